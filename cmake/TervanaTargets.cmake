@@ -1,0 +1,58 @@
+# Shared helpers for the folder libraries, their tests and benchmarks.
+include(GoogleTest)
+
+# tervana_library(NAME [QT] [LIBS ...]): a static library of every .cpp in the
+# calling folder; headers are included as "folder/File.h" from the source root.
+function(tervana_library name)
+  cmake_parse_arguments(ARG "QT" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS} Threads::Threads)
+  if(ARG_QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${name} PUBLIC Qt6::Widgets)
+  endif()
+endfunction()
+
+# tervana_tests(LIBS ...): one test program per *_test.cpp in the calling folder.
+# Helpers shared by the folder's tests live in its *.cpp files without the suffix.
+function(tervana_tests)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(support ${all})
+  if(tests)
+    list(REMOVE_ITEM support ${tests})
+  endif()
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  foreach(test ${tests})
+    get_filename_component(base ${test} NAME_WE)
+    set(target ${folder}_${base})
+    add_executable(${target} ${test} ${support})
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests AUTOMOC ON)
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    target_compile_definitions(${target} PRIVATE
+      TERVANA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      TERVANA_RUNTIME_DIR="${TERVANA_RUNTIME_DIR}")
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT 300)
+  endforeach()
+endfunction()
+
+# tervana_benchmarks(LIBS ...): one benchmark program per *_bench.cpp in the calling folder.
+function(tervana_benchmarks)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_bench.cpp)
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  foreach(bench ${benches})
+    get_filename_component(base ${bench} NAME_WE)
+    set(target bench_${folder}_${base})
+    add_executable(${target} ${bench})
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench AUTOMOC ON)
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_compile_definitions(${target} PRIVATE TERVANA_RUNTIME_DIR="${TERVANA_RUNTIME_DIR}")
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  endforeach()
+endfunction()
