@@ -37,7 +37,7 @@ TEST(ChannelSnapshot, TakesEveryUsedChannelOfEveryOnlineDevice)
     ASSERT_EQ(samples.size(), 11u);
     EXPECT_EQ(samples[0].pv, 25);
     EXPECT_EQ(samples[0].decimals, 0);
-    EXPECT_DOUBLE_EQ(samples[1].pv, 25.3);
+    EXPECT_EQ(FormatValueText(samples[1].pv, samples[1].decimals), "25.3");
     EXPECT_EQ(samples[1].decimals, 1);
     EXPECT_EQ(samples[2].station, 4u);
     for (uint32_t k = 0; k < 3; ++k) {
