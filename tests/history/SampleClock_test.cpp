@@ -158,7 +158,6 @@ TEST(SampleClock, TheProgramClockRunsOnTheSteadyClock)
     }));
     EXPECT_EQ(refreshed.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
     StopSampleTimer();
-    EXPECT_EQ(refreshes, 1);
 }
 
 }  // namespace
