@@ -54,6 +54,19 @@ std::string RefusalOf(CSqliteDb& db)
     return "the file was not made by this program";
 }
 
+// Opens the file read-only on a connection of its own: why it may not be imported, or empty.
+std::string RefusalOfFile(const std::string& path)
+{
+    try {
+        CSqliteDb db;
+        db.Open(path, SQLITE_OPEN_READONLY);
+        db.SetBusyTimeout(kHistoryDbBusyTimeoutMs);
+        return RefusalOf(db);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
 bool SyncToDisk(const std::string& path)
 {
     const int fd = open(path.c_str(), O_RDONLY);
@@ -64,28 +77,27 @@ bool SyncToDisk(const std::string& path)
     return close(fd) == 0 && synced;
 }
 
-// Copies `source` next to `target` and renames the copy over it once it is complete and on disk.
+// Copies `source` next to `target` and renames the copy over it once it is complete, on
+// disk and a database of ours; otherwise `target` is left as it was.
 bool CopyOver(const std::string& source, const std::string& target, std::string& error)
 {
     const std::string partial = target + ".import";
     std::error_code ec;
     if (!std::filesystem::copy_file(source, partial, std::filesystem::copy_options::overwrite_existing, ec)) {
         error = "cannot copy " + source + ": " + ec.message();
-        std::filesystem::remove(partial, ec);
-        return false;
-    }
-    if (!SyncToDisk(partial)) {
+    } else if (!SyncToDisk(partial)) {
         error = "cannot write " + partial;
-        std::filesystem::remove(partial, ec);
-        return false;
-    }
-    std::filesystem::rename(partial, target, ec);
-    if (ec) {
+    } else if (const std::string refusal = RefusalOfFile(partial); !refusal.empty()) {
+        error = source + ": " + refusal;
+    } else {
+        std::filesystem::rename(partial, target, ec);
+        if (!ec) {
+            return true;
+        }
         error = "cannot replace " + target + ": " + ec.message();
-        std::filesystem::remove(partial, ec);
-        return false;
     }
-    return true;
+    std::filesystem::remove(partial, ec);
+    return false;
 }
 
 }  // namespace
@@ -128,15 +140,7 @@ bool ClearHistoryTable(std::string_view table)
 
 bool ValidateHistoryDbFile(const std::string& path, std::string* error)
 {
-    std::string refusal;
-    try {
-        CSqliteDb db;
-        db.Open(path, SQLITE_OPEN_READONLY);
-        db.SetBusyTimeout(kHistoryDbBusyTimeoutMs);
-        refusal = RefusalOf(db);
-    } catch (const std::exception& e) {
-        refusal = e.what();
-    }
+    const std::string refusal = RefusalOfFile(path);
     if (error) {
         *error = refusal.empty() ? std::string() : path + ": " + refusal;
     }

@@ -21,6 +21,6 @@ bool ClearHistoryTable(std::string_view table);
 bool ValidateHistoryDbFile(const std::string& path, std::string* error = nullptr);
 
 // Closes the database, puts a copy of the file at `path` in its place and opens it again.
-// When the copy fails the database file is untouched and opened again, and the result is
-// false with `error` saying why.
+// When the copy fails or is no database of ours, the database file is untouched and opened
+// again, and the result is false with `error` saying why.
 bool ReplaceHistoryDb(const std::string& path, std::string* error = nullptr);

@@ -141,6 +141,13 @@ TEST_F(HistoryMaintenanceTest, AFailedReplaceKeepsTheDatabaseAndReopensIt)
     EXPECT_EQ(RunSqlite3(DbPath(), "SELECT stime, pv FROM history;"), "1700000000|20.0\n");
     EXPECT_FALSE(std::filesystem::exists(DbPath() + ".import"));
     EXPECT_FALSE(ReplaceHistoryDb(""));
+
+    const std::string junk = m_dir.File("junk.db3");
+    ASSERT_TRUE(WriteFileAtomically(junk, std::string(2048, 'j')));
+    EXPECT_FALSE(ReplaceHistoryDb(junk, &error));
+    EXPECT_NE(error.find("junk.db3: sqlite3_prepare_v2[26]: file is not a database"), std::string::npos) << error;
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*) FROM history;"), "1\n");
+    EXPECT_TRUE(g_bHistoryDbOpen);
 }
 
 }  // namespace
