@@ -16,11 +16,6 @@ std::atomic<bool> g_bHistoryDbOpen{false};
 
 namespace {
 
-std::string TableCountQuery(const char* table)
-{
-    return std::string("select count(*) from sqlite_master where type='table' and name='") + table + "'";
-}
-
 void InsertAuthorizeRows(CSqliteDb& db, int64_t createdAt)
 {
     const CalendarTime t = LocalCalendarFromUnixTime(createdAt);
@@ -39,7 +34,7 @@ void PrepareSchema(CSqliteDb& db, int64_t now)
     CSqliteTransaction transaction(db);
     bool authorizeCreated = false;
     for (const HistoryTable& table : kHistoryTables) {
-        if (db.ExecScalar(TableCountQuery(table.name)) <= 0) {
+        if (db.ExecScalar(TableExistsQuery(table.name)) <= 0) {
             db.ExecDml(table.createStatement);
             authorizeCreated = authorizeCreated || std::string_view(table.name) == "authorize";
         }

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <utility>
 
 // Open and close hold the connection lock exclusively; every other operation holds it shared,
 // so the connection is never closed under a running statement. Statements that must not

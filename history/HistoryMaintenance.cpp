@@ -36,9 +36,7 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
 std::string RefusalOf(CSqliteDb& db)
 {
     for (const HistoryTable& table : kHistoryTables) {
-        const std::string query =
-            std::string("select count(*) from sqlite_master where type='table' and name='") + table.name + "'";
-        if (db.ExecScalar(query) < 1) {
+        if (db.ExecScalar(TableExistsQuery(table.name)) < 1) {
             return std::string("the table ") + table.name + " is missing";
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <string>
 
 // The tables of the history database, created with exactly these statements.
 inline constexpr const char* kCreateHistoryTable =
@@ -20,6 +21,12 @@ inline constexpr std::array<HistoryTable, 3> kHistoryTables{{
     {"alarm", kCreateAlarmTable},
     {"authorize", kCreateAuthorizeTable},
 }};
+
+// Counts the tables of that name: 1 when it exists.
+inline std::string TableExistsQuery(const char* table)
+{
+    return std::string("select count(*) from sqlite_master where type='table' and name='") + table + "'";
+}
 
 // Indexes for the queries of the history and alarm dialogs; added to every opened file.
 inline constexpr std::array<const char*, 3> kHistoryIndexes{
