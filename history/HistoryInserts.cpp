@@ -13,7 +13,8 @@ constexpr const char* kInsertHistory =
 constexpr const char* kInsertAlarm =
     "INSERT INTO alarm (stime, station, deviceid, channelid, type, val) VALUES(?, ?, ?, ?, ?, ?);";
 
-// The value goes in as text: the column's numeric affinity stores the very number it says.
+// Binds the columns before the value. The value itself is bound as its value text: the
+// column's numeric affinity then stores the very number the text says.
 void BindSample(CSqliteStatement& statement, const HistorySample& s)
 {
     statement.BindInt64(1, s.stime);
@@ -21,7 +22,6 @@ void BindSample(CSqliteStatement& statement, const HistorySample& s)
     statement.BindInt64(3, s.deviceId);
     statement.BindInt64(4, s.channelId);
 }
-
 
 }  // namespace
 
