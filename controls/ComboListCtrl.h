@@ -44,7 +44,8 @@ signals:
     // WM_LIST_END_EDIT (WM_USER+1001): an edit ended with `text`, which is already in the cell.
     // A cancelled edit (Escape) puts the initial text back and reports nothing.
     void endEdit(int controlId, int row, int column, const QString& text);
-    // WM_LIST_CELL_DBLCLK (WM_USER+1004): a double click hit a cell.
+    // WM_LIST_CELL_DBLCLK (WM_USER+1004): a double click hit a cell. A double click gets no other
+    // handling, so the table's own double-click signals never fire.
     void cellDoubleClick(int row, int column);
     // WM_LIST_CONTEXT_MENU (WM_USER+1005): a context menu was asked for at a point of the screen;
     // fromKeyboard tells a request by the menu key or Shift+F10 from one by the mouse.

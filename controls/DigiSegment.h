@@ -11,17 +11,13 @@ struct DigiPoint {
 // One segment of a glyph: a closed polygon (filled back to its first point).
 class CDSegment {
 public:
-    CDSegment() = default;
     explicit CDSegment(std::vector<DigiPoint> points) : m_points(std::move(points)) {}
 
     const std::vector<DigiPoint>& Points() const { return m_points; }
-    int PointCount() const { return static_cast<int>(m_points.size()); }
 
     // The mirror images inside a cell of the given width (x to width-1-x) or height (y to height-1-y).
     CDSegment MirroredX(int cellWidth) const;
     CDSegment MirroredY(int cellHeight) const;
-
-    bool operator==(const CDSegment&) const = default;
 
 private:
     std::vector<DigiPoint> m_points;

@@ -25,8 +25,6 @@ public:
 
     // The stored text: upper-cased (and "?" replaced by the caption) by the paint after a change.
     const std::string& Text() const { return m_text; }
-    const std::string& Caption() const { return m_caption; }
-    uint32_t Style() const { return m_style; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -200,8 +200,6 @@ TEST_F(ComboListCtrlTest, NothingCanBePasted)
 
 TEST_F(ComboListCtrlTest, ClicksOutsideEditableCellsOpenNothing)
 {
-    list->setCurrentCell(0, 0);
-    const QItemSelection before = list->selectionModel()->selection();
     const int boundary = list->columnViewportPosition(1);
     EXPECT_EQ(list->HitTestCell({boundary, CellCentre(3, 0).y()}), (CComboListCtrl::Cell{3, 0}));
     EXPECT_EQ(list->HitTestCell({boundary + 1, CellCentre(3, 0).y()}), (CComboListCtrl::Cell{3, 1}));
@@ -222,7 +220,6 @@ TEST_F(ComboListCtrlTest, ClicksOutsideEditableCellsOpenNothing)
     EXPECT_EQ(list->currentRow(), 0);
     EXPECT_EQ(list->selectionModel()->selection(), selected);
     EXPECT_TRUE(ends.empty());
-    (void)before;
 }
 
 TEST_F(ComboListCtrlTest, ClickBelowTheLastRowChangesNothing)
