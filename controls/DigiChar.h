@@ -11,7 +11,9 @@ class CDigiChar {
 public:
     virtual ~CDigiChar() = default;
     CDigiChar(const CDigiChar&) = default;
+    CDigiChar(CDigiChar&&) = default;
     CDigiChar& operator=(const CDigiChar&) = default;
+    CDigiChar& operator=(CDigiChar&&) = default;
 
     // Builds the polygons of the glyph kind, then stores the mask and the hide-unlit flag of the style.
     virtual void BuildSegments(uint16_t mask, uint32_t style);
