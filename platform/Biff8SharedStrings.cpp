@@ -58,7 +58,10 @@ void Biff8SharedStrings::Write(Biff8Stream& out, uint32_t references) const
         out.U16(static_cast<uint16_t>(text.size()));
         out.U8(compressed ? 0 : 1);
         for (;;) {
-            const size_t fits = std::min(text.size(), room() / charSize);
+            size_t fits = std::min(text.size(), room() / charSize);
+            if (fits > 1 && fits < text.size() && IsHighSurrogate(text[fits - 1])) {
+                --fits;  // readers decode each piece on its own: keep a surrogate pair whole
+            }
             out.Chars(text.substr(0, fits), compressed);
             text.remove_prefix(fits);
             if (text.empty()) {

@@ -13,7 +13,7 @@ std::u16string CellText(std::string_view utf8)
     std::u16string text = Utf8ToUtf16(utf8);
     if (text.size() > kXlsMaxTextLength) {
         size_t cut = kXlsMaxTextLength;
-        if (text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF) {
+        if (IsHighSurrogate(text[cut - 1])) {
             --cut;  // keep a surrogate pair whole
         }
         text.resize(cut);

@@ -10,3 +10,6 @@ std::u16string Utf8ToUtf16(std::string_view utf8);
 
 // True when every character fits one byte, so the text can be stored compressed.
 bool FitsLatin1(std::u16string_view text);
+
+// The first half of a UTF-16 surrogate pair.
+inline bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
