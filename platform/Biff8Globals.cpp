@@ -35,7 +35,7 @@ void WriteInterfaceAndAccess(Biff8Stream& out)
     out.Record(kInterfaceEnd);
 
     // The name of the last user who saved the file, padded with spaces to 112 bytes.
-    const size_t start = out.BeginRecord(kWriteAccess) + 4;
+    const uint32_t start = out.BeginRecord(kWriteAccess) + 4;
     out.String(u"Tervana");
     out.Bytes(std::string(112 - (out.Position() - start), ' '));
     out.EndRecord();

@@ -12,6 +12,7 @@ constexpr uint32_t kMiniStreamCutoff = 4096;
 constexpr uint32_t kEntriesPerSector = kSectorSize / 4;
 constexpr uint32_t kHeaderDifatEntries = 109;
 constexpr uint32_t kDirectoryEntrySize = 128;
+static_assert(4 * kDirectoryEntrySize == kSectorSize, "four directory entries fill a sector");
 
 constexpr uint32_t kDifatSector = 0xFFFFFFFC;
 constexpr uint32_t kFatSector = 0xFFFFFFFD;
@@ -179,6 +180,5 @@ std::string BuildCompoundFile(std::u16string_view streamName, std::string_view c
         }
         Put32(out, d + 1 < difatSectors ? difatStart + d + 1 : kEndOfChain);
     }
-    static_assert(4 * kDirectoryEntrySize == kSectorSize);
     return out;
 }

@@ -166,6 +166,23 @@ TEST(ExportListToXls, HeadingsWithoutItemsGiveOnlyTheHeadingRow)
     EXPECT_EQ(book.cells.size(), 7u);
 }
 
+TEST(ExportListToXls, ColumnsPastTheSheetsLastColumnAreDropped)
+{
+    XlsListContent list;
+    list.items.resize(1);
+    for (int i = 0; i < 300; ++i) {
+        list.headings.push_back("h" + std::to_string(i));
+        list.items[0].push_back("v" + std::to_string(i));
+    }
+    TempDir dir;
+    ASSERT_EQ(ExportListToXls(list, dir.File("wide.xls"), "历史报警", kAlarmWidths), 1);
+    const XlsReadBack book = ReadXls(dir.File("wide.xls"));
+    ASSERT_TRUE(book.ok) << book.output;
+    EXPECT_EQ(book.columns, 256);
+    EXPECT_EQ(book.cells.size(), 512u);
+    EXPECT_EQ(book.Cell(1, 255)->text, "v255");
+}
+
 TEST(XlsExport, SecondExportToTheSamePathReplacesTheFirst)
 {
     TempDir dir;
