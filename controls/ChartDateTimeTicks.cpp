@@ -28,6 +28,15 @@ int64_t WholeUnits(double days, int64_t unitsPerDay)
     return static_cast<int64_t>(std::fmax(-kLimit, std::fmin(kLimit, std::trunc(rounded))));
 }
 
+// Whole units from the reference to a date, rounded by half a second and then down, so
+// dates before the reference align the same way as dates after it.
+int64_t UnitsSinceReference(double days, int64_t unitsPerDay)
+{
+    const double units = std::floor((days + kHalfSecond) * static_cast<double>(unitsPerDay));
+    constexpr double kLimit = 9.0e18;
+    return static_cast<int64_t>(std::fmax(-kLimit, std::fmin(kLimit, units)));
+}
+
 // Rounds down to a multiple, toward minus infinity, so a first tick never lies after min
 // by more than the rounding to whole seconds.
 int64_t FloorToMultiple(int64_t value, int64_t multiple)
@@ -118,7 +127,7 @@ double DateTimeFirstTick(double min, DateTimeTickStep step, double reference)
         return AddMonths(reference, FloorToMultiple(months, multiple));
     }
     const int64_t unitSeconds = SecondsPerUnit(step.unit);
-    const int64_t units = WholeUnits(v - reference, 86400 / unitSeconds);
+    const int64_t units = UnitsSinceReference(v - reference, 86400 / unitSeconds);
     return FromWholeSeconds(ToWholeSeconds(reference) + FloorToMultiple(units, multiple) * unitSeconds);
 }
 

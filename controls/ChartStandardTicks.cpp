@@ -5,10 +5,11 @@
 
 namespace {
 
-// A tick a hair above max (after rounding) still counts as the last one.
-bool NotPastMax(double value, double step, double max)
+// Ticks within this share of a step of the range's ends still count, so rounding in
+// multiples like 3 x 0.1 neither loses the last tick nor the first.
+double Tolerance(double step)
 {
-    return value <= max + std::fabs(step) * 1e-9;
+    return std::fabs(step) * 1e-9;
 }
 
 }  // namespace
@@ -49,10 +50,11 @@ double StandardFirstTick(double min, double step)
         return min + 0.0;  // + 0.0 turns -0.0 into 0.0
     }
     // The quotient is off by at most one step either way.
-    for (int i = 0; i < 2 && index * step < min; ++i) {
+    const double lowest = min - Tolerance(step);
+    for (int i = 0; i < 2 && index * step < lowest; ++i) {
         index += 1.0;
     }
-    for (int i = 0; i < 2 && (index - 1.0) * step >= min; ++i) {
+    for (int i = 0; i < 2 && (index - 1.0) * step >= lowest; ++i) {
         index -= 1.0;
     }
     return index * step + 0.0;
@@ -64,7 +66,7 @@ std::optional<double> StandardNextTick(double current, double step, double max)
         return std::nullopt;
     }
     const double next = (std::round(current / step) + 1.0) * step + 0.0;
-    if (!(next > current) || !NotPastMax(next, step, max)) {
+    if (!(next > current) || next > max + Tolerance(step)) {
         return std::nullopt;
     }
     return next;
