@@ -4,6 +4,7 @@
 #include "controls/ChartCtrl.h"
 #include "controls/ChartPainting.h"
 #include "controls/ChartPolyline.h"
+#include "controls/ChartVectorState.h"
 #include "framework/QtColor.h"
 
 #include <QImage>
@@ -21,6 +22,7 @@ void CChartLineSerie::DrawAll(QImage& surface)
     if (!IsVisible() || count == 0 || !m_horizontalAxis || !m_verticalAxis) {
         return;
     }
+    ResetUpperVectorState();
     std::vector<ChartPixel> pixels =
         MapToPixels(m_points.Data(), count, m_horizontalAxis->Scale(), m_verticalAxis->Scale());
     m_lastDrawn = count - 1;

@@ -8,14 +8,18 @@
 std::vector<ChartPixel> MapToPixels(const SChartXYPoint* points, size_t count, const ChartAxisScale& xAxis,
                                     const ChartAxisScale& yAxis)
 {
-    std::vector<ChartPixel> pixels;
-    pixels.reserve(count);
+    // Local copies: the compiler need not reload them after every store of a pixel.
+    const ChartAxisScale xScale = xAxis;
+    const ChartAxisScale yScale = yAxis;
+    std::vector<ChartPixel> pixels(count);
+    size_t kept = 0;
     for (size_t i = 0; i < count; ++i) {
-        const ChartPixel p{ValueToPixel(xAxis, points[i].X), ValueToPixel(yAxis, points[i].Y)};
-        if (pixels.empty() || !(pixels.back() == p)) {
-            pixels.push_back(p);
+        const ChartPixel p{ValueToPixel(xScale, points[i].X), ValueToPixel(yScale, points[i].Y)};
+        if (kept == 0 || p.x != pixels[kept - 1].x || p.y != pixels[kept - 1].y) {
+            pixels[kept++] = p;
         }
     }
+    pixels.resize(kept);
     return pixels;
 }
 
