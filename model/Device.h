@@ -1,0 +1,69 @@
+#pragma once
+#include "model/DeviceChannel.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr uint32_t kMaxChannels = 8;
+
+// One temperature controller on the bus: identity, station and register addresses, channel
+// count, per-channel decimal counts, online state, live-curve range and its 8 channels.
+// A device is neither copied nor moved (its channels point back at it); a dialog edits one
+// by assigning another record to it.
+class CDevice {
+public:
+    CDevice();
+    CDevice(const CDevice&) = delete;
+    CDevice& operator=(const CDevice& other);
+
+    std::string GetDeviceName() const { return m_strDeviceName; }
+    void SetDeviceName(const std::string& name) { m_strDeviceName = name; }
+    std::string GetShowName() const { return m_strShowName; }
+    void SetShowName(const std::string& name) { m_strShowName = name; }
+
+    // Sets the station of the device and of its used channels, which also take the curve
+    // colours in order.
+    void SetDeviceStation(uint8_t station);
+    // Channels in use, clamped to the 8 channel records.
+    void SetChannelCount(uint32_t count);
+    void ResizeSampleWindows(uint32_t capacity);
+
+    // Channel values scaled by the channel's decimal count; empty text / 0 for an index of 8 or more.
+    std::string FormatChannelPV(uint32_t index) const;
+    std::string FormatChannelSV(uint32_t index) const;
+    double GetChannelPV(uint32_t index) const;
+    double GetChannelSV(uint32_t index) const;
+
+    uint32_t m_nChannelCount = 0;
+    int m_nMaxWord = 0;
+    int m_nMaxBit = 0;
+    int m_nDeviceId = 0;
+    int m_nDptAddr = 0;
+    int m_nAddrType = 0;
+    std::vector<uint16_t> m_pvAddrs;
+    // Decimal places of each channel; every channel record has an entry, 0 until read.
+    std::array<std::atomic<uint16_t>, kMaxChannels> m_decimals{};
+    std::string m_strDeviceName;
+    std::string m_strShowName;
+    std::string m_strModelCode;
+    std::array<bool, kMaxChannels> m_bChannelUsed{};
+    std::array<CDeviceChannel, kMaxChannels> m_channels;
+    std::atomic<bool> m_bOnline{false};
+    int m_nIndex = -1;
+    std::atomic<int> m_nLastResult{1};
+    uint16_t m_nStation = 1;
+    uint16_t m_nStationAddr = 0;
+    uint16_t m_nPVAddr = 0;
+    uint16_t m_nSVAddr = 0;
+    uint16_t m_nStatusAddr = 0;
+    uint16_t m_nAddrBase = 0;
+    double m_dRangeLow = 0;
+    double m_dRangeHigh = 0;
+};
+
+// A raw 16-bit register scaled by 10^decimals, and as text with that many decimals.
+double ScaleRawValue(int16_t raw, uint16_t decimals);
+std::string FormatRawValue(int16_t raw, uint16_t decimals);

@@ -1,0 +1,52 @@
+#pragma once
+#include "model/Device.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// The project of the running program: its devices in bus order, the file it came from,
+// the header values read from it and the serial settings as text. The device list is
+// shared by the UI thread, the serial worker and the logging worker, so it is guarded;
+// readers take a snapshot, which also keeps a device alive while a command uses it.
+class CProject {
+public:
+    CProject() { SetDefaultPortSettings(); }
+    CProject(const CProject&) = delete;
+    CProject& operator=(const CProject&) = delete;
+
+    void SetDefaultPortSettings();
+    std::string GetPath() const { return m_strPath; }
+
+    std::vector<std::shared_ptr<CDevice>> Devices() const;
+    std::shared_ptr<CDevice> GetDevice(size_t index) const;
+    size_t DeviceCount() const;
+    void AddDevice(std::shared_ptr<CDevice> device);
+    // Removes and releases one of the project's devices and renumbers the rest; false for
+    // a device that is not in the list.
+    bool RemoveDevice(const CDevice* device);
+    // Each device's m_nIndex becomes its place; returns the number of devices.
+    size_t RenumberDevices();
+    void NewProject();
+    void ClearDevices();
+
+    bool m_bLoaded = false;
+    std::string m_strPath;
+    std::string m_strAuthor;
+    int m_nVersion = 0;
+    int m_nPort = 0;
+    std::string m_strBaud;
+    std::string m_strDataBits;
+    std::string m_strParity;
+    std::string m_strStopBits;
+    bool m_bModified = false;
+
+private:
+    size_t RenumberLocked();
+
+    mutable std::mutex m_devicesMutex;
+    std::vector<std::shared_ptr<CDevice>> m_devices;
+};
+
+extern CProject g_Project;
