@@ -38,7 +38,6 @@ public:
     double GetMax() const { return m_scale.max; }
     double GetUnzoomedMin() const { return m_unzoomedMin; }
     double GetUnzoomedMax() const { return m_unzoomedMax; }
-    bool IsHorizontal() const { return m_scale.horizontal; }
     const ChartAxisScale& Scale() const { return m_scale; }
 
     int ValueToScreen(double value) const { return ValueToPixel(m_scale, value); }

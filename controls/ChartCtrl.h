@@ -56,7 +56,6 @@ public:
     CChartSerie* AttachSerie(std::unique_ptr<CChartSerie> series);
     // Deletes every series; the axes keep their ranges.
     void RemoveAllSeries();
-    size_t GetSeriesCount() const { return m_series.size(); }
 
     void SetBackColor(COLORREF color);
     // A vertical gradient from colour1 at the top to colour2 at the bottom.

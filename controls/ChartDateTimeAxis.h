@@ -14,7 +14,6 @@ public:
     std::string GetTickLabelFormat() const { return m_labelFormat; }
 
     std::string GetTickLabel(double tick) const override;
-    DateTimeTickStep TickStep() const { return m_step; }
 
 protected:
     double GetFirstTickValue() const override { return m_firstTick; }

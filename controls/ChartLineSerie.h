@@ -10,7 +10,6 @@ public:
 
     // Pen width of appended segments; refreshes the chart.
     void SetWidth(int width);
-    int GetWidth() const { return m_lineWidth; }
 
     void DrawAll(QImage& surface) override;
     void DrawLastPoints(QImage& surface, const Rect& plot) override;

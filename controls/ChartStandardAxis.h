@@ -9,7 +9,6 @@ public:
     CChartStandardAxis() = default;
 
     std::string GetTickLabel(double tick) const override;
-    double TickStep() const { return m_step.step; }
 
 protected:
     double GetFirstTickValue() const override { return m_firstTick; }

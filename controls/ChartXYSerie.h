@@ -14,8 +14,6 @@ public:
     void RemoveFirstPoints(uint32_t count);
 
     uint32_t GetPointsCount() const override { return m_points.Count(); }
-    const SChartXYPoint& GetPoint(uint32_t index) const { return m_points.At(index); }
-    uint32_t GetCapacity() const { return m_points.Capacity(); }
     bool GetSerieXMinMax(double& min, double& max) const override;
     bool GetSerieYMinMax(double& min, double& max) const override;
 

@@ -348,3 +348,28 @@ TEST_F(ChartTest, PaintShowsThePictureAndTheZoomRectangleWhileDragging)
     Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, {100, 50});
     EXPECT_NE(PixelOf(chart.grab().toImage(), 200, 200), 0xFFFFFFu);
 }
+
+TEST_F(ChartTest, AutomaticLabelFormatFollowsTheTickUnitUntilSet)
+{
+    CChartDateTimeAxis* axis =
+        chart.AttachCustomAxis(std::make_unique<CChartDateTimeAxis>(), CChartCtrl::AxisPosition::Bottom);
+    axis->SetMinMax(start, start + kMinute);
+    EXPECT_EQ(axis->GetTickLabelFormat(), "%H:%M:%S");
+    axis->SetMinMax(start, start + 30.0);
+    EXPECT_EQ(axis->GetTickLabelFormat(), "%d %b");
+    axis->SetTickLabelFormat("%H:%M");
+    axis->SetMinMax(start, start + kMinute);
+    EXPECT_EQ(axis->GetTickLabelFormat(), "%H:%M");
+}
+
+TEST_F(ChartTest, TicksOutsideThePlotKeepTheirGridPosition)
+{
+    // The live window ends one second after the newest sample, so its first tick lies
+    // just before the plot.
+    timeAxis->SetAutomatic(false);
+    timeAxis->SetMinMax(start - kMinute + 1.0 / 86400, start + 1.0 / 86400);
+    const std::vector<int>& ticks = timeAxis->Grid().TickPositions();
+    ASSERT_FALSE(ticks.empty());
+    EXPECT_LT(ticks.front(), chart.PlottingRect().left);
+    EXPECT_EQ(ticks.back(), timeAxis->ValueToScreen(start));
+}
