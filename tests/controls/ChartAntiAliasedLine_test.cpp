@@ -27,10 +27,11 @@ struct Picture {
     }
     Picture(int width, int height, COLORREF fill) : Picture(width, height, fill, {0, 0, width, height}) {}
 
-    COLORREF At(int x, int y) const { return ChartPixelSurface(const_cast<uint32_t*>(pixels.data()), width,
-                                                               int(pixels.size()) / width, width,
-                                                               {0, 0, width, int(pixels.size()) / width})
-                                          .GetPixel(x, y); }
+    COLORREF At(int x, int y) const
+    {
+        const uint32_t argb = pixels[size_t(y) * width + x];
+        return MakeColorRef((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
+    }
 
     std::vector<uint32_t> pixels;
     ChartPixelSurface surface;
