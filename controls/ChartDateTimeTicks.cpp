@@ -3,7 +3,6 @@
 #include "platform/OleDate.h"
 
 #include <cmath>
-#include <ctime>
 
 namespace {
 
