@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,16 +45,12 @@ bool DataBitsFlag(int dataBits, tcflag_t& flag)
 
 }  // namespace
 
-bool ConfigureSerialLine(int fd, const SerialLineSettings& settings)
+bool BuildSerialTermios(const SerialLineSettings& settings, termios& tio)
 {
     tcflag_t sizeFlag = CS8;
     if (settings.baudRate <= 0 || !DataBitsFlag(settings.dataBits, sizeFlag) || settings.parity < 0 ||
         settings.parity > 2 || settings.stopBits < 0 || settings.stopBits > 1) {
         errno = EINVAL;
-        return false;
-    }
-    struct termios tio {};
-    if (tcgetattr(fd, &tio) != 0) {
         return false;
     }
     cfmakeraw(&tio);
@@ -76,10 +71,16 @@ bool ConfigureSerialLine(int fd, const SerialLineSettings& settings)
         cfsetispeed(&tio, speed);
         cfsetospeed(&tio, speed);
     }
-    if (tcsetattr(fd, TCSANOW, &tio) != 0) {
+    return true;
+}
+
+bool ConfigureSerialLine(int fd, const SerialLineSettings& settings)
+{
+    struct termios tio {};
+    if (tcgetattr(fd, &tio) != 0 || !BuildSerialTermios(settings, tio) || tcsetattr(fd, TCSANOW, &tio) != 0) {
         return false;
     }
-    return speed != B0 || SetCustomBaudRate(fd, settings.baudRate);
+    return StandardSpeed(settings.baudRate) != B0 || SetCustomBaudRate(fd, settings.baudRate);
 }
 
 int OpenSerialDevice(const std::string& path, const SerialLineSettings& settings, int& error)

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <termios.h>
 
 // How a serial line is framed: the codes of the serial settings (parity 0 none, 1 odd,
 // 2 even; stop bits 0 one, 1 two).
@@ -15,6 +16,10 @@ struct SerialLineSettings {
 // line settings. Returns the descriptor, or -1 with `error` set to the errno value (EINVAL
 // for settings the line cannot take, EBUSY when another program holds the port).
 int OpenSerialDevice(const std::string& path, const SerialLineSettings& settings, int& error);
+
+// Turns `tio` (the line's current settings) into raw mode with the given framing and, when
+// the rate has a B-constant, speed; false with errno EINVAL for settings outside the codes.
+bool BuildSerialTermios(const SerialLineSettings& settings, termios& tio);
 
 // Applies line settings to an open descriptor; false with errno set when refused.
 bool ConfigureSerialLine(int fd, const SerialLineSettings& settings);
