@@ -36,8 +36,10 @@ public:
     int RequestCount();
     std::string LastRequest();
 
-    // Points the serial settings at this bus (COM number and `baudRate`, 8N1) and opens
-    // g_pComPort; returns OpenSharedComPort's result.
+    // Points the serial settings at this bus: COM number and `baudRate`, 8N1. Code that
+    // opens the port itself (a command's Execute) then reaches the simulator.
+    void SelectPort(int baudRate = 38400);
+    // SelectPort, then opens g_pComPort; returns OpenSharedComPort's result.
     COMM_RESULT OpenPort(int baudRate = 38400);
     // Closes g_pComPort when it is open.
     void ClosePort();
