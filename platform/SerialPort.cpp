@@ -15,6 +15,7 @@ namespace {
 speed_t StandardSpeed(int baudRate)
 {
     switch (baudRate) {
+    case 110: return B110;
     case 300: return B300;
     case 600: return B600;
     case 1200: return B1200;
@@ -55,7 +56,8 @@ bool BuildSerialTermios(const SerialLineSettings& settings, termios& tio)
     }
     cfmakeraw(&tio);
     tio.c_cflag |= CLOCAL | CREAD;
-    tio.c_cflag &= ~(CRTSCTS | CSIZE | PARENB | PARODD | CSTOPB);
+    // CIBAUD cleared: the input rate follows the output rate, also after a termios2 rate.
+    tio.c_cflag &= ~(CRTSCTS | CSIZE | PARENB | PARODD | CSTOPB | CIBAUD);
     tio.c_iflag &= ~(IXON | IXOFF | IXANY);
     tio.c_cflag |= sizeFlag;
     if (settings.parity != 0) {

@@ -87,10 +87,13 @@ TEST(SerialPort, OpensInRawModeWithTheSettings)
     CloseSerialDevice(fd);
 }
 
-TEST(SerialPort, RatesWithoutBConstantGoThroughTermios2)
+// Every rate the serial-port dialog offers; 14400 and 56000 have no B-constant and go
+// through termios2.
+TEST(SerialPort, EveryRateOfTheDialogReachesTheLine)
 {
     PseudoTerminal pty;
-    for (const int baud : {14400, 56000}) {
+    for (const int baud : {115200, 57600, 56000, 38400, 19200, 14400, 9600, 4800, 2400, 1200, 600, 300, 110}) {
+        SCOPED_TRACE(baud);
         int error = -1;
         const int fd = OpenSerialDevice(pty.Path(), {baud, 8, 0, 0}, error);
         ASSERT_GE(fd, 0) << error;
