@@ -1,13 +1,18 @@
 // The simulated bus itself: framing of what it hears and what its instruments answer.
+#include "SimBus.h"
 #include "SimMainUnit.h"
 #include "SimRequestAssembler.h"
+#include "TempDir.h"
 
 #include "comm/ModbusCrc.h"
 #include "comm/ModbusFrames.h"
+#include "platform/AtomicFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -116,4 +121,32 @@ TEST(Qm6SimMainUnit, TemperaturesSettleAroundTheSetValue)
     EXPECT_EQ(ReadOne(unit, 0x0118, 601) & 0xFF, 1);  // heating
     const int16_t pv = static_cast<int16_t>(ReadOne(unit, 0x0100, 900));
     EXPECT_NEAR(pv, 1500, 20);
+}
+
+TEST(Qm6SimProgram, WritesTheComMapLineAndAnswersControlCommands)
+{
+    TempDir dir;
+    const std::string file = dir.File("com.env");
+    SimBus bus({"--devices", "1", "--com", "7", "--com-file", file});
+    std::string line;
+    ASSERT_TRUE(ReadWholeFile(file, line));
+    EXPECT_EQ(line, "TERVANA_COM_MAP=7=" + bus.PtyPath() + "\n");
+
+    EXPECT_EQ(bus.Command("stats"), "ok 0");
+    EXPECT_EQ(bus.Command("alarm 2 0 1").rfind("error", 0), 0u);  // there is one device
+    EXPECT_EQ(bus.Command("fault sparks").rfind("error", 0), 0u);
+    EXPECT_EQ(bus.Command("set 1 0x08 1200"), "ok");
+}
+
+TEST(Qm6SimProgram, RefusesBadOptions)
+{
+    for (const char* option : {"--bogus", "--channels", "--channels 9", "--fault sparks", "--com-file x", "--silent 3"}) {
+        SCOPED_TRACE(option);
+        std::vector<std::string> args;
+        for (std::istringstream words(option); !words.eof();) {
+            args.emplace_back();
+            words >> args.back();
+        }
+        EXPECT_THROW(SimBus bus(args), std::runtime_error);
+    }
 }

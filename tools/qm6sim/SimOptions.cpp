@@ -1,6 +1,8 @@
 #include "SimOptions.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <cstring>
 
 namespace {
@@ -87,6 +89,12 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& options, std::string& er
             options.frozen = true;
             continue;
         }
+        static const char* const kValued[] = {"--devices", "--channels", "--model",  "--station", "--baud",  "--bits",
+                                              "--seed",    "--com",      "--com-file", "--fault",  "--silent"};
+        if (std::find(std::begin(kValued), std::end(kValued), option) == std::end(kValued)) {
+            error = "unknown option " + option;
+            return false;
+        }
         if (!hasValue) {
             error = "option " + option + " needs a value";
             return false;
@@ -124,12 +132,15 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& options, std::string& er
         } else if (option == "--silent") {
             ok = ParseNumber(value, 1, 255, number);
             options.silentDevices.push_back(static_cast<int>(number));
-        } else {
-            error = "unknown option " + option;
-            return false;
         }
         if (!ok) {
             error = "bad value for " + option + ": " + value;
+            return false;
+        }
+    }
+    for (int device : options.silentDevices) {
+        if (device > options.devices) {
+            error = "--silent " + std::to_string(device) + ": there are " + std::to_string(options.devices) + " devices";
             return false;
         }
     }
