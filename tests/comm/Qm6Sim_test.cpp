@@ -71,12 +71,11 @@ TEST(Qm6SimAssembler, CutsFramesFromPiecesAndDropsBadOnes)
 
 TEST(Qm6SimMainUnit, AnswersTheLayoutAndRefusesWhatIsNotThere)
 {
-    SimMainUnit unit(1, {{0x1234, 4}, {0x0100, 1}}, true, 1);
-    EXPECT_EQ(ReadOne(unit, 0, 0), 2);
-    EXPECT_EQ(ReadOne(unit, 1, 0), 0x1234);
-    EXPECT_EQ(ReadOne(unit, 2, 0), 4);
-    EXPECT_EQ(ReadOne(unit, 4, 0), 0x0100);
-    EXPECT_EQ(ReadOne(unit, 5, 0), 1);
+    SimMainUnit unit(1, {{0x1234, 4, 7}, {0x0100, 1, 0}}, true, 1);
+    const uint16_t table[] = {2, 0x1234, 4, 7, 0x0100, 1, 0};
+    for (uint16_t address = 0; address < std::size(table); ++address) {
+        EXPECT_EQ(ReadOne(unit, address, 0), table[address]) << address;
+    }
     EXPECT_EQ(ReadOne(unit, 0x0108, 0), 1000);  // SV 100.0
     EXPECT_EQ(ReadOne(unit, 0x0110, 0), 1);     // one decimal
     EXPECT_EQ(ReadOne(unit, 0x0188, 0), 1);     // station register

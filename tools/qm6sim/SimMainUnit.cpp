@@ -117,7 +117,9 @@ bool SimMainUnit::ReadRegister(uint16_t address, uint16_t& value)
         }
         const SimDevice& device = m_devices[(address - 1) / 3];
         const int field = (address - 1) % 3;
-        value = field == 0 ? device.setup.modelCode : field == 1 ? static_cast<uint16_t>(device.setup.channels) : 0;
+        value = field == 0   ? device.setup.modelCode
+                : field == 1 ? static_cast<uint16_t>(device.setup.channels)
+                             : device.setup.tableWord;
         return true;
     }
     const SimDevice* device = DeviceForAddress(address);

@@ -13,10 +13,13 @@ constexpr auto kSplitPause = std::chrono::milliseconds(20);
 
 std::vector<SimDeviceSetup> DeviceSetups(const SimOptions& options)
 {
+    const auto entry = [](const std::vector<long>& list, int i) {
+        return list[std::min(static_cast<size_t>(i), list.size() - 1)];
+    };
     std::vector<SimDeviceSetup> setups;
     for (int i = 0; i < options.devices; ++i) {
-        const size_t entry = std::min(static_cast<size_t>(i), options.channels.size() - 1);
-        setups.push_back({options.modelCode, options.channels[entry]});
+        setups.push_back({static_cast<uint16_t>(entry(options.modelCodes, i)), static_cast<int>(entry(options.channels, i)),
+                          static_cast<uint16_t>(entry(options.tableWords, i))});
     }
     return setups;
 }
