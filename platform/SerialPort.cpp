@@ -76,6 +76,9 @@ bool BuildSerialTermios(const SerialLineSettings& settings, termios& tio)
     return true;
 }
 
+namespace {
+
+// Applies line settings to an open descriptor; false with errno set when refused.
 bool ConfigureSerialLine(int fd, const SerialLineSettings& settings)
 {
     struct termios tio {};
@@ -84,6 +87,8 @@ bool ConfigureSerialLine(int fd, const SerialLineSettings& settings)
     }
     return StandardSpeed(settings.baudRate) != B0 || SetCustomBaudRate(fd, settings.baudRate);
 }
+
+}  // namespace
 
 int OpenSerialDevice(const std::string& path, const SerialLineSettings& settings, int& error)
 {

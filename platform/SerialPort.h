@@ -21,9 +21,6 @@ int OpenSerialDevice(const std::string& path, const SerialLineSettings& settings
 // the rate has a B-constant, speed; false with errno EINVAL for settings outside the codes.
 bool BuildSerialTermios(const SerialLineSettings& settings, termios& tio);
 
-// Applies line settings to an open descriptor; false with errno set when refused.
-bool ConfigureSerialLine(int fd, const SerialLineSettings& settings);
-
 // Drops whatever the line has received and not yet been read.
 void DiscardSerialInput(int fd);
 

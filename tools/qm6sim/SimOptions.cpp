@@ -66,6 +66,7 @@ const char* SimUsage()
            "  --com N            print TERVANA_COM_MAP=N=<pty path>\n"
            "  --com-file PATH    also write that line to PATH\n"
            "  --fault NAME[:K]   put a fault on the next K replies (default 1); may repeat\n"
+           "  --no-control       do not read standard input; run until SIGTERM (for running in the background)\n"
            "  --silent D         device D (1-based) does not answer\n"
            "Faults: crc short long silence garbage exception split badfunc.\n"
            "Control commands on standard input, one per line, each answered by a line \"ok ...\"\n"
@@ -87,8 +88,8 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& options, std::string& er
         const char* value = hasValue ? argv[i + 1] : "";
         long number = 0;
         bool ok = true;
-        if (option == "--frozen") {
-            options.frozen = true;
+        if (option == "--frozen" || option == "--no-control") {
+            (option == "--frozen" ? options.frozen : options.readControl) = option == "--frozen";
             continue;
         }
         static const char* const kValued[] = {"--devices", "--channels", "--model", "--words", "--station", "--baud",  "--bits",

@@ -18,6 +18,7 @@ struct SimOptions {
     int baudRate = 0;  // pacing of replies at this baud rate; 0 = answer at once
     int bitsPerChar = 10;
     bool frozen = false;
+    bool readControl = true;  // false: standard input is not read; the simulator runs until killed
     unsigned seed = 1;
     int comNumber = 0;        // print a TERVANA_COM_MAP line for this COM number
     std::string comMapFile;   // and write it to this file

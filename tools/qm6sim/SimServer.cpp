@@ -123,7 +123,7 @@ void SimServer::Run(int controlIn, int controlOut)
         const double due = m_assembler.FlushDue();
         const int timeoutMs = due < 0 ? -1 : std::max(0, static_cast<int>(std::ceil((due - SimSeconds()) * 1000)));
         pollfd fds[2] = {{m_pty.masterFd, POLLIN, 0}, {controlIn, POLLIN, 0}};
-        if (poll(fds, 2, timeoutMs) < 0) {
+        if (poll(fds, controlIn >= 0 ? 2 : 1, timeoutMs) < 0) {
             continue;
         }
         const double now = SimSeconds();
@@ -139,7 +139,7 @@ void SimServer::Run(int controlIn, int controlOut)
                 ServeFrame(frame, now);
             }
         }
-        if (fds[1].revents != 0 && !ReadControl(controlIn, controlOut)) {
+        if (controlIn >= 0 && fds[1].revents != 0 && !ReadControl(controlIn, controlOut)) {
             return;
         }
     }

@@ -40,6 +40,6 @@ int main(int argc, char** argv)
     }
     std::printf("ready\n");
     std::fflush(stdout);
-    server.Run(STDIN_FILENO, STDOUT_FILENO);
+    server.Run(options.readControl ? STDIN_FILENO : -1, STDOUT_FILENO);
     return 0;
 }
