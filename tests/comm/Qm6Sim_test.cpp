@@ -6,10 +6,12 @@
 
 #include "comm/ModbusCrc.h"
 #include "comm/ModbusFrames.h"
+#include "comm/ModbusMaster.h"
 #include "platform/AtomicFile.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
@@ -148,4 +150,15 @@ TEST(Qm6SimProgram, RefusesBadOptions)
         }
         EXPECT_THROW(SimBus bus(args), std::runtime_error);
     }
+}
+
+// At 1200 baud the request (8 bytes) and the reply (7 bytes) spend 125 ms on the wire.
+TEST(Qm6SimProgram, PacesRepliesAtTheBaudRate)
+{
+    SimBus bus({"--devices", "1", "--baud", "1200"});
+    ASSERT_EQ(bus.OpenPort(1200), COMM_OK);
+    uint16_t value = 0;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(ModbusReadRegisters(1, 0, 1, &value), COMM_OK);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(125));
 }
