@@ -3,7 +3,6 @@
 #include "platform/OleDate.h"
 
 #include <cmath>
-#include <ctime>
 
 namespace {
 
@@ -170,20 +169,4 @@ const char* AutoDateTimeLabelFormat(TimeUnit unit)
     case TimeUnit::Years: return "%Y";
     }
     return "%H:%M";
-}
-
-std::string FormatOleDate(double oleDate, const std::string& format)
-{
-    const CalendarTime t = CalendarFromOleDate(oleDate);
-    std::tm tm{};
-    tm.tm_year = t.year - 1900;
-    tm.tm_mon = t.month - 1;
-    tm.tm_mday = t.day;
-    tm.tm_hour = t.hour;
-    tm.tm_min = t.minute;
-    tm.tm_sec = t.second;
-    tm.tm_wday = t.dayOfWeek;
-    char text[256];
-    const size_t length = std::strftime(text, sizeof text, format.c_str(), &tm);
-    return std::string(text, length);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/OleDate.h"
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,5 +35,3 @@ double AddMonths(double oleDate, int64_t months);
 // The label format that follows the tick unit ("%H:%M:%S" for seconds ... "%Y" for years).
 const char* AutoDateTimeLabelFormat(TimeUnit unit);
 
-// An OLE date formatted with strftime conventions (%H, %M, %S, %d, %b, %Y, %m).
-std::string FormatOleDate(double oleDate, const std::string& format);
