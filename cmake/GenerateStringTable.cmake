@@ -1,0 +1,15 @@
+# Turns the string-table files (one "id<TAB>text" per line, the text written as the body of a
+# C string literal) into a C++ source holding the table. Run with -DOUTPUT=... -DINPUTS=a;b.
+set(entries "")
+foreach(input ${INPUTS})
+  file(STRINGS ${input} lines ENCODING UTF-8)
+  foreach(line ${lines})
+    if(line MATCHES "^([0-9]+)\t(.*)$")
+      string(APPEND entries "    {${CMAKE_MATCH_1}, \"${CMAKE_MATCH_2}\"},\n")
+    elseif(NOT line STREQUAL "" AND NOT line MATCHES "^#")
+      message(FATAL_ERROR "${input}: not an \"id<TAB>text\" line: ${line}")
+    endif()
+  endforeach()
+endforeach()
+file(WRITE ${OUTPUT}.tmp "// Generated from resources/strings; do not edit.\n#include \"framework/StringTableData.h\"\n\nconst StringTableEntry g_StringTableEntries[] = {\n${entries}};\nconst size_t g_StringTableEntryCount = sizeof(g_StringTableEntries) / sizeof(g_StringTableEntries[0]);\n")
+file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
