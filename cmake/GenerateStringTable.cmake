@@ -1,10 +1,15 @@
 # Turns the string-table files (one "id<TAB>text" per line, the text written as the body of a
 # C string literal) into a C++ source holding the table. Run with -DOUTPUT=... -DINPUTS=a;b.
 set(entries "")
+set(ids "")
 foreach(input ${INPUTS})
   file(STRINGS ${input} lines ENCODING UTF-8)
   foreach(line ${lines})
     if(line MATCHES "^([0-9]+)\t(.*)$")
+      if(CMAKE_MATCH_1 IN_LIST ids)
+        message(FATAL_ERROR "${input}: string ${CMAKE_MATCH_1} is already in the table")
+      endif()
+      list(APPEND ids ${CMAKE_MATCH_1})
       string(APPEND entries "    {${CMAKE_MATCH_1}, \"${CMAKE_MATCH_2}\"},\n")
     elseif(NOT line STREQUAL "" AND NOT line MATCHES "^#")
       message(FATAL_ERROR "${input}: not an \"id<TAB>text\" line: ${line}")
