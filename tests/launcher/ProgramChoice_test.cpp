@@ -13,8 +13,12 @@ TEST(ProgramChoice, RowIsTheSelectedItemUnlessTextWasTyped)
         const char* editText;
         int row;
     } cases[] = {
-        {0, "QM-2(Client)", 0}, {3, "QM-6", 3},   {-1, "", -1},         // nothing selected
-        {3, "QM-6x", -1},       {2, "QM-6", -1},  {1, "", -1},          // typed over the item
+        {0, "QM-2(Client)", 0},
+        {3, "QM-6", 3},
+        {-1, "", -1},      // nothing selected
+        {3, "QM-6x", -1},  // typed over the selected item
+        {2, "QM-6", -1},
+        {1, "", -1},
         {4, "QM-6", -1},
     };
     for (const auto& c : cases) {
