@@ -14,7 +14,7 @@ namespace {
 
 const QString kTitle = QStringLiteral("TervanaQM");
 
-// The layout of the original 204 x 99 dialog units, in pixels (1.5 x 1.625 per unit).
+// The layout in dialog units (204 x 99) turned into pixels, 1.5 x 1.625 pixels per unit.
 constexpr QSize kDialogSize(306, 161);
 constexpr QPoint kComboPos(38, 31);
 constexpr int kComboWidth = 228;
