@@ -1,0 +1,162 @@
+#include "comm/ComPort.h"
+
+#include "comm/ModbusReceiveBuffer.h"
+#include "model/SerialSettings.h"
+#include "platform/SerialPort.h"
+#include "platform/SerialPortList.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+SComPort* g_pComPort = nullptr;
+
+namespace {
+
+constexpr size_t kReadChunk = 8192;
+constexpr int kWriteTimeoutMs = 2000;
+constexpr int kRetryPauseMs = 10;
+
+// Runs while `running` is set: waits for bytes or the stop signal, hands every chunk to
+// onReceive. A line that reports an error or hang-up is retried after a short pause.
+void ComPortReadLoop(SComPort* port)
+{
+    uint8_t buffer[kReadChunk];
+    while (port->running.load()) {
+        pollfd fds[2] = {{port->fd, POLLIN, 0}, {port->wakeFd, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            continue;
+        }
+        if (fds[1].revents != 0) {
+            break;
+        }
+        if ((fds[0].revents & POLLIN) != 0) {
+            const ssize_t count = read(port->fd, buffer, sizeof buffer);
+            if (count > 0) {
+                if (port->onReceive) {
+                    port->onReceive(buffer, static_cast<size_t>(count), port->userData, port);
+                }
+                continue;
+            }
+            if (count < 0 && (errno == EAGAIN || errno == EINTR)) {
+                continue;
+            }
+        }
+        // Hang-up, error or end of file: try again after a pause, or stop when asked.
+        pollfd wake = {port->wakeFd, POLLIN, 0};
+        poll(&wake, 1, kRetryPauseMs);
+    }
+}
+
+}  // namespace
+
+SComPort* OpenComPort(int number, SComPort* record, int baudRate, int stopBits, int parity, int dataBits)
+{
+    record->fd = -1;
+    record->wakeFd = -1;
+    record->running = true;
+    record->onReceive = OnComPortReceive;
+    record->userData = 0;
+    record->portNumber = number;
+    if (number <= 0) {
+        return record;
+    }
+    std::string node = ComPortDevicePath(number);
+    int error = ENOENT;
+    int fd = -1;
+    if (!node.empty()) {
+        fd = OpenSerialDevice(node, {baudRate, dataBits, parity, stopBits}, error);
+    } else {
+        node = "COM" + std::to_string(number);
+    }
+    if (fd < 0) {
+        std::printf("打开串口失败: %s (%lu)\n", node.c_str(), static_cast<unsigned long>(error));
+        std::fflush(stdout);
+        return record;
+    }
+    record->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (record->wakeFd < 0) {
+        std::printf("打开串口失败: %s (%lu)\n", node.c_str(), static_cast<unsigned long>(errno));
+        std::fflush(stdout);
+        CloseSerialDevice(fd);
+        return record;
+    }
+    record->fd = fd;
+    record->reader = std::thread(ComPortReadLoop, record);
+    return record;
+}
+
+COMM_RESULT OpenSharedComPort()
+{
+    if (!g_pComPort) {
+        g_pComPort = OpenComPort(g_SerialPortNumber, new SComPort, g_SerialBaudRate, g_SerialStopBits,
+                                 g_SerialParity, g_SerialDataBits);
+    }
+    return g_pComPort->IsOpen() ? COMM_OK : COMM_PORT_NOT_OPEN;
+}
+
+void CloseSharedComPort()
+{
+    if (g_pComPort) {
+        CloseComPort(g_pComPort);
+        g_pComPort = nullptr;
+    }
+}
+
+bool WriteComPort(size_t length, SComPort* record, const uint8_t* bytes)
+{
+    if (!record || !record->IsOpen()) {
+        return false;
+    }
+    std::lock_guard lock(record->writeMutex);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriteTimeoutMs);
+    size_t written = 0;
+    while (written < length) {
+        const ssize_t count = write(record->fd, bytes + written, length - written);
+        if (count > 0) {
+            written += static_cast<size_t>(count);
+            continue;
+        }
+        if (count < 0 && errno != EAGAIN && errno != EINTR) {
+            break;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            break;
+        }
+        pollfd out = {record->fd, POLLOUT, 0};
+        poll(&out, 1, static_cast<int>(left.count()));
+    }
+    return written == length;
+}
+
+void DiscardComPortInput(SComPort* record)
+{
+    if (record && record->IsOpen()) {
+        DiscardSerialInput(record->fd);
+    }
+}
+
+void CloseComPort(SComPort* record)
+{
+    if (!record) {
+        return;
+    }
+    record->running = false;
+    if (record->reader.joinable()) {
+        const uint64_t one = 1;
+        (void)!write(record->wakeFd, &one, sizeof one);
+        record->reader.join();
+    }
+    if (record->wakeFd >= 0) {
+        close(record->wakeFd);
+    }
+    CloseSerialDevice(record->fd);
+    delete record;
+}

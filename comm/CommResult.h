@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+
+// Result of a bus transaction, a device operation or a command. The user sees string
+// 34664 + code formatted with the COM number.
+enum COMM_RESULT : int {
+    COMM_PORT_BUSY = 0,      // no exchange took place: no port record, or the port is not open
+    COMM_OK = 1,
+    COMM_TIMEOUT = 2,        // no reply of the expected length within the time-out
+    COMM_PORT_NOT_OPEN = 3,  // the port record holds no open handle
+    COMM_CRC_ERROR = 4,      // reply of the expected length with a wrong CRC
+    COMM_SAME_FIRMWARE = 5,  // defined, never returned
+    COMM_WRITE_ERROR = 6,    // the request was not written completely
+    COMM_READ_ERROR = 7,     // bulk reply with a wrong function byte; any failed device read
+    COMM_UNKNOWN_ERROR = 8,  // defined, never returned
+};
+
+constexpr unsigned kCommResultFirstStringId = 34664;
+
+// The string-table id of a result's text (34664 + code).
+unsigned CommResultStringId(int code);
+
+// The text of a result ("(COM%d)通讯错误, 通讯超时") formatted with the COM number; a code
+// outside 0..8 reads as COMM_UNKNOWN_ERROR.
+std::string FormatCommResult(int code, int comNumber);

@@ -1,0 +1,26 @@
+#pragma once
+#include "comm/CommResult.h"
+
+#include <cstdint>
+#include <mutex>
+
+// The Modbus RTU master's transactions over g_pComPort, which the caller has opened. Each
+// clears the shared receive buffer, sends its request and waits for a reply of exactly
+// the expected length, counting its time-out from before the write; only the length and
+// the CRC (and for the bulk read the function byte) are checked. No retries.
+
+// Held by the two read transactions for their whole run; recursive, so a caller that
+// holds it may run a read.
+extern std::recursive_mutex g_SerialMutex;
+
+// Function 03: reads `count` registers from `start` into `values` (500 ms time-out).
+COMM_RESULT ModbusReadRegisters(uint8_t station, uint16_t start, uint16_t count, uint16_t* values);
+
+// Function 0x10 with one register (500 ms time-out); records station and address in the
+// port record. Does not take g_SerialMutex.
+COMM_RESULT ModbusWriteRegister(uint8_t station, uint16_t address, uint16_t value);
+
+// Function 0x67 to the main unit: copies the 48-byte blocks of `devices` devices into
+// `blocks` (1000 ms time-out). A bad function byte gives COMM_READ_ERROR before the CRC is
+// checked. Replies above 1024 bytes (more than 21 devices) cannot complete.
+COMM_RESULT ModbusReadAllDevices(uint16_t devices, uint8_t* blocks);

@@ -1,0 +1,54 @@
+#include "comm/ModbusReceiveBuffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+ModbusReceiveBuffer g_RxBuffer;
+
+void ModbusReceiveBuffer::Clear()
+{
+    std::lock_guard lock(m_mutex);
+    m_bytes.fill(0);
+    m_count = 0;
+}
+
+void ModbusReceiveBuffer::Append(const uint8_t* bytes, size_t length)
+{
+    if (length == 0) {
+        return;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        const size_t room = kKept - std::min<size_t>(m_count, kKept);
+        const size_t taken = std::min(room, length);
+        std::memcpy(m_bytes.data() + m_count, bytes, taken);
+        m_count += static_cast<uint32_t>(taken);
+    }
+    m_arrived.notify_all();
+}
+
+uint32_t ModbusReceiveBuffer::Count() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_count;
+}
+
+bool ModbusReceiveBuffer::WaitForCount(uint32_t expected, std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock lock(m_mutex);
+    return m_arrived.wait_until(lock, deadline, [&] { return m_count == expected; });
+}
+
+void ModbusReceiveBuffer::CopyOut(size_t offset, uint8_t* destination, size_t length) const
+{
+    std::lock_guard lock(m_mutex);
+    const size_t end = std::min(offset + length, kSize);
+    if (offset < end) {
+        std::memcpy(destination, m_bytes.data() + offset, end - offset);
+    }
+}
+
+void OnComPortReceive(const uint8_t* bytes, size_t length, uintptr_t, SComPort*)
+{
+    g_RxBuffer.Append(bytes, length);
+}

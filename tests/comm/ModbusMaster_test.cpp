@@ -1,0 +1,193 @@
+#include "SimBus.h"
+
+#include "comm/ComPort.h"
+#include "comm/ModbusCrc.h"
+#include "comm/ModbusFrames.h"
+#include "comm/ModbusMaster.h"
+#include "model/SerialSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string Hex(const std::vector<uint8_t>& bytes)
+{
+    std::string text;
+    char byte[4];
+    for (uint8_t b : bytes) {
+        std::snprintf(byte, sizeof byte, "%02X", b);
+        text += text.empty() ? "" : " ";
+        text += byte;
+    }
+    return text;
+}
+
+long ElapsedMs(Clock::time_point start)
+{
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+}  // namespace
+
+TEST(ModbusCrc, CheckValueOf123456789)
+{
+    const std::string text = "123456789";
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    EXPECT_EQ(ModbusCrc16(9, bytes), 0x374B);
+    std::vector<uint8_t> frame(bytes, bytes + 9);
+    AppendModbusCrc(frame);
+    EXPECT_EQ(frame[9], 0x37);
+    EXPECT_EQ(frame[10], 0x4B);
+    EXPECT_TRUE(ModbusCrcMatches(frame.data(), frame.size()));
+    frame[3] ^= 1;
+    EXPECT_FALSE(ModbusCrcMatches(frame.data(), frame.size()));
+}
+
+// The requests on the wire, byte for byte, as the simulator received them.
+TEST(ModbusMaster, RequestsOnTheWire)
+{
+    SimBus bus({"--devices", "2", "--frozen"});
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+
+    uint16_t value = 0;
+    EXPECT_EQ(ModbusReadRegisters(1, 0, 1, &value), COMM_OK);
+    EXPECT_EQ(bus.LastRequest(), "01 03 00 00 00 01 84 0A");
+    EXPECT_EQ(value, 2);  // the main unit's device count
+
+    uint8_t blocks[2 * kBulkBlockSize];
+    EXPECT_EQ(ModbusReadAllDevices(2, blocks), COMM_OK);
+    EXPECT_EQ(bus.LastRequest(), "01 67 00 0A 30");
+
+    // Station 2 is not on this bus: the request goes out, nothing comes back.
+    EXPECT_EQ(ModbusWriteRegister(2, 0x0105, 0x1234), COMM_TIMEOUT);
+    EXPECT_EQ(bus.LastRequest(), "02 10 01 05 00 01 02 12 34 AF 42");
+    EXPECT_EQ(g_pComPort->lastStation, 2);
+    EXPECT_EQ(g_pComPort->lastAddress, 0x0105);
+    EXPECT_EQ(Hex(BuildWriteRegisterRequest(2, 0x0105, 0x1234)), "02 10 01 05 00 01 02 12 34 AF 42");
+}
+
+TEST(ModbusMaster, ReadsWritesAndBulkStatusAgree)
+{
+    SimBus bus({"--devices", "3", "--channels", "4,2,8", "--model", "0x1234", "--frozen"});
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+
+    uint16_t table[10] = {};
+    ASSERT_EQ(ModbusReadRegisters(1, 0, 10, table), COMM_OK);
+    EXPECT_EQ(table[0], 3);
+    EXPECT_EQ(table[1], 0x1234);
+    EXPECT_EQ(table[2], 4);
+    EXPECT_EQ(table[5], 2);
+    EXPECT_EQ(table[8], 8);
+
+    // Device 2's block starts at 0x200: write an SV, read it back, see it in the bulk reply.
+    ASSERT_EQ(ModbusWriteRegister(1, 0x0209, 555), COMM_OK);
+    uint16_t sv[2] = {};
+    ASSERT_EQ(ModbusReadRegisters(1, 0x0208, 2, sv), COMM_OK);
+    EXPECT_EQ(sv[1], 555);
+    bus.Expect("alarm 2 1 0x05");
+    uint16_t pv[2] = {};
+    uint16_t status[2] = {};
+    ASSERT_EQ(ModbusReadRegisters(1, 0x0200, 2, pv), COMM_OK);
+    ASSERT_EQ(ModbusReadRegisters(1, 0x0218, 2, status), COMM_OK);
+    EXPECT_EQ(status[1] >> 8, 0x05);
+
+    uint8_t blocks[3 * kBulkBlockSize] = {};
+    ASSERT_EQ(ModbusReadAllDevices(3, blocks), COMM_OK);
+    const uint8_t* device2 = blocks + kBulkBlockSize;
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(ReadBigEndian16(device2 + 2 * k), pv[k]);
+        EXPECT_EQ(ReadBigEndian16(device2 + 16 + 2 * k), sv[k]);
+        EXPECT_EQ(device2[32 + 2 * k], status[k] >> 8);
+        EXPECT_EQ(device2[33 + 2 * k], status[k] & 0xFF);
+    }
+    EXPECT_EQ(ReadBigEndian16(device2 + 2 * 2), 0);  // channels beyond the device's count are empty
+}
+
+TEST(ModbusMaster, FaultsGiveTheirResults)
+{
+    SimBus bus({"--devices", "2"});
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+    const struct {
+        const char* fault;
+        bool bulk;
+        COMM_RESULT expected;
+        long minimumMs;
+    } cases[] = {
+        {"crc", false, COMM_CRC_ERROR, 0},
+        {"short", false, COMM_TIMEOUT, 500},
+        {"long", false, COMM_TIMEOUT, 500},
+        {"silence", false, COMM_TIMEOUT, 500},
+        {"garbage", false, COMM_TIMEOUT, 500},
+        {"exception", false, COMM_TIMEOUT, 500},
+        {"split", false, COMM_OK, 0},
+        {"badfunc", false, COMM_OK, 0},  // only length and CRC are checked on a read
+        {"badfunc", true, COMM_READ_ERROR, 0},
+        {"crc", true, COMM_CRC_ERROR, 0},
+        {"short", true, COMM_TIMEOUT, 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fault) + (c.bulk ? " on the bulk read" : " on a read"));
+        bus.Expect(std::string("fault ") + c.fault);
+        const auto start = Clock::now();
+        uint16_t value = 0;
+        uint8_t blocks[2 * kBulkBlockSize];
+        const COMM_RESULT result = c.bulk ? ModbusReadAllDevices(2, blocks) : ModbusReadRegisters(1, 0, 1, &value);
+        const long elapsed = ElapsedMs(start);
+        EXPECT_EQ(result, c.expected);
+        EXPECT_GE(elapsed, c.minimumMs);
+        EXPECT_LT(elapsed, c.minimumMs + 300);
+    }
+    // The next exchange is clean again.
+    uint16_t value = 0;
+    EXPECT_EQ(ModbusReadRegisters(1, 0, 1, &value), COMM_OK);
+}
+
+TEST(ModbusMaster, DeviceThatStopsAnsweringTimesOut)
+{
+    SimBus bus({"--devices", "2"});
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+    uint16_t decimals[8] = {};
+    ASSERT_EQ(ModbusReadRegisters(1, 0x0110, 8, decimals), COMM_OK);
+    EXPECT_EQ(decimals[0], 1);
+    bus.Expect("silent 1");
+    EXPECT_EQ(ModbusReadRegisters(1, 0x0110, 8, decimals), COMM_TIMEOUT);
+    EXPECT_EQ(ModbusReadRegisters(1, 0x0210, 8, decimals), COMM_OK);  // device 2 still answers
+    bus.Expect("answer 1");
+    EXPECT_EQ(ModbusReadRegisters(1, 0x0110, 8, decimals), COMM_OK);
+}
+
+// The receive buffer keeps 1024 bytes: a bulk reply for 21 devices (1013 bytes) fits, one
+// for 22 devices (1061 bytes) can never complete.
+TEST(ModbusMaster, BulkReplyCapAt21Devices)
+{
+    for (const int devices : {21, 22}) {
+        SCOPED_TRACE(devices);
+        SimBus bus({"--devices", std::to_string(devices)});
+        ASSERT_EQ(bus.OpenPort(), COMM_OK);
+        std::vector<uint8_t> blocks(kBulkBlockSize * static_cast<size_t>(devices));
+        EXPECT_EQ(ModbusReadAllDevices(static_cast<uint16_t>(devices), blocks.data()),
+                  devices == 21 ? COMM_OK : COMM_TIMEOUT);
+    }
+}
+
+TEST(ModbusMaster, NoOpenPortSendsNothing)
+{
+    g_SerialPortNumber = -1;
+    ASSERT_EQ(OpenSharedComPort(), COMM_PORT_NOT_OPEN);
+    ASSERT_NE(g_pComPort, nullptr);
+    EXPECT_EQ(g_pComPort->fd, -1);
+    uint16_t value = 0;
+    uint8_t blocks[kBulkBlockSize];
+    EXPECT_EQ(ModbusReadRegisters(1, 0, 1, &value), COMM_PORT_NOT_OPEN);
+    EXPECT_EQ(ModbusWriteRegister(1, 0x100, 1), COMM_PORT_NOT_OPEN);
+    EXPECT_EQ(ModbusReadAllDevices(1, blocks), COMM_PORT_NOT_OPEN);
+    CloseSharedComPort();
+    EXPECT_EQ(g_pComPort, nullptr);
+}

@@ -1,0 +1,82 @@
+#include "SimControl.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+bool ToNumber(const std::string& text, long& value)
+{
+    char* end = nullptr;
+    value = std::strtol(text.c_str(), &end, 0);
+    return !text.empty() && *end == '\0';
+}
+
+std::string Hex(const std::vector<uint8_t>& bytes)
+{
+    std::string text;
+    char byte[4];
+    for (uint8_t b : bytes) {
+        std::snprintf(byte, sizeof byte, "%02X", b);
+        text += text.empty() ? "" : " ";
+        text += byte;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string RunSimControl(const std::string& line, SimMainUnit& unit, SimFaultQueue& faults, const SimStats& stats,
+                          bool& quit)
+{
+    std::istringstream in(line);
+    std::string command;
+    in >> command;
+    std::vector<long> numbers;
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) {
+        words.push_back(word);
+    }
+    for (size_t i = command == "fault" ? 1 : 0; i < words.size(); ++i) {
+        long value = 0;
+        if (!ToNumber(words[i], value)) {
+            return "error not a number: " + words[i];
+        }
+        numbers.push_back(value);
+    }
+    std::string error;
+    const auto answer = [&](bool ok) { return ok ? std::string("ok") : "error " + error; };
+
+    if (command == "fault" && !words.empty() && numbers.size() <= 1) {
+        SimFault fault = SimFault::None;
+        if (!ParseSimFault(words[0], fault)) {
+            return "error unknown fault " + words[0];
+        }
+        faults.Push(fault, numbers.empty() ? 1 : static_cast<int>(numbers[0]));
+        return "ok";
+    }
+    if (command == "clear" && numbers.empty()) {
+        faults.Clear();
+        return "ok";
+    }
+    if ((command == "silent" || command == "answer") && numbers.size() == 1) {
+        return answer(unit.SetAnswering(static_cast<int>(numbers[0]), command == "answer", error));
+    }
+    if (command == "alarm" && numbers.size() == 3) {
+        return answer(unit.SetAlarmBits(static_cast<int>(numbers[0]), static_cast<int>(numbers[1]),
+                                        static_cast<uint8_t>(numbers[2]), error));
+    }
+    if (command == "set" && numbers.size() == 3) {
+        return answer(unit.SetRegister(static_cast<int>(numbers[0]), static_cast<int>(numbers[1]),
+                                       static_cast<uint16_t>(numbers[2]), error));
+    }
+    if (command == "stats" && numbers.empty()) {
+        return "ok " + std::to_string(stats.requests) + (stats.lastRequest.empty() ? "" : " " + Hex(stats.lastRequest));
+    }
+    if (command == "quit") {
+        quit = true;
+        return "ok";
+    }
+    return "error unknown command: " + line;
+}

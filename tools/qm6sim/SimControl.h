@@ -1,0 +1,18 @@
+#pragma once
+#include "SimFaults.h"
+#include "SimMainUnit.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What the simulator has served, for the "stats" command.
+struct SimStats {
+    uint64_t requests = 0;
+    std::vector<uint8_t> lastRequest;
+};
+
+// Runs one control command (see SimUsage) and returns its answer line; sets `quit` for
+// "quit".
+std::string RunSimControl(const std::string& line, SimMainUnit& unit, SimFaultQueue& faults, const SimStats& stats,
+                          bool& quit);

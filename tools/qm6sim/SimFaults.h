@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string_view>
+#include <vector>
+
+// Faults the simulator can put on its next replies.
+enum class SimFault {
+    None,
+    BadCrc,       // "crc": the last CRC byte is wrong
+    Short,        // "short": the last byte is missing
+    Long,         // "long": one byte too many
+    Silence,      // "silence": no reply at all
+    Garbage,      // "garbage": three stray bytes before the reply
+    Exception,    // "exception": a Modbus exception reply (code 02) instead
+    Split,        // "split": the reply comes in two pieces 20 ms apart (still valid)
+    BadFunction,  // "badfunc": the function byte is changed, the CRC fits the changed frame
+};
+
+// The fault of a name above; false for an unknown name.
+bool ParseSimFault(std::string_view name, SimFault& fault);
+
+// Faults waiting for the next replies, first in first out.
+class SimFaultQueue {
+public:
+    void Push(SimFault fault, int count);
+    // The fault for the next reply (None when the queue is empty).
+    SimFault Take();
+    void Clear() { m_faults.clear(); }
+
+private:
+    std::deque<SimFault> m_faults;
+};
+
+// The pieces to write for `reply` under `fault`, in order; no pieces means silence.
+std::vector<std::vector<uint8_t>> ApplySimFault(SimFault fault, const std::vector<uint8_t>& reply);

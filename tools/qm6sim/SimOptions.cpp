@@ -1,0 +1,141 @@
+#include "SimOptions.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool ParseNumber(const char* text, long minimum, long maximum, long& value)
+{
+    char* end = nullptr;
+    value = std::strtol(text, &end, 0);
+    return end != text && *end == '\0' && value >= minimum && value <= maximum;
+}
+
+bool ParseChannelList(const std::string& text, std::vector<int>& channels)
+{
+    channels.clear();
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = text.find(',', start);
+        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        long value = 0;
+        if (!ParseNumber(item.c_str(), 0, 8, value)) {
+            return false;
+        }
+        channels.push_back(static_cast<int>(value));
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    return !channels.empty();
+}
+
+// "NAME" or "NAME:COUNT".
+bool ParseFaultSpec(const std::string& text, std::pair<SimFault, int>& fault)
+{
+    const size_t colon = text.find(':');
+    long count = 1;
+    if (colon != std::string::npos && !ParseNumber(text.c_str() + colon + 1, 1, 1000000, count)) {
+        return false;
+    }
+    fault.second = static_cast<int>(count);
+    return ParseSimFault(text.substr(0, colon), fault.first);
+}
+
+}  // namespace
+
+const char* SimUsage()
+{
+    return "usage: qm6sim [options]\n"
+           "A simulated QM-6 main unit (station 1) with its devices on a pseudo-terminal.\n"
+           "Prints \"pty <path>\", then the TERVANA_COM_MAP line when --com is given, then \"ready\".\n"
+           "  --devices N        devices in the main unit's table (default 2, at most 255)\n"
+           "  --channels C[,C..] channels per device, 0..8 (default 8; the last entry holds for the rest)\n"
+           "  --model CODE       model code of every device (default 0x0608)\n"
+           "  --station S        station of the main unit (default 1)\n"
+           "  --baud B           pace replies as a line at B baud would (default: answer at once)\n"
+           "  --bits N           bits per character for the pacing (default 10, 8N1)\n"
+           "  --frozen           PVs stay where they start instead of moving like temperatures\n"
+           "  --seed N           seed of the temperature noise (default 1)\n"
+           "  --com N            print TERVANA_COM_MAP=N=<pty path>\n"
+           "  --com-file PATH    also write that line to PATH\n"
+           "  --fault NAME[:K]   put a fault on the next K replies (default 1); may repeat\n"
+           "  --silent D         device D (1-based) does not answer\n"
+           "Faults: crc short long silence garbage exception split badfunc.\n"
+           "Control commands on standard input, one per line, each answered by a line \"ok ...\"\n"
+           "or \"error ...\" on standard output:\n"
+           "  fault NAME [K]     fault on the next K replies\n"
+           "  clear              drop the pending faults\n"
+           "  silent D | answer D    device D stops / resumes answering\n"
+           "  alarm D CH BITS    alarm bits (0..0x7F) of channel CH (0..7) of device D\n"
+           "  set D OFFSET VALUE register OFFSET of device D's block; a PV set stays put\n"
+           "  stats              \"ok <requests served> <last request in hex>\"\n"
+           "  quit               end (so does the end of standard input)\n";
+}
+
+bool ParseSimOptions(int argc, char** argv, SimOptions& options, std::string& error)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        const bool hasValue = i + 1 < argc;
+        const char* value = hasValue ? argv[i + 1] : "";
+        long number = 0;
+        bool ok = true;
+        if (option == "--frozen") {
+            options.frozen = true;
+            continue;
+        }
+        if (!hasValue) {
+            error = "option " + option + " needs a value";
+            return false;
+        }
+        ++i;
+        if (option == "--devices") {
+            ok = ParseNumber(value, 0, 255, number);
+            options.devices = static_cast<int>(number);
+        } else if (option == "--channels") {
+            ok = ParseChannelList(value, options.channels);
+        } else if (option == "--model") {
+            ok = ParseNumber(value, 0, 0xFFFF, number);
+            options.modelCode = static_cast<uint16_t>(number);
+        } else if (option == "--station") {
+            ok = ParseNumber(value, 1, 247, number);
+            options.station = static_cast<uint8_t>(number);
+        } else if (option == "--baud") {
+            ok = ParseNumber(value, 1, 4000000, number);
+            options.baudRate = static_cast<int>(number);
+        } else if (option == "--bits") {
+            ok = ParseNumber(value, 7, 12, number);
+            options.bitsPerChar = static_cast<int>(number);
+        } else if (option == "--seed") {
+            ok = ParseNumber(value, 0, 0x7FFFFFFF, number);
+            options.seed = static_cast<unsigned>(number);
+        } else if (option == "--com") {
+            ok = ParseNumber(value, 1, 255, number);
+            options.comNumber = static_cast<int>(number);
+        } else if (option == "--com-file") {
+            options.comMapFile = value;
+        } else if (option == "--fault") {
+            std::pair<SimFault, int> fault;
+            ok = ParseFaultSpec(value, fault);
+            options.faults.push_back(fault);
+        } else if (option == "--silent") {
+            ok = ParseNumber(value, 1, 255, number);
+            options.silentDevices.push_back(static_cast<int>(number));
+        } else {
+            error = "unknown option " + option;
+            return false;
+        }
+        if (!ok) {
+            error = "bad value for " + option + ": " + value;
+            return false;
+        }
+    }
+    if (!options.comMapFile.empty() && options.comNumber == 0) {
+        error = "--com-file needs --com";
+        return false;
+    }
+    return true;
+}

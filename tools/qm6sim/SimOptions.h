@@ -1,0 +1,29 @@
+#pragma once
+#include "SimFaults.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The command line of qm6sim.
+struct SimOptions {
+    int devices = 2;
+    std::vector<int> channels{8};  // per device; the last entry holds for the rest
+    uint16_t modelCode = 0x0608;
+    uint8_t station = 1;
+    int baudRate = 0;  // pacing of replies at this baud rate; 0 = answer at once
+    int bitsPerChar = 10;
+    bool frozen = false;
+    unsigned seed = 1;
+    int comNumber = 0;        // print a TERVANA_COM_MAP line for this COM number
+    std::string comMapFile;   // and write it to this file
+    std::vector<std::pair<SimFault, int>> faults;
+    std::vector<int> silentDevices;
+};
+
+// Reads the options; false with `error` set for an unknown or malformed one.
+bool ParseSimOptions(int argc, char** argv, SimOptions& options, std::string& error);
+
+// The usage text, options and control commands.
+const char* SimUsage();

@@ -1,0 +1,143 @@
+#include "SimServer.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+constexpr auto kSplitPause = std::chrono::milliseconds(20);
+
+std::vector<SimDeviceSetup> DeviceSetups(const SimOptions& options)
+{
+    std::vector<SimDeviceSetup> setups;
+    for (int i = 0; i < options.devices; ++i) {
+        const size_t entry = std::min(static_cast<size_t>(i), options.channels.size() - 1);
+        setups.push_back({options.modelCode, options.channels[entry]});
+    }
+    return setups;
+}
+
+void WriteAll(int fd, const uint8_t* bytes, size_t length)
+{
+    while (length > 0) {
+        const ssize_t count = write(fd, bytes, length);
+        if (count <= 0) {
+            return;
+        }
+        bytes += count;
+        length -= static_cast<size_t>(count);
+    }
+}
+
+void WriteLine(int fd, const std::string& line)
+{
+    const std::string text = line + "\n";
+    WriteAll(fd, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+}  // namespace
+
+double SimSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+SimServer::SimServer(const SimOptions& options)
+    : m_options(options), m_unit(options.station, DeviceSetups(options), options.frozen, options.seed)
+{
+    for (const auto& [fault, count] : options.faults) {
+        m_faults.Push(fault, count);
+    }
+    std::string ignored;
+    for (int device : options.silentDevices) {
+        m_unit.SetAnswering(device, false, ignored);
+    }
+}
+
+SimServer::~SimServer()
+{
+    CloseSimPty(m_pty);
+}
+
+bool SimServer::Open(std::string& error)
+{
+    return OpenSimPty(m_pty, error);
+}
+
+void SimServer::ServeFrame(const std::vector<uint8_t>& request, double arrivedAt)
+{
+    ++m_stats.requests;
+    m_stats.lastRequest = request;
+    const std::vector<uint8_t> reply = m_unit.Handle(request, arrivedAt);
+    if (reply.empty()) {
+        return;
+    }
+    const auto pieces = ApplySimFault(m_faults.Take(), reply);
+    if (m_options.baudRate > 0) {
+        // The request's and the reply's time on the wire.
+        const double wire =
+            static_cast<double>((request.size() + reply.size()) * m_options.bitsPerChar) / m_options.baudRate;
+        const double wait = arrivedAt + wire - SimSeconds();
+        if (wait > 0) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        }
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0) {
+            std::this_thread::sleep_for(kSplitPause);
+        }
+        WriteAll(m_pty.masterFd, pieces[i].data(), pieces[i].size());
+    }
+}
+
+bool SimServer::ReadControl(int controlIn, int controlOut)
+{
+    char buffer[512];
+    const ssize_t count = read(controlIn, buffer, sizeof buffer);
+    if (count <= 0) {
+        return false;
+    }
+    m_controlLine.append(buffer, static_cast<size_t>(count));
+    bool quit = false;
+    for (size_t end = m_controlLine.find('\n'); end != std::string::npos; end = m_controlLine.find('\n')) {
+        const std::string line = m_controlLine.substr(0, end);
+        m_controlLine.erase(0, end + 1);
+        if (!line.empty()) {
+            WriteLine(controlOut, RunSimControl(line, m_unit, m_faults, m_stats, quit));
+        }
+    }
+    return !quit;
+}
+
+void SimServer::Run(int controlIn, int controlOut)
+{
+    uint8_t buffer[4096];
+    for (;;) {
+        const double due = m_assembler.FlushDue();
+        const int timeoutMs = due < 0 ? -1 : std::max(0, static_cast<int>(std::ceil((due - SimSeconds()) * 1000)));
+        pollfd fds[2] = {{m_pty.masterFd, POLLIN, 0}, {controlIn, POLLIN, 0}};
+        if (poll(fds, 2, timeoutMs) < 0) {
+            continue;
+        }
+        const double now = SimSeconds();
+        if ((fds[0].revents & POLLIN) != 0) {
+            const ssize_t count = read(m_pty.masterFd, buffer, sizeof buffer);
+            if (count > 0) {
+                for (const auto& frame : m_assembler.Feed(buffer, static_cast<size_t>(count), now)) {
+                    ServeFrame(frame, now);
+                }
+            }
+        } else if (due >= 0 && now >= due) {
+            for (const auto& frame : m_assembler.Flush()) {
+                ServeFrame(frame, now);
+            }
+        }
+        if (fds[1].revents != 0 && !ReadControl(controlIn, controlOut)) {
+            return;
+        }
+    }
+}
