@@ -47,6 +47,13 @@ public:
         m_changed.notify_all();
     }
 
+    // Waits until at least `count` tasks are queued.
+    void WaitUntilQueued(size_t count)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_tasks.size() >= count; });
+    }
+
     // Waits until no task is queued (and none runs).
     void Drain()
     {
@@ -98,7 +105,7 @@ struct CommandReport {
 
 class RecordingNotifyTarget : public CommNotifyTarget {
 public:
-    // Runs on the receiver thread for every report, after it has been recorded.
+    // Runs on the receiver thread for every report, before it is recorded.
     std::function<void(CSerialCommandBase& command, COMM_RESULT result)> onReport;
     // Runs on the posting thread for every progress message.
     std::function<void(const CommProgress& progress)> onProgress;
@@ -125,14 +132,15 @@ public:
     {
         SendAndWait([this](std::function<void()> task) { return receiver.Post(std::move(task)); },
                     [this, command, result] {
-                        {
-                            std::lock_guard lock(m_mutex);
-                            m_reports.push_back({command->Kind(), result, queuedCount()});
-                        }
-                        m_changed.notify_all();
+                        const size_t queued = queuedCount();
                         if (onReport) {
                             onReport(*command, result);
                         }
+                        {
+                            std::lock_guard lock(m_mutex);
+                            m_reports.push_back({command->Kind(), result, queued});
+                        }
+                        m_changed.notify_all();
                     },
                     stop);
     }
