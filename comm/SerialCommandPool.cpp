@@ -85,10 +85,15 @@ std::shared_ptr<CommNotifyTarget> CSerialCommandPool::NotifyTarget() const
 void CSerialCommandPool::WorkerLoop(std::stop_token stop)
 {
     while (!m_bStop) {
-        if (auto command = PeekSerialCommand()) {
-            RunCommand(command, stop);
-        } else if (m_bWatch) {
+        auto command = PeekSerialCommand();
+        if (!command && m_bWatch) {
+            // The pass that finds the queue empty runs the cycle it queues, so cycles
+            // follow each other one pass pause apart.
             QueueReadAllStatus();
+            command = PeekSerialCommand();
+        }
+        if (command) {
+            RunCommand(command, stop);
         }
         PauseBus(kPassPause);
     }

@@ -1,0 +1,207 @@
+// Monitoring cycles against qm6sim on a pseudo-terminal with 8 devices of 8 channels.
+//
+// Figures to reach:
+//   - without pacing, cycles follow each other within the worker's 10 ms pass plus 2 ms
+//     (BM_MonitoringCyclePeriod/0: period <= 12 ms);
+//   - with replies paced at 38400 baud, one cycle (the bulk command, port open to port
+//     closed) takes no more than the wire time of request and reply plus 3 ms
+//     (BM_MonitoringCycle/38400: wire_ms + 3 >= the time per iteration).
+// Anchor: the bus time itself, wire_ms = (5 + 48 * 8 + 5) bytes * 10 bits / baud.
+#include "comm/CommNotifyTarget.h"
+#include "comm/SerialCommandPool.h"
+#include "comm/SerialCommands.h"
+#include "model/Device.h"
+#include "model/Project.h"
+#include "model/SerialSettings.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kDevices = 8;
+constexpr int kComNumber = 9;
+constexpr int kRequestBytes = 5;
+constexpr int kReplyBytes = 48 * kDevices + 5;
+
+// qm6sim on a pseudo-terminal, mapped as COM 9, for as long as the object lives.
+class Simulator {
+public:
+    explicit Simulator(int baud)
+    {
+        std::vector<std::string> args{std::string(TERVANA_RUNTIME_DIR) + "/qm6sim", "--devices",
+                                      std::to_string(kDevices), "--frozen"};
+        if (baud > 0) {
+            args.insert(args.end(), {"--baud", std::to_string(baud)});
+        }
+        int in[2];
+        int out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
+            throw std::runtime_error("cannot make pipes");
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        std::vector<char*> argv;
+        for (auto& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        const int spawned = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        m_control = in[1];
+        m_output = out[0];
+        if (spawned != 0) {
+            throw std::runtime_error("cannot start qm6sim");
+        }
+        std::string pty;
+        for (std::string line = ReadLine(); line != "ready"; line = ReadLine()) {
+            if (line.rfind("pty ", 0) == 0) {
+                pty = line.substr(4);
+            }
+        }
+        setenv("TERVANA_COM_MAP", (std::to_string(kComNumber) + "=" + pty).c_str(), 1);
+    }
+
+    ~Simulator()
+    {
+        close(m_control);  // the end of its control input ends the simulator
+        waitpid(m_pid, nullptr, 0);
+        close(m_output);
+    }
+
+private:
+    std::string ReadLine()
+    {
+        std::string line;
+        char c = 0;
+        while (read(m_output, &c, 1) == 1 && c != '\n') {
+            line += c;
+        }
+        return line;
+    }
+
+    pid_t m_pid = -1;
+    int m_control = -1;
+    int m_output = -1;
+};
+
+// A project of 8 online devices with 8 channels each, on COM 9 at `baud`.
+void SetUpBus(int baud)
+{
+    g_Project.ClearDevices();
+    for (int number = 1; number <= kDevices; ++number) {
+        auto device = std::make_shared<CDevice>();
+        device->m_nDeviceId = number;
+        device->SetChannelCount(8);
+        device->m_bOnline = true;
+        g_Project.AddDevice(device);
+    }
+    g_SerialPortNumber = kComNumber;
+    g_SerialBaudRate = baud > 0 ? baud : 38400;
+    g_SerialDataBits = 8;
+    g_SerialParity = 0;
+    g_SerialStopBits = 0;
+}
+
+void SetWireCounters(benchmark::State& state, int baud)
+{
+    const double wireMs = baud > 0 ? (kRequestBytes + kReplyBytes) * 10.0 * 1000.0 / baud : 0.0;
+    state.counters["wire_ms"] = wireMs;
+    state.counters["target_ms"] = baud > 0 ? wireMs + 3 : 2;
+}
+
+// One monitoring cycle as the worker runs it: port opened, bulk exchange, port closed.
+void BM_MonitoringCycle(benchmark::State& state)
+{
+    const int baud = static_cast<int>(state.range(0));
+    Simulator simulator(baud);
+    SetUpBus(baud);
+    CSerialCommandReadAllStatus_MultiChannel cycle;
+    for (auto _ : state) {
+        if (cycle.Execute() != COMM_OK) {
+            state.SkipWithError("cycle failed");
+            break;
+        }
+    }
+    SetWireCounters(state, baud);
+    g_Project.ClearDevices();
+}
+BENCHMARK(BM_MonitoringCycle)->Arg(0)->Arg(38400)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Counts the finished cycles the worker reports; the report returns at once.
+class CycleCounter : public CommNotifyTarget {
+public:
+    bool Post(unsigned, uintptr_t, intptr_t) override { return true; }
+    bool PostProgress(unsigned, const CommProgress&, intptr_t) override { return true; }
+    void SendCommandDone(std::shared_ptr<CSerialCommandBase>, COMM_RESULT result, std::stop_token) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_cycles;
+            m_failed = m_failed || result != COMM_OK;
+        }
+        m_done.notify_all();
+    }
+
+    // Waits for the cycle after the one counted last; false when a cycle failed.
+    bool WaitForNextCycle()
+    {
+        std::unique_lock lock(m_mutex);
+        const long seen = m_cycles;
+        m_done.wait(lock, [&] { return m_cycles > seen || m_failed; });
+        return !m_failed;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    long m_cycles = 0;
+    bool m_failed = false;
+};
+
+// Time from one finished monitoring cycle to the next while the worker runs them.
+void BM_MonitoringCyclePeriod(benchmark::State& state)
+{
+    const int baud = static_cast<int>(state.range(0));
+    Simulator simulator(baud);
+    SetUpBus(baud);
+    auto counter = std::make_shared<CycleCounter>();
+    CSerialCommandPool& pool = GetSerialCommandPool();
+    pool.SetNotifyTarget(counter);
+    pool.Start();
+    pool.SetWatchEnabled(true);
+    counter->WaitForNextCycle();
+    for (auto _ : state) {
+        if (!counter->WaitForNextCycle()) {
+            state.SkipWithError("cycle failed");
+            break;
+        }
+    }
+    pool.Stop();
+    pool.SetNotifyTarget(nullptr);
+    SetWireCounters(state, baud);
+    state.counters["target_ms"] = state.counters["target_ms"] + CSerialCommandPool::kPassPause.count();
+    g_Project.ClearDevices();
+}
+BENCHMARK(BM_MonitoringCyclePeriod)->Arg(0)->Arg(38400)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
