@@ -66,26 +66,22 @@ SComPort* OpenComPort(int number, SComPort* record, int baudRate, int stopBits, 
     if (number <= 0) {
         return record;
     }
-    std::string node = ComPortDevicePath(number);
+    const std::string node = ComPortDevicePath(number);
     int error = ENOENT;
-    int fd = -1;
-    if (!node.empty()) {
-        fd = OpenSerialDevice(node, {baudRate, dataBits, parity, stopBits}, error);
-    } else {
-        node = "COM" + std::to_string(number);
+    int fd = node.empty() ? -1 : OpenSerialDevice(node, {baudRate, dataBits, parity, stopBits}, error);
+    const int wakeFd = fd >= 0 ? eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) : -1;
+    if (fd >= 0 && wakeFd < 0) {
+        error = errno;
+        CloseSerialDevice(fd);
+        fd = -1;
     }
     if (fd < 0) {
-        std::printf("打开串口失败: %s (%lu)\n", node.c_str(), static_cast<unsigned long>(error));
+        const std::string shown = node.empty() ? "COM" + std::to_string(number) : node;
+        std::printf("打开串口失败: %s (%lu)\n", shown.c_str(), static_cast<unsigned long>(error));
         std::fflush(stdout);
         return record;
     }
-    record->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (record->wakeFd < 0) {
-        std::printf("打开串口失败: %s (%lu)\n", node.c_str(), static_cast<unsigned long>(errno));
-        std::fflush(stdout);
-        CloseSerialDevice(fd);
-        return record;
-    }
+    record->wakeFd = wakeFd;
     record->fd = fd;
     record->reader = std::thread(ComPortReadLoop, record);
     return record;

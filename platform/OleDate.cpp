@@ -31,6 +31,19 @@ void CivilFromDays(int64_t z, int& year, int& month, int& day)
     year = static_cast<int>(yoe + era * 400 + (month <= 2));
 }
 
+std::tm ToTm(const CalendarTime& t)
+{
+    std::tm tm{};
+    tm.tm_year = t.year - 1900;
+    tm.tm_mon = t.month - 1;
+    tm.tm_mday = t.day;
+    tm.tm_hour = t.hour;
+    tm.tm_min = t.minute;
+    tm.tm_sec = t.second;
+    tm.tm_wday = t.dayOfWeek;
+    return tm;
+}
+
 CalendarTime FromTm(const std::tm& tm)
 {
     CalendarTime t;
@@ -83,13 +96,7 @@ CalendarTime LocalCalendarFromUnixTime(int64_t seconds)
 
 int64_t UnixTimeFromLocalCalendar(const CalendarTime& t)
 {
-    std::tm tm{};
-    tm.tm_year = t.year - 1900;
-    tm.tm_mon = t.month - 1;
-    tm.tm_mday = t.day;
-    tm.tm_hour = t.hour;
-    tm.tm_min = t.minute;
-    tm.tm_sec = t.second;
+    std::tm tm = ToTm(t);
     tm.tm_isdst = -1;
     return static_cast<int64_t>(std::mktime(&tm));
 }
@@ -107,4 +114,12 @@ int64_t UnixTimeFromOleDate(double oleDate)
 double OleDateNow()
 {
     return OleDateFromUnixTime(static_cast<int64_t>(std::time(nullptr)));
+}
+
+std::string FormatOleDate(double oleDate, const std::string& format)
+{
+    const std::tm tm = ToTm(CalendarFromOleDate(oleDate));
+    char text[256];
+    const size_t length = std::strftime(text, sizeof text, format.c_str(), &tm);
+    return std::string(text, length);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 // OLE dates: days since 1899-12-30 00:00 in local time, the fraction being the time of day.
 struct CalendarTime {
@@ -25,6 +26,9 @@ int64_t UnixTimeFromOleDate(double oleDate);
 // Local calendar fields of seconds since 1970, and back (mktime with DST decided by the system).
 CalendarTime LocalCalendarFromUnixTime(int64_t seconds);
 int64_t UnixTimeFromLocalCalendar(const CalendarTime& t);
+
+// An OLE date as text through strftime (C locale expected: "%b" is "Jan".."Dec").
+std::string FormatOleDate(double oleDate, const std::string& format);
 
 // The current time as an OLE date in local time.
 double OleDateNow();

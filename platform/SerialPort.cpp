@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +15,7 @@ namespace {
 speed_t StandardSpeed(int baudRate)
 {
     switch (baudRate) {
+    case 110: return B110;
     case 300: return B300;
     case 600: return B600;
     case 1200: return B1200;
@@ -46,7 +46,7 @@ bool DataBitsFlag(int dataBits, tcflag_t& flag)
 
 }  // namespace
 
-bool ConfigureSerialLine(int fd, const SerialLineSettings& settings)
+bool BuildSerialTermios(const SerialLineSettings& settings, termios& tio)
 {
     tcflag_t sizeFlag = CS8;
     if (settings.baudRate <= 0 || !DataBitsFlag(settings.dataBits, sizeFlag) || settings.parity < 0 ||
@@ -54,13 +54,10 @@ bool ConfigureSerialLine(int fd, const SerialLineSettings& settings)
         errno = EINVAL;
         return false;
     }
-    struct termios tio {};
-    if (tcgetattr(fd, &tio) != 0) {
-        return false;
-    }
     cfmakeraw(&tio);
     tio.c_cflag |= CLOCAL | CREAD;
-    tio.c_cflag &= ~(CRTSCTS | CSIZE | PARENB | PARODD | CSTOPB);
+    // CIBAUD cleared: the input rate follows the output rate, also after a termios2 rate.
+    tio.c_cflag &= ~(CRTSCTS | CSIZE | PARENB | PARODD | CSTOPB | CIBAUD);
     tio.c_iflag &= ~(IXON | IXOFF | IXANY);
     tio.c_cflag |= sizeFlag;
     if (settings.parity != 0) {
@@ -76,11 +73,22 @@ bool ConfigureSerialLine(int fd, const SerialLineSettings& settings)
         cfsetispeed(&tio, speed);
         cfsetospeed(&tio, speed);
     }
-    if (tcsetattr(fd, TCSANOW, &tio) != 0) {
+    return true;
+}
+
+namespace {
+
+// Applies line settings to an open descriptor; false with errno set when refused.
+bool ConfigureSerialLine(int fd, const SerialLineSettings& settings)
+{
+    struct termios tio {};
+    if (tcgetattr(fd, &tio) != 0 || !BuildSerialTermios(settings, tio) || tcsetattr(fd, TCSANOW, &tio) != 0) {
         return false;
     }
-    return speed != B0 || SetCustomBaudRate(fd, settings.baudRate);
+    return StandardSpeed(settings.baudRate) != B0 || SetCustomBaudRate(fd, settings.baudRate);
 }
+
+}  // namespace
 
 int OpenSerialDevice(const std::string& path, const SerialLineSettings& settings, int& error)
 {

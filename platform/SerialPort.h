@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <termios.h>
 
 // How a serial line is framed: the codes of the serial settings (parity 0 none, 1 odd,
 // 2 even; stop bits 0 one, 1 two).
@@ -16,8 +17,9 @@ struct SerialLineSettings {
 // for settings the line cannot take, EBUSY when another program holds the port).
 int OpenSerialDevice(const std::string& path, const SerialLineSettings& settings, int& error);
 
-// Applies line settings to an open descriptor; false with errno set when refused.
-bool ConfigureSerialLine(int fd, const SerialLineSettings& settings);
+// Turns `tio` (the line's current settings) into raw mode with the given framing and, when
+// the rate has a B-constant, speed; false with errno EINVAL for settings outside the codes.
+bool BuildSerialTermios(const SerialLineSettings& settings, termios& tio);
 
 // Drops whatever the line has received and not yet been read.
 void DiscardSerialInput(int fd);

@@ -75,7 +75,7 @@ TEST(ModbusMaster, RequestsOnTheWire)
 
 TEST(ModbusMaster, ReadsWritesAndBulkStatusAgree)
 {
-    SimBus bus({"--devices", "3", "--channels", "4,2,8", "--model", "0x1234", "--frozen"});
+    SimBus bus({"--devices", "3", "--channels", "4,2,8", "--model", "0x1234", "--words", "0,7", "--frozen"});
     ASSERT_EQ(bus.OpenPort(), COMM_OK);
 
     uint16_t table[10] = {};
@@ -83,8 +83,12 @@ TEST(ModbusMaster, ReadsWritesAndBulkStatusAgree)
     EXPECT_EQ(table[0], 3);
     EXPECT_EQ(table[1], 0x1234);
     EXPECT_EQ(table[2], 4);
+    EXPECT_EQ(table[3], 0);
+    EXPECT_EQ(table[4], 0x1234);
     EXPECT_EQ(table[5], 2);
+    EXPECT_EQ(table[6], 7);
     EXPECT_EQ(table[8], 8);
+    EXPECT_EQ(table[9], 7);
 
     // Device 2's block starts at 0x200: write an SV, read it back, see it in the bulk reply.
     ASSERT_EQ(ModbusWriteRegister(1, 0x0209, 555), COMM_OK);

@@ -140,14 +140,19 @@ std::string SimBus::LastRequest()
     return hex == std::string::npos ? std::string() : answer.substr(hex + 1);
 }
 
-COMM_RESULT SimBus::OpenPort(int baudRate)
+void SimBus::SelectPort(int baudRate)
 {
-    ClosePort();
     g_SerialPortNumber = m_comNumber;
     g_SerialBaudRate = baudRate;
     g_SerialDataBits = 8;
     g_SerialParity = 0;
     g_SerialStopBits = 0;
+}
+
+COMM_RESULT SimBus::OpenPort(int baudRate)
+{
+    ClosePort();
+    SelectPort(baudRate);
     return OpenSharedComPort();
 }
 

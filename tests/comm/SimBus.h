@@ -9,13 +9,16 @@
 // pseudo-terminal as COM `comNumber` for this process (TERVANA_COM_MAP) and talks to the
 // simulator's control input. Errors throw std::runtime_error, which fails the test.
 //
-//     SimBus bus({"--devices", "3", "--frozen"});
+//     SimBus bus({"--devices", "2", "--channels", "4,1", "--model", "0x1234,0x0100",
+//                 "--words", "7,0", "--frozen"});
 //     ASSERT_EQ(bus.OpenPort(), COMM_OK);        // g_pComPort now talks to the simulator
-//     bus.Command("fault crc");                   // the next reply has a bad CRC
+//     bus.Expect("fault crc");                    // the next reply has a bad CRC
 //     ... ModbusReadRegisters(...) ...
 //     bus.ClosePort();                            // also done by the destructor
 //
-// See tools/qm6sim/SimOptions.cpp (SimUsage) for the options and control commands.
+// For code that opens the port itself, SelectPort() only sets the serial settings.
+// `qm6sim --help` (tools/qm6sim/SimOptions.cpp) lists the options and control commands;
+// tools/qm6sim/SimRegisters.h gives the register layout.
 class SimBus {
 public:
     static constexpr int kDefaultComNumber = 9;
@@ -36,8 +39,10 @@ public:
     int RequestCount();
     std::string LastRequest();
 
-    // Points the serial settings at this bus (COM number and `baudRate`, 8N1) and opens
-    // g_pComPort; returns OpenSharedComPort's result.
+    // Points the serial settings at this bus: COM number and `baudRate`, 8N1. Code that
+    // opens the port itself (a command's Execute) then reaches the simulator.
+    void SelectPort(int baudRate = 38400);
+    // SelectPort, then opens g_pComPort; returns OpenSharedComPort's result.
     COMM_RESULT OpenPort(int baudRate = 38400);
     // Closes g_pComPort when it is open.
     void ClosePort();

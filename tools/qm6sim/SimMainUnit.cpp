@@ -117,7 +117,9 @@ bool SimMainUnit::ReadRegister(uint16_t address, uint16_t& value)
         }
         const SimDevice& device = m_devices[(address - 1) / 3];
         const int field = (address - 1) % 3;
-        value = field == 0 ? device.setup.modelCode : field == 1 ? static_cast<uint16_t>(device.setup.channels) : 0;
+        value = field == 0   ? device.setup.modelCode
+                : field == 1 ? static_cast<uint16_t>(device.setup.channels)
+                             : device.setup.tableWord;
         return true;
     }
     const SimDevice* device = DeviceForAddress(address);
@@ -143,6 +145,9 @@ std::vector<uint8_t> SimMainUnit::ReadRegisters(const std::vector<uint8_t>& requ
         return Exception(kFunctionReadRegisters, kIllegalValue);
     }
     std::vector<uint8_t> reply{m_station, kFunctionReadRegisters, static_cast<uint8_t>(2 * count)};
+    if (static_cast<uint32_t>(start) + count > 0x10000) {
+        return Exception(kFunctionReadRegisters, kIllegalAddress);
+    }
     for (uint32_t a = start; a < static_cast<uint32_t>(start) + count; ++a) {
         const uint16_t address = static_cast<uint16_t>(a);
         const SimDevice* owner = address > 3 * m_devices.size() ? DeviceForAddress(address) : nullptr;
@@ -150,7 +155,7 @@ std::vector<uint8_t> SimMainUnit::ReadRegisters(const std::vector<uint8_t>& requ
             return {};
         }
         uint16_t value = 0;
-        if (a > 0xFFFF || !ReadRegister(address, value)) {
+        if (!ReadRegister(address, value)) {
             return Exception(kFunctionReadRegisters, kIllegalAddress);
         }
         AppendBigEndian16(reply, value);
@@ -166,9 +171,11 @@ std::vector<uint8_t> SimMainUnit::WriteRegisters(const std::vector<uint8_t>& req
     if (count == 0 || count > kMaxWriteCount || request[6] != 2 * count) {
         return Exception(kFunctionWriteRegisters, kIllegalValue);
     }
+    if (static_cast<uint32_t>(start) + count > 0x10000) {
+        return Exception(kFunctionWriteRegisters, kIllegalAddress);
+    }
     for (uint32_t a = start; a < static_cast<uint32_t>(start) + count; ++a) {
-        const SimDevice* owner = a <= 0xFFFF && a > 3 * m_devices.size() ? DeviceForAddress(static_cast<uint16_t>(a))
-                                                                          : nullptr;
+        const SimDevice* owner = a > 3 * m_devices.size() ? DeviceForAddress(static_cast<uint16_t>(a)) : nullptr;
         if (!owner) {
             return Exception(kFunctionWriteRegisters, kIllegalAddress);
         }

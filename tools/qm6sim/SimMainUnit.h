@@ -10,6 +10,7 @@
 struct SimDeviceSetup {
     uint16_t modelCode = 0x0608;
     int channels = 8;  // 0..8; a table entry of 0 or 1 channels is listed but not built by a scan
+    uint16_t tableWord = 0;  // third word of the device's scan table entry
 };
 
 // One simulated instrument: its register block and the temperatures behind its PVs.

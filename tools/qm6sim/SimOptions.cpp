@@ -1,6 +1,8 @@
 #include "SimOptions.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <cstring>
 
 namespace {
@@ -12,24 +14,24 @@ bool ParseNumber(const char* text, long minimum, long maximum, long& value)
     return end != text && *end == '\0' && value >= minimum && value <= maximum;
 }
 
-bool ParseChannelList(const std::string& text, std::vector<int>& channels)
+// "V[,V..]" with every value in range.
+bool ParseNumberList(const std::string& text, long minimum, long maximum, std::vector<long>& values)
 {
-    channels.clear();
+    values.clear();
     size_t start = 0;
-    while (start <= text.size()) {
+    for (;;) {
         const size_t comma = text.find(',', start);
         const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         long value = 0;
-        if (!ParseNumber(item.c_str(), 0, 8, value)) {
+        if (!ParseNumber(item.c_str(), minimum, maximum, value)) {
             return false;
         }
-        channels.push_back(static_cast<int>(value));
+        values.push_back(value);
         if (comma == std::string::npos) {
-            break;
+            return true;
         }
         start = comma + 1;
     }
-    return !channels.empty();
 }
 
 // "NAME" or "NAME:COUNT".
@@ -52,8 +54,10 @@ const char* SimUsage()
            "A simulated QM-6 main unit (station 1) with its devices on a pseudo-terminal.\n"
            "Prints \"pty <path>\", then the TERVANA_COM_MAP line when --com is given, then \"ready\".\n"
            "  --devices N        devices in the main unit's table (default 2, at most 255)\n"
-           "  --channels C[,C..] channels per device, 0..8 (default 8; the last entry holds for the rest)\n"
-           "  --model CODE       model code of every device (default 0x0608)\n"
+           "Lists give one value per device, the last one holding for the rest:\n"
+           "  --channels C[,C..] channel counts, 0..8 (default 8)\n"
+           "  --model M[,M..]    model codes (default 0x0608)\n"
+           "  --words W[,W..]    third words of the scan table entries (default 0)\n"
            "  --station S        station of the main unit (default 1)\n"
            "  --baud B           pace replies as a line at B baud would (default: answer at once)\n"
            "  --bits N           bits per character for the pacing (default 10, 8N1)\n"
@@ -62,6 +66,7 @@ const char* SimUsage()
            "  --com N            print TERVANA_COM_MAP=N=<pty path>\n"
            "  --com-file PATH    also write that line to PATH\n"
            "  --fault NAME[:K]   put a fault on the next K replies (default 1); may repeat\n"
+           "  --no-control       do not read standard input; run until SIGTERM (for running in the background)\n"
            "  --silent D         device D (1-based) does not answer\n"
            "Faults: crc short long silence garbage exception split badfunc.\n"
            "Control commands on standard input, one per line, each answered by a line \"ok ...\"\n"
@@ -83,9 +88,15 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& options, std::string& er
         const char* value = hasValue ? argv[i + 1] : "";
         long number = 0;
         bool ok = true;
-        if (option == "--frozen") {
-            options.frozen = true;
+        if (option == "--frozen" || option == "--no-control") {
+            (option == "--frozen" ? options.frozen : options.readControl) = option == "--frozen";
             continue;
+        }
+        static const char* const kValued[] = {"--devices", "--channels", "--model", "--words", "--station", "--baud",  "--bits",
+                                              "--seed",    "--com",      "--com-file", "--fault",  "--silent"};
+        if (std::find(std::begin(kValued), std::end(kValued), option) == std::end(kValued)) {
+            error = "unknown option " + option;
+            return false;
         }
         if (!hasValue) {
             error = "option " + option + " needs a value";
@@ -96,10 +107,11 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& options, std::string& er
             ok = ParseNumber(value, 0, 255, number);
             options.devices = static_cast<int>(number);
         } else if (option == "--channels") {
-            ok = ParseChannelList(value, options.channels);
+            ok = ParseNumberList(value, 0, 8, options.channels);
         } else if (option == "--model") {
-            ok = ParseNumber(value, 0, 0xFFFF, number);
-            options.modelCode = static_cast<uint16_t>(number);
+            ok = ParseNumberList(value, 0, 0xFFFF, options.modelCodes);
+        } else if (option == "--words") {
+            ok = ParseNumberList(value, 0, 0xFFFF, options.tableWords);
         } else if (option == "--station") {
             ok = ParseNumber(value, 1, 247, number);
             options.station = static_cast<uint8_t>(number);
@@ -124,12 +136,15 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& options, std::string& er
         } else if (option == "--silent") {
             ok = ParseNumber(value, 1, 255, number);
             options.silentDevices.push_back(static_cast<int>(number));
-        } else {
-            error = "unknown option " + option;
-            return false;
         }
         if (!ok) {
             error = "bad value for " + option + ": " + value;
+            return false;
+        }
+    }
+    for (int device : options.silentDevices) {
+        if (device > options.devices) {
+            error = "--silent " + std::to_string(device) + ": there are " + std::to_string(options.devices) + " devices";
             return false;
         }
     }

@@ -9,12 +9,16 @@
 // The command line of qm6sim.
 struct SimOptions {
     int devices = 2;
-    std::vector<int> channels{8};  // per device; the last entry holds for the rest
-    uint16_t modelCode = 0x0608;
+    // Per device, the last entry holding for the rest: the scan table's model code, channel
+    // count and third word.
+    std::vector<long> modelCodes{0x0608};
+    std::vector<long> channels{8};
+    std::vector<long> tableWords{0};
     uint8_t station = 1;
     int baudRate = 0;  // pacing of replies at this baud rate; 0 = answer at once
     int bitsPerChar = 10;
     bool frozen = false;
+    bool readControl = true;  // false: standard input is not read; the simulator runs until killed
     unsigned seed = 1;
     int comNumber = 0;        // print a TERVANA_COM_MAP line for this COM number
     std::string comMapFile;   // and write it to this file

@@ -13,10 +13,13 @@ constexpr auto kSplitPause = std::chrono::milliseconds(20);
 
 std::vector<SimDeviceSetup> DeviceSetups(const SimOptions& options)
 {
+    const auto entry = [](const std::vector<long>& list, int i) {
+        return list[std::min(static_cast<size_t>(i), list.size() - 1)];
+    };
     std::vector<SimDeviceSetup> setups;
     for (int i = 0; i < options.devices; ++i) {
-        const size_t entry = std::min(static_cast<size_t>(i), options.channels.size() - 1);
-        setups.push_back({options.modelCode, options.channels[entry]});
+        setups.push_back({static_cast<uint16_t>(entry(options.modelCodes, i)), static_cast<int>(entry(options.channels, i)),
+                          static_cast<uint16_t>(entry(options.tableWords, i))});
     }
     return setups;
 }
@@ -120,7 +123,7 @@ void SimServer::Run(int controlIn, int controlOut)
         const double due = m_assembler.FlushDue();
         const int timeoutMs = due < 0 ? -1 : std::max(0, static_cast<int>(std::ceil((due - SimSeconds()) * 1000)));
         pollfd fds[2] = {{m_pty.masterFd, POLLIN, 0}, {controlIn, POLLIN, 0}};
-        if (poll(fds, 2, timeoutMs) < 0) {
+        if (poll(fds, controlIn >= 0 ? 2 : 1, timeoutMs) < 0) {
             continue;
         }
         const double now = SimSeconds();
@@ -136,7 +139,7 @@ void SimServer::Run(int controlIn, int controlOut)
                 ServeFrame(frame, now);
             }
         }
-        if (fds[1].revents != 0 && !ReadControl(controlIn, controlOut)) {
+        if (controlIn >= 0 && fds[1].revents != 0 && !ReadControl(controlIn, controlOut)) {
             return;
         }
     }

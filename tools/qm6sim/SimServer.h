@@ -19,7 +19,8 @@ public:
 
     bool Open(std::string& error);
     const std::string& PtyPath() const { return m_pty.slavePath; }
-    // Runs until quit; answers control commands on `controlOut`.
+    // Runs until quit or the end of `controlIn`, answering control commands on `controlOut`;
+    // with `controlIn` -1, runs until the process is ended.
     void Run(int controlIn, int controlOut);
 
 private:

@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     SimOptions options;
     std::string error;
     if (!ParseSimOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "qm6sim: %s\n%s", error.c_str(), SimUsage());
+        std::fprintf(stderr, "qm6sim: %s (see qm6sim --help)\n", error.c_str());
         return 2;
     }
     std::signal(SIGPIPE, SIG_IGN);
@@ -40,6 +40,6 @@ int main(int argc, char** argv)
     }
     std::printf("ready\n");
     std::fflush(stdout);
-    server.Run(STDIN_FILENO, STDOUT_FILENO);
+    server.Run(options.readControl ? STDIN_FILENO : -1, STDOUT_FILENO);
     return 0;
 }

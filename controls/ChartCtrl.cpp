@@ -1,0 +1,266 @@
+#include "controls/ChartCtrl.h"
+
+#include "controls/ChartPainting.h"
+#include "framework/QtColor.h"
+
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QSaveFile>
+
+namespace {
+
+// Default series colours, by the number of series attached before.
+constexpr COLORREF kChartSeriesColors[10] = {0x0000FF, 0x009600, 0xFF0000, 0x00FFFF, 0xFFFF00,
+                                             0x0080FF, 0x800080, 0x008080, 0xFF00FF, 0x808040};
+
+// The raised edge around the control: outer and inner light and shadow colours.
+constexpr COLORREF kEdgeOuterLight = 0xE3E3E3;
+constexpr COLORREF kEdgeInnerLight = 0xFFFFFF;
+constexpr COLORREF kEdgeInnerShadow = 0xA0A0A0;
+constexpr COLORREF kEdgeOuterShadow = 0x696969;
+
+constexpr int kChartInset = 3;
+
+Rect Inset(Rect r, int by)
+{
+    return {r.left + by, r.top + by, r.right - by, r.bottom - by};
+}
+
+void DrawEdgeRing(QPainter& painter, const Rect& r, COLORREF light, COLORREF shadow)
+{
+    painter.setPen(QPen(ToQColor(light), 0));
+    DrawChartLine(painter, r.left, r.bottom - 1, r.left, r.top);
+    DrawChartLine(painter, r.left, r.top, r.right - 1, r.top);
+    painter.setPen(QPen(ToQColor(shadow), 0));
+    DrawChartLine(painter, r.right - 1, r.top, r.right - 1, r.bottom - 1);
+    DrawChartLine(painter, r.right - 1, r.bottom - 1, r.left - 1, r.bottom - 1);
+}
+
+}  // namespace
+
+CChartCtrl::CChartCtrl(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    ShowMouseCursor(true);
+}
+
+CChartCtrl::~CChartCtrl()
+{
+    // Series leave their axes' lists, so they go first.
+    m_series.clear();
+}
+
+void CChartCtrl::Refresh()
+{
+    if (m_refreshCounter < 1) {
+        m_pendingRefresh = true;
+        return;
+    }
+    const Rect client{0, 0, width(), height()};
+    if (client.IsEmpty()) {
+        return;
+    }
+    if (m_surface.size() != size()) {
+        m_surface = QImage(size(), QImage::Format_RGB32);
+    }
+    Render(m_surface, client);
+    update();
+}
+
+void CChartCtrl::EnableRefresh(bool enable)
+{
+    m_refreshCounter += enable ? 1 : -1;
+    if (m_refreshCounter > 0 && m_pendingRefresh) {
+        m_pendingRefresh = false;
+        Refresh();
+    }
+}
+
+CChartStandardAxis* CChartCtrl::CreateStandardAxis()
+{
+    return AttachCustomAxis(std::make_unique<CChartStandardAxis>(), AxisPosition::Left);
+}
+
+void CChartCtrl::AttachAxis(std::unique_ptr<CChartAxis> axis, AxisPosition position)
+{
+    const bool horizontal = position == AxisPosition::Bottom;
+    axis->AttachTo(this, horizontal);
+    std::unique_ptr<CChartAxis>& slot = m_axes[static_cast<size_t>(position)];
+    for (auto& [id, series] : m_series) {
+        CChartAxis*& bound = horizontal ? series->m_horizontalAxis : series->m_verticalAxis;
+        if (bound == slot.get()) {
+            bound = axis.get();
+            axis->RegisterSeries(series.get());
+        }
+    }
+    slot = std::move(axis);
+}
+
+CChartLineSerie* CChartCtrl::CreateLineSerie()
+{
+    auto series = std::make_unique<CChartLineSerie>(this);
+    CChartLineSerie* created = series.get();
+    AttachSerie(std::move(series));
+    return created;
+}
+
+CChartSerie* CChartCtrl::AttachSerie(std::unique_ptr<CChartSerie> series)
+{
+    if (!series) {
+        return nullptr;
+    }
+    CChartSerie* attached = series.get();
+    attached->m_clipRect = m_plottingRect;
+    attached->m_color = kChartSeriesColors[m_series.size() % 10];
+    attached->m_verticalAxis = GetLeftAxis();
+    attached->m_horizontalAxis = GetBottomAxis();
+    m_series.emplace(attached->GetId(), std::move(series));
+
+    EnableRefresh(false);
+    for (CChartAxis* axis : {GetLeftAxis(), GetBottomAxis()}) {
+        if (axis) {
+            axis->RegisterSeries(attached);
+            axis->RefreshAutoRange();
+        }
+    }
+    Refresh();
+    EnableRefresh(true);
+    return attached;
+}
+
+void CChartCtrl::RemoveAllSeries()
+{
+    m_series.clear();
+    Refresh();
+}
+
+void CChartCtrl::SetBackColor(COLORREF color)
+{
+    m_backColor = color;
+    m_backGradient = false;
+    Refresh();
+}
+
+void CChartCtrl::SetBackGradient(COLORREF color1, COLORREF color2)
+{
+    m_backGradient = true;
+    m_gradientColor1 = color1;
+    m_gradientColor2 = color2;
+    Refresh();
+}
+
+void CChartCtrl::ShowMouseCursor(bool show)
+{
+    if (show) {
+        setCursor(Qt::ArrowCursor);
+    } else {
+        unsetCursor();
+    }
+}
+
+void CChartCtrl::UndoPanZoom()
+{
+    EnableRefresh(false);
+    for (const auto& axis : m_axes) {
+        if (axis) {
+            axis->UndoZoom();
+            Refresh();
+        }
+    }
+    EnableRefresh(true);
+}
+
+void CChartCtrl::SaveAsImage(const std::string& path, const Rect& captureRect)
+{
+    const Rect area = captureRect.IsEmpty() ? Rect{0, 0, width(), height()} : captureRect;
+    if (area.IsEmpty()) {
+        return;
+    }
+    QImage picture(area.Width(), area.Height(), QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    Render(picture, area);
+
+    const QString fileName = QString::fromStdString(path);
+    QSaveFile file(fileName);
+    if (file.open(QIODevice::WriteOnly)) {
+        QImageWriter writer(&file, QFileInfo(fileName).suffix().toLatin1());
+        if (writer.write(picture)) {
+            file.commit();
+        }
+    }
+    // The layout followed the picture; lay out for the window again so the next zoom
+    // maps the screen's pixels.
+    Refresh();
+}
+
+void CChartCtrl::DrawLastPoints(CChartSerie& series)
+{
+    if (m_surface.isNull()) {
+        return;
+    }
+    series.DrawLastPoints(m_surface, m_plottingRect);
+    update();
+}
+
+void CChartCtrl::Render(QImage& image, Rect area)
+{
+    {
+        QPainter painter(&image);
+        DrawBackground(painter, area);
+    }
+    DrawChart(image, Inset(area, kChartInset));
+}
+
+void CChartCtrl::DrawBackground(QPainter& painter, const Rect& area) const
+{
+    if (m_backGradient) {
+        QLinearGradient gradient(0, area.top, 0, area.bottom);
+        gradient.setColorAt(0, ToQColor(m_gradientColor1));
+        gradient.setColorAt(1, ToQColor(m_gradientColor2));
+        painter.fillRect(ToQRect(area), gradient);
+    } else {
+        painter.fillRect(ToQRect(area), ToQColor(m_backColor));
+    }
+    DrawEdgeRing(painter, area, kEdgeOuterLight, kEdgeOuterShadow);
+    DrawEdgeRing(painter, Inset(area, 1), kEdgeInnerLight, kEdgeInnerShadow);
+}
+
+void CChartCtrl::DrawChart(QImage& image, const Rect& area)
+{
+    m_plottingRect = area;
+    Rect working = area;
+    {
+        QPainter painter(&image);
+        const ChartTextSize titleSize = m_title.GetSize();
+        if (titleSize.height > 0) {
+            m_title.Draw(painter, {area.left, area.top, area.right, area.top + titleSize.height});
+            working.top += titleSize.height;
+        }
+        // The first pass sizes the margins, the second lays the ticks out on the final
+        // plotting rectangle and draws.
+        for (const auto& axis : m_axes) {
+            if (axis) {
+                axis->SetExtentAndBand(m_plottingRect, working);
+                axis->RefreshTicks();
+                axis->ReserveMargin(m_plottingRect, working);
+            }
+        }
+        for (const auto& axis : m_axes) {
+            if (axis) {
+                axis->SetExtentAndBand(m_plottingRect, working);
+                axis->RefreshTicks();
+                axis->Draw(painter, m_plottingRect);
+            }
+        }
+        const Rect& plot = m_plottingRect;
+        painter.setPen(QPen(ToQColor(m_borderColor), 0));
+        painter.drawRect(plot.left, plot.top, plot.Width(), plot.Height());
+    }
+    const Rect plot = m_plottingRect;
+    for (auto& [id, series] : m_series) {
+        series->m_clipRect = {plot.left, plot.top, plot.right + 1, plot.bottom + 1};
+        series->DrawAll(image);
+    }
+}

@@ -1,0 +1,118 @@
+#pragma once
+#include "controls/ChartAxis.h"
+#include "controls/ChartDateTimeAxis.h"
+#include "controls/ChartLineSerie.h"
+#include "controls/ChartStandardAxis.h"
+#include "controls/ChartTitle.h"
+#include "platform/ColorRef.h"
+#include "platform/Rect.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+
+// The curve chart: a framed background, title lines at the top, a value axis on the left,
+// a time axis at the bottom, dotted grid lines at the ticks and line series inside the
+// plotting rectangle. Everything is drawn into an off-screen picture that painting only
+// copies; a left drag zooms, a left drag up or to the left undoes, a right drag pans.
+class CChartCtrl : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class AxisPosition { Left = 0, Bottom = 1 };
+
+    explicit CChartCtrl(QWidget* parent = nullptr);
+    ~CChartCtrl() override;
+
+    // Redraws the off-screen picture, or remembers the request while refresh is held back.
+    void Refresh();
+    // Holds refresh back (false) or lets it go again (true); calls nest, and the last
+    // release carries out a refresh asked for meanwhile, once.
+    void EnableRefresh(bool enable);
+
+    // A numeric axis at the left.
+    CChartStandardAxis* CreateStandardAxis();
+    // Takes the axis for a position (the bottom one is horizontal); an axis that held the
+    // position before is deleted, and its series move to the new one.
+    template <class Axis>
+    Axis* AttachCustomAxis(std::unique_ptr<Axis> axis, AxisPosition position)
+    {
+        Axis* attached = axis.get();
+        AttachAxis(std::move(axis), position);
+        return attached;
+    }
+    CChartAxis* GetLeftAxis() const { return m_axes[0].get(); }
+    CChartAxis* GetBottomAxis() const { return m_axes[1].get(); }
+
+    // A line series bound to the left and bottom axes, which must exist.
+    CChartLineSerie* CreateLineSerie();
+    // Attaches a series made by the caller: it takes the next default colour and the axes'
+    // automatic ranges follow it. A null series is ignored.
+    CChartSerie* AttachSerie(std::unique_ptr<CChartSerie> series);
+    // Deletes every series; the axes keep their ranges.
+    void RemoveAllSeries();
+
+    void SetBackColor(COLORREF color);
+    // A vertical gradient from colour1 at the top to colour2 at the bottom.
+    void SetBackGradient(COLORREF color1, COLORREF color2);
+    CChartTitle* GetTitle() { return &m_title; }
+
+    void SetZoomEnabled(bool enabled) { m_zoomEnabled = enabled; }
+    void SetPanEnabled(bool enabled) { m_panEnabled = enabled; }
+    void ShowMouseCursor(bool show);
+    // Returns every axis to its range before any zoom or pan, with one redraw.
+    void UndoPanZoom();
+
+    // Draws the chart into a picture of the capture rectangle's size (the window's client
+    // area when it is empty), at the rectangle's own coordinates, and saves it in the
+    // format of the file name's extension. A failure leaves no file and says nothing.
+    void SaveAsImage(const std::string& path, const Rect& captureRect);
+
+    // The off-screen picture and the plotting rectangle of the last layout.
+    const QImage& Surface() const { return m_surface; }
+    const Rect& PlottingRect() const { return m_plottingRect; }
+
+    // Draws a series' appended segments straight into the off-screen picture.
+    void DrawLastPoints(CChartSerie& series);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void AttachAxis(std::unique_ptr<CChartAxis> axis, AxisPosition position);
+    void Render(QImage& image, Rect area);
+    void DrawBackground(QPainter& painter, const Rect& area) const;
+    void DrawChart(QImage& image, const Rect& area);
+    void ZoomTo(const Rect& dragged);
+    void PanTo(const QPoint& point);
+
+    int m_refreshCounter = 1;
+    bool m_pendingRefresh = false;
+    QImage m_surface;
+    bool m_painted = false;
+    bool m_backGradient = false;
+    COLORREF m_gradientColor1 = 0xF0F0F0;
+    COLORREF m_gradientColor2 = 0xF0F0F0;
+    COLORREF m_backColor = 0xF0F0F0;
+    COLORREF m_borderColor = 0x000000;
+    Rect m_plottingRect;
+    std::map<unsigned, std::unique_ptr<CChartSerie>> m_series;
+    std::array<std::unique_ptr<CChartAxis>, 2> m_axes;
+    CChartTitle m_title{this};
+    bool m_panEnabled = true;
+    bool m_panning = false;
+    QPoint m_panLastPoint;
+    bool m_zoomEnabled = true;
+    bool m_zooming = false;
+    Rect m_zoomRect;
+    COLORREF m_zoomRectColor = 0xFFFFFF;
+};

@@ -1,0 +1,29 @@
+#pragma once
+#include "controls/ChartAxis.h"
+#include "controls/ChartDateTimeTicks.h"
+
+// The time axis: values are OLE dates; ticks fall on whole seconds, minutes, hours, days,
+// months or years counted from 2023-01-01, and read in a strftime-style format that
+// follows the tick unit until the page sets its own.
+class CChartDateTimeAxis : public CChartAxis {
+public:
+    CChartDateTimeAxis() = default;
+
+    // Fixes the label format (the automatic format is switched off) and refreshes.
+    void SetTickLabelFormat(const std::string& format);
+    std::string GetTickLabelFormat() const { return m_labelFormat; }
+
+    std::string GetTickLabel(double tick) const override;
+
+protected:
+    double GetFirstTickValue() const override { return m_firstTick; }
+    std::optional<double> GetNextTickValue(double current) const override;
+    void RefreshTickIncrement() override;
+    void RefreshFirstTick() override;
+
+private:
+    std::string m_labelFormat;
+    bool m_autoFormat = true;
+    DateTimeTickStep m_step;
+    double m_firstTick = 0.0;
+};

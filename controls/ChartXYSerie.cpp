@@ -1,0 +1,66 @@
+#include "controls/ChartXYSerie.h"
+
+#include "controls/ChartAxis.h"
+#include "controls/ChartCtrl.h"
+
+void CChartXYSerie::AddPoint(const SChartXYPoint& point)
+{
+    m_points.Append(point);
+    AfterAppend();
+}
+
+void CChartXYSerie::AddPoints(const double* x, const double* y, uint32_t count)
+{
+    m_points.AppendBatch(x, y, count);
+    AfterAppend();
+}
+
+void CChartXYSerie::RefreshAxisRanges()
+{
+    if (m_horizontalAxis) {
+        m_horizontalAxis->RefreshAutoRange();
+    }
+    if (m_verticalAxis) {
+        m_verticalAxis->RefreshAutoRange();
+    }
+}
+
+void CChartXYSerie::AfterAppend()
+{
+    // A changed range ends in a full redraw (or leaves one pending while the caller holds
+    // refresh back); otherwise only the new segments are drawn.
+    m_chart->EnableRefresh(false);
+    RefreshAxisRanges();
+    m_chart->EnableRefresh(true);
+    m_chart->DrawLastPoints(*this);
+}
+
+void CChartXYSerie::RemoveFirstPoints(uint32_t count)
+{
+    const uint32_t removed = m_points.RemoveFirst(count);
+    m_lastDrawn = m_lastDrawn > removed ? m_lastDrawn - removed : 0;
+    m_chart->EnableRefresh(false);
+    RefreshAxisRanges();
+    m_chart->Refresh();
+    m_chart->EnableRefresh(true);
+}
+
+bool CChartXYSerie::GetSerieXMinMax(double& min, double& max) const
+{
+    if (!IsVisible() || m_points.Count() == 0) {
+        return false;
+    }
+    min = m_points.Extremes().xMin;
+    max = m_points.Extremes().xMax;
+    return true;
+}
+
+bool CChartXYSerie::GetSerieYMinMax(double& min, double& max) const
+{
+    if (!IsVisible() || m_points.Count() == 0) {
+        return false;
+    }
+    min = m_points.Extremes().yMin;
+    max = m_points.Extremes().yMax;
+    return true;
+}

@@ -1,0 +1,43 @@
+#pragma once
+#include <QLineEdit>
+
+class QMenu;
+
+// The text editor that an editable list opens over one cell. It ends its edit on the first loss of
+// focus: Enter and Escape hand the focus back to the list, Escape first marks the edit cancelled.
+// Nothing can be pasted into it, by any route.
+class CMTPlaceEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    // focusOwner: the widget that gets the focus back on Enter and Escape.
+    CMTPlaceEdit(QWidget* focusOwner, QWidget* parent);
+
+    // Shows the editor over `cell` with the text selected and takes the focus.
+    void Begin(int row, int column, const QString& initialText, const QRect& cell);
+
+    bool IsOpen() const { return m_open; }
+    int Row() const { return m_row; }
+    int Column() const { return m_column; }
+
+signals:
+    // The edit ended: with the typed text, or with the initial text when it was cancelled.
+    void editEnded(int row, int column, const QString& finalText, bool cancelled);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    QWidget* m_focusOwner;
+    bool m_open = false;
+    bool m_cancelled = false;
+    int m_row = -1;
+    int m_column = -1;
+    QString m_initialText;
+};
+
+// Greys out the paste entry of an editor's standard context menu.
+void DisablePasteAction(QMenu& menu);

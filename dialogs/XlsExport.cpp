@@ -1,0 +1,70 @@
+#include "dialogs/XlsExport.h"
+
+#include "platform/Workbook.h"
+#include "platform/XlsFile.h"
+
+namespace {
+
+constexpr uint16_t kTableColumnWidth = 6000;
+constexpr uint16_t kListPresetWidths[] = {1500, 5200, 1500, 4500, 1500};
+
+XlsFont HeadingFont()
+{
+    XlsFont font;
+    font.name = u"Arial";
+    font.height = 200;
+    font.weight = 700;
+    font.colorIndex = 4;  // blue in the built-in colour table
+    return font;
+}
+
+}  // namespace
+
+int ExportTableToXls(std::span<const XlsTableRow> rows, const std::string& path, const std::string& sheetName)
+{
+    Workbook workbook;
+    Worksheet& sheet = workbook.Sheet();
+    sheet.SetColumnWidth(0, kTableColumnWidth);
+    sheet.SetColumnWidth(1, kTableColumnWidth);
+    if (!sheet.SetName(sheetName)) {
+        return 0;
+    }
+    const size_t written = std::min<size_t>(rows.size(), Worksheet::kRows);
+    for (size_t r = 0; r < written; ++r) {
+        sheet.SetText(static_cast<uint32_t>(r), 0, rows[r][0]);
+        sheet.SetText(static_cast<uint32_t>(r), 1, rows[r][1]);
+    }
+    return WriteXlsFile(workbook, path) ? 1 : 0;
+}
+
+int ExportListToXls(const XlsListContent& list, const std::string& path, const std::string& sheetName,
+                    std::span<const int32_t> widths)
+{
+    Workbook workbook;
+    Worksheet& sheet = workbook.Sheet();
+    for (uint32_t column = 0; column < std::size(kListPresetWidths); ++column) {
+        sheet.SetColumnWidth(column, kListPresetWidths[column]);
+    }
+    if (!sheet.SetName(sheetName)) {
+        return 0;
+    }
+    const uint16_t headingFont = workbook.AddFont(HeadingFont());
+    const size_t columns = std::min<size_t>(list.headings.size(), Worksheet::kColumns);
+    if (columns > 0) {
+        const uint16_t headingFormat = workbook.AddCellFormat(headingFont);
+        for (uint32_t i = 0; i < columns; ++i) {
+            sheet.SetText(0, i, list.headings[i], headingFormat);
+            if (i < widths.size()) {
+                sheet.SetColumnWidth(i, static_cast<uint16_t>(widths[i] & 0xFFFF));
+            }
+        }
+    }
+    const size_t items = std::min<size_t>(list.items.size(), Worksheet::kRows - 1);
+    for (size_t k = 0; k < items; ++k) {
+        const std::vector<std::string>& texts = list.items[k];
+        for (uint32_t i = 0; i < columns && i < texts.size(); ++i) {
+            sheet.SetText(static_cast<uint32_t>(k + 1), i, texts[i]);
+        }
+    }
+    return WriteXlsFile(workbook, path) ? 1 : 0;
+}

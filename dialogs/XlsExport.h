@@ -1,0 +1,28 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// The .xls exports of the history dialogs. Texts are UTF-8. Each returns 1 when the file was
+// written and 0 when it could not be (the user's previous file at `path` is then untouched).
+// A sheet holds at most 65,536 rows; rows past that are dropped and the export still succeeds.
+
+// One row of the history-curve export: time and value.
+using XlsTableRow = std::array<std::string, 2>;
+
+// Row r of `rows` goes to sheet row r, columns 0 and 1 (each 6000 wide); no heading row.
+int ExportTableToXls(std::span<const XlsTableRow> rows, const std::string& path, const std::string& sheetName);
+
+// The content of a report list: its column headings and, for each item, one text per column.
+struct XlsListContent {
+    std::vector<std::string> headings;
+    std::vector<std::vector<std::string>> items;
+};
+
+// Row 0 holds the headings in bold blue Arial; item k goes to row k + 1. Columns 0 to 4 are
+// first 1500, 5200, 1500, 4500 and 1500 wide; then heading column i takes the low 16 bits of
+// widths[i] where the caller gives one.
+int ExportListToXls(const XlsListContent& list, const std::string& path, const std::string& sheetName,
+                    std::span<const int32_t> widths);

@@ -1,0 +1,17 @@
+#pragma once
+#include "history/HistorySample.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+class CDevice;
+
+// One sample for every used channel (at most 8) of every online device, in list order, all
+// with the time `stime`.
+std::vector<HistorySample> SnapshotOnlineChannels(const std::vector<std::shared_ptr<CDevice>>& devices,
+                                                  int64_t stime);
+
+// One alarm row for every set alarm bit (0..6 -> type 1..7) of every sample, in order.
+std::vector<AlarmEntry> AlarmEntriesOf(std::span<const HistorySample> samples);

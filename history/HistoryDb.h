@@ -1,0 +1,18 @@
+#pragma once
+#include "history/SqliteDb.h"
+
+#include <atomic>
+#include <string>
+
+// The one connection of the process to the history database ("db/db_qm6.db3" beside the
+// executable) and its open flag. Every operation on it fails while the flag is clear.
+extern CSqliteDb g_HistoryDb;
+extern std::atomic<bool> g_bHistoryDbOpen;
+
+// The maker tag of the `author` row; an imported file must carry the same.
+inline constexpr const char* kHistoryDbAuthorTag = "tvana";
+
+// Opens or creates the database file with its tables and indexes; false (the connection then
+// closed, `error` saying why) when the file cannot be opened or is not a database.
+bool OpenHistoryDb(std::string* error = nullptr);
+void CloseHistoryDb();

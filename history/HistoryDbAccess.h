@@ -1,0 +1,49 @@
+#pragma once
+#include "history/HistoryDb.h"
+
+#include <exception>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <utility>
+
+// Open and close hold the connection lock exclusively; every other operation holds it shared,
+// so the connection is never closed under a running statement. Statements that must not
+// interleave with one another on the shared connection (transactions, clears) also hold the
+// writer lock.
+std::shared_mutex& HistoryDbConnectionLock();
+std::mutex& HistoryDbWriterLock();
+
+// Runs `work(g_HistoryDb)` while the database is open; false while it is closed or when
+// the work raises an error, which ends up in `error` when one is given.
+template <class Work>
+bool WithHistoryDb(Work&& work, std::string* error = nullptr)
+{
+    std::shared_lock connection(HistoryDbConnectionLock());
+    if (!g_bHistoryDbOpen) {
+        if (error) {
+            *error = "the history database is not open";
+        }
+        return false;
+    }
+    try {
+        return work(g_HistoryDb);
+    } catch (const std::exception& e) {
+        if (error) {
+            *error = e.what();
+        }
+        return false;
+    }
+}
+
+template <class Work>
+bool WithHistoryDbWriter(Work&& work, std::string* error = nullptr)
+{
+    std::lock_guard writer(HistoryDbWriterLock());
+    return WithHistoryDb(std::forward<Work>(work), error);
+}
+
+// Makes the statements running on the shared connection fail soon (also while they wait for
+// a locked file), until ResumeHistoryDb.
+void InterruptHistoryDb();
+void ResumeHistoryDb();

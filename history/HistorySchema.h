@@ -1,0 +1,41 @@
+#pragma once
+#include <array>
+#include <string>
+
+// The tables of the history database, created with exactly these statements.
+inline constexpr const char* kCreateHistoryTable =
+    "CREATE TABLE history (id INTEGER PRIMARY KEY AUTOINCREMENT, stime INTEGER, station INTEGER DEFAULT (0), "
+    "deviceid INTEGER DEFAULT (0), channelid INTEGER DEFAULT (0), pv  DOUBLE DEFAULT (0) );";
+inline constexpr const char* kCreateAlarmTable =
+    "CREATE TABLE alarm (id INTEGER PRIMARY KEY AUTOINCREMENT, stime INTEGER, station INTEGER DEFAULT (0), "
+    "deviceid INTEGER DEFAULT (0), channelid INTEGER DEFAULT (0), type INTEGER DEFAULT (0), val DOUBLE  DEFAULT (0) );";
+inline constexpr const char* kCreateAuthorizeTable =
+    "CREATE TABLE authorize (xname VARCHAR (32)  PRIMARY KEY, xdata VARCHAR (128) );";
+
+struct HistoryTable {
+    const char* name;
+    const char* createStatement;
+};
+inline constexpr std::array<HistoryTable, 3> kHistoryTables{{
+    {"history", kCreateHistoryTable},
+    {"alarm", kCreateAlarmTable},
+    {"authorize", kCreateAuthorizeTable},
+}};
+
+// Counts the tables of that name: 1 when it exists.
+inline std::string TableExistsQuery(const char* table)
+{
+    return std::string("select count(*) from sqlite_master where type='table' and name='") + table + "'";
+}
+
+// Indexes for the queries of the history and alarm dialogs; added to every opened file.
+inline constexpr std::array<const char*, 3> kHistoryIndexes{
+    "CREATE INDEX IF NOT EXISTS history_device_channel_time ON history (deviceid, channelid, stime);",
+    "CREATE INDEX IF NOT EXISTS alarm_device_time ON alarm (deviceid, stime);",
+    "CREATE INDEX IF NOT EXISTS alarm_time ON alarm (stime);",
+};
+
+inline constexpr unsigned kHistoryDbVersion = 20230501;
+
+// How long a statement waits for a file that another program has locked.
+inline constexpr int kHistoryDbBusyTimeoutMs = 60000;

@@ -1,0 +1,94 @@
+#include "history/SampleClock.h"
+
+#include "model/ChartSettings.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <system_error>
+
+namespace {
+
+constexpr auto kTick = std::chrono::milliseconds(1);
+
+uint32_t PeriodMs(const std::atomic<int>& setting)
+{
+    return static_cast<uint32_t>(std::max(setting.load(), 0));
+}
+
+}  // namespace
+
+bool CSampleClock::Start(WatchingFlag watching, BeatHandler onBeat)
+{
+    if (IsRunning()) {
+        return false;
+    }
+    m_watching = std::move(watching);
+    m_onBeat = std::move(onBeat);
+    m_thread = std::jthread([this](std::stop_token stop) { Run(stop); });
+    return true;
+}
+
+void CSampleClock::Stop()
+{
+    if (m_thread.joinable()) {
+        m_thread.request_stop();
+        m_thread.join();
+    }
+}
+
+void CSampleClock::Run(std::stop_token stop)
+{
+    auto counted = m_timeSource.Now();
+    while (!stop.stop_requested()) {
+        m_timeSource.WaitUntil(counted + kTick, stop);
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(m_timeSource.Now() - counted);
+        if (stop.stop_requested() || elapsed < kTick) {
+            continue;
+        }
+        counted += elapsed;
+        // A late wake-up (a beat handler that took long) counts every elapsed millisecond but
+        // delivers each beat at most once.
+        const auto elapsedMs = static_cast<uint32_t>(
+            std::min<int64_t>(elapsed.count(), std::numeric_limits<uint32_t>::max()));
+        const DueBeats due = m_counters.Advance(elapsedMs, PeriodMs(g_ChartSettings.channelRecordPeriodMs),
+                                                PeriodMs(g_ChartSettings.alarmRecordPeriodMs));
+        Deliver(due.refresh, SampleBeat::Refresh, stop);
+        Deliver(due.history, SampleBeat::History, stop);
+        Deliver(due.alarm, SampleBeat::Alarm, stop);
+    }
+}
+
+void CSampleClock::Deliver(bool due, SampleBeat beat, const std::stop_token& stop)
+{
+    if (due && !stop.stop_requested() && m_watching && m_watching() && m_onBeat) {
+        m_onBeat(beat, stop);
+    }
+}
+
+namespace {
+
+CSampleClock& ProgramClock()
+{
+    static CSteadyTimeSource steady;
+    static CSampleClock clock(steady);
+    return clock;
+}
+
+}  // namespace
+
+bool StartSampleTimer(CSampleClock::WatchingFlag watching, CSampleClock::BeatHandler onBeat)
+{
+    try {
+        return ProgramClock().Start(std::move(watching), std::move(onBeat));
+    } catch (const std::system_error& e) {
+        std::printf("timeSetEvent failed: %d\n", e.code().value());
+        std::fflush(stdout);
+        return false;
+    }
+}
+
+void StopSampleTimer()
+{
+    ProgramClock().Stop();
+}

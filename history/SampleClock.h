@@ -1,0 +1,46 @@
+#pragma once
+#include "history/SampleBeats.h"
+#include "history/SampleTimeSource.h"
+
+#include <functional>
+#include <stop_token>
+#include <thread>
+
+// The time base of monitoring: a thread that counts 1 ms ticks and turns them into the
+// refresh beat (every 1000 ms), the history beat and the alarm beat (the periods of
+// g_ChartSettings, read afresh on every tick). A beat that falls while the target is not
+// watching is dropped, not delayed; the counts never restart while the clock runs.
+class CSampleClock {
+public:
+    using WatchingFlag = std::function<bool()>;
+    // Handles one beat on the clock's thread; may block until the beat is handled, and should
+    // return early once `stop` is requested.
+    using BeatHandler = std::function<void(SampleBeat, std::stop_token stop)>;
+
+    explicit CSampleClock(ISampleTimeSource& timeSource) : m_timeSource(timeSource) {}
+    ~CSampleClock() { Stop(); }
+    CSampleClock(const CSampleClock&) = delete;
+    CSampleClock& operator=(const CSampleClock&) = delete;
+
+    // False when the clock already runs or its thread cannot start.
+    bool Start(WatchingFlag watching, BeatHandler onBeat);
+    // Ends the thread (a blocked beat handler is told to stop) and waits for it.
+    void Stop();
+    bool IsRunning() const { return m_thread.joinable(); }
+
+private:
+    void Run(std::stop_token stop);
+    void Deliver(bool due, SampleBeat beat, const std::stop_token& stop);
+
+    ISampleTimeSource& m_timeSource;
+    SampleBeatCounters m_counters;
+    WatchingFlag m_watching;
+    BeatHandler m_onBeat;
+    std::jthread m_thread;
+};
+
+// The program's clock on the steady clock: started once by the main view, stopped when the
+// main window closes. A clock that cannot start writes "timeSetEvent failed: %d" to the
+// standard output and returns false.
+bool StartSampleTimer(CSampleClock::WatchingFlag watching, CSampleClock::BeatHandler onBeat);
+void StopSampleTimer();

@@ -1,0 +1,53 @@
+#pragma once
+#include "history/SqliteStatement.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+struct sqlite3;
+
+// A connection to one database file, opened serialized so that several threads may use it.
+// Every engine error raises CSqliteException.
+class CSqliteDb {
+public:
+    CSqliteDb() = default;
+    ~CSqliteDb();
+    CSqliteDb(const CSqliteDb&) = delete;
+    CSqliteDb& operator=(const CSqliteDb&) = delete;
+
+    // Opens `path` (UTF-8) with the engine's SQLITE_OPEN_* flags; the connection is always
+    // serialized. A failed open leaves the connection closed.
+    void Open(const std::string& path, int flags);
+    void Close();
+    bool IsOpen() const { return m_db != nullptr; }
+
+    // How long a statement waits for a file that another connection has locked.
+    void SetBusyTimeout(int milliseconds);
+
+    // Runs a statement that returns no rows; the number of rows it changed.
+    int ExecDml(const std::string& sql);
+    // Runs a query and returns column 0 of its first row; raises "Invalid scalar query" when
+    // there is no row or no column.
+    int64_t ExecScalar(const std::string& sql);
+    CSqliteStatement Prepare(const std::string& sql);
+
+    // Makes the statements running now fail soon, also while they wait for a locked file,
+    // until ClearInterrupt. Safe from any thread while the connection is open.
+    void Interrupt();
+    void ClearInterrupt();
+
+private:
+    static int OnBusy(void* self, int attempt);
+    bool WaitWhileBusy(int attempt);
+
+    sqlite3* m_db = nullptr;
+    std::chrono::milliseconds m_busyTimeout{0};
+    std::chrono::steady_clock::time_point m_busySince;
+    std::atomic<bool> m_interrupted{false};
+    std::mutex m_interruptLock;
+    std::condition_variable m_interruptWake;
+};

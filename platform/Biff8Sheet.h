@@ -1,0 +1,8 @@
+#pragma once
+#include "platform/Biff8Stream.h"
+
+class Worksheet;
+
+// Writes the worksheet substream: BOF, INDEX, settings, column widths, DIMENSIONS, the cell
+// table in blocks of 32 rows with their DBCELL records, WINDOW2 and EOF.
+void WriteBiff8Sheet(const Worksheet& sheet, Biff8Stream& out);

@@ -1,0 +1,9 @@
+#pragma once
+#include <string>
+
+class Workbook;
+
+// Saves a workbook as an Excel 97-2003 file: the BIFF8 stream "Workbook" in a compound file.
+// The file is written beside `path` under a temporary name and renamed over it only when
+// complete, so a failure leaves any previous file untouched; `error` (when given) says why.
+bool WriteXlsFile(const Workbook& workbook, const std::string& path, std::string* error = nullptr);

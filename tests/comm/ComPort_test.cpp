@@ -1,0 +1,148 @@
+#include "PtyPair.h"
+#include "SimBus.h"
+
+#include "comm/ComPort.h"
+#include "comm/ModbusReceiveBuffer.h"
+#include "model/SerialSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kTestCom = 11;
+
+SComPort* OpenTestPort(const PtyPair& pty)
+{
+    MapComPort(kTestCom, pty.SlavePath());
+    return OpenComPort(kTestCom, new SComPort, 38400, 0, 0, 8);
+}
+
+}  // namespace
+
+TEST(ComPort, ReceivedBytesFillTheFirst1024OfTheBuffer)
+{
+    PtyPair pty;
+    SComPort* port = OpenTestPort(pty);
+    ASSERT_TRUE(port->IsOpen());
+    g_RxBuffer.Clear();
+    std::vector<uint8_t> bytes(1500);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<uint8_t>(i * 7);
+    }
+    ASSERT_EQ(write(pty.MasterFd(), bytes.data(), bytes.size()), 1500);
+    ASSERT_TRUE(g_RxBuffer.WaitForCount(1024, std::chrono::steady_clock::now() + 2s));
+    CloseComPort(port);
+    EXPECT_EQ(g_RxBuffer.Count(), 1024u);
+    std::vector<uint8_t> kept(ModbusReceiveBuffer::kKept + 4, 0xEE);
+    g_RxBuffer.CopyOut(0, kept.data(), kept.size());
+    EXPECT_TRUE(std::equal(kept.begin(), kept.begin() + 1024, bytes.begin()));
+    EXPECT_EQ(kept[1024], 0);  // nothing beyond the first 1024
+}
+
+TEST(ComPort, BufferDropsBytesBeyond1024SinceTheClear)
+{
+    ModbusReceiveBuffer buffer;
+    std::vector<uint8_t> bytes(1500);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<uint8_t>(i);
+    }
+    buffer.Append(bytes.data(), 1000);
+    buffer.Append(bytes.data() + 1000, 500);
+    buffer.Append(bytes.data(), 0);
+    EXPECT_EQ(buffer.Count(), 1024u);
+    std::vector<uint8_t> kept(1025);
+    buffer.CopyOut(0, kept.data(), kept.size());
+    EXPECT_TRUE(std::equal(kept.begin(), kept.begin() + 1024, bytes.begin()));
+    EXPECT_EQ(kept[1024], 0);
+    buffer.Clear();
+    EXPECT_EQ(buffer.Count(), 0u);
+}
+
+TEST(ComPort, WritesReachTheLine)
+{
+    PtyPair pty;
+    SComPort* port = OpenTestPort(pty);
+    const uint8_t frame[8] = {0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x84, 0x0A};
+    EXPECT_TRUE(WriteComPort(sizeof frame, port, frame));
+    uint8_t received[8] = {};
+    pollfd in = {pty.MasterFd(), POLLIN, 0};
+    ASSERT_EQ(poll(&in, 1, 2000), 1);
+    ASSERT_EQ(read(pty.MasterFd(), received, sizeof received), 8);
+    EXPECT_TRUE(std::equal(frame, frame + 8, received));
+    CloseComPort(port);
+}
+
+// Nobody drains the line: the write gives up after 2000 ms and reports failure.
+TEST(ComPort, WriteThatTheLineDoesNotTakeFails)
+{
+    PtyPair pty;
+    SComPort* port = OpenTestPort(pty);
+    const std::vector<uint8_t> flood(1 << 20, 0x55);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(WriteComPort(flood.size(), port, flood.data()));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 2000ms);
+    CloseComPort(port);
+}
+
+TEST(ComPort, PortThatCannotBeOpenedIsReportedOnTheConsole)
+{
+    PtyPair pty;
+    SComPort* first = OpenTestPort(pty);
+    ASSERT_TRUE(first->IsOpen());
+    const struct {
+        int com;
+        std::string line;
+    } cases[] = {
+        {kTestCom, "打开串口失败: " + pty.SlavePath() + " (16)\n"},  // EBUSY: held by the first record
+        {213, "打开串口失败: COM213 (2)\n"},                          // ENOENT: no such port
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
+        SComPort* port = OpenComPort(c.com, new SComPort, 38400, 0, 0, 8);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
+        EXPECT_FALSE(port->IsOpen());
+        EXPECT_EQ(port->portNumber, c.com);
+        CloseComPort(port);
+    }
+    CloseComPort(first);
+
+    testing::internal::CaptureStdout();
+    SComPort* none = OpenComPort(-1, new SComPort, 38400, 0, 0, 8);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // no port chosen: silent
+    EXPECT_FALSE(none->IsOpen());
+    CloseComPort(none);
+}
+
+TEST(ComPort, SharedRecordIsKeptWithItsSettingsUntilClosed)
+{
+    SimBus bus;
+    ASSERT_EQ(bus.OpenPort(9600), COMM_OK);
+    SComPort* record = g_pComPort;
+    g_SerialBaudRate = 19200;
+    EXPECT_EQ(OpenSharedComPort(), COMM_OK);
+    EXPECT_EQ(g_pComPort, record);
+    CloseSharedComPort();
+    EXPECT_EQ(g_pComPort, nullptr);
+}
+
+// An adapter that vanishes while the port is open: the reader keeps calm and still ends
+// when the port is closed.
+TEST(ComPort, CloseAfterTheLineHungUp)
+{
+    PtyPair pty;
+    SComPort* port = OpenTestPort(pty);
+    ASSERT_TRUE(port->IsOpen());
+    pty.CloseMaster();
+    const uint8_t byte = 0;
+    EXPECT_FALSE(WriteComPort(1, port, &byte));
+    CloseComPort(port);
+}

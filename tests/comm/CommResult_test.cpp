@@ -1,0 +1,25 @@
+#include "comm/CommResult.h"
+
+#include <gtest/gtest.h>
+
+TEST(CommResult, TextsAndStringIds)
+{
+    const struct {
+        int code;
+        unsigned id;
+        const char* text;
+    } cases[] = {
+        {COMM_PORT_BUSY, 34664, "(COM3)通讯错误, 请检查串口是否被占用！"},
+        {COMM_OK, 34665, "(COM3)通讯错误, 执行正确"},
+        {COMM_TIMEOUT, 34666, "(COM3)通讯错误, 通讯超时"},
+        {COMM_CRC_ERROR, 34668, "(COM3)通讯错误, 校验错误"},
+        {COMM_READ_ERROR, 34671, "(COM3)通讯错误, 读取错误"},
+        {COMM_UNKNOWN_ERROR, 34672, "(COM3)通讯错误, 未知错误"},
+        {42, 34672, "(COM3)通讯错误, 未知错误"},
+        {-1, 34672, "(COM3)通讯错误, 未知错误"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CommResultStringId(c.code), c.id) << c.code;
+        EXPECT_EQ(FormatCommResult(c.code, 3), c.text) << c.code;
+    }
+}

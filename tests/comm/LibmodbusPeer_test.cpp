@@ -1,0 +1,54 @@
+#include "LibmodbusSlave.h"
+#include "SimBus.h"
+
+#include "comm/ComPort.h"
+#include "comm/ModbusMaster.h"
+#include "model/SerialSettings.h"
+
+#include <gtest/gtest.h>
+
+// Our master against libmodbus's RTU slave, an implementation written apart from ours.
+class LibmodbusPeer : public testing::Test {
+protected:
+    static constexpr int kCom = 12;
+
+    void SetUp() override
+    {
+        MapComPort(kCom, slave.PortPath());
+        g_SerialPortNumber = kCom;
+        ASSERT_EQ(OpenSharedComPort(), COMM_OK);
+    }
+    void TearDown() override { CloseSharedComPort(); }
+
+    LibmodbusSlave slave{2};
+};
+
+TEST_F(LibmodbusPeer, ReadsHoldingRegisters)
+{
+    for (uint16_t i = 0; i < 8; ++i) {
+        slave.Registers()[0x0100 + i] = static_cast<uint16_t>(0xA000 + i * 0x0101);
+    }
+    uint16_t values[8] = {};
+    ASSERT_EQ(ModbusReadRegisters(2, 0x0100, 8, values), COMM_OK);
+    for (uint16_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(values[i], 0xA000 + i * 0x0101);
+    }
+}
+
+TEST_F(LibmodbusPeer, WritesOneRegister)
+{
+    ASSERT_EQ(ModbusWriteRegister(2, 0x0105, 0x1234), COMM_OK);
+    EXPECT_EQ(slave.Registers()[0x0105], 0x1234);
+    uint16_t value = 0;
+    ASSERT_EQ(ModbusReadRegisters(2, 0x0105, 1, &value), COMM_OK);
+    EXPECT_EQ(value, 0x1234);
+}
+
+// libmodbus answers an address beyond its table with a 5-byte exception, which our
+// master, waiting for the exact reply length, sees as a time-out.
+TEST_F(LibmodbusPeer, ExceptionReplyTimesOut)
+{
+    uint16_t value = 0;
+    EXPECT_EQ(ModbusReadRegisters(2, 2000, 1, &value), COMM_TIMEOUT);
+    EXPECT_EQ(ModbusReadRegisters(2, 0, 1, &value), COMM_OK);
+}

@@ -1,0 +1,375 @@
+#include "controls/ChartCtrl.h"
+
+#include "ChartTestApp.h"
+#include "platform/OleDate.h"
+#include "TempDir.h"
+
+#include <QImage>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr COLORREF kBackground = 0xBEFFFF;
+constexpr double kMinute = 1.0 / 1440;
+
+COLORREF PixelOf(const QImage& image, int x, int y)
+{
+    const QRgb rgb = image.pixel(x, y);
+    return MakeColorRef(qRed(rgb), qGreen(rgb), qBlue(rgb));
+}
+
+COLORREF DominantColour(const QImage& image)
+{
+    std::map<COLORREF, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ++counts[PixelOf(image, x, y)];
+        }
+    }
+    return std::max_element(counts.begin(), counts.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
+}
+
+int CountColour(const QImage& image, const Rect& area, COLORREF colour)
+{
+    int count = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            count += PixelOf(image, x, y) == colour;
+        }
+    }
+    return count;
+}
+
+// Pixels of a curve: neither the background nor the grid.
+int CountInk(const QImage& image, const Rect& area)
+{
+    int count = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            const COLORREF c = PixelOf(image, x, y);
+            count += c != kBackground && c != 0x808080;
+        }
+    }
+    return count;
+}
+
+// A chart set up as the history dialog sets it up: 0 .. 50 on the left, an automatic
+// time axis at the bottom, a pale background.
+class ChartTest : public ::testing::Test, private WithChartTestApp {
+protected:
+    ChartTest()
+    {
+        chart.resize(800, 400);
+        chart.GetTitle()->AddString("历史温度曲线图");
+        chart.GetTitle()->SetColor(0xFF0000);
+        valueAxis = chart.CreateStandardAxis();
+        valueAxis->SetMinMax(0, 50);
+        timeAxis = chart.AttachCustomAxis(std::make_unique<CChartDateTimeAxis>(), CChartCtrl::AxisPosition::Bottom);
+        timeAxis->SetAutomatic(true);
+        timeAxis->SetMinMax(start, start + 10 * kMinute);
+        timeAxis->SetTickLabelFormat("%H:%M");
+        chart.SetBackColor(kBackground);
+    }
+
+    // One point a minute over an hour, rising from 20 to 30 degrees.
+    CChartLineSerie* AddRisingSeries(COLORREF colour)
+    {
+        std::vector<double> x, y;
+        for (int i = 0; i <= 60; ++i) {
+            x.push_back(start + i * kMinute);
+            y.push_back(20 + i / 6.0);
+        }
+        CChartLineSerie* series = chart.CreateLineSerie();
+        series->SetColor(colour);
+        series->AddPoints(x.data(), y.data(), uint32_t(x.size()));
+        return series;
+    }
+
+    void Mouse(QEvent::Type type, Qt::MouseButton button, QPoint at)
+    {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent event(type, QPointF(at), QPointF(at), type == QEvent::MouseMove ? Qt::NoButton : button, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&chart, &event);
+    }
+    void Drag(Qt::MouseButton button, QPoint from, QPoint to)
+    {
+        Mouse(QEvent::MouseButtonPress, button, from);
+        Mouse(QEvent::MouseMove, button, to);
+        Mouse(QEvent::MouseButtonRelease, button, to);
+    }
+
+    const double start = OleDateFromCalendar({2024, 3, 5, 12, 0, 0, 2});
+    CChartCtrl chart;
+    CChartStandardAxis* valueAxis = nullptr;
+    CChartDateTimeAxis* timeAxis = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ChartTest, DrawsSeriesInsideTheFramedPlot)
+{
+    AddRisingSeries(0x0000FF);
+    const QImage& surface = chart.Surface();
+    ASSERT_EQ(surface.size(), QSize(800, 400));
+    const Rect plot = chart.PlottingRect();
+    EXPECT_GT(plot.left, 3 + 10);   // room for the value labels
+    EXPECT_GT(plot.top, 3 + 13);    // below the title
+    EXPECT_LT(plot.bottom, 400 - 3 - 6);
+    EXPECT_EQ(PixelOf(surface, plot.left, (plot.top + plot.bottom) / 2), 0x000000u);  // frame
+    EXPECT_GT(CountInk(surface, {plot.left + 1, plot.top + 1, plot.right, plot.bottom}), plot.Width());
+    // The automatic time axis follows the hour of points; the value axis keeps 0 .. 50.
+    EXPECT_DOUBLE_EQ(timeAxis->GetMin(), start);
+    EXPECT_DOUBLE_EQ(timeAxis->GetMax(), start + 60 * kMinute);
+    EXPECT_EQ(valueAxis->GetMax(), 50);
+    // 20 degrees sits at 2/5 of the plot's height from the bottom.
+    EXPECT_EQ(valueAxis->ValueToScreen(20), plot.bottom - (plot.bottom - plot.top) * 2 / 5);
+}
+
+TEST_F(ChartTest, RefreshWaitsForTheLastRelease)
+{
+    chart.EnableRefresh(false);
+    chart.EnableRefresh(false);
+    chart.SetBackColor(0x00FF00);
+    chart.EnableRefresh(true);
+    EXPECT_EQ(PixelOf(chart.Surface(), 400, 390), kBackground);
+    chart.EnableRefresh(true);
+    EXPECT_EQ(PixelOf(chart.Surface(), 400, 390), 0x00FF00u);
+}
+
+TEST_F(ChartTest, SeriesTakeDefaultColoursInTurn)
+{
+    std::vector<CChartLineSerie*> series;
+    for (int i = 0; i < 11; ++i) {
+        series.push_back(chart.CreateLineSerie());
+    }
+    EXPECT_EQ(series[0]->GetColor(), 0x0000FFu);
+    EXPECT_EQ(series[1]->GetColor(), 0x009600u);
+    EXPECT_EQ(series[10]->GetColor(), 0x0000FFu);
+    EXPECT_LT(series[0]->GetId(), series[1]->GetId());
+}
+
+TEST_F(ChartTest, AutomaticRangeFollowsVisibleSeriesWithPoints)
+{
+    CChartLineSerie* empty = chart.CreateLineSerie();
+    CChartLineSerie* single = chart.CreateLineSerie();
+    single->AddPoint({start + 5 * kMinute, 30});
+    // Seeded from the series with points: a single point gives an empty range there.
+    EXPECT_DOUBLE_EQ(timeAxis->GetMin(), start + 5 * kMinute);
+    EXPECT_DOUBLE_EQ(timeAxis->GetMax(), start + 5 * kMinute);
+    EXPECT_EQ(timeAxis->TickValues().size(), 1u);
+    const Rect plot = chart.PlottingRect();
+    EXPECT_EQ(timeAxis->ValueToScreen(start), plot.left + plot.Width() / 2);
+
+    single->AddPoint({start + 7 * kMinute, 31});
+    EXPECT_DOUBLE_EQ(timeAxis->GetMax(), start + 7 * kMinute);
+    empty->AddPoint({start + 9 * kMinute, 32});
+    EXPECT_DOUBLE_EQ(timeAxis->GetMax(), start + 9 * kMinute);
+
+    // Hidden series do not count; the range only moves when points arrive.
+    empty->SetVisible(false);
+    single->AddPoint({start + 8 * kMinute, 31});
+    EXPECT_DOUBLE_EQ(timeAxis->GetMax(), start + 8 * kMinute);
+
+    chart.RemoveAllSeries();
+    EXPECT_DOUBLE_EQ(timeAxis->GetMax(), start + 8 * kMinute);
+    timeAxis->RefreshAutoRange();
+    EXPECT_EQ(timeAxis->GetMin(), 0);
+    EXPECT_EQ(timeAxis->GetMax(), 0);
+}
+
+TEST_F(ChartTest, RemoveFirstPointsRedrawsWithoutThem)
+{
+    CChartLineSerie* series = AddRisingSeries(0x0000FF);
+    series->RemoveFirstPoints(30);
+    EXPECT_EQ(series->GetPointsCount(), 31u);
+    EXPECT_DOUBLE_EQ(timeAxis->GetMin(), start + 30 * kMinute);
+    series->RemoveFirstPoints(100);
+    EXPECT_EQ(series->GetPointsCount(), 0u);
+    const Rect plot = chart.PlottingRect();
+    EXPECT_EQ(CountInk(chart.Surface(), {plot.left + 1, plot.top + 1, plot.right, plot.bottom}), 0);
+}
+
+TEST_F(ChartTest, AppendedPointsAreDrawnWithThePen)
+{
+    // The live panel's way: manual ranges, a wide pen, one point at a time.
+    timeAxis->SetAutomatic(false);
+    timeAxis->SetMinMax(start, start + 10 * kMinute);
+    CChartLineSerie* series = chart.CreateLineSerie();
+    series->SetColor(0x00AA00);
+    series->SetWidth(2);
+    series->AddPoint({start + 2 * kMinute, 10});
+    const Rect plot = chart.PlottingRect();
+    const Rect inside{plot.left + 1, plot.top + 1, plot.right, plot.bottom};
+    EXPECT_EQ(CountColour(chart.Surface(), inside, 0x00AA00), 0);  // one point draws nothing
+    series->AddPoint({start + 8 * kMinute, 10});
+    const int x0 = timeAxis->ValueToScreen(start + 2 * kMinute);
+    const int y = valueAxis->ValueToScreen(10);
+    EXPECT_EQ(PixelOf(chart.Surface(), x0 + 50, y), 0x00AA00u);
+    EXPECT_GT(CountColour(chart.Surface(), inside, 0x00AA00), 2 * (timeAxis->ValueToScreen(start + 8 * kMinute) - x0));
+}
+
+TEST_F(ChartTest, LeftDragZoomsToTheRectangleAndBackDragUndoes)
+{
+    AddRisingSeries(0x0000FF);
+    const double left = timeAxis->ScreenToValue(100), right = timeAxis->ScreenToValue(300);
+    const double lower = valueAxis->ScreenToValue(200), upper = valueAxis->ScreenToValue(50);
+    Drag(Qt::LeftButton, {100, 50}, {300, 200});
+    EXPECT_DOUBLE_EQ(timeAxis->GetMin(), left);
+    EXPECT_DOUBLE_EQ(timeAxis->GetMax(), right);
+    EXPECT_DOUBLE_EQ(valueAxis->GetMin(), lower);
+    EXPECT_DOUBLE_EQ(valueAxis->GetMax(), upper);
+    EXPECT_EQ(valueAxis->GetUnzoomedMax(), 50);
+
+    Drag(Qt::LeftButton, {100, 50}, {100, 50});  // a click changes nothing
+    EXPECT_DOUBLE_EQ(timeAxis->GetMin(), left);
+
+    Drag(Qt::LeftButton, {100, 200}, {300, 50});  // up and to the right
+    EXPECT_DOUBLE_EQ(timeAxis->GetMin(), start);
+    EXPECT_DOUBLE_EQ(timeAxis->GetMax(), start + 60 * kMinute);
+    EXPECT_EQ(valueAxis->GetMin(), 0);
+    EXPECT_EQ(valueAxis->GetMax(), 50);
+}
+
+TEST_F(ChartTest, ZoomLimitKeepsAtLeastOneDegree)
+{
+    valueAxis->SetZoomLimit(1.0);
+    const int y = valueAxis->ValueToScreen(20);
+    const double lower = valueAxis->ScreenToValue(y);
+    Drag(Qt::LeftButton, {100, y - 2}, {300, y});  // two pixels: 0.3 degrees or so
+    EXPECT_DOUBLE_EQ(valueAxis->GetMin(), lower);
+    EXPECT_DOUBLE_EQ(valueAxis->GetMax(), lower + 1.0);
+}
+
+TEST_F(ChartTest, RightDragMovesTheCurveWithTheMouse)
+{
+    AddRisingSeries(0x0000FF);
+    const double perPixel = timeAxis->ScreenToValue(301) - timeAxis->ScreenToValue(300);
+    Drag(Qt::RightButton, {300, 150}, {310, 150});
+    EXPECT_NEAR(timeAxis->GetMin(), start - 10 * perPixel, 1e-9);
+    EXPECT_NEAR(timeAxis->GetMax(), start + 60 * kMinute - 10 * perPixel, 1e-9);
+    EXPECT_EQ(valueAxis->GetMin(), 0);  // no vertical movement
+    EXPECT_EQ(timeAxis->GetUnzoomedMin(), start);
+}
+
+TEST_F(ChartTest, EmptyRangesIgnoreZoomAndPan)
+{
+    valueAxis->SetMinMax(25, 25);
+    Drag(Qt::LeftButton, {100, 50}, {300, 200});
+    Drag(Qt::RightButton, {300, 150}, {300, 180});
+    EXPECT_EQ(valueAxis->GetMin(), 25);
+    EXPECT_EQ(valueAxis->GetMax(), 25);
+}
+
+TEST_F(ChartTest, RefusesRangesThatAreNotFinite)
+{
+    valueAxis->SetMinMax(0, INFINITY);
+    valueAxis->SetMinMax(NAN, 10);
+    EXPECT_EQ(valueAxis->GetMin(), 0);
+    EXPECT_EQ(valueAxis->GetMax(), 50);
+}
+
+TEST_F(ChartTest, TitleBlockTakesItsLinesHeight)
+{
+    CChartTitle* title = chart.GetTitle();
+    const int lineHeight = title->GetSize().height - 4 - 2;
+    title->AddString("second");
+    EXPECT_EQ(title->GetSize().height, 4 + 2 * (lineHeight + 2));
+    title->RemoveAll();
+    EXPECT_EQ(title->GetSize().height, 0);
+    title->AddString("曲线图 1");
+    EXPECT_EQ(title->Lines().size(), 1u);
+}
+
+TEST_F(ChartTest, TinyChartDrawsWithoutFailing)
+{
+    AddRisingSeries(0x0000FF);
+    for (QSize size : {QSize(1, 1), QSize(12, 300), QSize(300, 8), QSize(0, 0)}) {
+        chart.resize(size);
+        chart.Refresh();
+    }
+    SUCCEED();
+}
+
+TEST_F(ChartTest, SavesThePictureAtTheCaptureRectangle)
+{
+    AddRisingSeries(0x0000FF);
+    const Rect screenPlot = chart.PlottingRect();
+    TempDir dir;
+
+    chart.SaveAsImage(dir.File("curve.png"), {0, 0, 1024, 600});
+    QImage saved(QString::fromStdString(dir.File("curve.png")));
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.size(), QSize(1024, 600));
+    EXPECT_EQ(DominantColour(saved), kBackground);
+    const QImage plotArea = saved.copy(200, 100, 600, 300);
+    EXPECT_GT(CountInk(plotArea, {0, 0, 600, 300}), 600);
+    // Lay out for the window again afterwards.
+    EXPECT_EQ(chart.PlottingRect(), screenPlot);
+
+    chart.SaveAsImage(dir.File("client.png"), {});
+    EXPECT_EQ(QImage(QString::fromStdString(dir.File("client.png"))).size(), QSize(800, 400));
+
+    chart.SaveAsImage(dir.File("missing/folder/curve.png"), {0, 0, 100, 100});
+    EXPECT_FALSE(std::filesystem::exists(dir.File("missing/folder/curve.png")));
+}
+
+TEST_F(ChartTest, ReplacingAnAxisMovesItsSeries)
+{
+    AddRisingSeries(0x0000FF);
+    CChartDateTimeAxis* replacement =
+        chart.AttachCustomAxis(std::make_unique<CChartDateTimeAxis>(), CChartCtrl::AxisPosition::Bottom);
+    replacement->SetAutomatic(true);
+    EXPECT_DOUBLE_EQ(replacement->GetMax(), start + 60 * kMinute);
+    chart.RemoveAllSeries();  // the series leave the new axis, not a deleted one
+    EXPECT_TRUE(replacement->TickValues().size() > 1);
+}
+
+TEST_F(ChartTest, PaintShowsThePictureAndTheZoomRectangleWhileDragging)
+{
+    AddRisingSeries(0x0000FF);
+    QImage screen = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(screen, chart.Surface());
+
+    Mouse(QEvent::MouseButtonPress, Qt::LeftButton, {300, 200});
+    Mouse(QEvent::MouseMove, Qt::LeftButton, {100, 50});  // dragged backwards: drawn as dragged
+    screen = chart.grab().toImage();
+    for (QPoint onOutline : {QPoint(200, 50), QPoint(200, 200), QPoint(100, 120), QPoint(300, 120)}) {
+        EXPECT_EQ(PixelOf(screen, onOutline.x(), onOutline.y()), 0xFFFFFFu) << onOutline.x() << "," << onOutline.y();
+    }
+    Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, {100, 50});
+    EXPECT_NE(PixelOf(chart.grab().toImage(), 200, 200), 0xFFFFFFu);
+}
+
+TEST_F(ChartTest, AutomaticLabelFormatFollowsTheTickUnitUntilSet)
+{
+    CChartDateTimeAxis* axis =
+        chart.AttachCustomAxis(std::make_unique<CChartDateTimeAxis>(), CChartCtrl::AxisPosition::Bottom);
+    axis->SetMinMax(start, start + kMinute);
+    EXPECT_EQ(axis->GetTickLabelFormat(), "%H:%M:%S");
+    axis->SetMinMax(start, start + 30.0);
+    EXPECT_EQ(axis->GetTickLabelFormat(), "%d %b");
+    axis->SetTickLabelFormat("%H:%M");
+    axis->SetMinMax(start, start + kMinute);
+    EXPECT_EQ(axis->GetTickLabelFormat(), "%H:%M");
+}
+
+TEST_F(ChartTest, TicksOutsideThePlotKeepTheirGridPosition)
+{
+    // The live window ends one second after the newest sample, so its first tick lies
+    // just before the plot.
+    timeAxis->SetAutomatic(false);
+    timeAxis->SetMinMax(start - kMinute + 1.0 / 86400, start + 1.0 / 86400);
+    const std::vector<int>& ticks = timeAxis->Grid().TickPositions();
+    ASSERT_FALSE(ticks.empty());
+    EXPECT_LT(ticks.front(), chart.PlottingRect().left);
+    EXPECT_EQ(ticks.back(), timeAxis->ValueToScreen(start));
+}

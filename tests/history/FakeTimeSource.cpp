@@ -1,0 +1,38 @@
+#include "FakeTimeSource.h"
+
+ISampleTimeSource::TimePoint FakeTimeSource::Now()
+{
+    std::lock_guard lock(m_mutex);
+    return m_now;
+}
+
+void FakeTimeSource::WaitUntil(TimePoint deadline, std::stop_token stop)
+{
+    std::unique_lock lock(m_mutex);
+    m_waitingFor = deadline;
+    m_changed.notify_all();
+    m_changed.wait(lock, stop, [&] { return m_now >= deadline; });
+    m_waitingFor.reset();
+}
+
+void FakeTimeSource::WaitForIdle(std::unique_lock<std::mutex>& lock)
+{
+    m_changed.wait(lock, [&] { return m_waitingFor && *m_waitingFor > m_now; });
+}
+
+void FakeTimeSource::Advance(std::chrono::milliseconds step)
+{
+    std::unique_lock lock(m_mutex);
+    WaitForIdle(lock);
+    m_now += step;
+    m_changed.notify_all();
+    WaitForIdle(lock);
+}
+
+void FakeTimeSource::AdvanceWithoutWaiting(std::chrono::milliseconds step)
+{
+    std::unique_lock lock(m_mutex);
+    WaitForIdle(lock);
+    m_now += step;
+    m_changed.notify_all();
+}

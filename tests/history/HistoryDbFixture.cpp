@@ -1,0 +1,57 @@
+#include "HistoryDbFixture.h"
+
+#include "history/HistoryDb.h"
+#include "model/ChartSettings.h"
+#include "platform/ModuleDir.h"
+
+#include <cstdio>
+#include <fstream>
+
+void HistoryDbFixture::SetUp()
+{
+    SetModuleDirOverride(m_dir.Path());
+    ResetDatabasePathForTests();
+    std::string error;
+    ASSERT_TRUE(OpenHistoryDb(&error)) << error;
+}
+
+void HistoryDbFixture::TearDown()
+{
+    CloseHistoryDb();
+    SetModuleDirOverride("");
+    ResetDatabasePathForTests();
+}
+
+std::string HistoryDbFixture::DbPath() const
+{
+    return m_dir.File("db/db_qm6.db3");
+}
+
+std::string RunSqlite3(const std::string& file, const std::string& sql)
+{
+    const std::string script = file + ".sql";
+    std::ofstream(script) << sql << "\n";
+    std::string output;
+    if (FILE* pipe = popen(("sqlite3 -batch '" + file + "' < '" + script + "' 2>&1").c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            output.append(buffer, n);
+        }
+        pclose(pipe);
+    }
+    std::remove(script.c_str());
+    return output;
+}
+
+HistorySample MakeSample(int64_t stime, uint32_t deviceId, uint32_t channelId, double pv, int decimals)
+{
+    HistorySample sample;
+    sample.stime = stime;
+    sample.station = 1;
+    sample.deviceId = deviceId;
+    sample.channelId = channelId;
+    sample.pv = pv;
+    sample.decimals = decimals;
+    return sample;
+}

@@ -1,0 +1,24 @@
+#pragma once
+#include "TempDir.h"
+#include "history/HistorySample.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// The program's folder moved to a fresh temporary folder, with the history database open in
+// its "db" folder.
+class HistoryDbFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::string DbPath() const;
+
+    TempDir m_dir;
+};
+
+// The standard output of the sqlite3 command-line tool running `sql` on `file`.
+std::string RunSqlite3(const std::string& file, const std::string& sql);
+
+HistorySample MakeSample(int64_t stime, uint32_t deviceId, uint32_t channelId, double pv, int decimals = 1);

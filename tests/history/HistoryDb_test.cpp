@@ -1,0 +1,121 @@
+#include "HistoryDbFixture.h"
+#include "history/HistoryDb.h"
+#include "history/HistoryInserts.h"
+#include "history/HistorySchema.h"
+#include "model/ChartSettings.h"
+#include "platform/AtomicFile.h"
+#include "platform/ModuleDir.h"
+
+#include <filesystem>
+
+namespace {
+
+using HistoryDbTest = HistoryDbFixture;
+
+TEST_F(HistoryDbTest, FirstOpenCreatesTheFolderTheFileAndTheTablesExactlyAsGiven)
+{
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir.File("db")));
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT sql || ';' FROM sqlite_master WHERE type = 'table' AND name IN "
+                                   "('history', 'alarm', 'authorize') ORDER BY rowid;"),
+              std::string(kCreateHistoryTable) + "\n" + kCreateAlarmTable + "\n" + kCreateAuthorizeTable + "\n");
+    const std::string rows = RunSqlite3(DbPath(), "SELECT xname, xdata FROM authorize ORDER BY rowid;");
+    EXPECT_TRUE(rows.starts_with("author|tvana\nversion|20230501\ncreate|")) << rows;
+    EXPECT_EQ(RunSqlite3(DbPath(), "PRAGMA integrity_check;"), "ok\n");
+}
+
+TEST_F(HistoryDbTest, ReopeningWritesNoSecondIdentification)
+{
+    const std::string before = RunSqlite3(DbPath(), "SELECT * FROM authorize;");
+    CloseHistoryDb();
+    ASSERT_TRUE(OpenHistoryDb());
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT * FROM authorize;"), before);
+}
+
+TEST_F(HistoryDbTest, AFileWithoutAuthorizeGetsTheTableAndItsRows)
+{
+    CloseHistoryDb();
+    RunSqlite3(DbPath(), "DROP TABLE authorize;");
+    ASSERT_TRUE(OpenHistoryDb());
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT group_concat(xname) FROM (SELECT xname FROM authorize ORDER BY rowid);"), "author,version,create\n");
+}
+
+TEST_F(HistoryDbTest, AFileThatIsNoDatabaseIsRefusedAndLeftAsItWas)
+{
+    CloseHistoryDb();
+    const std::string junk(4096, 'x');
+    ASSERT_TRUE(WriteFileAtomically(DbPath(), junk));
+    std::string error;
+    EXPECT_FALSE(OpenHistoryDb(&error));
+    EXPECT_NE(error.find("file is not a database"), std::string::npos) << error;
+    EXPECT_FALSE(g_bHistoryDbOpen);
+    EXPECT_FALSE(g_HistoryDb.IsOpen());
+    std::string after;
+    ASSERT_TRUE(ReadWholeFile(DbPath(), after));
+    EXPECT_EQ(after, junk);
+    EXPECT_FALSE(InsertHistoryRecord(MakeSample(1700000000, 1, 1, 20)));
+}
+
+TEST(ValueText, FollowsTheChannelsDecimals)
+{
+    const struct {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {{25.34, 1, "25.3"}, {25.9, 0, "25"}, {-12.5, 1, "-12.5"}, {-12.9, 0, "-12"},
+                 {25.0, 2, "25.00"}, {-0.5, 0, "0"},   {1234.5678, 3, "1234.568"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatValueText(c.value, c.decimals), c.text) << c.value << " with " << c.decimals;
+    }
+}
+
+TEST_F(HistoryDbTest, RowsAreWrittenWithTheValueText)
+{
+    HistorySample first = MakeSample(1700000000, 3, 1, 25.34, 1);
+    HistorySample second = MakeSample(1700000000, 3, 2, -12.9, 0);
+    const std::vector<HistorySample> snapshot{first, second};
+    ASSERT_TRUE(InsertHistoryRecords(snapshot));
+    ASSERT_TRUE(InsertAlarmRecord(7, second));
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT id, stime, station, deviceid, channelid, pv, typeof(pv) FROM history;"),
+              "1|1700000000|1|3|1|25.3|real\n2|1700000000|1|3|2|-12.0|real\n");
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT id, stime, deviceid, channelid, type, val FROM alarm;"),
+              "1|1700000000|3|2|7|-12.0\n");
+}
+
+TEST_F(HistoryDbTest, TimesBeyond32BitsAreKept)
+{
+    ASSERT_TRUE(InsertHistoryRecord(MakeSample(int64_t{5000000000}, 1, 1, 20)));
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT stime FROM history;"), "5000000000\n");
+}
+
+TEST_F(HistoryDbTest, RowsWithoutTimeOrWhileClosedAreNotWritten)
+{
+    EXPECT_FALSE(InsertHistoryRecord(MakeSample(0, 1, 1, 20)));
+    EXPECT_FALSE(InsertAlarmRecord(1, MakeSample(0, 1, 1, 20)));
+    CloseHistoryDb();
+    EXPECT_FALSE(InsertHistoryRecord(MakeSample(1700000000, 1, 1, 20)));
+    EXPECT_FALSE(InsertAlarmRecord(1, MakeSample(1700000000, 1, 1, 20)));
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT (SELECT COUNT(*) FROM history) + (SELECT COUNT(*) FROM alarm);"), "0\n");
+}
+
+TEST_F(HistoryDbTest, ASnapshotIsWrittenWholeOrNotAtAll)
+{
+    RunSqlite3(DbPath(), "CREATE TRIGGER refuse BEFORE INSERT ON history WHEN NEW.channelid = 3 "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    const std::vector<HistorySample> snapshot{MakeSample(1700000000, 1, 1, 20), MakeSample(1700000000, 1, 2, 21),
+                                              MakeSample(1700000000, 1, 3, 22)};
+    EXPECT_FALSE(InsertHistoryRecords(snapshot));
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*) FROM history;"), "0\n");
+    EXPECT_TRUE(InsertHistoryRecords(std::span(snapshot).first(2)));
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*) FROM history;"), "2\n");
+}
+
+TEST_F(HistoryDbTest, TheQueryIndexesAreAddedToEveryOpenedFile)
+{
+    CloseHistoryDb();
+    RunSqlite3(DbPath(), "DROP INDEX history_device_channel_time;");
+    ASSERT_TRUE(OpenHistoryDb());
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL;"),
+              std::to_string(kHistoryIndexes.size()) + "\n");
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+#include "HistoryDbFixture.h"
+#include "history/ChannelSnapshot.h"
+#include "history/HistoryInserts.h"
+#include "history/SQLTaskPool.h"
+#include "history/SqliteDb.h"
+#include "model/Device.h"
+#include "model/Project.h"
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <future>
+
+namespace {
+
+std::shared_ptr<CDevice> MakeDevice(int deviceId, uint32_t channels, bool online)
+{
+    auto device = std::make_shared<CDevice>();
+    device->m_nDeviceId = deviceId;
+    device->m_nChannelCount = channels;
+    device->m_bOnline = online;
+    return device;
+}
+
+TEST(ChannelSnapshot, TakesEveryUsedChannelOfEveryOnlineDevice)
+{
+    auto first = MakeDevice(3, 3, true);
+    first->m_channels[0].m_nPV = 25;
+    first->m_channels[1].m_nPV = 253;
+    first->m_decimals[1] = 1;
+    first->m_channels[2].m_nStation = 4;
+    auto offline = MakeDevice(5, 2, false);
+    auto wide = MakeDevice(6, 8, true);
+    wide->m_nChannelCount = 10;  // more than the 8 channel records
+
+    const auto samples = SnapshotOnlineChannels({first, nullptr, offline, wide}, 1700000000);
+    ASSERT_EQ(samples.size(), 11u);
+    EXPECT_EQ(samples[0].pv, 25);
+    EXPECT_EQ(samples[0].decimals, 0);
+    EXPECT_EQ(FormatValueText(samples[1].pv, samples[1].decimals), "25.3");
+    EXPECT_EQ(samples[1].decimals, 1);
+    EXPECT_EQ(samples[2].station, 4u);
+    for (uint32_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(samples[k].deviceId, 3u);
+        EXPECT_EQ(samples[k].channelId, k + 1);
+        EXPECT_EQ(samples[k].stime, 1700000000);
+    }
+    EXPECT_EQ(samples.back().deviceId, 6u);
+    EXPECT_EQ(samples.back().channelId, 8u);
+    EXPECT_TRUE(SnapshotOnlineChannels({offline}, 1700000000).empty());
+}
+
+TEST(ChannelSnapshot, AlarmRowsComeFromAlarmBitsZeroToSix)
+{
+    auto device = MakeDevice(1, 3, true);
+    device->m_channels[0].m_wStatusHigh = 0x4101 >> 8;  // status register 0x4101: bits 0 and 6
+    device->m_channels[0].m_nPV = 215;
+    device->m_decimals[0] = 1;
+    device->m_channels[1].m_wStatusHigh = 0xFF80;  // bits 7..15 are not alarms
+    const auto entries = AlarmEntriesOf(SnapshotOnlineChannels({device}, 1700000000));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].type, 1u);
+    EXPECT_EQ(entries[1].type, 7u);
+    for (const AlarmEntry& e : entries) {
+        EXPECT_EQ(e.sample.channelId, 1u);
+        EXPECT_DOUBLE_EQ(e.sample.pv, 21.5);
+    }
+}
+
+// A task that runs a function; `onDrop` runs when it is deleted without having run.
+class FunctionTask : public CHistoryTask {
+public:
+    explicit FunctionTask(std::function<void()> run, std::function<void()> onDrop = {})
+        : m_run(std::move(run)), m_onDrop(std::move(onDrop))
+    {
+    }
+    ~FunctionTask() override
+    {
+        if (!m_ran && m_onDrop) {
+            m_onDrop();
+        }
+    }
+    void Run() override
+    {
+        m_ran = true;
+        m_run();
+    }
+
+private:
+    std::function<void()> m_run;
+    std::function<void()> m_onDrop;
+    bool m_ran = false;
+};
+
+// Queues a task that marks the point where every earlier task has run.
+std::future<void> QueueMarker(CSQLTaskPool& pool)
+{
+    auto reached = std::make_shared<std::promise<void>>();
+    pool.Enqueue(std::make_unique<FunctionTask>([reached] { reached->set_value(); }));
+    return reached->get_future();
+}
+
+class LoggingTasksTest : public HistoryDbFixture {
+protected:
+    void TearDown() override
+    {
+        GetSQLTaskPool().Stop();
+        GetSQLTaskPool().m_bLogging = false;
+        g_Project.ClearDevices();
+        HistoryDbFixture::TearDown();
+    }
+};
+
+TEST_F(LoggingTasksTest, EachBeatWritesOneSnapshotOfTheOnlineDevices)
+{
+    auto device = MakeDevice(2, 3, true);
+    device->m_channels[1].m_wStatusHigh = 0x41;
+    device->m_channels[1].m_nPV = -129;
+    device->m_decimals[1] = 1;
+    g_Project.AddDevice(device);
+    g_Project.AddDevice(MakeDevice(3, 2, false));
+    CSQLTaskPool& pool = GetSQLTaskPool();
+    pool.m_bLogging = true;
+    pool.Start();
+    pool.QueueAddHisChannelTask();
+    pool.QueueAddHisAlarmTask();
+    pool.QueueAddHisChannelTask();
+    QueueMarker(pool).get();
+
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT deviceid, channelid, pv FROM history ORDER BY id;"),
+              "2|1|0.0\n2|2|-12.9\n2|3|0.0\n2|1|0.0\n2|2|-12.9\n2|3|0.0\n");
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(DISTINCT stime) FROM history GROUP BY id / 4;"), "1\n1\n");
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT channelid, type, val FROM alarm ORDER BY id;"), "2|1|-12.9\n2|7|-12.9\n");
+}
+
+TEST_F(LoggingTasksTest, TasksWriteNothingWhileLoggingIsOff)
+{
+    g_Project.AddDevice(MakeDevice(2, 3, true));
+    CSQLTaskPool& pool = GetSQLTaskPool();
+    pool.Start();
+    pool.QueueAddHisChannelTask();
+    QueueMarker(pool).get();
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*) FROM history;"), "0\n");
+}
+
+TEST_F(LoggingTasksTest, TasksRunOneAfterAnotherInQueueOrder)
+{
+    CSQLTaskPool& pool = GetSQLTaskPool();
+    pool.Start();
+    std::vector<int> order;  // touched by the worker only until the marker is reached
+    for (int i = 0; i < 5; ++i) {
+        pool.Enqueue(std::make_unique<FunctionTask>([&order, i] { order.push_back(i); }));
+    }
+    QueueMarker(pool).get();
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+TEST_F(LoggingTasksTest, StoppingDropsQueuedTasksUnrunAndRestartsEmpty)
+{
+    CSQLTaskPool& pool = GetSQLTaskPool();
+    pool.Start();
+    std::promise<void> running;
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    pool.Enqueue(std::make_unique<FunctionTask>([&running, released] {
+        running.set_value();
+        released.wait();
+    }));
+    running.get_future().wait();
+    int dropped = 0;
+    int ran = 0;
+    pool.Enqueue(std::make_unique<FunctionTask>([&ran] { ++ran; }, [&dropped, &release] {
+        ++dropped;
+        release.set_value();  // the stop has emptied the queue: let the running task end
+    }));
+    pool.Enqueue(std::make_unique<FunctionTask>([&ran] { ++ran; }, [&dropped] { ++dropped; }));
+
+    pool.Stop();
+    EXPECT_FALSE(pool.IsRunning());
+    EXPECT_EQ(dropped, 2);
+    EXPECT_EQ(ran, 0);
+
+    pool.Start();
+    QueueMarker(pool).get();
+    EXPECT_EQ(ran, 0);
+}
+
+TEST_F(LoggingTasksTest, StoppingInterruptsATaskWaitingForALockedFile)
+{
+    CSqliteDb other;
+    other.Open(DbPath(), SQLITE_OPEN_READWRITE);
+    other.ExecDml("BEGIN EXCLUSIVE;");
+    CSQLTaskPool& pool = GetSQLTaskPool();
+    pool.Start();
+    std::promise<void> started;
+    std::promise<bool> inserted;
+    auto result = inserted.get_future();
+    pool.Enqueue(std::make_unique<FunctionTask>([&] {
+        started.set_value();
+        inserted.set_value(InsertHistoryRecord(MakeSample(1700000000, 1, 1, 20)));
+    }));
+    started.get_future().wait();
+
+    pool.Stop();  // the insert would otherwise wait out the 60 s busy time-out
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_FALSE(result.get());
+    other.ExecDml("COMMIT;");
+    EXPECT_TRUE(InsertHistoryRecord(MakeSample(1700000000, 1, 1, 20)));
+}
+
+}  // namespace

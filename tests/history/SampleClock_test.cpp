@@ -1,0 +1,163 @@
+#include "FakeTimeSource.h"
+#include "history/SampleClock.h"
+#include "model/ChartSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+using std::chrono::milliseconds;
+
+TEST(SampleBeatCounters, BeatsFallDueAtTheirPeriods)
+{
+    SampleBeatCounters counters;
+    for (int ms = 1; ms < 1000; ++ms) {
+        const DueBeats due = counters.Advance(1, 2000, 3000);
+        ASSERT_FALSE(due.refresh || due.history || due.alarm) << ms;
+    }
+    const DueBeats due = counters.Advance(1, 2000, 3000);
+    EXPECT_TRUE(due.refresh);
+    EXPECT_FALSE(due.history);
+}
+
+TEST(SampleBeatCounters, ALoweredPeriodAlreadyPassedFallsDueAtTheNextTick)
+{
+    SampleBeatCounters counters;
+    counters.Advance(30000, 60000, 60000);
+    EXPECT_TRUE(counters.Advance(1, 10000, 60000).history);
+    EXPECT_FALSE(counters.Advance(9999, 10000, 60000).history);
+    EXPECT_TRUE(counters.Advance(1, 10000, 60000).history);
+    // A raised period lets the running count go on to it.
+    counters.Advance(5000, 10000, 60000);
+    EXPECT_FALSE(counters.Advance(5000, 20000, 60000).history);
+    EXPECT_TRUE(counters.Advance(10000, 20000, 60000).history);
+}
+
+TEST(SampleBeatCounters, PeriodsBelowOneSecondCountAsOneSecond)
+{
+    SampleBeatCounters counters;
+    EXPECT_FALSE(counters.Advance(999, 0, 500).history);
+    const DueBeats due = counters.Advance(1, 0, 500);
+    EXPECT_TRUE(due.history);
+    EXPECT_TRUE(due.alarm);
+}
+
+class SampleClockTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_ChartSettings.channelRecordPeriodMs = 3000;
+        g_ChartSettings.alarmRecordPeriodMs = 5000;
+        ASSERT_TRUE(m_clock.Start([this] { return m_watching.load(); },
+                                  [this](SampleBeat beat, std::stop_token) {
+                                      std::lock_guard lock(m_mutex);
+                                      m_beats.emplace_back(m_elapsedMs, beat);
+                                  }));
+    }
+    void TearDown() override
+    {
+        m_clock.Stop();
+        g_ChartSettings.channelRecordPeriodMs = 1000;
+        g_ChartSettings.alarmRecordPeriodMs = 3000;
+    }
+
+    void RunSeconds(int seconds)
+    {
+        for (int s = 0; s < seconds; ++s) {
+            m_elapsedMs += 1000;
+            m_time.Advance(milliseconds(1000));
+        }
+    }
+
+    std::vector<std::pair<int, SampleBeat>> Beats()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_beats;
+    }
+
+    FakeTimeSource m_time;
+    CSampleClock m_clock{m_time};
+    std::atomic<bool> m_watching{true};
+    std::atomic<int> m_elapsedMs{0};
+    std::mutex m_mutex;
+    std::vector<std::pair<int, SampleBeat>> m_beats;
+};
+
+TEST_F(SampleClockTest, DeliversTheThreeBeatsAtTheirPeriodsInOrder)
+{
+    RunSeconds(6);
+    using B = SampleBeat;
+    EXPECT_EQ(Beats(), (std::vector<std::pair<int, SampleBeat>>{{1000, B::Refresh},
+                                                                {2000, B::Refresh},
+                                                                {3000, B::Refresh},
+                                                                {3000, B::History},
+                                                                {4000, B::Refresh},
+                                                                {5000, B::Refresh},
+                                                                {5000, B::Alarm},
+                                                                {6000, B::Refresh},
+                                                                {6000, B::History}}));
+}
+
+TEST_F(SampleClockTest, BeatsWhileNotWatchingAreDroppedAndThePhaseKept)
+{
+    m_watching = false;
+    RunSeconds(4);
+    m_watching = true;
+    m_time.Advance(milliseconds(999));
+    EXPECT_TRUE(Beats().empty());
+    m_elapsedMs += 1000;
+    m_time.Advance(milliseconds(1));
+    RunSeconds(1);
+    using B = SampleBeat;
+    EXPECT_EQ(Beats(), (std::vector<std::pair<int, SampleBeat>>{
+                           {5000, B::Refresh}, {5000, B::Alarm}, {6000, B::Refresh}, {6000, B::History}}));
+}
+
+TEST_F(SampleClockTest, APeriodChangeTakesEffectAtTheNextTick)
+{
+    RunSeconds(2);
+    g_ChartSettings.channelRecordPeriodMs = 1000;
+    m_time.Advance(milliseconds(1));
+    std::vector<std::pair<int, SampleBeat>> beats = Beats();
+    ASSERT_EQ(beats.size(), 3u);
+    EXPECT_EQ(beats.back().second, SampleBeat::History);
+}
+
+TEST(SampleClock, StopReleasesAHandlerThatWaitsForItsBeatToBeHandled)
+{
+    FakeTimeSource time;
+    CSampleClock clock(time);
+    std::promise<void> entered;
+    ASSERT_TRUE(clock.Start([] { return true; }, [&entered](SampleBeat, std::stop_token stop) {
+        std::mutex mutex;
+        std::condition_variable_any neverHandled;
+        std::unique_lock lock(mutex);
+        entered.set_value();
+        neverHandled.wait(lock, stop, [] { return false; });
+    }));
+    EXPECT_FALSE(clock.Start([] { return true; }, {}));
+    time.AdvanceWithoutWaiting(milliseconds(1000));
+    entered.get_future().wait();
+    clock.Stop();
+    EXPECT_FALSE(clock.IsRunning());
+}
+
+TEST(SampleClock, TheProgramClockRunsOnTheSteadyClock)
+{
+    std::promise<void> refreshed;
+    std::atomic<int> refreshes{0};
+    ASSERT_TRUE(StartSampleTimer([] { return true; }, [&](SampleBeat beat, std::stop_token) {
+        if (beat == SampleBeat::Refresh && refreshes++ == 0) {
+            refreshed.set_value();
+        }
+    }));
+    EXPECT_EQ(refreshed.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    StopSampleTimer();
+}
+
+}  // namespace
