@@ -1,10 +1,12 @@
 #include "model/XmlDoc.h"
 #include "platform/AtomicFile.h"
+#include "FileSizeLimit.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <filesystem>
+
 
 namespace {
 
@@ -110,17 +112,17 @@ TEST(XmlFile, FailedSaveKeepsThePreviousFile)
     TempDir dir;
     const std::string path = dir.File("keep.xml");
     WriteBytes(path, kGbDoc);
-    ASSERT_EQ(chmod(dir.Path().c_str(), 0500), 0);
     CXmlDoc doc;
-    doc.SetDocText("<R>new</R>");
-    const bool saved = doc.SaveToFile(path);
-    chmod(dir.Path().c_str(), 0700);
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root ignores folder permissions";
+    doc.SetDocText("<R>" + std::string(4096, 'x') + "</R>");
+    bool saved = true;
+    {
+        FileSizeLimit diskFull(1024);
+        saved = doc.SaveToFile(path);
     }
     EXPECT_FALSE(saved);
     EXPECT_NE(doc.GetResult().find("keep.xml"), std::string::npos);
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(path, bytes));
     EXPECT_EQ(bytes, kGbDoc);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);  // no stray temporary
 }

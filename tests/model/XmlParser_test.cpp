@@ -158,3 +158,20 @@ TEST(XmlParser, StoreGrowsAcrossSegments)
     EXPECT_EQ(doc.Element(70001).start, 3 + 70000 * 4 - 4);
     EXPECT_EQ(doc.Element(70001).parent, 1);
 }
+
+TEST(XmlParser, DeeplyNestedUnendedElementsAreFlattenedOnce)
+{
+    // Each unended element hands its children up once; a hundred thousand levels stay quick.
+    std::string xml;
+    for (int i = 0; i < 100000; ++i) {
+        xml += "<a>";
+    }
+    CXmlDoc doc;
+    doc.SetDocText(xml);
+    EXPECT_FALSE(doc.ParseDocument());
+    EXPECT_EQ(doc.GetResult(), "Root element has sibling");
+    const ElementRecord& last = doc.Element(100000);
+    EXPECT_EQ(last.parent, 0);
+    EXPECT_EQ(last.Level(), 0);
+    EXPECT_EQ(doc.Element(doc.Element(0).firstChild).prev, 100000);
+}

@@ -1,0 +1,79 @@
+#include "framework/MessageBox.h"
+
+#include "framework/StringTable.h"
+
+#include <QMessageBox>
+
+#include <mutex>
+
+namespace {
+
+std::mutex g_handlerMutex;
+MessageBoxHandler g_handler;
+
+QMessageBox::Icon ToQtIcon(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    case MessageIcon::Error: return QMessageBox::Critical;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+int ShowQtMessageBox(const MessageBoxRequest& request)
+{
+    QMessageBox box(ToQtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton, request.parent);
+    box.setTextFormat(Qt::PlainText);
+    switch (request.buttons) {
+    case MessageButtons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case MessageButtons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case MessageButtons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case MessageButtons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Ok: return IDOK;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    case QMessageBox::Cancel: return IDCANCEL;
+    default: return IDCANCEL;
+    }
+}
+
+}  // namespace
+
+int ShowMessageBox(const MessageBoxRequest& request)
+{
+    MessageBoxHandler handler;
+    {
+        std::lock_guard lock(g_handlerMutex);
+        handler = g_handler;
+    }
+    return handler ? handler(request) : ShowQtMessageBox(request);
+}
+
+int ShowAppMessageBox(const QString& text, MessageIcon icon, MessageButtons buttons)
+{
+    return ShowMessageBox({nullptr, text, LoadQString(57344), icon, buttons});
+}
+
+int ShowPromptBox(QWidget* parent, const QString& text, MessageIcon icon, MessageButtons buttons)
+{
+    return ShowMessageBox({parent, text, LoadQString(10021), icon, buttons});
+}
+
+void SetMessageBoxHandler(MessageBoxHandler handler)
+{
+    std::lock_guard lock(g_handlerMutex);
+    g_handler = std::move(handler);
+}

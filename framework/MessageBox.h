@@ -1,0 +1,39 @@
+#pragma once
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+enum class MessageIcon { None, Information, Warning, Error, Question };
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+
+// What a message box returns, with the original's values.
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+struct MessageBoxRequest {
+    QWidget* parent = nullptr;
+    QString text;
+    QString caption;
+    MessageIcon icon = MessageIcon::None;
+    MessageButtons buttons = MessageButtons::Ok;
+};
+
+// Shows a modal message box on the UI thread and returns the button chosen.
+int ShowMessageBox(const MessageBoxRequest& request);
+
+// The framework's box, captioned with the application name (string 57344).
+int ShowAppMessageBox(const QString& text, MessageIcon icon = MessageIcon::Warning,
+                      MessageButtons buttons = MessageButtons::Ok);
+
+// A window's box, captioned "提示" (string 10021).
+int ShowPromptBox(QWidget* parent, const QString& text, MessageIcon icon,
+                  MessageButtons buttons = MessageButtons::Ok);
+
+// Replaces the showing of boxes (tests answer them without a window); an empty handler
+// restores the real boxes.
+using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
+void SetMessageBoxHandler(MessageBoxHandler handler);

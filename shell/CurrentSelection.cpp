@@ -1,0 +1,4 @@
+#include "shell/CurrentSelection.h"
+
+std::shared_ptr<CDevice> g_pCurDevice;
+ChannelRef g_pCurChannel;
