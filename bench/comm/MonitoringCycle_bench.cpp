@@ -1,12 +1,14 @@
 // Monitoring cycles against qm6sim on a pseudo-terminal with 8 devices of 8 channels.
 //
-// Figures to reach:
-//   - without pacing, cycles follow each other within the worker's 10 ms pass plus 2 ms
-//     (BM_MonitoringCyclePeriod/0: period <= 12 ms);
-//   - with replies paced at 38400 baud, one cycle (the bulk command, port open to port
-//     closed) takes no more than the wire time of request and reply plus 3 ms
-//     (BM_MonitoringCycle/38400: wire_ms + 3 >= the time per iteration).
+// Figures to reach (each run prints its target_ms beside the time per iteration):
+//   - BM_MonitoringCyclePeriod/0: without pacing, cycles follow each other within the
+//     worker's 10 ms pass plus 2 ms;
+//   - BM_MonitoringCycle/38400: with replies paced at 38400 baud, one cycle (the bulk
+//     command, port open to port closed) takes no more than the wire time plus 3 ms;
+//   - BM_MonitoringCycle/0 (the cycle alone within 2 ms) and BM_MonitoringCyclePeriod/38400
+//     (wire time + 3 ms + the 10 ms pass) follow from these.
 // Anchor: the bus time itself, wire_ms = (5 + 48 * 8 + 5) bytes * 10 bits / baud.
+#include "SimBus.h"
 #include "comm/CommNotifyTarget.h"
 #include "comm/SerialCommandPool.h"
 #include "comm/SerialCommands.h"
@@ -16,94 +18,29 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <condition_variable>
-#include <cstdlib>
 #include <mutex>
-#include <stdexcept>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 constexpr int kDevices = 8;
-constexpr int kComNumber = 9;
 constexpr int kRequestBytes = 5;
 constexpr int kReplyBytes = 48 * kDevices + 5;
 
-// qm6sim on a pseudo-terminal, mapped as COM 9, for as long as the object lives.
-class Simulator {
-public:
-    explicit Simulator(int baud)
-    {
-        std::vector<std::string> args{std::string(TERVANA_RUNTIME_DIR) + "/qm6sim", "--devices",
-                                      std::to_string(kDevices), "--frozen"};
-        if (baud > 0) {
-            args.insert(args.end(), {"--baud", std::to_string(baud)});
-        }
-        int in[2];
-        int out[2];
-        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
-            throw std::runtime_error("cannot make pipes");
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        std::vector<char*> argv;
-        for (auto& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        const int spawned = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(in[0]);
-        close(out[1]);
-        m_control = in[1];
-        m_output = out[0];
-        if (spawned != 0) {
-            throw std::runtime_error("cannot start qm6sim");
-        }
-        std::string pty;
-        for (std::string line = ReadLine(); line != "ready"; line = ReadLine()) {
-            if (line.rfind("pty ", 0) == 0) {
-                pty = line.substr(4);
-            }
-        }
-        setenv("TERVANA_COM_MAP", (std::to_string(kComNumber) + "=" + pty).c_str(), 1);
+// qm6sim with the devices, replies paced at `baud` (0: at once).
+std::vector<std::string> SimulatorOptions(int baud)
+{
+    std::vector<std::string> options{"--devices", std::to_string(kDevices), "--frozen"};
+    if (baud > 0) {
+        options.insert(options.end(), {"--baud", std::to_string(baud)});
     }
+    return options;
+}
 
-    ~Simulator()
-    {
-        close(m_control);  // the end of its control input ends the simulator
-        waitpid(m_pid, nullptr, 0);
-        close(m_output);
-    }
-
-private:
-    std::string ReadLine()
-    {
-        std::string line;
-        char c = 0;
-        while (read(m_output, &c, 1) == 1 && c != '\n') {
-            line += c;
-        }
-        return line;
-    }
-
-    pid_t m_pid = -1;
-    int m_control = -1;
-    int m_output = -1;
-};
-
-// A project of 8 online devices with 8 channels each, on COM 9 at `baud`.
-void SetUpBus(int baud)
+// A project of 8 online devices with 8 channels each, on the simulator's COM port at `baud`.
+void SetUpBus(const SimBus& bus, int baud)
 {
     g_Project.ClearDevices();
     for (int number = 1; number <= kDevices; ++number) {
@@ -113,7 +50,7 @@ void SetUpBus(int baud)
         device->m_bOnline = true;
         g_Project.AddDevice(device);
     }
-    g_SerialPortNumber = kComNumber;
+    g_SerialPortNumber = bus.ComNumber();
     g_SerialBaudRate = baud > 0 ? baud : 38400;
     g_SerialDataBits = 8;
     g_SerialParity = 0;
@@ -131,8 +68,8 @@ void SetWireCounters(benchmark::State& state, int baud)
 void BM_MonitoringCycle(benchmark::State& state)
 {
     const int baud = static_cast<int>(state.range(0));
-    Simulator simulator(baud);
-    SetUpBus(baud);
+    SimBus bus(SimulatorOptions(baud));
+    SetUpBus(bus, baud);
     CSerialCommandReadAllStatus_MultiChannel cycle;
     for (auto _ : state) {
         if (cycle.Execute() != COMM_OK) {
@@ -180,8 +117,8 @@ private:
 void BM_MonitoringCyclePeriod(benchmark::State& state)
 {
     const int baud = static_cast<int>(state.range(0));
-    Simulator simulator(baud);
-    SetUpBus(baud);
+    SimBus bus(SimulatorOptions(baud));
+    SetUpBus(bus, baud);
     auto counter = std::make_shared<CycleCounter>();
     CSerialCommandPool& pool = GetSerialCommandPool();
     pool.SetNotifyTarget(counter);
