@@ -20,7 +20,7 @@ public:
     // WM_PROGRESS_STEP_RANGE .. WM_PROGRESS_TEXT: the receiver gets its own copy of the record.
     virtual bool PostProgress(unsigned message, const CommProgress& progress, intptr_t lParam) = 0;
     // WM_SERIAL_COMMAND_DONE: returns once the receiver has handled the command, or as soon
-    // as `stop` is requested. The receiver may keep the command alive while it handles it.
+    // as `stop` is requested before the receiver took it up (it then never handles it).
     virtual void SendCommandDone(std::shared_ptr<CSerialCommandBase> command, COMM_RESULT result,
                                  std::stop_token stop) = 0;
 };

@@ -3,16 +3,59 @@
 // notify target that records what the worker and the commands send and post to it.
 #include "comm/CommNotifyTarget.h"
 #include "comm/SerialCommand.h"
-#include "comm/StopAwareSend.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <thread>
 #include <vector>
+
+// Runs `handler` on the receiver's thread through `post` and waits until it has run, or
+// until `stop` is requested before it started (it then never runs); as the program's
+// frame does with its receiver-thread call.
+inline bool SendAndWait(const std::function<bool(std::function<void()>)>& post, std::function<void()> handler,
+                        std::stop_token stop)
+{
+    enum class Phase { Pending, Running, Done, Cancelled };
+    struct Delivery {
+        std::mutex mutex;
+        std::condition_variable_any changed;
+        Phase phase = Phase::Pending;
+    };
+    auto delivery = std::make_shared<Delivery>();
+    auto task = [delivery, handler = std::move(handler)] {
+        {
+            std::lock_guard lock(delivery->mutex);
+            if (delivery->phase == Phase::Cancelled) {
+                return;
+            }
+            delivery->phase = Phase::Running;
+        }
+        handler();
+        std::lock_guard lock(delivery->mutex);
+        delivery->phase = Phase::Done;
+        delivery->changed.notify_all();
+    };
+    if (!post(std::move(task))) {
+        return false;
+    }
+    std::unique_lock lock(delivery->mutex);
+    if (delivery->changed.wait(lock, stop, [&] { return delivery->phase == Phase::Done; })) {
+        return true;
+    }
+    if (delivery->phase == Phase::Pending) {
+        delivery->phase = Phase::Cancelled;
+        return false;
+    }
+    // Stopped while the handler runs: it ends on its own.
+    delivery->changed.wait(lock, [&] { return delivery->phase == Phase::Done; });
+    return true;
+}
 
 // Runs posted tasks in order on its own thread; while held, tasks stay queued.
 class ReceiverThread {
