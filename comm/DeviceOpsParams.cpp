@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint8_t kMainUnitStation = 1;
 constexpr int kOfflineAfterErrors = 3;
 constexpr std::chrono::milliseconds kBatchReadPause{100};
 

@@ -7,6 +7,9 @@ class CDevice;
 
 // Shared steps of the device operations.
 
+// The main unit: it keeps the device table and answers for every device behind it.
+constexpr uint8_t kMainUnitStation = 1;
+
 // The port record exists and holds an open port.
 bool IsCommPortUsable();
 // Function 03 when the port is usable, else `whenUnusable` without bus traffic.

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr uint8_t kMainUnitStation = 1;
-
 // One word of the main unit's device table; any failure counts as COMM_READ_ERROR.
 COMM_RESULT ReadTableWord(uint32_t address, uint16_t& value)
 {

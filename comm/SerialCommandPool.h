@@ -82,7 +82,7 @@ private:
     void WorkerLoop(std::stop_token stop);
     void RunCommand(const std::shared_ptr<CSerialCommandBase>& command, std::stop_token stop);
     template <class Command>
-    std::shared_ptr<Command> MakeCommand() const;
+    std::shared_ptr<Command> MakeCommand() const;  // defined with the factories
     void WakeWorker();
 
     mutable std::mutex m_queueLock;
