@@ -34,6 +34,10 @@ public:
     // Fills the tabs; the first time in the process also starts the serial link, the sampling
     // clock and the history database, and creates the pages.
     void OnInitialUpdate();
+    // The two steps of the initial update that are not once per process: the tabs (tab 1
+    // selected) and, from the page factory, the pages.
+    void CreateTabs();
+    void CreatePages();
 
     // A posted message's handling; returns the handler's result (0 for a message the view
     // does not handle).
@@ -75,8 +79,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void CreateTabs();
-    void CreatePages();
     void OnTabSelChange(int tab);
     // The page's window when the page exists and its window is alive.
     QWidget* OverviewWindow() const;
