@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 
+class CDlgParamScroll;
+class CDlgScroll;
 class QTabBar;
 
 // The client area of the main frame: a tab control with the overview page (tab 0) and the
@@ -28,7 +30,8 @@ public:
     ~CChartView() override;
 
     void SetHost(ChartViewHost* host) { m_host = host; }
-    // How the two pages are made; without a factory the view has no pages.
+    // How the two pages are made (the program's pages unless replaced); without a factory
+    // the view has no pages.
     void SetPageFactory(ChartViewPageFactory factory) { m_pageFactory = std::move(factory); }
 
     // Fills the tabs; the first time in the process also starts the serial link, the sampling
@@ -69,6 +72,9 @@ public:
     bool IsWatching() const { return m_bWatching; }
 
     ChartViewOverviewPage* OverviewPage() const { return m_pOverviewPage.get(); }
+    // The program's pages, null while they do not exist (or when other pages were made).
+    CDlgScroll* ScrollPage() const;
+    CDlgParamScroll* ParamScrollPage() const;
     ChartViewChannelPage* ChannelPage() const { return m_pChannelPage.get(); }
     QTabBar* TabBar() const { return m_tabBar; }
     QWidget* TabControl() const { return m_tabCtrl; }

@@ -113,6 +113,11 @@ std::shared_ptr<CDevice> CClassView::NodeDevice(const QTreeWidgetItem* item) con
     return device ? FindMessageDevice(DeviceMessageId(device.get())) : nullptr;
 }
 
+ChannelRef CClassView::ChannelOfNode(const std::shared_ptr<CDevice>& device, const ChannelNode& node)
+{
+    return node.number <= kMaxChannels ? ChannelRef{device, node.number - 1} : ChannelRef{};
+}
+
 CChartView* CClassView::ChartView() const
 {
     return m_host ? m_host->GetChartView() : nullptr;
@@ -139,7 +144,7 @@ void CClassView::OnTreeClick(QTreeWidgetItem* item)
         if (kind == TreeNodeKind::Device) {
             MakeDeviceCurrent(view, device);
         } else {
-            const ChannelRef channel = FindMessageChannel(device, FindChannelNode(item)->number);
+            const ChannelRef channel = ChannelOfNode(device, *FindChannelNode(item));
             if (device != lastDevice) {
                 view->OnSetCurrentDevice(device);
             }
@@ -181,7 +186,7 @@ void CClassView::OnTreeDoubleClick(QTreeWidgetItem* item)
         }
         return;
     }
-    const ChannelRef channel = FindMessageChannel(device, FindChannelNode(item)->number);
+    const ChannelRef channel = ChannelOfNode(device, *FindChannelNode(item));
     PostWindowMessage(view, WM_SHOW_CHANNEL_PAGE, DeviceMessageId(device.get()), ChannelMessageId(channel));
 }
 

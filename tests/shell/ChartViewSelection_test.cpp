@@ -84,8 +84,9 @@ TEST_F(ProjectFixture, MessageIdsFindOnlyDevicesStillInTheProject)
     const ChannelRef channel = FindMessageChannel(device, ChannelMessageId(ChannelRef{device, 2}));
     EXPECT_EQ(channel.get(), &device->m_channels[2]);
     EXPECT_FALSE(FindMessageChannel(device, 0));
-    EXPECT_FALSE(FindMessageChannel(device, 9));
-    EXPECT_FALSE(FindMessageChannel(nullptr, 1));
+    const auto other = AddProjectDevice(2, 3, true);
+    EXPECT_FALSE(FindMessageChannel(device, ChannelMessageId(ChannelRef{other, 1})));
+    EXPECT_FALSE(FindMessageChannel(nullptr, ChannelMessageId(ChannelRef{device, 1})));
 
     g_Project.ClearDevices();
     EXPECT_EQ(FindMessageDevice(id), nullptr);
