@@ -16,6 +16,11 @@
 // The application every shell widget test needs, made once.
 void EnsureShellTestApp();
 
+// A base for fixtures whose members are widgets: it runs before they are built.
+struct WithShellTestApp {
+    WithShellTestApp() { EnsureShellTestApp(); }
+};
+
 // Pages that record what the view asks of them, on real child windows.
 class RecordingOverviewPage final : public ChartViewOverviewPage {
 public:
