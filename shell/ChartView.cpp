@@ -114,6 +114,8 @@ void CChartView::CreatePages()
         window->show();
     }
     LayoutPages();
+    // Until the first selection, the page of the selected tab is the one visible.
+    SelectPage(GetSelectedPage());
 }
 
 QWidget* CChartView::OverviewWindow() const

@@ -19,6 +19,7 @@ CClassView::CClassView(QWidget* parent) : QDockWidget(parent), m_wndClassView(ne
 {
     setObjectName(QStringLiteral("classView"));
     setWidget(m_wndClassView);
+    setFocusProxy(m_wndClassView);
     m_menuRunner = [](QMenu& menu, const QPoint& globalPos) { return menu.exec(globalPos); };
     connect(m_wndClassView, &CViewTree::nodeClicked, this, &CClassView::OnTreeClick);
     connect(m_wndClassView, &CViewTree::nodeRightClicked, this, &CClassView::OnTreeRightClick);

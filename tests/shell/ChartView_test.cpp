@@ -74,6 +74,9 @@ TEST(ChartViewInitialUpdate, StartsOnceAndGoesOnWithoutTheDatabase)
         EXPECT_FALSE(g_bHistoryDbOpen);
         EXPECT_EQ(view.OverviewPage()->Widget()->property("controlId").toInt(), 636);
         EXPECT_EQ(view.ChannelPage()->Widget()->property("controlId").toInt(), 637);
+        view.show();
+        EXPECT_FALSE(view.OverviewPage()->Widget()->isVisible());
+        EXPECT_TRUE(view.ChannelPage()->Widget()->isVisible());
     }
     EXPECT_EQ(g_pChartView.load(), nullptr);
     SetMessageBoxHandler({});
