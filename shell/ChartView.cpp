@@ -40,9 +40,11 @@ CChartView::CChartView(QWidget* parent) : QWidget(parent), m_pageFactory(MakeCha
 {
     m_tabCtrl = new QWidget(this);
     m_tabCtrl->setObjectName(QStringLiteral("tabControl"));
+    m_tabCtrl->setProperty("controlId", kTabControlId);
     m_tabCtrl->hide();
     m_tabBar = new QTabBar(m_tabCtrl);
     m_tabBar->setDrawBase(true);
+    m_tabBar->setExpanding(false);
     connect(m_tabBar, &QTabBar::currentChanged, this, &CChartView::OnTabSelChange);
 }
 
