@@ -1,4 +1,5 @@
 #include "ChartViewTestPages.h"
+#include "comm/SerialCommandPool.h"
 #include "framework/Messages.h"
 #include "model/Project.h"
 #include "shell/ClassView.h"
@@ -225,6 +226,21 @@ TEST_F(ClassViewTest, DeviceAndChannelCommandsGoToTheFrame)
     }
     EXPECT_EQ(frame.calls, (std::vector<std::string>{"OnDeviceProperties", "OnGetModel", "OnDeleteDevice",
                                                      "OnRenameChannel", "OnReadChannelParams"}));
+}
+
+TEST_F(ClassViewTest, ConnectAllQueuesTheOnlineCheckOnlyWithDevices)
+{
+    CSerialCommandPool& pool = GetSerialCommandPool();
+    pool.ClearSerialCommands();
+    pane.RefreshTree();
+    pane.OnTreeCommand(kCmdConnectAll);
+    EXPECT_EQ(pool.QueuedCommandCount(), 0u);
+
+    AddProjectDevice(1, 2, true);
+    pane.RefreshTree();
+    Menu(pane.OverviewItem(), kCmdConnectAll);
+    EXPECT_EQ(pool.QueuedCommandCount(), 1u);
+    pool.ClearSerialCommands();
 }
 
 TEST_F(ClassViewTest, ScanFromTheOverviewMenuEmptiesTheProjectFirst)
