@@ -41,6 +41,7 @@ void FillBox(QComboBox* box, const std::vector<std::string>& entries)
     for (const std::string& entry : entries) {
         box->addItem(QString::fromStdString(entry));
     }
+    box->setCurrentIndex(-1);
 }
 
 void SelectOption(QComboBox* box, const std::vector<std::string>& entries, const std::string& text)
