@@ -176,6 +176,22 @@ TEST_F(SerialCommandPoolTest, ScanThenMonitoringCyclesStoreEveryChannel)
     EXPECT_EQ(second->m_channels[2].m_wStatusHigh, 5);
     EXPECT_TRUE(pool.IsLinkOnline());
     EXPECT_TRUE(pool.IsStatusValid());
+    // Scan, online check, watch start (two) and connection test; the cycles post none.
+    EXPECT_EQ(CountMessages(notify->Messages(), WM_LINK_STATE_CHANGED), 5u);
+}
+
+TEST_F(SerialCommandPoolTest, WatchStartForAnOfflineDeviceWithoutAnswerLeavesMonitoringOff)
+{
+    auto device = project.AddDevice(1, 2, false);
+    pool.SetLinkOnline(true);
+    pool.Start();
+
+    pool.QueueWatchStart(device);
+    ASSERT_TRUE(WaitForReportCount(1));
+    EXPECT_EQ(notify->Reports()[0].result, COMM_PORT_BUSY);
+    EXPECT_FALSE(pool.IsWatchEnabled());
+    EXPECT_FALSE(pool.IsLinkOnline());
+    EXPECT_EQ(CountMessages(notify->Messages(), WM_LINK_STATE_CHANGED), 2u);
 }
 
 TEST_F(SerialCommandPoolTest, WriteReachesTheSimulatorsRegister)
