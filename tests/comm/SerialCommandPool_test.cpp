@@ -252,6 +252,47 @@ TEST_F(SerialCommandPoolTest, BatchReadRunsBusyAndReportsItsProgress)
     EXPECT_EQ(CountMessages(notify->Messages(), WM_PROGRESS_DONE), 1u);
 }
 
+TEST_F(SerialCommandPoolTest, StoppedBatchReadIsFollowedByOneThatReadsAgain)
+{
+    SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
+    UseBus(bus);
+    auto device = project.AddDevice(1, 2);
+    UseOnlyItems(*device, 0, {0x20, 0x40});
+    notify->onProgress = [this](const CommProgress& progress) {
+        if (progress.stepPos == 0x30) {
+            pool.RequestSerialAbort();
+        }
+    };
+    pool.Start();
+
+    pool.QueueReadAllReg(device);
+    ASSERT_TRUE(WaitForReportCount(1));
+    EXPECT_EQ(device->m_channels[1].m_wordItems[0x41].value, 0);
+    EXPECT_TRUE(pool.IsSerialAbortRequested());
+
+    notify->onProgress = nullptr;
+    pool.QueueReadAllReg(device);
+    ASSERT_TRUE(WaitForReportCount(2));
+    EXPECT_EQ(notify->Reports()[1].result, COMM_OK);
+    EXPECT_EQ(device->m_channels[1].m_wordItems[0x41].value, 0x41);
+}
+
+TEST_F(SerialCommandPoolTest, ChannelReadAfterAStoppedBatchReadsEveryParameter)
+{
+    SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
+    UseBus(bus);
+    auto device = project.AddDevice(1, 2);
+    UseOnlyItems(*device, 1, {0x21, 0x41});
+    pool.RequestSerialAbort();
+    pool.Start();
+
+    pool.QueueReadSingleChannelRegs(device, &device->m_channels[1]);
+    ASSERT_TRUE(WaitForReportCount(1));
+    EXPECT_EQ(notify->Reports()[0].result, COMM_OK);
+    EXPECT_EQ(device->m_channels[1].m_wordItems[0x41].value, 0x41);
+    EXPECT_FALSE(pool.IsSerialBusy());
+}
+
 TEST_F(SerialCommandPoolTest, DeviceRemovedWhileItsCommandIsQueuedStaysValid)
 {
     auto device = project.AddDevice(1, 2);
