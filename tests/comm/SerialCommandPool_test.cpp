@@ -180,6 +180,43 @@ TEST_F(SerialCommandPoolTest, ScanThenMonitoringCyclesStoreEveryChannel)
     EXPECT_EQ(CountMessages(notify->Messages(), WM_LINK_STATE_CHANGED), 5u);
 }
 
+// The watch start sends five reads: its own decimal-point read, then the poll. Letting the
+// third, fourth or fifth reply fail shows which values were read before it.
+TEST_F(SerialCommandPoolTest, WatchStartReadsDecimalsPvSvAndStatusInThatOrder)
+{
+    SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
+    UseBus(bus);
+    bus.Expect("set 1 0 250");
+    bus.Expect("set 1 8 300");
+    bus.Expect("alarm 1 0 5");
+    auto device = project.AddDevice(1, 2);
+    CDeviceChannel& channel = device->m_channels[0];
+    pool.Start();
+
+    struct Stored {
+        bool pv;
+        bool sv;
+        bool status;
+    };
+    const Stored expected[] = {{false, false, false}, {true, false, false}, {true, true, false}};
+    for (int failing = 3; failing <= 5; ++failing) {
+        SCOPED_TRACE(failing);
+        channel.m_nPV = 0;
+        channel.m_nSV = 0;
+        channel.m_wStatusHigh = 0;
+        bus.Expect("fault split " + std::to_string(failing - 1));
+        bus.Expect("fault crc");
+        pool.QueueWatchStart(device);
+        ASSERT_TRUE(WaitForReportCount(static_cast<size_t>(failing - 2)));
+        EXPECT_EQ(notify->Reports().back().result, COMM_CRC_ERROR);
+        EXPECT_FALSE(pool.IsWatchEnabled());
+        const Stored& stored = expected[failing - 3];
+        EXPECT_EQ(channel.m_nPV == 250, stored.pv);
+        EXPECT_EQ(channel.m_nSV == 300, stored.sv);
+        EXPECT_EQ(channel.m_wStatusHigh == 5, stored.status);
+    }
+}
+
 TEST_F(SerialCommandPoolTest, WatchStartForAnOfflineDeviceWithoutAnswerLeavesMonitoringOff)
 {
     auto device = project.AddDevice(1, 2, false);
