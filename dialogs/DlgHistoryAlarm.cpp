@@ -69,8 +69,8 @@ void CDlgHistoryAlarm::CreateControls()
 {
     (new QGroupBox("选项", this))->setGeometry(DialogUnitRect(7, 11, 391, 49));
     (new QGroupBox("报警类型", this))->setGeometry(DialogUnitRect(403, 11, 298, 49));
-    (new QLabel("选择设备号:", this))->setGeometry(DialogUnitRect(12, 23, 40, 10));
-    (new QLabel("选择通道号:", this))->setGeometry(DialogUnitRect(12, 42, 40, 10));
+    (new QLabel("选择设备号:", this))->setGeometry(DialogUnitRect(10, 23, 44, 10));
+    (new QLabel("选择通道号:", this))->setGeometry(DialogUnitRect(10, 42, 44, 10));
     m_cbDevice = new QComboBox(this);
     m_cbDevice->setGeometry(DialogUnitRect(54, 21, 61, 13));
     m_cbChannel = new QComboBox(this);

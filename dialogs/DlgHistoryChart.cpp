@@ -69,9 +69,9 @@ void CDlgHistoryChart::CreateControls()
     m_grpOptions = new QGroupBox("属性", this);
     m_grpOptions->setGeometry(DialogUnitRect(9, 7, 763, 62));
     auto* deviceLabel = new QLabel("选择设备号:", this);
-    deviceLabel->setGeometry(DialogUnitRect(16, 26, 40, 10));
+    deviceLabel->setGeometry(DialogUnitRect(12, 26, 45, 10));
     auto* channelLabel = new QLabel("选择通道号:", this);
-    channelLabel->setGeometry(DialogUnitRect(16, 45, 40, 10));
+    channelLabel->setGeometry(DialogUnitRect(12, 45, 45, 10));
     m_cbDevice = new QComboBox(this);
     m_cbDevice->setGeometry(DialogUnitRect(58, 24, 61, 13));
     m_cbChannel = new QComboBox(this);
