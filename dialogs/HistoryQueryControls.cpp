@@ -46,7 +46,6 @@ QDateTimeEdit* CreateRangePicker(QWidget* parent)
     auto* picker = new QDateTimeEdit(QDateTime::currentDateTime(), parent);
     picker->setDisplayFormat("yyyy-MM-dd HH:mm:ss");
     picker->setCalendarPopup(true);
-    picker->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return picker;
 }
 
