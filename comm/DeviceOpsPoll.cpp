@@ -1,0 +1,119 @@
+#include "comm/DeviceOps.h"
+
+#include "comm/DeviceOpsPort.h"
+#include "comm/SerialCommandPool.h"
+#include "model/Device.h"
+#include "model/Project.h"
+
+#include <array>
+
+namespace {
+
+using FirstRegister = uint16_t (*)(const CDevice& device);
+using StoreRegister = void (*)(CDevice& device, uint32_t channel, uint16_t value);
+
+// The shape every device read shares: one request for the registers of all channels from
+// the device's first register of that kind on, each stored by `store`.
+COMM_RESULT ReadDeviceRegisters(CDevice* device, FirstRegister first, StoreRegister store)
+{
+    if (device == nullptr) {
+        return COMM_PORT_BUSY;
+    }
+    const uint32_t channels = ChannelsOf(*device);
+    std::array<uint16_t, kMaxChannels> values{};
+    const COMM_RESULT result = ReadRegistersIfUsable(static_cast<uint8_t>(device->m_nStation), first(*device),
+                                                     static_cast<uint16_t>(channels), values.data(), COMM_PORT_BUSY);
+    if (result != COMM_OK) {
+        GetSerialCommandPool().SetStatusValid(false);
+        device->m_bOnline = false;
+        device->m_nLastResult = result;
+        return result;
+    }
+    for (uint32_t k = 0; k < channels; ++k) {
+        store(*device, k, values[k]);
+    }
+    device->m_bOnline = true;
+    return COMM_OK;
+}
+
+void StoreDecimals(CDevice& device, uint32_t k, uint16_t value)
+{
+    device.m_decimals[k] = value;
+}
+
+void StorePV(CDevice& device, uint32_t k, uint16_t value)
+{
+    CDeviceChannel& channel = device.m_channels[k];
+    channel.m_nPV = static_cast<int16_t>(value);
+    channel.WordItem(static_cast<int>(k))->value = static_cast<int16_t>(value);
+}
+
+void StoreSV(CDevice& device, uint32_t k, uint16_t value)
+{
+    CDeviceChannel& channel = device.m_channels[k];
+    channel.m_nSV = static_cast<int16_t>(value);
+    channel.WordItem(static_cast<int>(kMaxChannels + k))->value = static_cast<int16_t>(value);
+}
+
+void StoreStatus(CDevice& device, uint32_t k, uint16_t value)
+{
+    CDeviceChannel& channel = device.m_channels[k];
+    channel.m_wStatusLow = value & 0xFF;
+    channel.m_wStatusHigh = value >> 8;
+}
+
+} // namespace
+
+COMM_RESULT ReadDeviceDecimals(CDevice* device)
+{
+    return ReadDeviceRegisters(
+        device, [](const CDevice& d) { return static_cast<uint16_t>(d.m_nDptAddr); }, StoreDecimals);
+}
+
+COMM_RESULT ReadDevicePV(CDevice* device)
+{
+    return ReadDeviceRegisters(device, [](const CDevice& d) { return d.m_nPVAddr; }, StorePV);
+}
+
+COMM_RESULT ReadDeviceSV(CDevice* device)
+{
+    return ReadDeviceRegisters(device, [](const CDevice& d) { return d.m_nSVAddr; }, StoreSV);
+}
+
+COMM_RESULT ReadDeviceStatus(CDevice* device)
+{
+    return ReadDeviceRegisters(device, [](const CDevice& d) { return d.m_nStatusAddr; }, StoreStatus);
+}
+
+COMM_RESULT PollDevice(CDevice* device)
+{
+    if (device == nullptr || !device->m_bOnline) {
+        return COMM_PORT_BUSY;
+    }
+    for (auto read : {ReadDeviceDecimals, ReadDevicePV, ReadDeviceSV}) {
+        const COMM_RESULT result = read(device);
+        if (result != COMM_OK) {
+            return result;
+        }
+    }
+    return ReadDeviceStatus(device);
+}
+
+COMM_RESULT PollDevices(CDevice* device)
+{
+    if (device != nullptr) {
+        return PollDevice(device);
+    }
+    COMM_RESULT result = COMM_PORT_BUSY;
+    for (const auto& each : g_Project.Devices()) {
+        if (!each->m_bOnline) {
+            continue;
+        }
+        result = PollDevice(each.get());
+        if (result != COMM_OK) {
+            return result;
+        }
+        GetSerialCommandPool().PauseBus(std::chrono::milliseconds(10));
+    }
+    return result;
+}

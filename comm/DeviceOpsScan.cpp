@@ -1,0 +1,64 @@
+#include "comm/DeviceOps.h"
+
+#include "comm/DeviceOpsPort.h"
+#include "comm/SerialCommandPool.h"
+#include "model/Device.h"
+#include "model/DeviceProfile.h"
+#include "model/Project.h"
+
+namespace {
+
+// One word of the main unit's device table; any failure counts as COMM_READ_ERROR.
+COMM_RESULT ReadTableWord(uint32_t address, uint16_t& value)
+{
+    const COMM_RESULT result =
+        ReadRegistersIfUsable(kMainUnitStation, static_cast<uint16_t>(address), 1, &value, COMM_READ_ERROR);
+    return result == COMM_OK ? COMM_OK : COMM_READ_ERROR;
+}
+
+COMM_RESULT FailScan()
+{
+    GetSerialCommandPool().SetStatusValid(false);
+    return COMM_READ_ERROR;
+}
+
+} // namespace
+
+COMM_RESULT ScanMainDevices()
+{
+    uint16_t countWord = 0;
+    if (ReadTableWord(0, countWord) != COMM_OK) {
+        return FailScan();
+    }
+    // The count is a signed word; a negative one, or more devices than the bulk cycle can
+    // serve, is a table the main unit cannot mean.
+    const int deviceCount = static_cast<int16_t>(countWord);
+    if (deviceCount < 0 || deviceCount > static_cast<int>(kMaxBusDevices)) {
+        return FailScan();
+    }
+    COMM_RESULT result = COMM_OK;
+    for (uint32_t i = 0; i < static_cast<uint32_t>(deviceCount); ++i) {
+        uint16_t modelCode = 0;
+        uint16_t channelCount = 0;
+        if (ReadTableWord(3 * i + 1, modelCode) != COMM_OK || ReadTableWord(3 * i + 2, channelCount) != COMM_OK) {
+            return FailScan();
+        }
+        result = COMM_OK;
+        if (channelCount == 0) {
+            continue;
+        }
+        auto device = CreateDeviceFromProfile(i + 1, g_Project, modelCode, channelCount);
+        if (!device) {
+            continue;
+        }
+        uint16_t lastResult = 0;
+        result = ReadRegistersIfUsable(kMainUnitStation, static_cast<uint16_t>(3 * i + 3), 1, &lastResult,
+                                       COMM_PORT_BUSY);
+        if (result == COMM_OK) {
+            device->m_nLastResult = static_cast<int16_t>(lastResult);
+        } else {
+            GetSerialCommandPool().SetStatusValid(false);
+        }
+    }
+    return result;
+}

@@ -1,0 +1,121 @@
+#include "comm/SerialCommands.h"
+
+#include "comm/DeviceOps.h"
+#include "comm/DeviceOpsPort.h"
+#include "comm/ModbusMaster.h"
+#include "comm/SerialCommandPool.h"
+#include "model/Device.h"
+
+COMM_RESULT CSerialCommandGetMainAllDevice::Execute()
+{
+    OpenCommandPort();
+    const COMM_RESULT result = ScanMainDevices();
+    GetSerialCommandPool().SetLinkOnline(result == COMM_OK);
+    CloseCommandPort();
+    PostLinkStateChanged();
+    return result;
+}
+
+COMM_RESULT CSerialCommandReadSinglePlcStatus_MultiChannel::Execute()
+{
+    OpenCommandPort();
+    COMM_RESULT result = ReadDeviceDecimals(m_pDevice.get());
+    if (result == COMM_OK) {
+        result = PollDevice(m_pDevice.get());
+        GetSerialCommandPool().SetLinkOnline(result == COMM_OK);
+        m_pDevice->m_bOnline = result == COMM_OK;
+    } else {
+        GetSerialCommandPool().SetLinkOnline(false);
+        if (m_pDevice) {
+            m_pDevice->m_bOnline = false;
+        }
+    }
+    CloseCommandPort();
+    PostLinkStateChanged();
+    return result;
+}
+
+COMM_RESULT CSerialCommandReadAllReg_MultiChannel::Execute()
+{
+    CSerialCommandPool& pool = GetSerialCommandPool();
+    OpenCommandPort();
+    if (ReadDeviceDecimals(m_pDevice.get()) != COMM_OK) {
+        pool.SetLinkOnline(false);
+    }
+    pool.SetSerialBusy(true);
+    const COMM_RESULT result = ReadAllDeviceParams(m_pDevice.get(), m_pNotify.get());
+    if (result != COMM_OK) {
+        pool.SetLinkOnline(false);
+    }
+    pool.SetSerialBusy(false);
+    CloseCommandPort();
+    return result;
+}
+
+COMM_RESULT CSerialCommandReadSingleChannelRegs_MultiChannel::Execute()
+{
+    if (!m_pDevice || m_pChannel == nullptr) {
+        return COMM_PORT_BUSY;
+    }
+    CSerialCommandPool& pool = GetSerialCommandPool();
+    OpenCommandPort();
+    pool.SetSerialBusy(true);
+    const COMM_RESULT result = ReadChannelParamsAfterPoll(m_pDevice.get(), m_pChannel);
+    if (result != COMM_OK) {
+        pool.SetLinkOnline(false);
+        m_pDevice->m_bOnline = false;
+    }
+    pool.SetSerialBusy(false);
+    CloseCommandPort();
+    return result;
+}
+
+COMM_RESULT CSerialCommandWatchStart_MultiChannel::Execute()
+{
+    CSerialCommandPool& pool = GetSerialCommandPool();
+    OpenCommandPort();
+    PostLinkStateChanged();
+    pool.SetWatchEnabled(true);
+    if (ReadDeviceDecimals(m_pDevice.get()) != COMM_OK) {
+        pool.SetWatchEnabled(false);
+        pool.SetLinkOnline(false);
+    }
+    const COMM_RESULT result = PollDevices(m_pDevice.get());
+    pool.SetWatchEnabled(result == COMM_OK);
+    pool.SetLinkOnline(result == COMM_OK);
+    CloseCommandPort();
+    PostLinkStateChanged();
+    return result;
+}
+
+COMM_RESULT CSerialCommandReadAllStatus_MultiChannel::Execute()
+{
+    OpenCommandPort();
+    const COMM_RESULT result = ReadAllStatusCycle();
+    GetSerialCommandPool().SetLinkOnline(result == COMM_OK);
+    CloseCommandPort();
+    return result;
+}
+
+COMM_RESULT CSerialCommandWriteReg_MultiChannel::Execute()
+{
+    OpenCommandPort();
+    COMM_RESULT result = COMM_PORT_BUSY;
+    if (IsCommPortUsable()) {
+        result = ModbusWriteRegister(static_cast<uint8_t>(m_nStation), static_cast<uint16_t>(m_nAddress), m_wValue);
+    }
+    GetSerialCommandPool().SetLinkOnline(result == COMM_OK);
+    CloseCommandPort();
+    PostLinkStateChanged();
+    return result;
+}
+
+COMM_RESULT CSerialCommandOnceReadAllPlcConnect_MultiChannel::Execute()
+{
+    OpenCommandPort();
+    const COMM_RESULT result = CheckAllDevicesOnline();
+    GetSerialCommandPool().SetLinkOnline(result == COMM_OK);
+    CloseCommandPort();
+    PostLinkStateChanged();
+    return result;
+}

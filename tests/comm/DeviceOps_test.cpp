@@ -1,0 +1,314 @@
+#include "comm/DeviceOps.h"
+
+#include "CommTestProject.h"
+#include "RecordingNotifyTarget.h"
+#include "SimBus.h"
+#include "comm/SerialCommandPool.h"
+#include "framework/Messages.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DeviceOpsTest : public ::testing::Test {
+protected:
+    CommTestProject project;
+    CSerialCommandPool& pool = GetSerialCommandPool();
+};
+
+struct ScanCase {
+    const char* name;
+    std::vector<std::string> sim;
+    COMM_RESULT result;
+    int requests;
+    size_t devices;
+};
+
+class ScanTest : public DeviceOpsTest, public ::testing::WithParamInterface<ScanCase> {};
+
+TEST_P(ScanTest, ReadsTheMainUnitsTable)
+{
+    const ScanCase& c = GetParam();
+    SimBus bus(c.sim);
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+    pool.SetStatusValid(true);
+
+    EXPECT_EQ(ScanMainDevices(), c.result);
+    EXPECT_EQ(bus.RequestCount(), c.requests);
+    EXPECT_EQ(g_Project.DeviceCount(), c.devices);
+    EXPECT_EQ(pool.IsStatusValid(), c.result == COMM_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, ScanTest,
+    ::testing::Values(ScanCase{"Empty", {"--devices", "0"}, COMM_OK, 1, 0},
+                      // 21 devices is what one bulk reply can hold; a larger count is refused
+                      // before any entry is read.
+                      ScanCase{"TooManyDevices", {"--devices", "22"}, COMM_READ_ERROR, 1, 0},
+                      ScanCase{"CountUnanswered", {"--fault", "silence"}, COMM_READ_ERROR, 1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DeviceOpsTest, ScanBuildsDevicesWithAtLeastTwoChannels)
+{
+    SimBus bus({"--devices", "2", "--channels", "4,1", "--model", "0x1234", "--frozen"});
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+
+    ASSERT_EQ(ScanMainDevices(), COMM_OK);
+
+    // Count, two words of each entry, and the third word of the one device built.
+    EXPECT_EQ(bus.RequestCount(), 6);
+    EXPECT_EQ(bus.LastRequest().substr(0, 17), "01 03 00 05 00 01");
+    ASSERT_EQ(g_Project.DeviceCount(), 1u);
+    auto device = g_Project.GetDevice(0);
+    EXPECT_EQ(device->GetDeviceName(), "1234");
+    EXPECT_EQ(device->m_nChannelCount, 4u);
+    EXPECT_EQ(device->m_nDeviceId, 1);
+    EXPECT_EQ(device->m_nLastResult, 0);  // the simulator's third word
+}
+
+TEST_F(DeviceOpsTest, DeviceReadsStoreEveryChannel)
+{
+    SimBus bus({"--devices", "1", "--channels", "4", "--frozen"});
+    auto device = project.AddDevice(1, 4);
+    for (int k = 0; k < 4; ++k) {
+        bus.Expect("set 1 " + std::to_string(k) + " " + std::to_string(100 * (k + 1)));
+        bus.Expect("set 1 " + std::to_string(0x08 + k) + " " + std::to_string(500 + k));
+    }
+    bus.Expect("set 1 0x10 2");
+    bus.Expect("set 1 0x18 0x0102");
+    bus.Expect("set 1 0x19 0xFFF6");  // status words are split into their bytes
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+
+    ASSERT_EQ(ReadDeviceDecimals(device.get()), COMM_OK);
+    ASSERT_EQ(ReadDevicePV(device.get()), COMM_OK);
+    ASSERT_EQ(ReadDeviceSV(device.get()), COMM_OK);
+    ASSERT_EQ(ReadDeviceStatus(device.get()), COMM_OK);
+
+    EXPECT_TRUE(device->m_bOnline);
+    EXPECT_EQ(device->m_decimals[0], 2);
+    EXPECT_EQ(device->m_decimals[3], 1);
+    for (int k = 0; k < 4; ++k) {
+        const CDeviceChannel& channel = device->m_channels[k];
+        EXPECT_EQ(channel.m_nPV, 100 * (k + 1));
+        EXPECT_EQ(channel.m_wordItems[k].value, 100 * (k + 1));
+        EXPECT_EQ(channel.m_nSV, 500 + k);
+        EXPECT_EQ(channel.m_wordItems[8 + k].value, 500 + k);
+    }
+    EXPECT_EQ(device->m_channels[0].m_wStatusHigh, 1);
+    EXPECT_EQ(device->m_channels[0].m_wStatusLow, 2);
+    EXPECT_EQ(device->m_channels[1].m_wStatusHigh, 0xFF);
+    EXPECT_EQ(device->m_channels[1].m_wStatusLow, 0xF6);
+    EXPECT_EQ(device->m_channels[4].m_nPV, 0);  // beyond the channel count
+}
+
+TEST_F(DeviceOpsTest, PollOfAnOfflineDeviceSendsNothing)
+{
+    SimBus bus({"--devices", "1"});
+    auto device = project.AddDevice(1, 2, false);
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+
+    EXPECT_EQ(PollDevice(device.get()), COMM_PORT_BUSY);
+    EXPECT_EQ(PollDevices(nullptr), COMM_PORT_BUSY);
+    EXPECT_EQ(bus.RequestCount(), 0);
+}
+
+TEST_F(DeviceOpsTest, PollOfAllOnlineDevicesReadsEachInTurn)
+{
+    SimBus bus({"--devices", "2", "--channels", "2"});
+    project.AddDevice(1, 2);
+    project.AddDevice(2, 2);
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+
+    EXPECT_EQ(PollDevices(nullptr), COMM_OK);
+    EXPECT_EQ(bus.RequestCount(), 8);
+    EXPECT_EQ(bus.LastRequest().substr(0, 17), "01 03 02 18 00 02");  // status of device 2
+}
+
+TEST_F(DeviceOpsTest, DeviceThatStopsAnsweringTurnsOffline)
+{
+    SimBus bus({"--devices", "1", "--channels", "2"});
+    auto device = project.AddDevice(1, 2);
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+    ASSERT_EQ(PollDevice(device.get()), COMM_OK);
+    pool.SetStatusValid(true);
+
+    bus.Expect("silent 1");
+    EXPECT_EQ(ReadDevicePV(device.get()), COMM_TIMEOUT);
+    EXPECT_FALSE(device->m_bOnline);
+    EXPECT_EQ(device->m_nLastResult, COMM_TIMEOUT);
+    EXPECT_FALSE(pool.IsStatusValid());
+
+    bus.ClosePort();
+    EXPECT_EQ(ReadDeviceSV(device.get()), COMM_PORT_BUSY);
+    EXPECT_EQ(device->m_nLastResult, COMM_PORT_BUSY);
+}
+
+TEST_F(DeviceOpsTest, BulkCycleStoresTheBlocksOfOnlineDevices)
+{
+    SimBus bus({"--devices", "3", "--channels", "2", "--frozen"});
+    auto first = project.AddDevice(1, 2);
+    auto offline = project.AddDevice(2, 2, false);
+    auto third = project.AddDevice(3, 2);
+    bus.Expect("set 1 1 0xFFF6");
+    bus.Expect("set 2 0 77");
+    bus.Expect("set 3 0x09 1234");
+    bus.Expect("set 3 0x19 0x4501");
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+
+    EXPECT_TRUE(pool.IsStatusValid());
+    EXPECT_EQ(bus.LastRequest().substr(0, 8), "01 67 00");
+    EXPECT_EQ(first->m_channels[1].m_nPV, -10);
+    EXPECT_EQ(first->m_channels[0].m_nSV, 1000);
+    EXPECT_EQ(offline->m_channels[0].m_nPV, 0);
+    EXPECT_EQ(third->m_channels[1].m_nSV, 1234);
+    EXPECT_EQ(third->m_channels[1].m_wStatusHigh, 0x45);
+    EXPECT_EQ(third->m_channels[1].m_wStatusLow, 0x01);
+}
+
+TEST_F(DeviceOpsTest, FailedBulkCycleClearsStatusValid)
+{
+    SimBus bus({"--devices", "1", "--fault", "badfunc"});
+    project.AddDevice(1, 2);
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+    pool.SetStatusValid(true);
+
+    EXPECT_EQ(ReadAllStatusCycle(), COMM_READ_ERROR);
+    EXPECT_FALSE(pool.IsStatusValid());
+}
+
+TEST_F(DeviceOpsTest, OnlineCheckFollowsEachDevicesAnswer)
+{
+    SimBus bus({"--devices", "2", "--channels", "2", "--silent", "2"});
+    auto answering = project.AddDevice(1, 2, false);
+    auto silent = project.AddDevice(2, 2, true);
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+
+    EXPECT_EQ(CheckAllDevicesOnline(), COMM_TIMEOUT);
+    EXPECT_TRUE(answering->m_bOnline);
+    EXPECT_FALSE(silent->m_bOnline);
+}
+
+// Channel 0 of device 1 with a parameter that answers and, after it, one whose register
+// no device holds.
+TEST_F(DeviceOpsTest, ChannelGoesOfflineOnItsFourthFailedParameterRead)
+{
+    SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
+    auto device = project.AddDevice(1, 2);
+    CDeviceChannel& channel = device->m_channels[0];
+    UseOnlyItems(*device, 0, {0x20, 0x28});
+    channel.m_wordItems[0x28].addr = 0x0F28;
+    channel.m_wordItems[0x28].value = 9;
+    bus.Expect("alarm 1 0 5");  // the poll before each read brings the alarm bits in
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+
+    for (int attempt = 1; attempt <= 4; ++attempt) {
+        EXPECT_EQ(ReadChannelParamsAfterPoll(device.get(), &channel), COMM_TIMEOUT);
+        EXPECT_EQ(channel.m_nErrorCount, attempt);
+        EXPECT_TRUE(channel.m_bCommError);
+        EXPECT_EQ(channel.m_bOnline, attempt <= 3) << "attempt " << attempt;
+        EXPECT_EQ(channel.m_wStatusHigh, 0);
+    }
+    EXPECT_EQ(channel.m_wordItems[0x20].value, 0x20);  // the simulator's initial register value
+    EXPECT_EQ(channel.m_wordItems[0x28].value, 0);
+}
+
+TEST_F(DeviceOpsTest, ChannelReadClearsAnEarlierAbortRequest)
+{
+    SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
+    auto device = project.AddDevice(1, 2);
+    UseOnlyItems(*device, 1, {0x21});
+    bus.Expect("set 1 0x21 42");
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+
+    pool.RequestSerialAbort();
+    EXPECT_EQ(ReadChannelParamsAfterPoll(device.get(), &device->m_channels[1]), COMM_OK);
+    EXPECT_EQ(device->m_channels[1].m_wordItems[0x21].value, 42);
+    EXPECT_TRUE(device->m_channels[1].m_bOnline);
+}
+
+TEST_F(DeviceOpsTest, BatchReadFillsEveryChannelAndPostsItsProgress)
+{
+    SimBus bus({"--devices", "1", "--channels", "3", "--frozen"});
+    auto device = project.AddDevice(1, 3);
+    UseOnlyItems(*device, 0, {0, 8, kSharedParamOffset});
+    for (int k = 0; k < 3; ++k) {
+        bus.Expect("set 1 " + std::to_string(k) + " " + std::to_string(11 + k));
+        bus.Expect("set 1 " + std::to_string(8 + k) + " " + std::to_string(21 + k));
+    }
+    bus.Expect("set 1 0x88 7");
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+    RecordingNotifyTarget notify;
+
+    EXPECT_EQ(ReadAllDeviceParams(device.get(), &notify), COMM_OK);
+
+    EXPECT_EQ(bus.RequestCount(), 3);  // two 3-register reads, one 1-register read
+    EXPECT_EQ(bus.LastRequest().substr(0, 17), "01 03 01 88 00 01");
+    for (int k = 0; k < 3; ++k) {
+        const CDeviceChannel& channel = device->m_channels[k];
+        EXPECT_EQ(channel.m_wordItems[k].value, 11 + k);
+        EXPECT_EQ(channel.m_wordItems[8 + k].value, 21 + k);
+        EXPECT_EQ(channel.m_wordItems[kSharedParamOffset].value, 7);
+        EXPECT_TRUE(channel.m_bParamsLoaded);
+    }
+    EXPECT_FALSE(device->m_channels[3].m_bParamsLoaded);
+
+    const auto messages = notify.Messages();
+    ASSERT_EQ(messages.size(), 3u * 256 + 5);
+    EXPECT_EQ(messages[0].message, WM_PROGRESS_OVERALL_RANGE);
+    EXPECT_EQ(messages[0].progress->overallRange, 256);
+    EXPECT_EQ(messages[1].message, WM_PROGRESS_STEP_RANGE);
+    EXPECT_EQ(messages[1].progress->stepRange, 256);
+    // Index 8: step and overall position, then the text with station and address.
+    EXPECT_EQ(messages[2 + 3 * 8].progress->stepPos, 8);
+    EXPECT_EQ(messages[2 + 3 * 8 + 2].message, WM_PROGRESS_TEXT);
+    EXPECT_EQ(messages[2 + 3 * 8 + 2].lParam, kProgressTextReading);
+    EXPECT_EQ(messages[2 + 3 * 8 + 2].progress->station, 1);
+    EXPECT_EQ(messages[2 + 3 * 8 + 2].progress->address, 0x108);
+    EXPECT_EQ(messages[messages.size() - 2].progress->overallPos, 256);
+    EXPECT_EQ(messages.back().message, WM_PROGRESS_DONE);
+    EXPECT_EQ(messages.back().wParam, 1u);
+}
+
+TEST_F(DeviceOpsTest, StoppedBatchReadIsFollowedByOneThatReadsAgain)
+{
+    SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
+    auto device = project.AddDevice(1, 2);
+    UseOnlyItems(*device, 0, {0x20, 0x40});
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+    RecordingNotifyTarget notify;
+    notify.onProgress = [this](const CommProgress& progress) {
+        if (progress.stepPos == 0x30) {
+            pool.RequestSerialAbort();  // the user's stop question, answered Yes
+        }
+    };
+
+    ReadAllDeviceParams(device.get(), &notify);
+    EXPECT_EQ(device->m_channels[1].m_wordItems[0x21].value, 0x21);
+    EXPECT_EQ(device->m_channels[1].m_wordItems[0x41].value, 0);
+    EXPECT_TRUE(device->m_channels[1].m_bParamsLoaded);
+    EXPECT_EQ(notify.Messages().back().message, WM_PROGRESS_DONE);
+
+    notify.onProgress = nullptr;
+    EXPECT_EQ(ReadAllDeviceParams(device.get(), &notify), COMM_OK);
+    EXPECT_EQ(device->m_channels[1].m_wordItems[0x41].value, 0x41);
+}
+
+TEST_F(DeviceOpsTest, BatchReadStoresNoParameterBeyondTheTable)
+{
+    SimBus bus({"--devices", "2", "--channels", "3", "--frozen"});
+    auto device = project.AddDevice(1, 3);
+    project.AddDevice(2, 3);  // holds the register after device 1's block
+    UseOnlyItems(*device, 0, {0xFE});
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+
+    EXPECT_EQ(ReadAllDeviceParams(device.get(), nullptr), COMM_OK);
+    EXPECT_EQ(device->m_channels[0].m_wordItems[0xFE].value, 0xFE);
+    EXPECT_EQ(device->m_channels[1].m_wordItems[0xFF].value, 0xFF);
+    for (const auto& item : device->m_channels[2].m_wordItems) {
+        EXPECT_EQ(item.value, 0);
+    }
+}
+
+} // namespace

@@ -1,0 +1,301 @@
+#include "comm/SerialCommandPool.h"
+
+#include "CommTestProject.h"
+#include "RecordingNotifyTarget.h"
+#include "SimBus.h"
+#include "comm/ComPort.h"
+#include "comm/SerialCommands.h"
+#include "framework/Messages.h"
+#include "model/SerialSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = SerialCommandKind;
+
+// The bound within which a stop returns: the worker leaves within the bus transaction in
+// progress.
+constexpr auto kStopBound = 3000ms;
+
+class SerialCommandPoolTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        notify->queuedCount = [] { return GetSerialCommandPool().QueuedCommandCount(); };
+        pool.SetNotifyTarget(notify);
+        g_SerialPortNumber = -1;
+    }
+
+    void TearDown() override
+    {
+        pool.Stop();
+        pool.SetNotifyTarget(nullptr);
+    }
+
+    void UseBus(SimBus& bus)
+    {
+        g_SerialPortNumber = bus.ComNumber();
+        g_SerialBaudRate = 38400;
+    }
+
+    bool WaitForReportCount(size_t count)
+    {
+        return notify->WaitForReports([count](const auto& reports) { return reports.size() >= count; });
+    }
+
+    // Starts the worker and keeps it waiting in the report of a first command, so that the
+    // commands queued next wait until the receiver is let go. (Starting empties the queue.)
+    void StartHeld()
+    {
+        pool.Start();
+        notify->receiver.Hold(true);
+        pool.QueueOnceReadAllPlcConnect();
+        notify->receiver.WaitUntilQueued(1);
+    }
+
+    // Runs Stop and returns how long it took.
+    std::chrono::milliseconds TimedStop()
+    {
+        const auto started = std::chrono::steady_clock::now();
+        pool.Stop();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    }
+
+    CommTestProject project;
+    CSerialCommandPool& pool = GetSerialCommandPool();
+    std::shared_ptr<RecordingNotifyTarget> notify = std::make_shared<RecordingNotifyTarget>();
+};
+
+size_t CountMessages(const std::vector<PostedMessage>& messages, unsigned message)
+{
+    return static_cast<size_t>(std::count_if(messages.begin(), messages.end(),
+                                             [message](const auto& posted) { return posted.message == message; }));
+}
+
+TEST_F(SerialCommandPoolTest, CommandQueuedLastRunsFirst)
+{
+    StartHeld();
+    pool.QueueGetMainAllDevice();
+    pool.QueueWriteReg(nullptr, nullptr, 1, 0x120, 5);
+    EXPECT_EQ(pool.PeekSerialCommand()->Kind(), Kind::WriteReg);
+
+    notify->receiver.Hold(false);
+    ASSERT_TRUE(WaitForReportCount(3));
+    const auto reports = notify->Reports();
+    EXPECT_EQ(reports[0].kind, Kind::OnceReadAllPlcConnect);
+    EXPECT_EQ(reports[0].result, COMM_PORT_BUSY);  // no device to check
+    EXPECT_EQ(reports[1].kind, Kind::WriteReg);
+    EXPECT_EQ(reports[2].kind, Kind::GetMainAllDevice);
+    EXPECT_EQ(reports[2].result, COMM_READ_ERROR);  // no port: the first table read fails
+}
+
+TEST_F(SerialCommandPoolTest, WriteWithoutAPortFailsAndPostsOneLinkMessage)
+{
+    pool.SetLinkOnline(true);
+    pool.Start();
+    pool.QueueWriteReg(nullptr, nullptr, 1, 0x120, 5);
+
+    ASSERT_TRUE(WaitForReportCount(1));
+    EXPECT_EQ(notify->Reports()[0].result, COMM_PORT_BUSY);
+    EXPECT_FALSE(pool.IsLinkOnline());
+    EXPECT_EQ(CountMessages(notify->Messages(), WM_LINK_STATE_CHANGED), 1u);
+}
+
+TEST_F(SerialCommandPoolTest, ChannelReadForAChannelOfAnotherDeviceSendsNothing)
+{
+    SimBus bus({"--devices", "2", "--channels", "2"});
+    UseBus(bus);
+    auto device = project.AddDevice(1, 2);
+    auto other = project.AddDevice(2, 2);
+    pool.Start();
+    pool.QueueReadSingleChannelRegs(device, &other->m_channels[0]);
+
+    ASSERT_TRUE(WaitForReportCount(1));
+    EXPECT_EQ(notify->Reports()[0].result, COMM_PORT_BUSY);
+    EXPECT_EQ(bus.RequestCount(), 0);
+}
+
+TEST_F(SerialCommandPoolTest, ScanThenMonitoringCyclesStoreEveryChannel)
+{
+    SimBus bus({"--devices", "2", "--channels", "4,3", "--frozen"});
+    UseBus(bus);
+    pool.Start();
+    pool.QueueGetMainAllDevice();
+    ASSERT_TRUE(WaitForReportCount(1));
+    ASSERT_EQ(notify->Reports()[0].result, COMM_OK);
+    ASSERT_EQ(g_Project.DeviceCount(), 2u);
+    pool.QueueOnceReadAllPlcConnect();
+    ASSERT_TRUE(WaitForReportCount(2));
+    auto first = g_Project.GetDevice(0);
+    auto second = g_Project.GetDevice(1);
+    ASSERT_TRUE(first->m_bOnline && second->m_bOnline);
+
+    bus.Expect("set 1 0 250");
+    bus.Expect("set 1 8 300");
+    bus.Expect("set 2 2 0xFFFB");
+    bus.Expect("alarm 2 2 5");
+    const int requestsBefore = bus.RequestCount();
+    int watchStartRequests = 0;
+    std::string watchStartLast;
+    int cycles = 0;
+    notify->onReport = [&](CSerialCommandBase& command, COMM_RESULT) {
+        if (command.Kind() == Kind::WatchStart) {
+            // The worker waits for this report, so no cycle has run yet.
+            watchStartRequests = bus.RequestCount() - requestsBefore;
+            watchStartLast = bus.LastRequest();
+        } else if (command.Kind() == Kind::ReadAllStatus && ++cycles == 2) {
+            pool.QueueReadSinglePlcStatus(second);
+        }
+    };
+    pool.QueueWatchStart(first);
+    ASSERT_TRUE(notify->WaitForReports(
+        [](const auto& reports) { return CountReports(reports, Kind::ReadAllStatus) >= 3; }));
+    pool.SetWatchEnabled(false);
+
+    // Its own decimal-point read, then decimals, PV, SV and status of the device.
+    EXPECT_EQ(watchStartRequests, 5);
+    EXPECT_EQ(watchStartLast.substr(0, 17), "01 03 01 18 00 04");
+    const auto reports = notify->Reports();
+    ASSERT_EQ(reports[2].kind, Kind::WatchStart);
+    EXPECT_EQ(reports[2].result, COMM_OK);
+    // One cycle at a time; the command queued during the second cycle runs before the third.
+    const std::vector<Kind> expected{Kind::ReadAllStatus, Kind::ReadAllStatus, Kind::ReadSinglePlcStatus,
+                                     Kind::ReadAllStatus};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(reports[3 + i].kind, expected[i]) << i;
+        EXPECT_EQ(reports[3 + i].result, COMM_OK) << i;
+        EXPECT_EQ(reports[3 + i].queuedAtReport, 1u) << i;
+    }
+    EXPECT_EQ(first->m_channels[0].m_nPV, 250);
+    EXPECT_EQ(first->m_channels[0].m_nSV, 300);
+    EXPECT_EQ(second->m_channels[2].m_nPV, -5);
+    EXPECT_EQ(second->m_channels[2].m_wStatusHigh, 5);
+    EXPECT_TRUE(pool.IsLinkOnline());
+    EXPECT_TRUE(pool.IsStatusValid());
+}
+
+TEST_F(SerialCommandPoolTest, WriteReachesTheSimulatorsRegister)
+{
+    SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
+    UseBus(bus);
+    auto device = project.AddDevice(1, 2);
+    std::string lastRequest;
+    notify->onReport = [&](CSerialCommandBase& command, COMM_RESULT) {
+        if (command.Kind() == Kind::WriteReg) {
+            lastRequest = bus.LastRequest();
+        }
+    };
+    pool.Start();
+
+    pool.QueueWriteReg(device, &device->m_channels[0], 1, 0x120, 555);
+    ASSERT_TRUE(WaitForReportCount(1));
+    EXPECT_EQ(notify->Reports()[0].result, COMM_OK);
+    EXPECT_EQ(lastRequest.substr(0, 26), "01 10 01 20 00 01 02 02 2B");
+
+    pool.QueueReadSingleChannelRegs(device, &device->m_channels[0]);
+    ASSERT_TRUE(WaitForReportCount(2));
+    EXPECT_EQ(notify->Reports()[1].result, COMM_OK);
+    EXPECT_EQ(device->m_channels[0].m_wordItems[0x20].value, 555);
+}
+
+TEST_F(SerialCommandPoolTest, DeviceThatStopsAnsweringFailsItsConnectionTest)
+{
+    SimBus bus({"--devices", "2", "--channels", "2", "--silent", "2"});
+    UseBus(bus);
+    auto device = project.AddDevice(2, 2);
+    pool.SetLinkOnline(true);
+    pool.Start();
+
+    pool.QueueReadSinglePlcStatus(device);
+    ASSERT_TRUE(WaitForReportCount(1));
+    EXPECT_EQ(notify->Reports()[0].result, COMM_TIMEOUT);
+    EXPECT_FALSE(device->m_bOnline);
+    EXPECT_FALSE(pool.IsLinkOnline());
+}
+
+TEST_F(SerialCommandPoolTest, BatchReadRunsBusyAndReportsItsProgress)
+{
+    SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
+    UseBus(bus);
+    auto device = project.AddDevice(1, 2);
+    UseOnlyItems(*device, 0, {0x20, 0x48});
+    std::atomic<bool> busyWhileReading{false};
+    notify->onProgress = [&](const CommProgress&) { busyWhileReading = pool.IsSerialBusy(); };
+    pool.Start();
+
+    pool.QueueReadAllReg(device);
+    ASSERT_TRUE(WaitForReportCount(1));
+    EXPECT_EQ(notify->Reports()[0].result, COMM_OK);
+    EXPECT_TRUE(busyWhileReading);
+    EXPECT_FALSE(pool.IsSerialBusy());
+    EXPECT_EQ(device->m_channels[1].m_wordItems[0x49].value, 0x49);
+    EXPECT_EQ(CountMessages(notify->Messages(), WM_PROGRESS_DONE), 1u);
+}
+
+TEST_F(SerialCommandPoolTest, DeviceRemovedWhileItsCommandIsQueuedStaysValid)
+{
+    auto device = project.AddDevice(1, 2);
+    std::weak_ptr<CDevice> held = device;
+    StartHeld();
+    pool.QueueReadSinglePlcStatus(device);
+    ASSERT_TRUE(g_Project.RemoveDevice(device.get()));
+    device.reset();
+    EXPECT_FALSE(held.expired());
+
+    notify->receiver.Hold(false);
+    ASSERT_TRUE(WaitForReportCount(2));
+    EXPECT_EQ(notify->Reports()[1].kind, Kind::ReadSinglePlcStatus);
+    EXPECT_EQ(notify->Reports()[1].result, COMM_PORT_BUSY);
+    pool.Stop();
+    EXPECT_TRUE(held.expired());
+}
+
+TEST_F(SerialCommandPoolTest, StopDuringMonitoringCyclesReturnsWithinTheBound)
+{
+    // At 9600 baud the bulk reply of 8 devices is on the wire for about 400 ms.
+    SimBus bus({"--devices", "8", "--baud", "9600", "--frozen"});
+    UseBus(bus);
+    for (uint32_t number = 1; number <= 8; ++number) {
+        project.AddDevice(number, 8);
+    }
+    pool.Start();
+    pool.SetWatchEnabled(true);
+    ASSERT_TRUE(WaitForReportCount(1));
+    while (bus.RequestCount() < 2) {
+        // each look waits for the simulator's answer; the second cycle is then on the wire
+    }
+
+    EXPECT_LT(TimedStop(), kStopBound);
+    EXPECT_FALSE(pool.IsRunning());
+    EXPECT_FALSE(pool.IsWatchEnabled());
+    EXPECT_TRUE(pool.IsSerialAbortRequested());
+    EXPECT_EQ(pool.QueuedCommandCount(), 0u);
+    EXPECT_EQ(g_pComPort, nullptr);
+}
+
+TEST_F(SerialCommandPoolTest, StopWhileAReportWaitsForItsReceiverDropsEveryCommand)
+{
+    StartHeld();
+    std::vector<std::weak_ptr<CSerialCommandBase>> commands{pool.PeekSerialCommand()};
+    for (int i = 0; i < 3; ++i) {
+        auto command = std::make_shared<CSerialCommandWriteReg_MultiChannel>();
+        command->m_pNotify = notify;
+        commands.push_back(command);
+        pool.EnqueueSerialCommand(command, false);
+    }
+
+    EXPECT_LT(TimedStop(), kStopBound);
+    EXPECT_EQ(pool.QueuedCommandCount(), 0u);
+    notify->receiver.Hold(false);
+    notify->receiver.Drain();
+    EXPECT_TRUE(notify->Reports().empty());  // a report nobody waits for is not handled
+    for (const auto& command : commands) {
+        EXPECT_TRUE(command.expired());
+    }
+}
+
+} // namespace
