@@ -42,6 +42,7 @@ COMM_RESULT CSerialCommandReadAllReg_MultiChannel::Execute()
     if (ReadDeviceDecimals(m_pDevice.get()) != COMM_OK) {
         pool.SetLinkOnline(false);
     }
+    pool.ClearSerialAbort();
     pool.SetSerialBusy(true);
     const COMM_RESULT result = ReadAllDeviceParams(m_pDevice.get(), m_pNotify.get());
     if (result != COMM_OK) {
@@ -59,6 +60,7 @@ COMM_RESULT CSerialCommandReadSingleChannelRegs_MultiChannel::Execute()
     }
     CSerialCommandPool& pool = GetSerialCommandPool();
     OpenCommandPort();
+    pool.ClearSerialAbort();
     pool.SetSerialBusy(true);
     const COMM_RESULT result = ReadChannelParamsAfterPoll(m_pDevice.get(), m_pChannel);
     if (result != COMM_OK) {

@@ -22,10 +22,10 @@ public:
         g_Project.ClearDevices();
         CSerialCommandPool& pool = GetSerialCommandPool();
         pool.ClearSerialAbort();
+        pool.SetSerialBusy(false);
         pool.SetWatchEnabled(false);
         pool.SetLinkOnline(false);
         pool.SetStatusValid(false);
-        pool.SetSerialBusy(false);
     }
     ~CommTestProject()
     {

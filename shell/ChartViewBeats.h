@@ -1,0 +1,11 @@
+#pragma once
+#include "history/SampleBeats.h"
+
+#include <stop_token>
+
+// The sampling clock's beat handler: runs the beat's message on the main view's thread
+// and waits until it ran, or until `stop` is requested. Nothing happens without a view.
+void DeliverSampleBeat(SampleBeat beat, std::stop_token stop);
+
+// Whether the clock should deliver beats: the main view exists and is watching.
+bool IsChartViewWatching();

@@ -1,0 +1,20 @@
+#pragma once
+
+class CChartView;
+
+// The main frame's side of the project pane: the main view and the frame's commands that
+// the pane's menus and clicks run.
+class ProjectPaneHost {
+public:
+    virtual ~ProjectPaneHost() = default;
+    // The main view, or null while it does not exist.
+    virtual CChartView* GetChartView() = 0;
+    virtual void UpdateStatusBar() = 0;
+    // Queues the bus scan (asking for a serial port first when none is chosen).
+    virtual void ScanDevices() = 0;
+    virtual void OnDeviceProperties() = 0;
+    virtual void OnGetModel() = 0;
+    virtual void OnDeleteDevice() = 0;
+    virtual void OnRenameChannel() = 0;
+    virtual void OnReadChannelParams() = 0;
+};
