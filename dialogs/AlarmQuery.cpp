@@ -3,18 +3,14 @@
 #include "dialogs/HistoryQuery.h"
 #include "framework/StringTable.h"
 #include "history/HistoryDb.h"
-#include "model/TextHelpers.h"
 #include "platform/Win32Number.h"
 
 #include <cstdio>
 
 namespace {
 
-constexpr unsigned kDatabaseClosedId = 35001;
 constexpr unsigned kNoAlarmsId = 35013;
 constexpr unsigned kNoDeviceSelectedId = 35005;
-constexpr unsigned kInvalidDeviceId = 35025;
-constexpr unsigned kInvalidChannelId = 35024;
 constexpr unsigned kFirstAlarmTypeNameId = 250;
 constexpr uint32_t kAlarmTypeNameCount = 8;
 constexpr uint32_t kLoggedStation = 1;
@@ -35,7 +31,7 @@ unsigned BuildAlarmCondition(const AlarmQueryRequest& request, AlarmCondition& c
     }
     if (request.deviceText.empty()) {
         focus = AlarmQueryOutcome::Focus::DeviceCombo;
-        return kInvalidDeviceId;
+        return kInvalidDeviceTextId;
     }
     const uint32_t deviceId = StrToULong32(request.deviceText.c_str(), nullptr, 10);
     if (request.channelIndex == 0) {
@@ -44,7 +40,7 @@ unsigned BuildAlarmCondition(const AlarmQueryRequest& request, AlarmCondition& c
     }
     if (request.channelText.empty()) {
         focus = AlarmQueryOutcome::Focus::ChannelCombo;
-        return kInvalidChannelId;
+        return kInvalidChannelTextId;
     }
     condition = {AlarmCondition::Kind::DeviceChannel, 0, deviceId,
                  StrToULong32(request.channelText.c_str(), nullptr, 10)};
@@ -69,7 +65,7 @@ AlarmQueryOutcome RunAlarmQuery(const AlarmQueryRequest& request)
 {
     AlarmQueryOutcome outcome;
     if (!g_bHistoryDbOpen) {
-        outcome.refusalId = kDatabaseClosedId;
+        outcome.refusalId = kHistoryDbClosedId;
         return outcome;
     }
     if (!request.haveDeviceIds) {
@@ -86,14 +82,9 @@ AlarmQueryOutcome RunAlarmQuery(const AlarmQueryRequest& request)
     if (outcome.refusalId != 0) {
         return outcome;
     }
-    int64_t start = 0;
-    int64_t end = 0;
-    if (request.range) {
-        start = request.start;
-        end = request.end;
-        OrderTimeRange(start, end);
-    }
-    outcome.succeeded = QueryAlarmRecords(outcome.records, condition, start, end, CheckedAlarmTypes(request));
+    const QueriedTimeRange range = RequestedTimeRange(request.range, request.start, request.end);
+    outcome.succeeded =
+        QueryAlarmRecords(outcome.records, condition, range.start, range.end, CheckedAlarmTypes(request));
     return outcome;
 }
 

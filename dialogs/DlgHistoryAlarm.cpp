@@ -1,7 +1,6 @@
 #include "dialogs/DlgHistoryAlarm.h"
 
 #include "dialogs/HistoryQueryControls.h"
-#include "dialogs/HistoryQueryTimeRange.h"
 #include "framework/MessageBox.h"
 #include "framework/StringTable.h"
 #include "history/HistoryQueries.h"
@@ -19,7 +18,6 @@
 
 namespace {
 
-const char* const kSection = "Alarm";
 constexpr int kDialogWidthUnits = 800;
 constexpr int kDialogHeightUnits = 388;
 
@@ -36,32 +34,21 @@ constexpr int32_t kExportWidths[] = {1500, 5200, 1500, 4500, 1500, 4500, 2500};
 const char* const kAlarmTypeBoxTitles[] = {"全部报警",   "上限报警",     "下限报警", "正偏差报警",
                                            "负偏差报警", "输入超量报警", "AL1报警",  "AL2报警"};
 
-void ShowError(QWidget* parent, unsigned id)
-{
-    ShowPromptBox(parent, LoadQString(id), MessageIcon::Error);
-}
-
 }  // namespace
 
 CDlgHistoryAlarm::CDlgHistoryAlarm(QWidget* parent)
-    : QDialog(parent),
-      m_deviceListLink(std::make_shared<DeviceListLink>(this, &CDlgHistoryAlarm::OnDeviceListLoaded)),
+    : CHistoryQueryDialog(parent, "Alarm", {.failedId = 35002, .emptyId = 35013, .loadedIndex = 0}),
       m_queryLink(std::make_shared<QueryLink>(this, &CDlgHistoryAlarm::OnQueryFinished))
 {
     setWindowTitle("历史报警");
     setFixedSize(DialogUnitRect(0, 0, kDialogWidthUnits, kDialogHeightUnits).size());
     CreateControls();
     InitControls();
-    LoadTimeRange();
-    FillChannelCombo(m_cbChannel);
-    m_cbDevice->setCurrentIndex(0);
-    StartHistoryQueryThread<CDlgHistoryAlarm, LoggedDevices>(m_deviceListLink,
-                                                            [] { return LoadLoggedDevices(&ListAlarmDevices); });
+    InitQueryControls(&ListAlarmDevices);
 }
 
 CDlgHistoryAlarm::~CDlgHistoryAlarm()
 {
-    m_deviceListLink->Cut();
     m_queryLink->Cut();
 }
 
@@ -107,8 +94,6 @@ void CDlgHistoryAlarm::CreateControls()
 
     connect(m_btnQuery, &QPushButton::clicked, this, &CDlgHistoryAlarm::OnQuery);
     connect(m_btnExport, &QPushButton::clicked, this, &CDlgHistoryAlarm::OnExportXls);
-    connect(m_rbAllDates, &QRadioButton::clicked, this, &CDlgHistoryAlarm::OnRadioAllDates);
-    connect(m_rbRange, &QRadioButton::clicked, this, &CDlgHistoryAlarm::OnRadioRange);
     connect(m_chkAlarmType[0], &QCheckBox::clicked, this, &CDlgHistoryAlarm::OnAllAlarmTypes);
     for (int i = 1; i < static_cast<int>(m_chkAlarmType.size()); ++i) {
         connect(m_chkAlarmType[i], &QCheckBox::clicked, this, &CDlgHistoryAlarm::OnAlarmType);
@@ -126,40 +111,7 @@ void CDlgHistoryAlarm::InitControls()
         m_list->setColumnWidth(i, kListColumns[i].width);
         m_list->headerItem()->setTextAlignment(i, Qt::AlignLeft | Qt::AlignVCenter);
     }
-    m_rbAllDates->setChecked(true);
-    OnRadioAllDates();
     OnAllAlarmTypes();
-}
-
-void CDlgHistoryAlarm::LoadTimeRange()
-{
-    const QueryTimeRange range = LoadQueryTimeRange(kSection);
-    SetPickerSeconds(m_dtStart, range.start);
-    SetPickerSeconds(m_dtEnd, range.end);
-}
-
-void CDlgHistoryAlarm::SaveTimeRange()
-{
-    SaveQueryTimeRange(kSection, {PickerSeconds(m_dtStart), PickerSeconds(m_dtEnd)});
-}
-
-void CDlgHistoryAlarm::ShowRangeControls(bool show)
-{
-    for (QWidget* control : std::initializer_list<QWidget*>{m_stStart, m_stEnd, m_dtStart, m_dtEnd}) {
-        control->setVisible(show);
-    }
-}
-
-void CDlgHistoryAlarm::OnRadioAllDates()
-{
-    m_rbAllDates->setChecked(true);
-    ShowRangeControls(false);
-}
-
-void CDlgHistoryAlarm::OnRadioRange()
-{
-    m_rbAllDates->setChecked(false);
-    ShowRangeControls(true);
 }
 
 void CDlgHistoryAlarm::OnAllAlarmTypes()
@@ -183,39 +135,9 @@ void CDlgHistoryAlarm::OnAlarmType()
     }
 }
 
-void CDlgHistoryAlarm::OnDeviceListLoaded(LoggedDevices& devices)
-{
-    switch (devices.result) {
-    case LoggedDevices::Result::DatabaseClosed:
-        ShowError(this, 35001);
-        return;
-    case LoggedDevices::Result::Failed:
-        m_deviceIds = std::move(devices.ids);
-        ShowError(this, 35002);
-        return;
-    case LoggedDevices::Result::Empty:
-        m_deviceIds.clear();
-        ShowError(this, 35013);
-        return;
-    case LoggedDevices::Result::Loaded:
-        m_deviceIds = std::move(devices.ids);
-        FillDeviceCombo(m_cbDevice, m_deviceIds);
-        m_cbDevice->setCurrentIndex(0);
-        return;
-    }
-}
-
 AlarmQueryRequest CDlgHistoryAlarm::ReadQueryRequest() const
 {
-    AlarmQueryRequest request;
-    request.haveDeviceIds = !m_deviceIds.empty();
-    request.deviceIndex = m_cbDevice->currentIndex();
-    request.deviceText = m_cbDevice->currentText().toStdString();
-    request.channelIndex = m_cbChannel->currentIndex();
-    request.channelText = m_cbChannel->currentText().toStdString();
-    request.range = m_rbRange->isChecked();
-    request.start = PickerSeconds(m_dtStart);
-    request.end = PickerSeconds(m_dtEnd);
+    auto request = ReadSharedRequest<AlarmQueryRequest>();
     request.allTypes = m_chkAlarmType[0]->isChecked();
     for (int i = 0; i < kAlarmTypeBoxCount; ++i) {
         request.typeChecked[i] = m_chkAlarmType[i + 1]->isChecked();
@@ -225,17 +147,14 @@ AlarmQueryRequest CDlgHistoryAlarm::ReadQueryRequest() const
 
 void CDlgHistoryAlarm::OnQuery()
 {
-    // The disabled button keeps a second query from starting while this one runs.
-    m_btnQuery->setEnabled(false);
     const AlarmQueryRequest request = ReadQueryRequest();
-    StartHistoryQueryThread<CDlgHistoryAlarm, AlarmQueryOutcome>(m_queryLink,
-                                                                 [request] { return RunAlarmQuery(request); });
+    StartQuery<CDlgHistoryAlarm, AlarmQueryOutcome>(m_queryLink, [request] { return RunAlarmQuery(request); });
 }
 
 void CDlgHistoryAlarm::OnQueryFinished(AlarmQueryOutcome& outcome)
 {
     if (outcome.refusalId != 0) {
-        ShowError(this, outcome.refusalId);
+        ShowError(outcome.refusalId);
         if (outcome.focus == AlarmQueryOutcome::Focus::DeviceCombo) {
             m_cbDevice->setFocus();
         } else if (outcome.focus == AlarmQueryOutcome::Focus::ChannelCombo) {
@@ -248,7 +167,7 @@ void CDlgHistoryAlarm::OnQueryFinished(AlarmQueryOutcome& outcome)
                 QString::asprintf(LoadString(35015).c_str(), static_cast<unsigned>(outcome.records.size()));
             ShowPromptBox(this, text, MessageIcon::Information);
         } else {
-            ShowError(this, 35014);
+            ShowError(35014);
         }
     }
     m_btnQuery->setEnabled(true);
@@ -298,25 +217,5 @@ void CDlgHistoryAlarm::OnExportXls()
         WaitCursor wait;
         written = ExportListToXls(ListContent(), path.toStdString(), LoadString(35016), kExportWidths);
     }
-    if (written) {
-        ShowPromptBox(this, LoadQString(35017), MessageIcon::Information);
-    } else {
-        ShowError(this, 35018);
-    }
-}
-
-void CDlgHistoryAlarm::closeEvent(QCloseEvent* event)
-{
-    SaveTimeRange();
-    QDialog::closeEvent(event);
-}
-
-void CDlgHistoryAlarm::keyPressEvent(QKeyEvent* event)
-{
-    // Enter ends the dialog as Escape does, without keeping the range.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    ShowExportResult(written != 0);
 }

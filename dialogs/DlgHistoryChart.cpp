@@ -2,7 +2,6 @@
 
 #include "controls/ChartCtrl.h"
 #include "dialogs/HistoryQueryControls.h"
-#include "dialogs/HistoryQueryTimeRange.h"
 #include "dialogs/XlsExport.h"
 #include "framework/MessageBox.h"
 #include "framework/Messages.h"
@@ -22,7 +21,6 @@
 
 namespace {
 
-const char* const kSection = "History";
 constexpr int kDialogWidthUnits = 785;
 constexpr int kDialogHeightUnits = 323;
 constexpr COLORREF kTitleColor = 0xFF0000;
@@ -32,16 +30,10 @@ constexpr double kValueAxisMax = 50;
 constexpr double kInitialTimeSpan = 10.0 / 1440;  // 10 minutes in days
 constexpr int kSeriesLineWidth = 10;
 
-void ShowError(QWidget* parent, unsigned id)
-{
-    ShowPromptBox(parent, LoadQString(id), MessageIcon::Error);
-}
-
 }  // namespace
 
 CDlgHistoryChart::CDlgHistoryChart(QWidget* parent)
-    : QDialog(parent),
-      m_deviceListLink(std::make_shared<DeviceListLink>(this, &CDlgHistoryChart::OnDeviceListLoaded)),
+    : CHistoryQueryDialog(parent, "History", {.failedId = 35020, .emptyId = 35003, .loadedIndex = 1}),
       m_queryLink(std::make_shared<QueryLink>(this, &CDlgHistoryChart::OnQueryFinished))
 {
     setWindowTitle("历史温度");
@@ -49,18 +41,11 @@ CDlgHistoryChart::CDlgHistoryChart(QWidget* parent)
     CreateControls();
     InitChart();
     LayoutChart();
-    m_rbAllDates->setChecked(true);
-    OnRadioAllDates();
-    LoadTimeRange();
-    FillChannelCombo(m_cbChannel);
-    m_cbDevice->setCurrentIndex(0);
-    StartHistoryQueryThread<CDlgHistoryChart, LoggedDevices>(
-        m_deviceListLink, [] { return LoadLoggedDevices(&ListHistoryDevices); });
+    InitQueryControls(&ListHistoryDevices);
 }
 
 CDlgHistoryChart::~CDlgHistoryChart()
 {
-    m_deviceListLink->Cut();
     m_queryLink->Cut();
 }
 
@@ -101,8 +86,6 @@ void CDlgHistoryChart::CreateControls()
     m_chart->setGeometry(DialogUnitRect(7, 73, 771, 243));
 
     connect(m_btnQuery, &QPushButton::clicked, this, &CDlgHistoryChart::OnQuery);
-    connect(m_rbAllDates, &QRadioButton::clicked, this, &CDlgHistoryChart::OnRadioAllDates);
-    connect(m_rbRange, &QRadioButton::clicked, this, &CDlgHistoryChart::OnRadioRange);
     connect(m_btnExport, &QPushButton::clicked, this, &CDlgHistoryChart::OnExportXls);
     connect(m_btnSavePng, &QPushButton::clicked, this, &CDlgHistoryChart::OnSavePng);
 }
@@ -135,90 +118,19 @@ void CDlgHistoryChart::LayoutChart()
 
 void CDlgHistoryChart::resizeEvent(QResizeEvent* event)
 {
-    QDialog::resizeEvent(event);
+    CHistoryQueryDialog::resizeEvent(event);
     LayoutChart();
-}
-
-void CDlgHistoryChart::LoadTimeRange()
-{
-    const QueryTimeRange range = LoadQueryTimeRange(kSection);
-    SetPickerSeconds(m_dtStart, range.start);
-    SetPickerSeconds(m_dtEnd, range.end);
-}
-
-void CDlgHistoryChart::SaveTimeRange()
-{
-    SaveQueryTimeRange(kSection, {PickerSeconds(m_dtStart), PickerSeconds(m_dtEnd)});
-}
-
-void CDlgHistoryChart::ShowRangeControls(bool show)
-{
-    for (QWidget* control : std::initializer_list<QWidget*>{m_stStart, m_stEnd, m_dtStart, m_dtEnd}) {
-        control->setVisible(show);
-    }
-}
-
-void CDlgHistoryChart::OnRadioAllDates()
-{
-    const bool allDates = m_rbAllDates->isChecked();
-    if (allDates) {
-        m_rbRange->setChecked(false);
-    }
-    ShowRangeControls(!allDates);
-}
-
-void CDlgHistoryChart::OnRadioRange()
-{
-    const bool range = m_rbRange->isChecked();
-    if (range) {
-        m_rbAllDates->setChecked(false);
-    }
-    ShowRangeControls(range);
-}
-
-void CDlgHistoryChart::OnDeviceListLoaded(LoggedDevices& devices)
-{
-    switch (devices.result) {
-    case LoggedDevices::Result::DatabaseClosed:
-        ShowError(this, 35001);
-        return;
-    case LoggedDevices::Result::Failed:
-        m_deviceIds = std::move(devices.ids);
-        ShowError(this, 35020);
-        return;
-    case LoggedDevices::Result::Empty:
-        m_deviceIds.clear();
-        ShowError(this, 35003);
-        return;
-    case LoggedDevices::Result::Loaded:
-        m_deviceIds = std::move(devices.ids);
-        FillDeviceCombo(m_cbDevice, m_deviceIds);
-        m_cbDevice->setCurrentIndex(1);
-        return;
-    }
 }
 
 HistoryQueryRequest CDlgHistoryChart::ReadQueryRequest() const
 {
-    HistoryQueryRequest request;
-    request.haveDeviceIds = !m_deviceIds.empty();
-    request.deviceIndex = m_cbDevice->currentIndex();
-    request.deviceText = m_cbDevice->currentText().toStdString();
-    request.channelIndex = m_cbChannel->currentIndex();
-    request.channelText = m_cbChannel->currentText().toStdString();
-    request.range = m_rbRange->isChecked();
-    request.start = PickerSeconds(m_dtStart);
-    request.end = PickerSeconds(m_dtEnd);
-    return request;
+    return ReadSharedRequest<HistoryQueryRequest>();
 }
 
 void CDlgHistoryChart::OnQuery()
 {
-    // The disabled button keeps a second query from starting while this one runs.
-    m_btnQuery->setEnabled(false);
     const HistoryQueryRequest request = ReadQueryRequest();
-    StartHistoryQueryThread<CDlgHistoryChart, HistoryQueryOutcome>(m_queryLink,
-                                                                    [request] { return RunHistoryQuery(request); });
+    StartQuery<CDlgHistoryChart, HistoryQueryOutcome>(m_queryLink, [request] { return RunHistoryQuery(request); });
 }
 
 void CDlgHistoryChart::OnQueryFinished(HistoryQueryOutcome& outcome)
@@ -227,7 +139,7 @@ void CDlgHistoryChart::OnQueryFinished(HistoryQueryOutcome& outcome)
         m_seriesList = std::move(outcome.series);
     }
     if (outcome.refusalId != 0) {
-        ShowError(this, outcome.refusalId);
+        ShowError(outcome.refusalId);
         if (outcome.focusDevice) {
             m_cbDevice->setFocus();
         }
@@ -245,13 +157,13 @@ bool CDlgHistoryChart::event(QEvent* event)
             return true;
         }
     }
-    return QDialog::event(event);
+    return CHistoryQueryDialog::event(event);
 }
 
 void CDlgHistoryChart::OnQueryDone(uintptr_t succeeded)
 {
     if (!succeeded) {
-        ShowError(this, 35007);
+        ShowError(35007);
         return;
     }
     WaitCursor wait;
@@ -287,11 +199,7 @@ void CDlgHistoryChart::OnExportXls()
         WaitCursor wait;
         written = ExportTableToXls(BuildHistoryExportRows(m_seriesList), path.toStdString(), LoadString(34702));
     }
-    if (written) {
-        ShowPromptBox(this, LoadQString(35017), MessageIcon::Information);
-    } else {
-        ShowError(this, 35018);
-    }
+    ShowExportResult(written != 0);
 }
 
 void CDlgHistoryChart::OnSavePng()
@@ -309,16 +217,5 @@ void CDlgHistoryChart::closeEvent(QCloseEvent* event)
 {
     ClearSeriesList(m_seriesList);
     m_deviceIds.clear();
-    SaveTimeRange();
-    QDialog::closeEvent(event);
-}
-
-void CDlgHistoryChart::keyPressEvent(QKeyEvent* event)
-{
-    // Enter ends the dialog as Escape does, without keeping the range.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    CHistoryQueryDialog::closeEvent(event);
 }

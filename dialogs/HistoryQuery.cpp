@@ -12,11 +12,8 @@
 
 namespace {
 
-constexpr unsigned kDatabaseClosedId = 35001;
 constexpr unsigned kNoHistoryId = 35003;
 constexpr unsigned kNoDeviceSelectedId = 35022;
-constexpr unsigned kInvalidDeviceId = 35025;
-constexpr unsigned kInvalidChannelId = 35024;
 
 HistoryQueryOutcome Refused(unsigned id, bool focusDevice = false)
 {
@@ -32,6 +29,16 @@ uint32_t DecimalValue(const std::string& text)
 }
 
 }  // namespace
+
+QueriedTimeRange RequestedTimeRange(bool range, int64_t start, int64_t end)
+{
+    QueriedTimeRange queried;
+    if (range) {
+        queried = {start, end};
+        OrderTimeRange(queried.start, queried.end);
+    }
+    return queried;
+}
 
 LoggedDevices LoadLoggedDevices(bool (*list)(std::vector<int>&))
 {
@@ -50,7 +57,7 @@ LoggedDevices LoadLoggedDevices(bool (*list)(std::vector<int>&))
 HistoryQueryOutcome RunHistoryQuery(const HistoryQueryRequest& request)
 {
     if (!g_bHistoryDbOpen) {
-        return Refused(kDatabaseClosedId);
+        return Refused(kHistoryDbClosedId);
     }
     if (!request.haveDeviceIds) {
         return Refused(kNoHistoryId);
@@ -62,31 +69,25 @@ HistoryQueryOutcome RunHistoryQuery(const HistoryQueryRequest& request)
     series->station = 1;
     if (request.deviceIndex > 0) {
         if (request.deviceText.empty()) {
-            HistoryQueryOutcome outcome = Refused(kInvalidDeviceId, true);
+            HistoryQueryOutcome outcome = Refused(kInvalidDeviceTextId, true);
             outcome.replacesSeries = true;  // the records were already dropped
             return outcome;
         }
         series->deviceId = DecimalValue(request.deviceText);
         if (request.channelIndex > 0) {
             if (request.channelText.empty()) {
-                HistoryQueryOutcome outcome = Refused(kInvalidChannelId, true);
+                HistoryQueryOutcome outcome = Refused(kInvalidChannelTextId, true);
                 outcome.replacesSeries = true;
                 return outcome;
             }
             series->channelId = DecimalValue(request.channelText);
         }
     }
-    int64_t start = 0;
-    int64_t end = 0;
-    if (request.range) {
-        start = request.start;
-        end = request.end;
-        OrderTimeRange(start, end);
-    }
+    const QueriedTimeRange range = RequestedTimeRange(request.range, request.start, request.end);
     HistoryQueryOutcome outcome;
     outcome.replacesSeries = true;
     outcome.series.push_back(std::move(series));
-    outcome.succeeded = QueryHistorySeriesList(outcome.series, start, end);
+    outcome.succeeded = QueryHistorySeriesList(outcome.series, range.start, range.end);
     return outcome;
 }
 

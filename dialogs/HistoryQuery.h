@@ -11,6 +11,18 @@
 // device list run on worker threads: they get copies of what the controls showed and hand
 // back outcomes that the dialog applies on the UI thread.
 
+// Refusals both history dialogs show (string ids).
+constexpr unsigned kHistoryDbClosedId = 35001;
+constexpr unsigned kInvalidDeviceTextId = 35025;
+constexpr unsigned kInvalidChannelTextId = 35024;
+
+// The time range a query reads: the pickers' times in order with 指定范围, else 0 and 0 (all dates).
+struct QueriedTimeRange {
+    int64_t start = 0;
+    int64_t end = 0;
+};
+QueriedTimeRange RequestedTimeRange(bool range, int64_t start, int64_t end);
+
 // The device ids a history dialog offers, read when it opens.
 struct LoggedDevices {
     enum class Result { DatabaseClosed, Failed, Empty, Loaded };

@@ -1,0 +1,101 @@
+#include "dialogs/HistoryQueryDialog.h"
+
+#include "dialogs/HistoryQueryControls.h"
+#include "dialogs/HistoryQueryTimeRange.h"
+#include "framework/MessageBox.h"
+#include "framework/StringTable.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+CHistoryQueryDialog::CHistoryQueryDialog(QWidget* parent, std::string section, DeviceListTexts texts)
+    : QDialog(parent),
+      m_section(std::move(section)),
+      m_deviceListTexts(texts),
+      m_deviceListLink(std::make_shared<DeviceListLink>(this, &CHistoryQueryDialog::OnDeviceListLoaded))
+{
+}
+
+CHistoryQueryDialog::~CHistoryQueryDialog()
+{
+    m_deviceListLink->Cut();
+}
+
+void CHistoryQueryDialog::InitQueryControls(bool (*listDevices)(std::vector<int>&))
+{
+    // The two radio buttons share the dialog as parent, so checking one unchecks the other.
+    connect(m_rbAllDates, &QRadioButton::clicked, this, [this] { ShowRangeControls(false); });
+    connect(m_rbRange, &QRadioButton::clicked, this, [this] { ShowRangeControls(true); });
+    m_rbAllDates->setChecked(true);
+    ShowRangeControls(false);
+    const QueryTimeRange range = LoadQueryTimeRange(m_section);
+    SetPickerSeconds(m_dtStart, range.start);
+    SetPickerSeconds(m_dtEnd, range.end);
+    FillChannelCombo(m_cbChannel);
+    m_cbDevice->setCurrentIndex(0);
+    StartHistoryQueryThread<CHistoryQueryDialog, LoggedDevices>(
+        m_deviceListLink, [listDevices] { return LoadLoggedDevices(listDevices); });
+}
+
+void CHistoryQueryDialog::ShowRangeControls(bool show)
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{m_stStart, m_stEnd, m_dtStart, m_dtEnd}) {
+        control->setVisible(show);
+    }
+}
+
+void CHistoryQueryDialog::OnDeviceListLoaded(LoggedDevices& devices)
+{
+    switch (devices.result) {
+    case LoggedDevices::Result::DatabaseClosed:
+        ShowError(kHistoryDbClosedId);
+        return;
+    case LoggedDevices::Result::Failed:
+        m_deviceIds = std::move(devices.ids);
+        ShowError(m_deviceListTexts.failedId);
+        return;
+    case LoggedDevices::Result::Empty:
+        m_deviceIds.clear();
+        ShowError(m_deviceListTexts.emptyId);
+        return;
+    case LoggedDevices::Result::Loaded:
+        m_deviceIds = std::move(devices.ids);
+        FillDeviceCombo(m_cbDevice, m_deviceIds);
+        m_cbDevice->setCurrentIndex(m_deviceListTexts.loadedIndex);
+        return;
+    }
+}
+
+void CHistoryQueryDialog::ShowError(unsigned id)
+{
+    ShowPromptBox(this, LoadQString(id), MessageIcon::Error);
+}
+
+void CHistoryQueryDialog::ShowExportResult(bool written)
+{
+    if (written) {
+        ShowPromptBox(this, LoadQString(35017), MessageIcon::Information);
+    } else {
+        ShowError(35018);
+    }
+}
+
+void CHistoryQueryDialog::closeEvent(QCloseEvent* event)
+{
+    SaveQueryTimeRange(m_section, {PickerSeconds(m_dtStart), PickerSeconds(m_dtEnd)});
+    QDialog::closeEvent(event);
+}
+
+void CHistoryQueryDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Enter ends the dialog as Escape does, without keeping the range.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
