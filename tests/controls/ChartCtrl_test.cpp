@@ -1,6 +1,6 @@
 #include "controls/ChartCtrl.h"
 
-#include "ChartTestApp.h"
+#include "TestApplication.h"
 #include "platform/OleDate.h"
 #include "TempDir.h"
 
@@ -63,7 +63,7 @@ int CountInk(const QImage& image, const Rect& area)
 
 // A chart set up as the history dialog sets it up: 0 .. 50 on the left, an automatic
 // time axis at the bottom, a pale background.
-class ChartTest : public ::testing::Test, private WithChartTestApp {
+class ChartTest : public ::testing::Test, private WithCNumericAndTime {
 protected:
     ChartTest()
     {

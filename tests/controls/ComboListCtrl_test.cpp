@@ -1,6 +1,6 @@
 #include "controls/ComboListCtrl.h"
 #include "controls/ComboListCtrlPlaceEdit.h"
-#include "DigiTestApplication.h"
+#include "TestApplication.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>

@@ -1,6 +1,6 @@
 #include "controls/DigiLayout.h"
 #include "controls/DigiStatic.h"
-#include "DigiTestApplication.h"
+#include "TestApplication.h"
 
 #include <QEvent>
 #include <QImage>

@@ -31,7 +31,7 @@ void PressKey(QWidget* widget, int key)
     QCoreApplication::sendEvent(widget, &press);
 }
 
-class DlgAddDeviceTest : public ::testing::Test, public WithSettingsDialogTestApp {
+class DlgAddDeviceTest : public ::testing::Test, public WithCNumericAndTime {
 protected:
     std::shared_ptr<CDevice> m_device = MakeDevice();
     MessageBoxRecorder m_boxes;

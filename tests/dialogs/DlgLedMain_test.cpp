@@ -2,7 +2,7 @@
 #include "controls/DigiStatic.h"
 #include "dialogs/DlgLedMain.h"
 #include "dialogs/LedTileFace.h"
-#include "tests/controls/DigiTestApplication.h"
+#include "TestApplication.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "model/Project.h"
 #include "model/SeriesColors.h"
 #include "platform/OleDate.h"
-#include "tests/controls/DigiTestApplication.h"
+#include "TestApplication.h"
 
 #include <gtest/gtest.h>
 

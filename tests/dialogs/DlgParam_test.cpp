@@ -4,7 +4,7 @@
 #include "dialogs/DlgParam.h"
 #include "dialogs/ParamListRows.h"
 #include "framework/MessageBox.h"
-#include "tests/controls/DigiTestApplication.h"
+#include "TestApplication.h"
 
 #include <QMenu>
 

@@ -2,7 +2,7 @@
 #include "comm/SerialCommandPool.h"
 #include "dialogs/DlgProgressBar.h"
 #include "framework/MessageBox.h"
-#include "tests/controls/DigiTestApplication.h"
+#include "TestApplication.h"
 
 #include <QKeyEvent>
 #include <QTimer>

@@ -4,7 +4,7 @@
 #include "dialogs/DlgScroll.h"
 #include "dialogs/OverviewLayout.h"
 #include "shell/CurrentSelection.h"
-#include "tests/controls/DigiTestApplication.h"
+#include "TestApplication.h"
 
 #include <gtest/gtest.h>
 

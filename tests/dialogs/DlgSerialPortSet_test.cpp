@@ -11,7 +11,7 @@
 
 namespace {
 
-class DlgSerialPortSetTest : public ::testing::Test, public WithSettingsDialogTestApp {
+class DlgSerialPortSetTest : public ::testing::Test, public WithCNumericAndTime {
 protected:
     void SetUp() override
     {

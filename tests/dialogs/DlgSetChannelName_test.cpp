@@ -7,7 +7,7 @@
 
 namespace {
 
-class DlgSetChannelNameTest : public ::testing::Test, public WithSettingsDialogTestApp {
+class DlgSetChannelNameTest : public ::testing::Test, public WithCNumericAndTime {
 protected:
     void SetUp() override { m_device->m_channels[2].m_strName = "通道3"; }
 

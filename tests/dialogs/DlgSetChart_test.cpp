@@ -18,7 +18,7 @@ namespace {
 
 // Chart settings as the program starts with them, a project with one device of two channels
 // whose sample windows hold samples, and the database in a temporary folder.
-class ChartPageTest : public ::testing::Test, public WithSettingsDialogTestApp {
+class ChartPageTest : public ::testing::Test, public WithCNumericAndTime {
 protected:
     void SetUp() override
     {

@@ -39,7 +39,7 @@ HistorySample Sample(uint32_t channel)
 
 // The program's folder in a temporary folder with its database open and holding three
 // history rows and one alarm row; the desktop answers from the test.
-class DlgSetSqliteTest : public ::testing::Test, public WithSettingsDialogTestApp {
+class DlgSetSqliteTest : public ::testing::Test, public WithCNumericAndTime {
 protected:
     void SetUp() override
     {

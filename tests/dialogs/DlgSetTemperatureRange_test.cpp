@@ -6,7 +6,7 @@
 
 namespace {
 
-class DlgSetTemperatureRangeTest : public ::testing::Test, public WithSettingsDialogTestApp {};
+class DlgSetTemperatureRangeTest : public ::testing::Test, public WithCNumericAndTime {};
 
 TEST_F(DlgSetTemperatureRangeTest, OpensWithTheDefaultRange)
 {

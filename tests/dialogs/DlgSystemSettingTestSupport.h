@@ -1,9 +1,8 @@
 #pragma once
 // Shared by the tests of the settings, serial-port, device and channel dialogs.
-#include "framework/Locale.h"
+#include "TestApplication.h"
 #include "framework/MessageBox.h"
 
-#include <QApplication>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -16,18 +15,6 @@
 inline void PrintTo(const QString& text, std::ostream* os)
 {
     *os << '"' << text.toStdString() << '"';
-}
-
-// The application every dialog test needs, made once.
-inline void EnsureSettingsDialogTestApp()
-{
-    static int argc = 1;
-    static char name[] = "settings_dialog_test";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) {
-        new QApplication(argc, argv);
-        RestoreCNumericAndTime();
-    }
 }
 
 // Answers every message box without a window: records it and returns the next scripted
@@ -54,9 +41,4 @@ public:
 
     std::vector<MessageBoxRequest> boxes;
     std::deque<int> answers;
-};
-
-// A base for fixtures whose members are widgets: the application exists before them.
-struct WithSettingsDialogTestApp {
-    WithSettingsDialogTestApp() { EnsureSettingsDialogTestApp(); }
 };

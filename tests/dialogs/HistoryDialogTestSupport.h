@@ -3,6 +3,7 @@
 // the history database open in it, message boxes and save dialogs answered without a window,
 // and the dialogs' worker threads brought to their end.
 #include "TempDir.h"
+#include "TestApplication.h"
 #include "dialogs/HistoryQueryControls.h"
 #include "dialogs/HistoryQueryThread.h"
 #include "framework/Locale.h"
@@ -12,23 +13,10 @@
 #include "model/ChartSettings.h"
 #include "platform/ModuleDir.h"
 
-#include <QApplication>
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-inline void EnsureDialogTestApp()
-{
-    static int argc = 1;
-    static char name[] = "history_dialog_test";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) {
-        new QApplication(argc, argv);
-        RestoreCNumericAndTime();
-    }
-}
 
 struct ShownBox {
     std::string text;
@@ -40,7 +28,7 @@ class HistoryDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        EnsureDialogTestApp();
+        RestoreCNumericAndTime();
         SetModuleDirOverride(m_dir.Path());
         ResetDatabasePathForTests();
         std::string error;

@@ -2,17 +2,6 @@
 
 #include "model/Project.h"
 
-void EnsureShellTestApp()
-{
-    static int argc = 1;
-    static char name[] = "shell_test";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) {
-        new QApplication(argc, argv);
-        RestoreCNumericAndTime();
-    }
-}
-
 void RecordingOverviewPage::FilterTiles(const std::shared_ptr<CDevice>& device)
 {
     filter = device;
@@ -79,7 +68,7 @@ void RecordingChannelPage::ShowCurrentSeries()
 
 ViewWithPages::ViewWithPages()
 {
-    EnsureShellTestApp();
+    RestoreCNumericAndTime();
     view = std::make_unique<CChartView>();
     view->SetPageFactory([](QWidget* tabControl) {
         return ChartViewPages{std::make_unique<RecordingOverviewPage>(tabControl),

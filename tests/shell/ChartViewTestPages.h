@@ -1,25 +1,16 @@
 #pragma once
-#include "framework/Locale.h"
+#include "TestApplication.h"
 #include "shell/ChartView.h"
 #include "shell/ChartViewHost.h"
 #include "shell/ChartViewPages.h"
 #include "shell/ProjectPaneHost.h"
 
-#include <QApplication>
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
 #include <string>
 #include <vector>
-
-// The application every shell widget test needs, made once.
-void EnsureShellTestApp();
-
-// A base for fixtures whose members are widgets: it runs before they are built.
-struct WithShellTestApp {
-    WithShellTestApp() { EnsureShellTestApp(); }
-};
 
 // Pages that record what the view asks of them, on real child windows.
 class RecordingOverviewPage final : public ChartViewOverviewPage {

@@ -15,7 +15,7 @@
 namespace {
 
 // The view with the program's own pages.
-struct ChartViewWithPagesTest : ::testing::Test, WithShellTestApp {
+struct ChartViewWithPagesTest : ::testing::Test, WithCNumericAndTime {
     ChartViewWithPagesTest()
     {
         view.resize(1400, 900);

@@ -39,7 +39,7 @@ struct ChartViewTest : ::testing::Test, ViewWithPages {
 // database (here a folder in its place, so it cannot open) and the pages.
 TEST(ChartViewInitialUpdate, StartsOnceAndGoesOnWithoutTheDatabase)
 {
-    EnsureShellTestApp();
+    RestoreCNumericAndTime();
     TempDir dir;
     SetModuleDirOverride(dir.Path());
     ResetDatabasePathForTests();
