@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int64_t kT0 = 1709625600;  // 2024-03-05
-
 AlarmQueryRequest DeviceRequest(int deviceIndex, const std::string& device, int channel)
 {
     AlarmQueryRequest request;

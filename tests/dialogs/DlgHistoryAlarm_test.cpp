@@ -3,7 +3,6 @@
 #include "HistoryDialogTestSupport.h"
 #include "XlsReadBack.h"
 #include "history/HistoryDbAccess.h"
-#include "platform/PrivateProfile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,10 +14,10 @@
 
 namespace {
 
-constexpr int64_t kT0 = 1709625600;  // 2024-03-05
-
-class DlgHistoryAlarmTest : public HistoryDialogTest {
+class DlgHistoryAlarmTest : public HistoryDialogFixture<CDlgHistoryAlarm> {
 protected:
+    DlgHistoryAlarmTest() : HistoryDialogFixture("Alarm") {}
+
     void FillLog()
     {
         std::vector<AlarmEntry> entries = {{1, Sample(kT0, 1, 1, 85.2)},
@@ -28,24 +27,12 @@ protected:
         ASSERT_TRUE(InsertAlarmRecords(entries));
     }
 
-    std::unique_ptr<CDlgHistoryAlarm> Open()
-    {
-        auto dialog = std::make_unique<CDlgHistoryAlarm>();
-        dialog->show();
-        FinishQueries();
-        return dialog;
-    }
-
+    // Only the boxes of this query are kept.
     void Query(CDlgHistoryAlarm& dialog)
     {
         m_boxes.clear();
-        dialog.QueryButton()->click();
-        EXPECT_FALSE(dialog.QueryButton()->isEnabled());
-        FinishQueries();
-        EXPECT_TRUE(dialog.QueryButton()->isEnabled());
+        HistoryDialogFixture::Query(dialog);
     }
-
-    std::string Profile(const char* key) { return GetPrivateProfileString("Alarm", key, "", GetSettingsPath()); }
 };
 
 std::vector<std::string> Column(const QTreeWidget* list, int column)

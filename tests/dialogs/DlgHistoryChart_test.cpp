@@ -20,10 +20,10 @@
 
 namespace {
 
-constexpr int64_t kT0 = 1709625600;  // 2024-03-05
-
-class DlgHistoryChartTest : public HistoryDialogTest {
+class DlgHistoryChartTest : public HistoryDialogFixture<CDlgHistoryChart> {
 protected:
+    DlgHistoryChartTest() : HistoryDialogFixture("History") {}
+
     void FillLog()
     {
         std::vector<HistorySample> samples;
@@ -33,25 +33,6 @@ protected:
         }
         ASSERT_TRUE(InsertHistoryRecords(samples));
     }
-
-    // The dialog as the user finds it once the device list arrived.
-    std::unique_ptr<CDlgHistoryChart> Open()
-    {
-        auto dialog = std::make_unique<CDlgHistoryChart>();
-        dialog->show();
-        FinishQueries();
-        return dialog;
-    }
-
-    void Query(CDlgHistoryChart& dialog)
-    {
-        dialog.QueryButton()->click();
-        EXPECT_FALSE(dialog.QueryButton()->isEnabled());
-        FinishQueries();
-        EXPECT_TRUE(dialog.QueryButton()->isEnabled());
-    }
-
-    std::string Profile(const char* key) { return GetPrivateProfileString("History", key, "", GetSettingsPath()); }
 };
 
 QStringList Items(const QComboBox* combo)

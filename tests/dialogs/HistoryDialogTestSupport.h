@@ -12,11 +12,17 @@
 #include "history/HistoryInserts.h"
 #include "model/ChartSettings.h"
 #include "platform/ModuleDir.h"
+#include "platform/PrivateProfile.h"
+
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+constexpr int64_t kT0 = 1709625600;  // 2024-03-05, where the tests' logs start
 
 struct ShownBox {
     std::string text;
@@ -95,4 +101,33 @@ protected:
     TempDir m_dir;
     std::vector<ShownBox> m_boxes;
     std::string m_saveAs;  // what the save dialog answers; empty = cancelled
+};
+
+// A fixture for one history dialog, whose time range is kept in `section` of "setting.ini".
+template <class Dialog>
+class HistoryDialogFixture : public HistoryDialogTest {
+protected:
+    explicit HistoryDialogFixture(const char* section) : m_section(section) {}
+
+    // The dialog as the user finds it once the device list arrived.
+    std::unique_ptr<Dialog> Open()
+    {
+        auto dialog = std::make_unique<Dialog>();
+        dialog->show();
+        FinishQueries();
+        return dialog;
+    }
+
+    void Query(Dialog& dialog)
+    {
+        dialog.QueryButton()->click();
+        EXPECT_FALSE(dialog.QueryButton()->isEnabled());
+        FinishQueries();
+        EXPECT_TRUE(dialog.QueryButton()->isEnabled());
+    }
+
+    std::string Profile(const char* key) { return GetPrivateProfileString(m_section, key, "", GetSettingsPath()); }
+
+private:
+    const char* m_section;
 };

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int64_t kT0 = 1709625600;  // 2024-03-05
-
 std::string LocalText(int64_t seconds)
 {
     return QDateTime::fromSecsSinceEpoch(seconds).toString("yyyy-MM-dd HH:mm:ss").toStdString();
