@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # Turns the string-table files (one "id<TAB>text" per line, the text written as the body of a
 # C string literal) into a C++ source holding the table. Run with -DOUTPUT=... -DINPUTS=a;b.
 set(entries "")

@@ -1,6 +1,16 @@
 # Shared helpers for the folder libraries, their tests and benchmarks.
 include(GoogleTest)
 
+# Ninja's moc step reruns only when a file moc saw last time changes; when the target's file
+# list changes (a merge, a new class), drop its stamp so the next build runs moc again.
+function(tervana_moc_follows_file_list target)
+  set(files ${ARGN})
+  if(DEFINED TERVANA_MOC_FILES_${target} AND NOT "${TERVANA_MOC_FILES_${target}}" STREQUAL "${files}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
+  set(TERVANA_MOC_FILES_${target} "${files}" CACHE INTERNAL "")
+endfunction()
+
 # tervana_library(NAME [QT] [LIBS ...]): a static library of every .cpp in the
 # calling folder; headers are included as "folder/File.h" from the source root.
 function(tervana_library name)
@@ -11,6 +21,7 @@ function(tervana_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} Threads::Threads)
   if(ARG_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    tervana_moc_follows_file_list(${name} ${sources})
     target_link_libraries(${name} PUBLIC Qt6::Widgets)
   endif()
 endfunction()
@@ -31,6 +42,7 @@ function(tervana_tests)
     set(target ${folder}_${base})
     add_executable(${target} ${test} ${support})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests AUTOMOC ON)
+    tervana_moc_follows_file_list(${target} ${test} ${support})
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     target_compile_definitions(${target} PRIVATE
       TERVANA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
@@ -51,6 +63,7 @@ function(tervana_benchmarks)
     set(target bench_${folder}_${base})
     add_executable(${target} ${bench})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench AUTOMOC ON)
+    tervana_moc_follows_file_list(${target} ${bench})
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
     target_compile_definitions(${target} PRIVATE TERVANA_RUNTIME_DIR="${TERVANA_RUNTIME_DIR}")
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark)

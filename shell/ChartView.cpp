@@ -1,6 +1,8 @@
 #include "shell/ChartView.h"
 
 #include "comm/SerialCommandPool.h"
+#include "dialogs/DlgParamScroll.h"
+#include "dialogs/DlgScroll.h"
 #include "framework/MessageBox.h"
 #include "framework/Messages.h"
 #include "framework/StringTable.h"
@@ -12,6 +14,7 @@
 #include "platform/OleDate.h"
 #include "shell/ChartViewBeats.h"
 #include "shell/ChartViewMessages.h"
+#include "shell/ChartViewPageAdapters.h"
 #include "shell/ChartViewSelection.h"
 
 #include <QResizeEvent>
@@ -33,13 +36,15 @@ void MoveLocked(QWidget* window, const Rect& rect)
 
 }  // namespace
 
-CChartView::CChartView(QWidget* parent) : QWidget(parent)
+CChartView::CChartView(QWidget* parent) : QWidget(parent), m_pageFactory(MakeChartViewPages)
 {
     m_tabCtrl = new QWidget(this);
     m_tabCtrl->setObjectName(QStringLiteral("tabControl"));
+    m_tabCtrl->setProperty("controlId", kTabControlId);
     m_tabCtrl->hide();
     m_tabBar = new QTabBar(m_tabCtrl);
     m_tabBar->setDrawBase(true);
+    m_tabBar->setExpanding(false);
     connect(m_tabBar, &QTabBar::currentChanged, this, &CChartView::OnTabSelChange);
 }
 
@@ -111,6 +116,8 @@ void CChartView::CreatePages()
         window->show();
     }
     LayoutPages();
+    // Until the first selection, the page of the selected tab is the one visible.
+    SelectPage(GetSelectedPage());
 }
 
 QWidget* CChartView::OverviewWindow() const
@@ -121,6 +128,16 @@ QWidget* CChartView::OverviewWindow() const
 QWidget* CChartView::ChannelWindow() const
 {
     return m_pChannelPage ? m_pChannelPage->Widget() : nullptr;
+}
+
+CDlgScroll* CChartView::ScrollPage() const
+{
+    return qobject_cast<CDlgScroll*>(OverviewWindow());
+}
+
+CDlgParamScroll* CChartView::ParamScrollPage() const
+{
+    return qobject_cast<CDlgParamScroll*>(ChannelWindow());
 }
 
 bool CChartView::event(QEvent* event)

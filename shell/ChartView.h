@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 
+class CDlgParamScroll;
+class CDlgScroll;
 class QTabBar;
 
 // The client area of the main frame: a tab control with the overview page (tab 0) and the
@@ -28,12 +30,17 @@ public:
     ~CChartView() override;
 
     void SetHost(ChartViewHost* host) { m_host = host; }
-    // How the two pages are made; without a factory the view has no pages.
+    // How the two pages are made (the program's pages unless replaced); without a factory
+    // the view has no pages.
     void SetPageFactory(ChartViewPageFactory factory) { m_pageFactory = std::move(factory); }
 
     // Fills the tabs; the first time in the process also starts the serial link, the sampling
     // clock and the history database, and creates the pages.
     void OnInitialUpdate();
+    // The two steps of the initial update that are not once per process: the tabs (tab 1
+    // selected) and, from the page factory, the pages.
+    void CreateTabs();
+    void CreatePages();
 
     // A posted message's handling; returns the handler's result (0 for a message the view
     // does not handle).
@@ -65,6 +72,9 @@ public:
     bool IsWatching() const { return m_bWatching; }
 
     ChartViewOverviewPage* OverviewPage() const { return m_pOverviewPage.get(); }
+    // The program's pages, null while they do not exist (or when other pages were made).
+    CDlgScroll* ScrollPage() const;
+    CDlgParamScroll* ParamScrollPage() const;
     ChartViewChannelPage* ChannelPage() const { return m_pChannelPage.get(); }
     QTabBar* TabBar() const { return m_tabBar; }
     QWidget* TabControl() const { return m_tabCtrl; }
@@ -75,8 +85,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void CreateTabs();
-    void CreatePages();
     void OnTabSelChange(int tab);
     // The page's window when the page exists and its window is alive.
     QWidget* OverviewWindow() const;

@@ -10,7 +10,7 @@ uintptr_t DeviceMessageId(const CDevice* device)
 
 intptr_t ChannelMessageId(const ChannelRef& channel)
 {
-    return channel ? static_cast<intptr_t>(channel.index) + 1 : 0;
+    return reinterpret_cast<intptr_t>(channel.get());
 }
 
 std::shared_ptr<CDevice> FindMessageDevice(uintptr_t id)
@@ -28,10 +28,15 @@ std::shared_ptr<CDevice> FindMessageDevice(uintptr_t id)
 
 ChannelRef FindMessageChannel(const std::shared_ptr<CDevice>& device, intptr_t id)
 {
-    if (!device || id < 1 || id > static_cast<intptr_t>(kMaxChannels)) {
+    if (!device || id == 0) {
         return {};
     }
-    return ChannelRef{device, static_cast<uint32_t>(id - 1)};
+    for (uint32_t index = 0; index < kMaxChannels; ++index) {
+        if (reinterpret_cast<intptr_t>(&device->m_channels[index]) == id) {
+            return ChannelRef{device, index};
+        }
+    }
+    return {};
 }
 
 unsigned SampleBeatMessage(SampleBeat beat)

@@ -19,6 +19,7 @@ CClassView::CClassView(QWidget* parent) : QDockWidget(parent), m_wndClassView(ne
 {
     setObjectName(QStringLiteral("classView"));
     setWidget(m_wndClassView);
+    setFocusProxy(m_wndClassView);
     m_menuRunner = [](QMenu& menu, const QPoint& globalPos) { return menu.exec(globalPos); };
     connect(m_wndClassView, &CViewTree::nodeClicked, this, &CClassView::OnTreeClick);
     connect(m_wndClassView, &CViewTree::nodeRightClicked, this, &CClassView::OnTreeRightClick);
@@ -113,6 +114,11 @@ std::shared_ptr<CDevice> CClassView::NodeDevice(const QTreeWidgetItem* item) con
     return device ? FindMessageDevice(DeviceMessageId(device.get())) : nullptr;
 }
 
+ChannelRef CClassView::ChannelOfNode(const std::shared_ptr<CDevice>& device, const ChannelNode& node)
+{
+    return node.number <= kMaxChannels ? ChannelRef{device, node.number - 1} : ChannelRef{};
+}
+
 CChartView* CClassView::ChartView() const
 {
     return m_host ? m_host->GetChartView() : nullptr;
@@ -139,7 +145,7 @@ void CClassView::OnTreeClick(QTreeWidgetItem* item)
         if (kind == TreeNodeKind::Device) {
             MakeDeviceCurrent(view, device);
         } else {
-            const ChannelRef channel = FindMessageChannel(device, FindChannelNode(item)->number);
+            const ChannelRef channel = ChannelOfNode(device, *FindChannelNode(item));
             if (device != lastDevice) {
                 view->OnSetCurrentDevice(device);
             }
@@ -181,7 +187,7 @@ void CClassView::OnTreeDoubleClick(QTreeWidgetItem* item)
         }
         return;
     }
-    const ChannelRef channel = FindMessageChannel(device, FindChannelNode(item)->number);
+    const ChannelRef channel = ChannelOfNode(device, *FindChannelNode(item));
     PostWindowMessage(view, WM_SHOW_CHANNEL_PAGE, DeviceMessageId(device.get()), ChannelMessageId(channel));
 }
 

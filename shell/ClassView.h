@@ -1,4 +1,5 @@
 #pragma once
+#include "shell/CurrentSelection.h"
 #include "shell/ProjectPaneHost.h"
 #include "shell/TreeContextMenus.h"
 #include "shell/ViewTree.h"
@@ -58,6 +59,8 @@ private:
     // The project's device that a node names, null when it has left the project.
     std::shared_ptr<CDevice> NodeDevice(const QTreeWidgetItem* item) const;
     const ChannelNode* FindChannelNode(const QTreeWidgetItem* item) const;
+    // The channel record a channel node names; none above channel 8.
+    static ChannelRef ChannelOfNode(const std::shared_ptr<CDevice>& device, const ChannelNode& node);
     // The view when the frame and its view exist.
     CChartView* ChartView() const;
     void MakeDeviceCurrent(CChartView* view, const std::shared_ptr<CDevice>& device);

@@ -8,6 +8,7 @@
 CViewTree::CViewTree(QWidget* parent) : QTreeWidget(parent)
 {
     setObjectName(QStringLiteral("classViewTree"));
+    setProperty("controlId", kControlId);
     setHeaderHidden(true);
     setColumnCount(1);
     setRootIsDecorated(true);

@@ -1,0 +1,56 @@
+#pragma once
+#include "model/Device.h"
+#include "shell/CurrentSelection.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class CComboListCtrl;
+class QAction;
+class QMenu;
+
+// The channel page's parameter list: one row per used word parameter of the channel, whose
+// current value the user may type; each accepted edit is written to the instrument at once.
+// The context menu reads the channel's parameters back from the instrument.
+class CDlgParam : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kListId = 20005;
+    static constexpr int kRowHeight = 32;
+
+    explicit CDlgParam(QWidget* parent = nullptr);
+    ~CDlgParam() override;
+
+    void SetDevice(std::shared_ptr<CDevice> device) { m_pDevice = std::move(device); }
+    void SetChannel(ChannelRef channel) { m_channel = std::move(channel); }
+    const std::shared_ptr<CDevice>& Device() const { return m_pDevice; }
+
+    void FillParamList();
+    void RefreshParamValues();
+    // Deletes every row.
+    void ClearRows();
+
+    // The end of an edit of the list; 1 when it was taken up, 0 when refused.
+    int OnParamEdited(int controlId, int row, int column, const QString& text);
+    // Shows the context menu at a screen point.
+    void OnListContextMenu(const QPoint& screenPoint);
+    // Command 413: queue the reading of the channel's parameters.
+    void OnReadChannelParams();
+
+    CComboListCtrl* List() const { return m_pList; }
+    QMenu* ContextMenu() const { return m_pMenu; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    ParamItem* RowParam(int row) const;
+
+    CComboListCtrl* m_pList;
+    QMenu* m_pMenu;
+    std::shared_ptr<CDevice> m_pDevice;
+    ChannelRef m_channel;
+    std::string m_strAlarm;
+};

@@ -1,0 +1,167 @@
+#include "dialogs/DlgParamScroll.h"
+
+#include "controls/ChartCtrl.h"
+#include "controls/ComboListCtrl.h"
+#include "dialogs/DlgChart.h"
+#include "dialogs/DlgLedMain.h"
+#include "dialogs/DlgParam.h"
+#include "dialogs/LedTileFace.h"
+
+#include <QScrollBar>
+
+namespace {
+
+const QRect kLedTileRect(20, 20, 400, 400);
+const QRect kLiveCurveRect(440, 20, 1200, 400);
+const QRect kParamListRect(20, 440, 1620, 400);
+
+bool SameChannel(const ChannelRef& a, const ChannelRef& b)
+{
+    return a.get() == b.get();
+}
+
+}  // namespace
+
+CDlgParamScroll::CDlgParamScroll(QWidget* parent) : QScrollArea(parent), m_pContent(new QWidget)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidget(m_pContent);
+    CreatePanels();
+    connect(&m_refreshTimer, &QTimer::timeout, this, &CDlgParamScroll::OnRefreshTimer);
+    m_refreshTimer.start(kRefreshTimerMs);
+}
+
+CDlgParamScroll::~CDlgParamScroll()
+{
+    m_refreshTimer.stop();
+    delete m_pLedTile;
+    delete m_pParam;
+    delete m_pChart;
+}
+
+void CDlgParamScroll::CreatePanels()
+{
+    if (!m_pLedTile) {
+        m_pLedTile = new CDlgLedMain(nullptr, {}, m_pContent);
+        m_pLedTile->resize(CDlgLedMain::kTileSize, CDlgLedMain::kTileSize);
+        m_pLedTile->CreateDigits();
+    }
+    if (!m_pParam) {
+        m_pParam = new CDlgParam(m_pContent);
+        m_pParam->show();
+    }
+    if (!m_pChart) {
+        m_pChart = new CDlgChart(m_pContent);
+        m_pChart->show();
+    }
+    LayoutPanels();
+}
+
+void CDlgParamScroll::LayoutPanels()
+{
+    if (m_pLedTile)
+        m_pLedTile->setGeometry(kLedTileRect);
+    if (m_pChart)
+        m_pChart->setGeometry(kLiveCurveRect);
+    if (m_pParam)
+        m_pParam->setGeometry(kParamListRect);
+    UpdateScrollSizes();
+}
+
+PageScrollSizes CDlgParamScroll::ScrollSizes() const
+{
+    const int w = (m_pChart ? m_pChart->width() : 0) + (m_pLedTile ? m_pLedTile->width() : 0) + 40;
+    const int h = (m_pLedTile ? m_pLedTile->height() : 0) + (m_pParam ? m_pParam->height() : 0) + 40;
+    return ComputePageScrollSizes(QSize(w, h), QSize(w, h), viewport()->size());
+}
+
+void CDlgParamScroll::UpdateScrollSizes()
+{
+    const PageScrollSizes sizes = ScrollSizes();
+    m_pContent->resize(sizes.total);
+    horizontalScrollBar()->setPageStep(sizes.page.width());
+    horizontalScrollBar()->setSingleStep(sizes.line.width());
+    verticalScrollBar()->setPageStep(sizes.page.height());
+    verticalScrollBar()->setSingleStep(sizes.line.height());
+}
+
+void CDlgParamScroll::SetCurrentChannel(ChannelRef channel, std::shared_ptr<CDevice> device)
+{
+    if (!SameChannel(channel, m_channel) || device != m_pDevice) {
+        const CDeviceChannel* record = channel.get();
+        const std::string title =
+            record && device ? FormatChannelTitle(device->m_nDeviceId, record->m_nChannelNo) : "D1-CH1";
+        if (m_pLedTile) {
+            m_pLedTile->SetDevice(device);
+            m_pLedTile->SetChannel(channel);
+            m_pLedTile->SetTitle(title);
+            m_pLedTile->RefreshValues();
+            m_pLedTile->DrawPanel();
+        }
+        if (m_pParam) {
+            m_pParam->SetChannel(channel);
+            m_pParam->SetDevice(device);
+            m_pParam->FillParamList();
+            m_pParam->RefreshParamValues();
+        }
+    }
+    m_pDevice = device;
+    m_channel = channel;
+    if (m_pChart) {
+        m_pChart->SelectChannel(std::move(device), std::move(channel));
+        m_pChart->UpdateTitle();
+    }
+}
+
+void CDlgParamScroll::RefreshValues()
+{
+    if (m_pLedTile)
+        m_pLedTile->RefreshValues();
+    if (m_pParam)
+        m_pParam->RefreshParamValues();
+}
+
+void CDlgParamScroll::RefreshPanels()
+{
+    if (m_pLedTile)
+        m_pLedTile->ResetDisplay();
+    if (m_pParam)
+        m_pParam->ClearRows();
+    if (m_pChart)
+        m_pChart->UpdateTitle();
+}
+
+void CDlgParamScroll::HidePage()
+{
+    if (m_pChart)
+        m_pChart->hide();
+    if (m_pParam)
+        m_pParam->hide();
+    if (m_pLedTile)
+        m_pLedTile->SetTileVisible(false);
+    hide();
+}
+
+void CDlgParamScroll::ShowPage()
+{
+    LayoutPanels();
+    if (m_pChart)
+        m_pChart->show();
+    if (m_pParam)
+        m_pParam->show();
+    if (m_pLedTile)
+        m_pLedTile->SetTileVisible(true);
+    show();
+}
+
+void CDlgParamScroll::OnRefreshTimer()
+{
+    if (m_pLedTile)
+        m_pLedTile->RefreshValues();
+}
+
+void CDlgParamScroll::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    UpdateScrollSizes();
+}

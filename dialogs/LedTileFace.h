@@ -1,0 +1,51 @@
+#pragma once
+#include "platform/ColorRef.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class CDevice;
+class CDeviceChannel;
+
+constexpr COLORREF kLedGreen = 0x00FF00;
+constexpr COLORREF kLedRed = 0x0000FF;
+constexpr COLORREF kLedWhite = 0xFFFFFF;
+constexpr COLORREF kLedGrey = 0x808080;
+constexpr COLORREF kLedDarkRed = 0x000034;
+constexpr int kLedLampCount = 5;
+
+// One segment display of a tile: text and colours.
+struct LedDisplayFace {
+    std::string text = "0.0";
+    COLORREF onColor = kLedGreen;
+    COLORREF offColor = kLedGrey;
+};
+
+// What an LED tile shows: title, PV and SV displays and the five lamps (0 = off).
+struct LedTileFace {
+    std::string title;
+    LedDisplayFace pv{"0.0", kLedGreen, kLedGrey};
+    LedDisplayFace sv{"0.0", kLedWhite, kLedGrey};
+    std::array<int, kLedLampCount> lamps{};
+};
+
+// "D%u-CH%u": the tile title and the live-curve series name of a channel.
+std::string FormatChannelTitle(int deviceId, unsigned channelNo);
+
+// The face after a reset: title "1", both displays "0.0" in their normal colours, lamps off.
+LedTileFace ResetLedFace();
+
+// Copies the device and channel records into the face. Null records change nothing. An
+// offline device shows "0.0" twice and keeps its lamps; a communication error shows "ERR"
+// in red and keeps SV at "0.0" and the lamps; an alarm wins over a communication error.
+void RefreshLedFace(LedTileFace& face, const CDevice* device, const CDeviceChannel* channel);
+// The title alone (the part of the refresh that needs no display).
+void RefreshLedTitle(LedTileFace& face, const CDevice* device, const CDeviceChannel* channel);
+
+// Lamp rectangles in tile client coordinates (right and bottom exclusive) and their colours.
+struct LedLamp {
+    int left, top, right, bottom;
+    COLORREF onColor;
+};
+extern const std::array<LedLamp, kLedLampCount> g_LedLamps;

@@ -1,0 +1,68 @@
+#include "dialogs/ParamListRows.h"
+
+#include "model/ParamItem.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+
+const std::array<ParamListColumn, kParamListColumnCount> g_ParamListColumns = {{
+    {10119, 40, true},
+    {10120, 80, true},
+    {10121, 140, false},
+    {10122, 80, true},
+    {10126, 80, true},
+    {10127, 80, true},
+    {10128, 80, true},
+    {10129, 80, true},
+    {10123, 600, false},
+}};
+
+std::array<std::string, kParamListColumnCount> ParamRowTexts(unsigned rowNumber, const ParamItem& item)
+{
+    return {std::to_string(rowNumber),
+            std::to_string(item.addr),
+            item.nameCh,
+            std::to_string(item.value.load()),
+            std::to_string(item.defaultValue),
+            std::to_string(item.maxValue),
+            std::to_string(item.minValue),
+            std::to_string(item.permission),
+            item.note};
+}
+
+COLORREF ParamCellTextColor(const std::string& addressText, int column, const std::string& cellText,
+                            const std::string& alarmText)
+{
+    if (column != kParamValueColumn)
+        return 0x000000;
+    const int address = std::atoi(addressText.c_str());
+    if (address >= 17 && address <= 25)
+        return cellText == alarmText ? 0x0000FF : 0x008000;
+    return 0xFF0000;
+}
+
+std::pair<int, int> ParamEditLimits(const ParamItem& item)
+{
+    if (item.minValue == 0 && item.maxValue == 0)
+        return {std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()};
+    return {item.minValue, item.maxValue};
+}
+
+std::optional<int16_t> ParseParamEdit(const std::string& text, const ParamItem& item)
+{
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(begin, &end, 10);
+    if (end == begin || errno == ERANGE)
+        return std::nullopt;
+    while (*end == ' ' || *end == '\t')
+        ++end;
+    if (*end != '\0')
+        return std::nullopt;
+    const auto [low, high] = ParamEditLimits(item);
+    if (value < low || value > high)
+        return std::nullopt;
+    return static_cast<int16_t>(value);
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include "platform/ColorRef.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+struct ParamItem;
+
+constexpr int kParamListColumnCount = 9;
+constexpr int kParamValueColumn = 3;
+
+// Heading string id, width in pixels and centring of each column of the parameter list.
+struct ParamListColumn {
+    unsigned headingId;
+    int width;
+    bool centred;
+};
+extern const std::array<ParamListColumn, kParamListColumnCount> g_ParamListColumns;
+
+// The texts of one row: number (from 1), address, name, value, default, maximum, minimum,
+// permission, note.
+std::array<std::string, kParamListColumnCount> ParamRowTexts(unsigned rowNumber, const ParamItem& item);
+
+// Text colour of a cell: the value column of the alarm addresses 17..25 red when it reads
+// the alarm text, else dark green; the value column of other addresses blue; the rest black.
+COLORREF ParamCellTextColor(const std::string& addressText, int column, const std::string& cellText,
+                            const std::string& alarmText);
+
+// The values a parameter accepts: its minimum .. maximum, or all 16-bit values when both are 0.
+std::pair<int, int> ParamEditLimits(const ParamItem& item);
+
+// The value an edited cell writes, or none: the text must be a whole number within the
+// parameter's limits (when it has limits; a parameter whose minimum and maximum are both
+// 0 has none) and within 16 bits.
+std::optional<int16_t> ParseParamEdit(const std::string& text, const ParamItem& item);

@@ -1,0 +1,103 @@
+#include "LedTestDevices.h"
+#include "controls/DigiStatic.h"
+#include "dialogs/DlgLedMain.h"
+#include "dialogs/LedTileFace.h"
+#include "tests/controls/DigiTestApplication.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FaceCase {
+    const char* name;
+    bool online;
+    bool commError;
+    uint16_t alarmBits;
+    std::string pvText;
+    COLORREF pvOn, pvOff;
+    std::string svText;
+    bool lampsUpdated;
+};
+
+class LedFaceCases : public ::testing::TestWithParam<FaceCase> {};
+
+TEST_P(LedFaceCases, RefreshFollowsTheRecords)
+{
+    const FaceCase& c = GetParam();
+    auto device = MakeTestDevice(3, 4, c.online);
+    CDeviceChannel& channel = device->m_channels[1];
+    channel.m_bCommError = c.commError;
+    channel.m_wStatusHigh = c.alarmBits;
+    channel.m_wStatusLow = 0x8000;  // only bit 15: still on
+    channel.m_reserved[1] = c.alarmBits ? 1 : 0;  // AL2 lamp, also an alarm
+
+    LedTileFace face;
+    face.lamps = {0, 7, 0, 0, 7};
+    RefreshLedFace(face, device.get(), &channel);
+
+    EXPECT_EQ(face.title, "D3-CH2");
+    EXPECT_EQ(face.pv.text, c.pvText);
+    EXPECT_EQ(face.pv.onColor, c.pvOn);
+    EXPECT_EQ(face.pv.offColor, c.pvOff);
+    EXPECT_EQ(face.sv.text, c.svText);
+    const std::array<int, 5> updated{0x8000, 7, c.alarmBits, c.alarmBits ? 1 : 0, 7};
+    const std::array<int, 5> kept{0, 7, 0, 0, 7};
+    EXPECT_EQ(face.lamps, c.lampsUpdated ? updated : kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Led, LedFaceCases,
+    ::testing::Values(FaceCase{"online", true, false, 0, "20.1", kLedGreen, kLedGrey, "30.1", true},
+                      FaceCase{"offline", false, false, 1, "0.0", kLedGreen, kLedGrey, "0.0", false},
+                      FaceCase{"commError", true, true, 0, "ERR", kLedRed, kLedDarkRed, "0.0", false},
+                      FaceCase{"alarmWinsOverCommError", true, true, 4, "20.1", kLedRed, kLedGrey, "30.1", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LedFace, NullRecordsChangeNothingAndResetShowsOne)
+{
+    LedTileFace face = ResetLedFace();
+    RefreshLedFace(face, nullptr, nullptr);
+    EXPECT_EQ(face.title, "1");
+    EXPECT_EQ(face.pv.text, "0.0");
+    EXPECT_EQ(face.sv.onColor, kLedWhite);
+}
+
+QRgb PixelAt(const QImage& image, const LedLamp& lamp)
+{
+    return image.pixel((lamp.left + lamp.right) / 2, (lamp.top + lamp.bottom) / 2);
+}
+
+TEST(DlgLedMain, PaintsPanelLampsAndDigitsFromTheRecords)
+{
+    LedPanelFolder panel;
+    auto device = MakeTestDevice(2, 2, true);
+    device->m_channels[0].m_wStatusLow = 1;
+    CDlgLedMain tile(device, ChannelRef{device, 0}, nullptr);
+    tile.resize(CDlgLedMain::kTileSize, CDlgLedMain::kTileSize);
+    tile.CreateDigits();
+    tile.RefreshValues();
+
+    EXPECT_EQ(tile.PvDisplay()->Text(), "20.0");
+    EXPECT_EQ(tile.SvDisplay()->Text(), "30.0");
+    EXPECT_EQ(tile.Face().title, "D2-CH1");
+
+    const QImage image = tile.grab().toImage();
+    EXPECT_EQ(QColor(PixelAt(image, g_LedLamps[0])), QColor(0, 255, 0));      // OUT1 on
+    EXPECT_EQ(QColor(PixelAt(image, g_LedLamps[1])), QColor(128, 128, 128));  // OUT2 always grey
+    EXPECT_EQ(QColor(PixelAt(image, g_LedLamps[2])), QColor(128, 128, 128));  // AL1 off
+
+    tile.ResetDisplay();
+    EXPECT_EQ(tile.PvDisplay()->Text(), "0.0");
+    EXPECT_EQ(tile.Face().title, "1");
+}
+
+TEST(DlgLedMain, TileWithoutRecordsKeepsWhatItShows)
+{
+    CDlgLedMain tile(nullptr, {}, nullptr);
+    tile.CreateDigits();
+    tile.RefreshValues();
+    EXPECT_EQ(tile.PvDisplay()->Text(), "0.0");
+    EXPECT_TRUE(tile.Face().title.empty());
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+#include "LedTestDevices.h"
+#include "comm/SerialCommandPool.h"
+#include "controls/ComboListCtrl.h"
+#include "dialogs/DlgParam.h"
+#include "dialogs/ParamListRows.h"
+#include "framework/MessageBox.h"
+#include "tests/controls/DigiTestApplication.h"
+
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ParamListRows, ValueColumnColours)
+{
+    struct Case {
+        const char* address;
+        int column;
+        const char* text;
+        COLORREF color;
+    };
+    const Case cases[] = {
+        {"20", 3, "1", 0x008000},  {"17", 3, "报警", 0x0000FF}, {"25", 3, "报警 ", 0x008000},
+        {"30", 3, "1", 0xFF0000},  {"16", 3, "报警", 0xFF0000}, {"20", 2, "报警", 0x000000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParamCellTextColor(c.address, c.column, c.text, "报警"), c.color) << c.address << " " << c.text;
+}
+
+TEST(ParamListRows, EditsAreWholeNumbersWithinTheLimits)
+{
+    ParamItem limited;
+    limited.minValue = -1999;
+    limited.maxValue = 9999;
+    ParamItem unlimited;
+    struct Case {
+        const ParamItem* item;
+        const char* text;
+        std::optional<int16_t> value;
+    };
+    const Case cases[] = {
+        {&limited, "-5", -5},       {&limited, " 9999", 9999},  {&limited, "10000", std::nullopt},
+        {&limited, "70000", std::nullopt}, {&limited, "abc", std::nullopt}, {&limited, "12abc", std::nullopt},
+        {&unlimited, "-32768", -32768}, {&unlimited, "32768", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseParamEdit(c.text, *c.item), c.value) << c.text;
+}
+
+class ParamList : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CDeviceChannel& channel = device->m_channels[0];
+        for (int index : {0, 1, 2, 5, 6}) {
+            ParamItem& item = channel.m_wordItems[index];
+            item.used = true;
+            item.kind = kParamKindWord;
+            item.addr = static_cast<uint16_t>(index);
+            item.nameCh = "参数" + std::to_string(index);
+            item.minValue = -1999;
+            item.maxValue = 9999;
+            item.value = static_cast<int16_t>(index * 10);
+        }
+        channel.m_bitItems[3].used = true;
+        device->m_nStation = 0x105;
+        list.SetDevice(device);
+        list.SetChannel(ChannelRef{device, 0});
+        list.FillParamList();
+        SetMessageBoxHandler([this](const MessageBoxRequest& request) {
+            boxes.push_back(request.text);
+            return IDOK;
+        });
+        GetSerialCommandPool().ClearSerialCommands();
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHandler({});
+        GetSerialCommandPool().ClearSerialCommands();
+    }
+
+    std::shared_ptr<CDevice> device = MakeTestDevice(1, 2, true);
+    CDlgParam list;
+    std::vector<QString> boxes;
+};
+
+TEST_F(ParamList, ListsUsedWordParametersWithEditableValues)
+{
+    CComboListCtrl* rows = list.List();
+    ASSERT_EQ(rows->rowCount(), 5);
+    const char* addresses[] = {"0", "1", "2", "5", "6"};
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(rows->ItemText(row, 0), QString::number(row + 1));
+        EXPECT_EQ(rows->ItemText(row, 1), addresses[row]);
+        EXPECT_FALSE(rows->IsCellReadOnly(row, 3));
+        EXPECT_TRUE(rows->IsCellReadOnly(row, 2));
+    }
+    EXPECT_EQ(rows->ItemText(3, 3), "50");
+
+    list.SetDevice(nullptr);
+    list.FillParamList();
+    EXPECT_EQ(rows->rowCount(), 0);
+}
+
+TEST_F(ParamList, AnAcceptedEditIsWrittenAtOnce)
+{
+    list.List()->SetItemText(1, 3, "-5");
+    EXPECT_EQ(list.OnParamEdited(CDlgParam::kListId, 1, 3, "-5"), 1);
+
+    const ParamItem& item = device->m_channels[0].m_wordItems[1];
+    EXPECT_EQ(item.value, -5);
+    EXPECT_EQ(item.lastValue, 10);
+    auto command = GetSerialCommandPool().PeekSerialCommand();
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->Kind(), SerialCommandKind::WriteReg);
+    EXPECT_EQ(command->m_pDevice, device);
+    EXPECT_EQ(command->m_nStation, 0x05);
+    EXPECT_EQ(command->m_nAddress, 1);
+    EXPECT_EQ(command->m_wValue, 0xFFFB);
+    list.RefreshParamValues();
+    EXPECT_EQ(list.List()->ItemText(1, 3), "-5");
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ParamList, RefusedEditsWriteNothing)
+{
+    // A value outside the parameter's limits is never sent to the instrument.
+    list.List()->SetItemText(0, 3, "70000");
+    EXPECT_EQ(list.OnParamEdited(CDlgParam::kListId, 0, 3, "70000"), 0);
+    EXPECT_EQ(list.List()->ItemText(0, 3), "0");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].contains("-1999 ~ 9999"));
+
+    EXPECT_EQ(list.OnParamEdited(CDlgParam::kListId, 0, 3, ""), 1);  // empty cell: nothing
+
+    device->m_bOnline = false;
+    EXPECT_EQ(list.OnParamEdited(CDlgParam::kListId, 0, 3, "5"), 0);
+    EXPECT_EQ(boxes.back(), "当前设备未联机！");
+    EXPECT_EQ(device->m_channels[0].m_wordItems[0].value, 0);
+    EXPECT_EQ(GetSerialCommandPool().QueuedCommandCount(), 0u);
+}
+
+TEST_F(ParamList, ContextMenuReadsTheChannelBack)
+{
+    list.OnListContextMenu(QPoint(-1, -1));
+    QMenu* menu = list.ContextMenu();
+    ASSERT_TRUE(menu->isVisible());
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 5);
+    EXPECT_FALSE(actions[2]->isEnabled());  // export
+    EXPECT_FALSE(actions[4]->isEnabled());  // import
+    actions[0]->trigger();
+    menu->hide();
+    auto command = GetSerialCommandPool().PeekSerialCommand();
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->Kind(), SerialCommandKind::ReadSingleChannelRegs);
+    EXPECT_EQ(command->m_pChannel, &device->m_channels[0]);
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include "LedTestDevices.h"
+#include "controls/DigiStatic.h"
+#include "dialogs/DlgLedMain.h"
+#include "dialogs/DlgScroll.h"
+#include "dialogs/OverviewLayout.h"
+#include "shell/CurrentSelection.h"
+#include "tests/controls/DigiTestApplication.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(OverviewLayout, NineTilesTakeThreeRows)
+{
+    const std::vector<QPoint> places = OverviewTilePositions(9);
+    const std::vector<QPoint> expected{{20, 20},   {440, 20},  {860, 20},  {1280, 20}, {20, 440},
+                                       {440, 440}, {860, 440}, {1280, 440}, {20, 860}};
+    EXPECT_EQ(places, expected);
+    const PageScrollSizes sizes = OverviewScrollSizes(9, QSize(1000, 300));
+    EXPECT_EQ(sizes.total, QSize(1680, 1260));
+    EXPECT_EQ(sizes.page, QSize(840, 420));  // two steps across, at least one down
+    EXPECT_EQ(sizes.line, QSize(420, 420));
+    EXPECT_EQ(OverviewScrollSizes(0, QSize(1000, 300)).total, QSize(1680, 0));
+}
+
+// An overview page with the tiles of two devices, the way the view builds it.
+class OverviewPage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const auto& device : {first, second}) {
+            for (uint32_t j = 0; j < device->m_nChannelCount; ++j)
+                page.AddLedTile(device, j);
+        }
+        page.resize(1800, 900);
+    }
+    void TearDown() override { g_pCurDevice.reset(); }
+
+    std::string PvOf(size_t tile) const { return g_AllLedTiles[tile]->PvDisplay()->Text(); }
+
+    std::shared_ptr<CDevice> first = MakeTestDevice(1, 3, true);
+    std::shared_ptr<CDevice> second = MakeTestDevice(2, 2, false);
+    CDlgScroll page;
+};
+
+TEST_F(OverviewPage, FilterSplitsTilesAndShowPageShowsOnlyTheChosen)
+{
+    ASSERT_EQ(g_AllLedTiles.size(), 5u);
+    EXPECT_TRUE(g_ShownLedTiles.empty());
+
+    page.FilterTiles(second);
+    ASSERT_EQ(g_ShownLedTiles.size(), 2u);
+    EXPECT_EQ(g_HiddenLedTiles.size(), 3u);
+    page.ShowFilteredTiles();
+    page.ShowPage();
+    EXPECT_EQ(g_ShownLedTiles[0]->pos(), QPoint(20, 20));
+    EXPECT_EQ(g_ShownLedTiles[1]->pos(), QPoint(440, 20));
+    EXPECT_FALSE(g_ShownLedTiles[0]->isHidden());
+    EXPECT_TRUE(g_HiddenLedTiles[0]->isHidden());
+
+    page.FilterTiles(nullptr);
+    EXPECT_EQ(g_ShownLedTiles.size(), 5u);
+    EXPECT_TRUE(g_HiddenLedTiles.empty());
+
+    page.FilterTiles(MakeTestDevice(9, 2, true));  // a device without tiles
+    page.ShowPage();
+    EXPECT_TRUE(g_ShownLedTiles.empty());
+    for (CDlgLedMain* tile : g_AllLedTiles)
+        EXPECT_TRUE(tile->isHidden());
+}
+
+TEST_F(OverviewPage, RefreshSkipsTilesOfOfflineDevices)
+{
+    page.FilterTiles(nullptr);
+    page.ShowFilteredTiles();
+    // Without a current device every online tile refreshes, hidden ones too.
+    page.RefreshTiles();
+    EXPECT_EQ(PvOf(0), "20.0");
+    EXPECT_EQ(PvOf(2), "20.2");
+    EXPECT_EQ(PvOf(3), "0.0");  // the offline device's tiles keep what they showed
+
+    first->m_channels[0].m_nPV = 251;
+    first->m_bOnline = false;
+    g_pCurDevice = first;  // a current device that is offline: nothing refreshes
+    page.RefreshTiles();
+    EXPECT_EQ(PvOf(0), "20.0");
+    EXPECT_EQ(page.FilterDevice(), first);
+}
+
+TEST_F(OverviewPage, RemovingADeviceLeavesNoTileOfItAnywhere)
+{
+    page.FilterTiles(nullptr);
+    page.LayoutTiles();
+    const QPoint placeOfFourth = g_AllLedTiles[3]->pos();
+    page.RemoveDeviceTiles(first.get());
+    ASSERT_EQ(g_AllLedTiles.size(), 2u);
+    EXPECT_EQ(g_ShownLedTiles.size(), 2u);
+    for (CDlgLedMain* tile : g_AllLedTiles)
+        EXPECT_EQ(tile->Device(), second);
+    EXPECT_EQ(g_AllLedTiles[0]->pos(), placeOfFourth);  // until the next layout
+
+    page.DestroyAllTiles();
+    EXPECT_TRUE(g_AllLedTiles.empty());
+    EXPECT_TRUE(g_ShownLedTiles.empty());
+}
+
+}  // namespace

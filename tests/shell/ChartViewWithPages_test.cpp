@@ -1,0 +1,98 @@
+#include "ChartViewTestPages.h"
+#include "comm/SerialCommandPool.h"
+#include "controls/ChartLineSerie.h"
+#include "dialogs/DlgChart.h"
+#include "dialogs/DlgLedMain.h"
+#include "dialogs/DlgParamScroll.h"
+#include "dialogs/DlgScroll.h"
+#include "model/Project.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The view with the program's own pages.
+struct ChartViewWithPagesTest : ::testing::Test, WithShellTestApp {
+    ChartViewWithPagesTest()
+    {
+        view.resize(1400, 900);
+        view.CreateTabs();
+        view.CreatePages();
+        view.show();
+    }
+    ~ChartViewWithPagesTest() override
+    {
+        GetSerialCommandPool().SetWatchEnabled(false);
+        view.ClearPages();
+        g_Project.ClearDevices();
+    }
+    std::shared_ptr<CDevice> AddDevice(int id, uint32_t channels)
+    {
+        auto device = AddProjectDevice(static_cast<uint16_t>(id), channels, true);
+        device->m_nDeviceId = id;
+        return device;
+    }
+
+    CChartView view;
+};
+
+TEST_F(ChartViewWithPagesTest, RebuildAndResetShowEveryTileOnTheOverview)
+{
+    ASSERT_NE(view.ScrollPage(), nullptr);
+    ASSERT_NE(view.ParamScrollPage(), nullptr);
+    AddDevice(1, 2);
+    AddDevice(2, 3);
+    view.OnRebuildOverview();
+    EXPECT_EQ(g_AllLedTiles.size(), 5u);
+    EXPECT_EQ(g_LiveSeries.size(), 5u);
+
+    view.OnResetOverview();
+    EXPECT_EQ(view.GetSelectedPage(), 0);
+    EXPECT_TRUE(view.ScrollPage()->isVisible());
+    EXPECT_FALSE(view.ParamScrollPage()->isVisible());
+    EXPECT_EQ(g_ShownLedTiles.size(), 5u);
+}
+
+TEST_F(ChartViewWithPagesTest, DoubleClickOnATileOpensItsChannel)
+{
+    AddDevice(1, 2);
+    const auto second = AddDevice(2, 3);
+    view.OnRebuildOverview();
+    view.OnResetOverview();
+
+    CDlgLedMain* tile = g_AllLedTiles[3];
+    const QPoint at(10, 10);
+    QMouseEvent click(QEvent::MouseButtonDblClick, at, tile->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(tile, &click);
+    QCoreApplication::sendPostedEvents(&view);
+
+    EXPECT_EQ(view.GetSelectedPage(), 1);
+    EXPECT_EQ(g_pCurDevice, second);
+    EXPECT_EQ(g_pCurChannel.get(), &second->m_channels[1]);
+    EXPECT_EQ(view.ParamScrollPage()->Channel().get(), &second->m_channels[1]);
+}
+
+TEST_F(ChartViewWithPagesTest, MonitoringPlotsOnTheLiveCurveAndShowsItsSeries)
+{
+    const auto device = AddDevice(3, 2);
+    device->m_channels[1].m_samples.Reset(600);
+    view.OnRebuildOverview();
+    g_pCurDevice = device;
+    g_pCurChannel = {device, 1};
+    GetSerialCommandPool().SetWatchEnabled(true);
+
+    view.OnSampleTick();
+    view.OnSampleTick();
+
+    CChartLineSerie* series = view.ParamScrollPage()->LiveCurve()->CurrentSeries();
+    ASSERT_NE(series, nullptr);
+    EXPECT_EQ(series->GetPointsCount(), 2u);
+    EXPECT_TRUE(series->IsVisible());
+    EXPECT_EQ(device->m_channels[1].m_samples.count, 2u);
+}
+
+}  // namespace

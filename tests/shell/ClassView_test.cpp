@@ -1,0 +1,267 @@
+#include "ChartViewTestPages.h"
+#include "comm/SerialCommandPool.h"
+#include "framework/Messages.h"
+#include "model/Project.h"
+#include "shell/ClassView.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ClassViewTest : ::testing::Test, ViewWithPages {
+    ClassViewTest()
+    {
+        frame.view = view.get();
+        pane.SetHost(&frame);
+        pane.SetMenuRunner([this](QMenu& menu, const QPoint&) -> QAction* {
+            shownMenu = menu.property("menuId").toInt();
+            enabled.clear();
+            QAction* chosen = nullptr;
+            for (QAction* action : menu.actions()) {
+                enabled[action->data().toInt()] = action->isEnabled();
+                if (action->data().toInt() == choose) {
+                    chosen = action;
+                }
+            }
+            return chosen;
+        });
+        pane.resize(300, 500);
+        pane.show();
+    }
+
+    QTreeWidgetItem* DeviceItem(int i) const { return pane.RootItem()->child(1 + i); }
+    QTreeWidgetItem* ChannelItem(int device, int channel) const { return DeviceItem(device)->child(channel); }
+    void Menu(QTreeWidgetItem* item, int command)
+    {
+        choose = command;
+        shownMenu = 0;
+        pane.OnContextMenu(item, {});
+    }
+
+    RecordingFrame frame;
+    CClassView pane;
+    int choose = 0;
+    int shownMenu = 0;
+    std::map<int, bool> enabled;
+};
+
+TEST_F(ClassViewTest, EmptyProjectShowsTheRootAndTheOverviewAndClearsTheSelection)
+{
+    auto old = std::make_shared<CDevice>();
+    g_pCurDevice = old;
+    g_pCurChannel = {old, 0};
+    pane.RefreshTree();
+    ASSERT_EQ(pane.Tree()->topLevelItemCount(), 1);
+    EXPECT_EQ(pane.RootItem()->text(0), "工程");
+    EXPECT_TRUE(pane.RootItem()->font(0).bold());
+    ASSERT_EQ(pane.RootItem()->childCount(), 1);
+    EXPECT_EQ(pane.OverviewItem()->text(0), "主界面");
+    EXPECT_EQ(g_pCurDevice, nullptr);
+    EXPECT_FALSE(g_pCurChannel);
+}
+
+TEST_F(ClassViewTest, DevicesAndChannelsBecomeNodes)
+{
+    AddProjectDevice(3, 2, true, "A");
+    AddProjectDevice(4, 3, false);
+    pane.RefreshTree();
+    ASSERT_EQ(pane.RootItem()->childCount(), 3);
+    EXPECT_EQ(DeviceItem(0)->text(0), "3:A  (在线)");
+    EXPECT_EQ(DeviceItem(1)->text(0), "4:设备2  (未联机)");
+    EXPECT_EQ(ChannelItem(1, 2)->text(0), "通道3");
+    EXPECT_TRUE(DeviceItem(0)->isExpanded());
+    EXPECT_TRUE(pane.IsDeviceItem(DeviceItem(1)));
+    EXPECT_FALSE(pane.IsChannelItem(DeviceItem(1)));
+    EXPECT_TRUE(pane.IsChannelItem(ChannelItem(0, 1)));
+    EXPECT_FALSE(pane.IsDeviceItem(pane.OverviewItem()));
+}
+
+TEST_F(ClassViewTest, ClickingChannelsChangesWhatDiffers)
+{
+    const auto first = AddProjectDevice(1, 2, true);
+    const auto second = AddProjectDevice(2, 2, true);
+    pane.RefreshTree();
+    g_pCurDevice = first;
+    g_pCurChannel = {first, 0};
+
+    // A real click on the label of the second device's second channel.
+    QWidget* viewport = pane.Tree()->viewport();
+    const QPoint at = pane.Tree()->visualItemRect(ChannelItem(1, 1)).topLeft() + QPoint(20, 4);
+    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &press);
+    QCoreApplication::sendEvent(viewport, &release);
+    EXPECT_EQ(g_pCurDevice, second);
+    EXPECT_EQ(g_pCurChannel.get(), &second->m_channels[1]);
+    EXPECT_EQ(pane.Tree()->currentItem(), ChannelItem(1, 1));
+
+    Channel().log.clear();
+    Overview().log.clear();
+    frame.calls.clear();
+    pane.OnTreeClick(ChannelItem(1, 1));
+    EXPECT_TRUE(Channel().log.empty());
+    EXPECT_TRUE(Overview().log.empty());
+    EXPECT_EQ(frame.calls, (std::vector<std::string>{"UpdateStatusBar"}));
+}
+
+TEST_F(ClassViewTest, ClickingADeviceMakesItAndItsFirstChannelCurrent)
+{
+    AddProjectDevice(1, 2, true);
+    const auto second = AddProjectDevice(2, 2, true);
+    pane.RefreshTree();
+    pane.OnTreeClick(DeviceItem(1));
+    EXPECT_EQ(g_pCurDevice, second);
+    EXPECT_EQ(g_pCurChannel.get(), &second->m_channels[0]);
+
+    view->SelectPage(1);
+    pane.OnTreeClick(pane.OverviewItem());
+    EXPECT_EQ(view->GetSelectedPage(), 0);
+    EXPECT_EQ(g_pCurDevice, second);
+}
+
+TEST_F(ClassViewTest, NodesOfDevicesThatLeftTheProjectDoNothing)
+{
+    AddProjectDevice(1, 2, true);
+    pane.RefreshTree();
+    QTreeWidgetItem* stale = ChannelItem(0, 1);
+    g_Project.ClearDevices();
+    pane.OnTreeClick(stale);
+    pane.OnTreeDoubleClick(stale);
+    QCoreApplication::sendPostedEvents(view.get());
+    EXPECT_EQ(g_pCurDevice, nullptr);
+    EXPECT_FALSE(g_pCurChannel);
+}
+
+TEST_F(ClassViewTest, DoubleClicksOpenTheChannelPageOrTheOverview)
+{
+    const auto device = AddProjectDevice(1, 3, true);
+    pane.RefreshTree();
+
+    EXPECT_EQ(view->GetSelectedPage(), 1);
+    pane.OnTreeDoubleClick(ChannelItem(0, 2));
+    QCoreApplication::sendPostedEvents(view.get());
+    EXPECT_EQ(view->GetSelectedPage(), 1);
+    EXPECT_EQ(Channel().shownChannel.get(), &device->m_channels[2]);
+    EXPECT_EQ(g_pCurDevice, device);
+
+    pane.OnTreeDoubleClick(DeviceItem(0));
+    EXPECT_EQ(view->GetSelectedPage(), 0);
+    EXPECT_EQ(g_pCurChannel.get(), &device->m_channels[0]);
+
+    pane.OnTreeDoubleClick(ChannelItem(0, 1));
+    QCoreApplication::sendPostedEvents(view.get());
+    EXPECT_EQ(view->GetSelectedPage(), 1);
+}
+
+TEST_F(ClassViewTest, RightClickOnAnotherDeviceMakesItCurrent)
+{
+    AddProjectDevice(1, 2, true);
+    const auto second = AddProjectDevice(2, 2, true);
+    pane.RefreshTree();
+    pane.OnTreeRightClick(DeviceItem(1));
+    EXPECT_EQ(g_pCurDevice, second);
+    EXPECT_EQ(g_pCurChannel.get(), &second->m_channels[0]);
+}
+
+TEST_F(ClassViewTest, EachNodeKindShowsItsMenu)
+{
+    AddProjectDevice(1, 2, true);
+    pane.RefreshTree();
+    Menu(pane.RootItem(), 0);
+    EXPECT_EQ(shownMenu, 0);
+    Menu(nullptr, 0);
+    EXPECT_EQ(shownMenu, 0);
+    Menu(pane.OverviewItem(), 0);
+    EXPECT_EQ(shownMenu, 640);
+    Menu(DeviceItem(0), 0);
+    EXPECT_EQ(shownMenu, 1100);
+    Menu(ChannelItem(0, 0), 0);
+    EXPECT_EQ(shownMenu, 1101);
+
+    // Asked for from the keyboard: no node, no menu.
+    pane.Tree()->setCurrentItem(DeviceItem(0));
+    shownMenu = 0;
+    QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, {5, 5});
+    QCoreApplication::sendEvent(pane.Tree(), &keyboard);
+    EXPECT_EQ(shownMenu, 0);
+}
+
+TEST_F(ClassViewTest, CurveCommandsFollowTheCurrentChannelsFlag)
+{
+    const auto device = AddProjectDevice(1, 2, true);
+    pane.RefreshTree();
+    Menu(ChannelItem(0, 0), kCmdShowCurve);
+    EXPECT_FALSE(enabled[kCmdShowCurve]);
+    EXPECT_FALSE(enabled[kCmdHideCurve]);
+
+    g_pCurChannel = {device, 1};
+    device->m_channels[1].m_bCurveVisible = true;
+    Menu(ChannelItem(0, 1), kCmdHideCurve);
+    EXPECT_FALSE(enabled[kCmdShowCurve]);
+    EXPECT_TRUE(enabled[kCmdHideCurve]);
+    EXPECT_FALSE(device->m_channels[1].m_bCurveVisible);
+
+    Menu(ChannelItem(0, 1), kCmdShowCurve);
+    EXPECT_TRUE(enabled[kCmdShowCurve]);
+    EXPECT_TRUE(device->m_channels[1].m_bCurveVisible);
+}
+
+TEST_F(ClassViewTest, DeviceAndChannelCommandsGoToTheFrame)
+{
+    AddProjectDevice(1, 2, true);
+    pane.RefreshTree();
+    for (int command : {kCmdDeviceProperties, kCmdConnectionTest, kCmdDeleteDevice}) {
+        Menu(DeviceItem(0), command);
+    }
+    for (int command : {kCmdRenameChannel, kCmdReadChannelParams}) {
+        Menu(ChannelItem(0, 0), command);
+    }
+    EXPECT_EQ(frame.calls, (std::vector<std::string>{"OnDeviceProperties", "OnGetModel", "OnDeleteDevice",
+                                                     "OnRenameChannel", "OnReadChannelParams"}));
+}
+
+TEST_F(ClassViewTest, ConnectAllQueuesTheOnlineCheckOnlyWithDevices)
+{
+    CSerialCommandPool& pool = GetSerialCommandPool();
+    pool.ClearSerialCommands();
+    pane.RefreshTree();
+    pane.OnTreeCommand(kCmdConnectAll);
+    EXPECT_EQ(pool.QueuedCommandCount(), 0u);
+
+    AddProjectDevice(1, 2, true);
+    pane.RefreshTree();
+    Menu(pane.OverviewItem(), kCmdConnectAll);
+    EXPECT_EQ(pool.QueuedCommandCount(), 1u);
+    pool.ClearSerialCommands();
+}
+
+TEST_F(ClassViewTest, ScanFromTheOverviewMenuEmptiesTheProjectFirst)
+{
+    const auto device = AddProjectDevice(1, 2, true);
+    pane.RefreshTree();
+    g_pCurDevice = device;
+    g_pCurChannel = {device, 0};
+    Overview().tiles.emplace_back(device.get(), 0);
+
+    Menu(pane.OverviewItem(), kCmdScanDevices);
+    EXPECT_TRUE(enabled[kCmdConnectAll]);
+    EXPECT_EQ(g_Project.DeviceCount(), 0u);
+    EXPECT_EQ(g_pCurDevice, nullptr);
+    EXPECT_FALSE(g_pCurChannel);
+    EXPECT_TRUE(Overview().tiles.empty());
+    EXPECT_EQ(frame.calls, (std::vector<std::string>{"ScanDevices"}));
+
+    pane.RefreshTree();
+    Menu(pane.OverviewItem(), 0);
+    EXPECT_FALSE(enabled[kCmdConnectAll]);
+}
+
+}  // namespace
