@@ -1,0 +1,70 @@
+#include "dialogs/DlgSetChartValues.h"
+
+#include "model/Project.h"
+#include "platform/Win32Number.h"
+
+#include <algorithm>
+#include <cstdint>
+
+const char* const g_TimeStyleTexts[kTimeLabelFormatCount] = {
+    "14:11:12 (时分秒)",
+    "14:11      (时分)",
+    "14:00      (整点)",
+    "03 Jun     (日月)",
+};
+
+namespace {
+
+// Seconds as milliseconds, kept within the range the settings hold.
+int PeriodMs(const std::string& secondsText)
+{
+    const int64_t ms = static_cast<int64_t>(AtoI32(secondsText.c_str())) * 1000;
+    return static_cast<int>(std::clamp<int64_t>(ms, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+int TimeStyleOfFormat(const std::string& format)
+{
+    for (int i = 0; i < kTimeLabelFormatCount; ++i) {
+        if (format == g_TimeLabelFormats[i]) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+ChartPageField ApplyChartPageEntries(const ChartPageEntries& entries)
+{
+    const int span = AtoI32(entries.span.c_str());
+    if (span < kMinSpanMinutes) {
+        return ChartPageField::SpanTooShort;
+    }
+    if (span > kMaxSpanMinutes) {
+        return ChartPageField::SpanTooLong;
+    }
+    g_ChartSettings.spanMinutes = span;
+    g_ChartSettings.spanSeconds = span * 60;
+    for (const auto& device : g_Project.Devices()) {
+        device->ResizeSampleWindows(static_cast<uint32_t>(span * 60));
+    }
+
+    if (entries.timeStyle < 0 || entries.timeStyle >= kTimeLabelFormatCount) {
+        return ChartPageField::TimeStyle;
+    }
+    g_ChartSettings.timeLabelFormat = g_TimeLabelFormats[entries.timeStyle];
+
+    const uint32_t width = static_cast<uint32_t>(AtoI32(entries.captureWidth.c_str()));
+    if (width < kMinCaptureWidth || width > kMaxCaptureWidth) {
+        return ChartPageField::CaptureWidth;
+    }
+    const uint32_t height = static_cast<uint32_t>(AtoI32(entries.captureHeight.c_str()));
+    if (height < kMinCaptureHeight || height > kMaxCaptureHeight) {
+        return ChartPageField::CaptureHeight;
+    }
+    SetCaptureRect(Rect{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)});
+
+    g_ChartSettings.channelRecordPeriodMs = PeriodMs(entries.historyPeriod);
+    g_ChartSettings.alarmRecordPeriodMs = PeriodMs(entries.alarmPeriod);
+    return ChartPageField::None;
+}

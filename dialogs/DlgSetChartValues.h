@@ -1,0 +1,40 @@
+#pragma once
+#include "model/ChartSettings.h"
+
+#include <string>
+
+// The time styles of the curve page as shown; style i stands for g_TimeLabelFormats[i].
+extern const char* const g_TimeStyleTexts[kTimeLabelFormatCount];
+
+// The style of a time-label format (exact text), -1 when it is none of them.
+int TimeStyleOfFormat(const std::string& format);
+
+// Limits the page checks on 确定.
+constexpr int kMinSpanMinutes = 1;
+// The longest span the settings file keeps; a longer one would ask for sample windows of
+// millions of points per channel.
+constexpr int kMaxSpanMinutes = 1440;
+constexpr unsigned kMinCaptureWidth = 800;
+constexpr unsigned kMaxCaptureWidth = 9600;
+constexpr unsigned kMinCaptureHeight = 500;
+constexpr unsigned kMaxCaptureHeight = 5400;
+
+// The texts of the page's edits and the chosen time style (-1 for none).
+struct ChartPageEntries {
+    std::string span;
+    int timeStyle = -1;
+    std::string captureWidth;
+    std::string captureHeight;
+    std::string historyPeriod;
+    std::string alarmPeriod;
+};
+
+// The entry a check refused, None when all were taken.
+enum class ChartPageField { None, SpanTooShort, SpanTooLong, TimeStyle, CaptureWidth, CaptureHeight };
+
+// Takes the entries into g_ChartSettings in page order (span, which also gives every
+// channel of the project an empty sample window of the new size; time style; capture size;
+// the two periods) and stops at the first refused entry, which it returns: what was taken
+// before it stays in force. Texts are read as decimal numbers, anything else as 0; the
+// periods are taken without a check.
+ChartPageField ApplyChartPageEntries(const ChartPageEntries& entries);

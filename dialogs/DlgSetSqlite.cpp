@@ -1,0 +1,227 @@
+#include "dialogs/DlgSetSqlite.h"
+
+#include "comm/SerialCommandPool.h"
+#include "dialogs/DatabasePage.h"
+#include "dialogs/DatabasePageDesktop.h"
+#include "framework/MessageBox.h"
+#include "framework/StringTable.h"
+#include "history/HistoryMaintenance.h"
+#include "model/ChartSettings.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <ctime>
+
+namespace {
+
+// The wait cursor while the database works (not over dialogs and boxes).
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+QLineEdit* MakeReadOnlyEdit(QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setReadOnly(true);
+    return edit;
+}
+
+QPushButton* MakeActionButton(const char* text, QWidget* parent)
+{
+    auto* button = new QPushButton(QString::fromUtf8(text), parent);
+    button->setMinimumSize(108, 44);
+    button->setAutoDefault(false);
+    return button;
+}
+
+bool IsMonitoring()
+{
+    return GetSerialCommandPool().IsWatchEnabled();
+}
+
+}  // namespace
+
+CDlgSetSqlite::CDlgSetSqlite(QWidget* parent)
+    : QWidget(parent),
+      m_btnBackup(MakeActionButton("备份数据", this)),
+      m_btnImport(MakeActionButton("导入数据", this)),
+      m_edAlarmCount(MakeReadOnlyEdit(this)),
+      m_edHistoryCount(MakeReadOnlyEdit(this)),
+      m_edDbSize(MakeReadOnlyEdit(this)),
+      m_edDbPath(MakeReadOnlyEdit(this)),
+      m_stDiskSpace(new QLabel(this))
+{
+    m_stDiskSpace->setAlignment(Qt::AlignCenter);
+    m_stDiskSpace->setTextFormat(Qt::PlainText);
+
+    auto* openFolder = new QPushButton(QStringLiteral("打开目录"), this);
+    openFolder->setAutoDefault(false);
+    auto* clearAlarm = MakeActionButton("清空报警", this);
+    auto* clearHistory = MakeActionButton("清空历史温度", this);
+    auto* reset = MakeActionButton("重置全部", this);
+
+    auto* file = new QGroupBox(QStringLiteral("文件"), this);
+    auto* fileGrid = new QGridLayout(file);
+    fileGrid->addWidget(new QLabel(QStringLiteral("数据路径:"), file), 0, 0);
+    fileGrid->addWidget(m_edDbPath, 0, 1, 1, 2);
+    fileGrid->addWidget(openFolder, 0, 3);
+    fileGrid->addWidget(new QLabel(QStringLiteral("数据大小:"), file), 1, 0);
+    fileGrid->addWidget(m_edDbSize, 1, 1);
+    fileGrid->addWidget(m_stDiskSpace, 1, 2, 1, 2);
+    fileGrid->setColumnStretch(2, 1);
+
+    auto* counts = new QGroupBox(QStringLiteral("当前存储记录数"), this);
+    auto* countGrid = new QGridLayout(counts);
+    countGrid->addWidget(new QLabel(QStringLiteral("报警条数:"), counts), 0, 0);
+    countGrid->addWidget(m_edAlarmCount, 0, 1);
+    countGrid->addWidget(new QLabel(QStringLiteral("温度记录:"), counts), 0, 2);
+    countGrid->addWidget(m_edHistoryCount, 0, 3);
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* button : {m_btnImport, m_btnBackup, clearAlarm, clearHistory, reset}) {
+        buttons->addWidget(button);
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 14, 14, 14);
+    layout->setSpacing(16);
+    layout->addWidget(file);
+    layout->addWidget(counts);
+    layout->addStretch();
+    layout->addLayout(buttons);
+
+    connect(m_btnImport, &QPushButton::clicked, this, &CDlgSetSqlite::OnImportDb);
+    connect(m_btnBackup, &QPushButton::clicked, this, &CDlgSetSqlite::OnBackupDb);
+    connect(openFolder, &QPushButton::clicked, this, &CDlgSetSqlite::OnOpenDbFolder);
+    connect(clearAlarm, &QPushButton::clicked, this, &CDlgSetSqlite::OnClearAlarm);
+    connect(clearHistory, &QPushButton::clicked, this, &CDlgSetSqlite::OnClearHistory);
+    connect(reset, &QPushButton::clicked, this, &CDlgSetSqlite::OnResetDb);
+}
+
+void CDlgSetSqlite::RefreshDbInfo()
+{
+    const DatabaseInfo info = ReadDatabaseInfo();
+    m_edDbPath->setText(QString::fromStdString(info.path));
+    m_edDbSize->setText(QString::fromStdString(info.sizeText));
+    if (info.hasDiskSpace) {
+        m_stDiskSpace->setText(
+            QString::asprintf(LoadString(10474).c_str(), info.diskFreeText.c_str(), info.diskTotalText.c_str()));
+    }
+    m_edHistoryCount->setText(QString::number(info.historyCount));
+    m_edAlarmCount->setText(QString::number(info.alarmCount));
+}
+
+void CDlgSetSqlite::OnImportDb()
+{
+    if (IsMonitoring()) {
+        ShowPromptBox(this, LoadQString(10461), MessageIcon::Error);
+        return;
+    }
+    const QString path = GetDatabasePageDesktop().chooseImportFile(this);
+    if (path.isEmpty()) {
+        return;
+    }
+    bool valid = false;
+    {
+        WaitCursor wait;
+        valid = ValidateHistoryDbFile(path.toStdString());
+    }
+    if (!valid) {
+        ShowPromptBox(this, LoadQString(10460), MessageIcon::Error);
+        return;
+    }
+    if (ShowPromptBox(this, LoadQString(10459), MessageIcon::Question, MessageButtons::YesNo) != IDYES) {
+        return;
+    }
+    bool replaced = false;
+    {
+        WaitCursor wait;
+        replaced = ReplaceHistoryDb(path.toStdString());
+    }
+    if (replaced) {
+        RefreshDbInfo();
+        ShowPromptBox(this, LoadQString(10462), MessageIcon::Information);
+    } else {
+        ShowPromptBox(this, LoadQString(10463), MessageIcon::Error);
+    }
+}
+
+void CDlgSetSqlite::OnBackupDb()
+{
+    const std::time_t now = std::time(nullptr);
+    const std::string db = GetDatabasePath();
+    if (IsMonitoring()) {
+        ShowPromptBox(this, LoadQString(10461), MessageIcon::Error);
+        return;
+    }
+    std::tm local{};
+    localtime_r(&now, &local);
+    const QString suggested = QString::fromStdString(DefaultBackupFileName(local));
+    const QString chosen = GetDatabasePageDesktop().chooseBackupFile(this, suggested);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    bool copied = false;
+    {
+        WaitCursor wait;
+        copied = BackupHistoryDb(WithDb3Extension(chosen.toStdString()));
+    }
+    if (copied) {
+        ShowPromptBox(this, LoadQString(10464), MessageIcon::Information);
+        GetDatabasePageDesktop().showFolder(QFileInfo(QString::fromStdString(db)).absolutePath());
+    } else {
+        ShowPromptBox(this, LoadQString(10465), MessageIcon::Error);
+    }
+}
+
+void CDlgSetSqlite::OnOpenDbFolder()
+{
+    GetDatabasePageDesktop().showFolder(QFileInfo(QString::fromStdString(GetDatabasePath())).absolutePath());
+}
+
+void CDlgSetSqlite::OnClearAlarm()
+{
+    const bool cleared = ClearHistoryTable("alarm");
+    RefreshDbInfo();
+    if (cleared) {
+        ShowPromptBox(this, LoadQString(10469), MessageIcon::Information);
+    } else {
+        ShowPromptBox(this, LoadQString(10470), MessageIcon::Error);
+    }
+}
+
+void CDlgSetSqlite::OnClearHistory()
+{
+    const bool cleared = ClearHistoryTable("history");
+    RefreshDbInfo();
+    if (cleared) {
+        ShowPromptBox(this, LoadQString(10467), MessageIcon::Information);
+    } else {
+        ShowPromptBox(this, LoadQString(10468), MessageIcon::Error);
+    }
+}
+
+void CDlgSetSqlite::OnResetDb()
+{
+    if (ShowPromptBox(this, LoadQString(10471), MessageIcon::Question, MessageButtons::YesNo) != IDYES) {
+        return;
+    }
+    std::string reason;
+    if (ResetHistoryDb(&reason)) {
+        RefreshDbInfo();
+        ShowPromptBox(this, LoadQString(10473), MessageIcon::Information);
+    } else {
+        ShowPromptBox(this, QString::asprintf(LoadString(10472).c_str(), reason.c_str()), MessageIcon::Error);
+    }
+}
