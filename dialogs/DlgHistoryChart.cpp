@@ -1,0 +1,324 @@
+#include "dialogs/DlgHistoryChart.h"
+
+#include "controls/ChartCtrl.h"
+#include "dialogs/HistoryQueryControls.h"
+#include "dialogs/HistoryQueryTimeRange.h"
+#include "dialogs/XlsExport.h"
+#include "framework/MessageBox.h"
+#include "framework/Messages.h"
+#include "framework/StringTable.h"
+#include "framework/WindowMessage.h"
+#include "history/HistoryQueries.h"
+#include "model/ChartSettings.h"
+#include "platform/OleDate.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+const char* const kSection = "History";
+constexpr int kDialogWidthUnits = 785;
+constexpr int kDialogHeightUnits = 323;
+constexpr COLORREF kTitleColor = 0xFF0000;
+constexpr COLORREF kBackColor = 0xBEFFFF;
+constexpr double kValueAxisMin = 0;
+constexpr double kValueAxisMax = 50;
+constexpr double kInitialTimeSpan = 10.0 / 1440;  // 10 minutes in days
+constexpr int kSeriesLineWidth = 10;
+
+void ShowError(QWidget* parent, unsigned id)
+{
+    ShowPromptBox(parent, LoadQString(id), MessageIcon::Error);
+}
+
+}  // namespace
+
+CDlgHistoryChart::CDlgHistoryChart(QWidget* parent)
+    : QDialog(parent),
+      m_deviceListLink(std::make_shared<DeviceListLink>(this, &CDlgHistoryChart::OnDeviceListLoaded)),
+      m_queryLink(std::make_shared<QueryLink>(this, &CDlgHistoryChart::OnQueryFinished))
+{
+    setWindowTitle("历史温度");
+    resize(DialogUnitRect(0, 0, kDialogWidthUnits, kDialogHeightUnits).size());
+    CreateControls();
+    InitChart();
+    LayoutChart();
+    m_rbAllDates->setChecked(true);
+    OnRadioAllDates();
+    LoadTimeRange();
+    FillChannelCombo(m_cbChannel);
+    m_cbDevice->setCurrentIndex(0);
+    StartHistoryQueryThread<CDlgHistoryChart, LoggedDevices>(
+        m_deviceListLink, [] { return LoadLoggedDevices(&ListHistoryDevices); });
+}
+
+CDlgHistoryChart::~CDlgHistoryChart()
+{
+    m_deviceListLink->Cut();
+    m_queryLink->Cut();
+}
+
+void CDlgHistoryChart::CreateControls()
+{
+    m_grpOptions = new QGroupBox("属性", this);
+    m_grpOptions->setGeometry(DialogUnitRect(9, 7, 763, 62));
+    auto* deviceLabel = new QLabel("选择设备号:", this);
+    deviceLabel->setGeometry(DialogUnitRect(12, 26, 45, 10));
+    auto* channelLabel = new QLabel("选择通道号:", this);
+    channelLabel->setGeometry(DialogUnitRect(12, 45, 45, 10));
+    m_cbDevice = new QComboBox(this);
+    m_cbDevice->setGeometry(DialogUnitRect(58, 24, 61, 13));
+    m_cbChannel = new QComboBox(this);
+    m_cbChannel->setGeometry(DialogUnitRect(58, 43, 61, 13));
+    m_rbAllDates = new QRadioButton("全部日期", this);
+    m_rbAllDates->setGeometry(DialogUnitRect(143, 27, 62, 10));
+    m_rbRange = new QRadioButton("指定范围", this);
+    m_rbRange->setGeometry(DialogUnitRect(143, 47, 62, 10));
+    m_stStart = new QLabel("开始日期:", this);
+    m_stStart->setGeometry(DialogUnitRect(220, 26, 36, 10));
+    m_stEnd = new QLabel("结束日期:", this);
+    m_stEnd->setGeometry(DialogUnitRect(220, 46, 36, 10));
+    m_dtStart = CreateRangePicker(this);
+    m_dtStart->setGeometry(DialogUnitRect(260, 24, 136, 15));
+    m_dtEnd = CreateRangePicker(this);
+    m_dtEnd->setGeometry(DialogUnitRect(260, 43, 136, 15));
+    m_btnQuery = new QPushButton("查询", this);
+    m_btnQuery->setGeometry(DialogUnitRect(412, 24, 53, 33));
+    m_btnExport = new QPushButton("导出Excel", this);
+    m_btnExport->setGeometry(DialogUnitRect(467, 24, 53, 33));
+    m_btnSavePng = new QPushButton("保存图片", this);
+    m_btnSavePng->setGeometry(DialogUnitRect(521, 24, 53, 33));
+    for (QPushButton* button : {m_btnQuery, m_btnExport, m_btnSavePng}) {
+        button->setAutoDefault(false);
+    }
+    m_chart = new CChartCtrl(this);
+    m_chart->setGeometry(DialogUnitRect(7, 73, 771, 243));
+
+    connect(m_btnQuery, &QPushButton::clicked, this, &CDlgHistoryChart::OnQuery);
+    connect(m_rbAllDates, &QRadioButton::clicked, this, &CDlgHistoryChart::OnRadioAllDates);
+    connect(m_rbRange, &QRadioButton::clicked, this, &CDlgHistoryChart::OnRadioRange);
+    connect(m_btnExport, &QPushButton::clicked, this, &CDlgHistoryChart::OnExportXls);
+    connect(m_btnSavePng, &QPushButton::clicked, this, &CDlgHistoryChart::OnSavePng);
+}
+
+void CDlgHistoryChart::InitChart()
+{
+    m_chart->GetTitle()->AddString(LoadString(10116));
+    m_chart->GetTitle()->SetColor(kTitleColor);
+    m_chart->CreateStandardAxis()->SetMinMax(kValueAxisMin, kValueAxisMax);
+    m_timeAxis = m_chart->AttachCustomAxis(std::make_unique<CChartDateTimeAxis>(), CChartCtrl::AxisPosition::Bottom);
+    m_timeAxis->SetAutomatic(true);
+    const double now = OleDateNow();
+    m_timeAxis->SetMinMax(now, now + kInitialTimeSpan);
+    m_timeAxis->SetTickLabelFormat("%Y-%m-%d");
+    m_chart->SetBackColor(kBackColor);
+    m_chart->SetPanEnabled(true);
+    m_chart->SetZoomEnabled(true);
+    m_chart->Refresh();
+}
+
+void CDlgHistoryChart::LayoutChart()
+{
+    if (!m_chart) {
+        return;
+    }
+    const int groupHeight = m_grpOptions->height();
+    m_chart->setGeometry(10, groupHeight + 20, width() - 20, height() - groupHeight - 30);
+    m_chart->update();
+}
+
+void CDlgHistoryChart::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    LayoutChart();
+}
+
+void CDlgHistoryChart::LoadTimeRange()
+{
+    const QueryTimeRange range = LoadQueryTimeRange(kSection);
+    SetPickerSeconds(m_dtStart, range.start);
+    SetPickerSeconds(m_dtEnd, range.end);
+}
+
+void CDlgHistoryChart::SaveTimeRange()
+{
+    SaveQueryTimeRange(kSection, {PickerSeconds(m_dtStart), PickerSeconds(m_dtEnd)});
+}
+
+void CDlgHistoryChart::ShowRangeControls(bool show)
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{m_stStart, m_stEnd, m_dtStart, m_dtEnd}) {
+        control->setVisible(show);
+    }
+}
+
+void CDlgHistoryChart::OnRadioAllDates()
+{
+    const bool allDates = m_rbAllDates->isChecked();
+    if (allDates) {
+        m_rbRange->setChecked(false);
+    }
+    ShowRangeControls(!allDates);
+}
+
+void CDlgHistoryChart::OnRadioRange()
+{
+    const bool range = m_rbRange->isChecked();
+    if (range) {
+        m_rbAllDates->setChecked(false);
+    }
+    ShowRangeControls(range);
+}
+
+void CDlgHistoryChart::OnDeviceListLoaded(LoggedDevices& devices)
+{
+    switch (devices.result) {
+    case LoggedDevices::Result::DatabaseClosed:
+        ShowError(this, 35001);
+        return;
+    case LoggedDevices::Result::Failed:
+        m_deviceIds = std::move(devices.ids);
+        ShowError(this, 35020);
+        return;
+    case LoggedDevices::Result::Empty:
+        m_deviceIds.clear();
+        ShowError(this, 35003);
+        return;
+    case LoggedDevices::Result::Loaded:
+        m_deviceIds = std::move(devices.ids);
+        FillDeviceCombo(m_cbDevice, m_deviceIds);
+        m_cbDevice->setCurrentIndex(1);
+        return;
+    }
+}
+
+HistoryQueryRequest CDlgHistoryChart::ReadQueryRequest() const
+{
+    HistoryQueryRequest request;
+    request.haveDeviceIds = !m_deviceIds.empty();
+    request.deviceIndex = m_cbDevice->currentIndex();
+    request.deviceText = m_cbDevice->currentText().toStdString();
+    request.channelIndex = m_cbChannel->currentIndex();
+    request.channelText = m_cbChannel->currentText().toStdString();
+    request.range = m_rbRange->isChecked();
+    request.start = PickerSeconds(m_dtStart);
+    request.end = PickerSeconds(m_dtEnd);
+    return request;
+}
+
+void CDlgHistoryChart::OnQuery()
+{
+    // The disabled button keeps a second query from starting while this one runs.
+    m_btnQuery->setEnabled(false);
+    const HistoryQueryRequest request = ReadQueryRequest();
+    StartHistoryQueryThread<CDlgHistoryChart, HistoryQueryOutcome>(m_queryLink,
+                                                                    [request] { return RunHistoryQuery(request); });
+}
+
+void CDlgHistoryChart::OnQueryFinished(HistoryQueryOutcome& outcome)
+{
+    if (outcome.replacesSeries) {
+        m_seriesList = std::move(outcome.series);
+    }
+    if (outcome.refusalId != 0) {
+        ShowError(this, outcome.refusalId);
+        if (outcome.focusDevice) {
+            m_cbDevice->setFocus();
+        }
+    }
+    m_btnQuery->setEnabled(true);
+    PostWindowMessage(this, WM_HISTORY_QUERY_DONE, outcome.succeeded ? 1 : 0, 0);
+}
+
+bool CDlgHistoryChart::event(QEvent* event)
+{
+    if (event->type() == WindowMessageEvent::EventType()) {
+        const auto* message = static_cast<WindowMessageEvent*>(event);
+        if (message->Message() == WM_HISTORY_QUERY_DONE) {
+            OnQueryDone(message->WParam());
+            return true;
+        }
+    }
+    return QDialog::event(event);
+}
+
+void CDlgHistoryChart::OnQueryDone(uintptr_t succeeded)
+{
+    if (!succeeded) {
+        ShowError(this, 35007);
+        return;
+    }
+    WaitCursor wait;
+    m_chart->EnableRefresh(false);
+    m_chart->RemoveAllSeries();
+    m_pSeries.fill(nullptr);
+    m_timeAxis->SetTickLabelFormat(
+        HistoryTickLabelFormat(m_rbRange->isChecked(), PickerSeconds(m_dtStart), PickerSeconds(m_dtEnd)));
+    for (size_t i = 0; i < m_seriesList.size() && i < m_pSeries.size(); ++i) {
+        const HistorySeries& record = *m_seriesList[i];
+        if (record.Count() == 0) {
+            continue;
+        }
+        CChartLineSerie* series = m_chart->CreateLineSerie();
+        m_pSeries[i] = series;
+        series->SetColor(HistorySeriesColor(record.deviceId, record.channelId));
+        series->SetWidth(kSeriesLineWidth);
+        series->SetName(HistorySeriesName(record));
+        series->AddPoints(record.times.data(), record.values.data(), static_cast<uint32_t>(record.Count()));
+    }
+    m_chart->EnableRefresh(true);
+    m_chart->Refresh();
+}
+
+void CDlgHistoryChart::OnExportXls()
+{
+    const QString path = ChooseSaveFile(this, 10420, "xls");
+    if (path.isEmpty()) {
+        return;
+    }
+    int written = 0;
+    {
+        WaitCursor wait;
+        written = ExportTableToXls(BuildHistoryExportRows(m_seriesList), path.toStdString(), LoadString(34702));
+    }
+    if (written) {
+        ShowPromptBox(this, LoadQString(35017), MessageIcon::Information);
+    } else {
+        ShowError(this, 35018);
+    }
+}
+
+void CDlgHistoryChart::OnSavePng()
+{
+    const Rect captureRect = g_ChartSettings.captureRect;
+    const QString path = ChooseSaveFile(this, 10453, "png");
+    if (path.isEmpty()) {
+        return;
+    }
+    WaitCursor wait;
+    m_chart->SaveAsImage(path.toStdString(), captureRect);
+}
+
+void CDlgHistoryChart::closeEvent(QCloseEvent* event)
+{
+    ClearSeriesList(m_seriesList);
+    m_deviceIds.clear();
+    SaveTimeRange();
+    QDialog::closeEvent(event);
+}
+
+void CDlgHistoryChart::keyPressEvent(QKeyEvent* event)
+{
+    // Enter ends the dialog as Escape does, without keeping the range.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,57 @@
+#pragma once
+#include <QMetaObject>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+// The way back from a history dialog's worker thread to the dialog. The worker holds the link,
+// never the dialog; the dialog cuts the link in its destructor, after which whatever a worker
+// still hands back is dropped. Outcomes are applied on the dialog's thread.
+template <class Receiver, class Outcome>
+class HistoryQueryLink {
+public:
+    using Deliver = void (Receiver::*)(Outcome& outcome);
+
+    HistoryQueryLink(Receiver* receiver, Deliver deliver) : m_receiver(receiver), m_deliver(deliver) {}
+
+    void Hand(Outcome outcome)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_receiver) {
+            return;
+        }
+        // Queued to the receiver, which drops it too when it is destroyed before delivery.
+        QMetaObject::invokeMethod(
+            m_receiver,
+            [receiver = m_receiver, deliver = m_deliver, held = std::make_shared<Outcome>(std::move(outcome))] {
+                (receiver->*deliver)(*held);
+            },
+            Qt::QueuedConnection);
+    }
+
+    void Cut()
+    {
+        std::lock_guard lock(m_mutex);
+        m_receiver = nullptr;
+    }
+
+private:
+    std::mutex m_mutex;
+    Receiver* m_receiver;
+    Deliver m_deliver;
+};
+
+// Runs `work` on a short-lived thread of its own and hands its outcome over the link.
+void StartHistoryQueryThread(std::function<void()> work);
+
+template <class Receiver, class Outcome>
+void StartHistoryQueryThread(std::shared_ptr<HistoryQueryLink<Receiver, Outcome>> link,
+                             std::function<Outcome()> work)
+{
+    StartHistoryQueryThread([link = std::move(link), work = std::move(work)] { link->Hand(work()); });
+}
+
+// Waits until every thread started above has ended (tests; shutdown after the dialogs closed).
+void WaitForHistoryQueryThreads();
