@@ -38,12 +38,12 @@ COMM_RESULT PollDevice(CDevice* device);
 COMM_RESULT PollDevices(CDevice* device);
 
 // Polls the device, then reads every used word item of the channel from the channel's
-// station until an abort is requested. Clears an earlier abort request when it begins.
+// station until an abort is requested.
 COMM_RESULT ReadChannelParamsAfterPoll(CDevice* device, CDeviceChannel* channel);
 
 // Reads every parameter of every channel of the device (one request per parameter for all
-// channels, 100 ms apart) and posts its progress to `notify`; ends with WM_PROGRESS_DONE,
-// also when it was stopped. Clears an earlier abort request when it begins.
+// channels, 100 ms apart) and posts its progress to `notify` until an abort is requested;
+// ends with WM_PROGRESS_DONE, also when it was stopped.
 COMM_RESULT ReadAllDeviceParams(CDevice* device, CommNotifyTarget* notify);
 
 // One bulk exchange with the main unit: PV, SV and status of every channel of every online

@@ -82,7 +82,6 @@ COMM_RESULT ReadChannelParamsAfterPoll(CDevice* device, CDeviceChannel* channel)
         return COMM_PORT_BUSY;
     }
     CSerialCommandPool& pool = GetSerialCommandPool();
-    pool.ClearSerialAbort();
     COMM_RESULT result = PollDevices(device);
     if (result != COMM_OK) {
         return result;
@@ -108,7 +107,6 @@ COMM_RESULT ReadAllDeviceParams(CDevice* device, CommNotifyTarget* notify)
         return COMM_PORT_BUSY;
     }
     CSerialCommandPool& pool = GetSerialCommandPool();
-    pool.ClearSerialAbort();
     CommProgress progress;
     progress.overallRange = kParamTableSize;
     PostProgress(notify, WM_PROGRESS_OVERALL_RANGE, progress);

@@ -42,7 +42,7 @@ COMM_RESULT CSerialCommandReadAllReg_MultiChannel::Execute()
     if (ReadDeviceDecimals(m_pDevice.get()) != COMM_OK) {
         pool.SetLinkOnline(false);
     }
-    pool.SetSerialBusy(true);
+    pool.BeginSerialBatch();
     const COMM_RESULT result = ReadAllDeviceParams(m_pDevice.get(), m_pNotify.get());
     if (result != COMM_OK) {
         pool.SetLinkOnline(false);
@@ -59,7 +59,7 @@ COMM_RESULT CSerialCommandReadSingleChannelRegs_MultiChannel::Execute()
     }
     CSerialCommandPool& pool = GetSerialCommandPool();
     OpenCommandPort();
-    pool.SetSerialBusy(true);
+    pool.BeginSerialBatch();
     const COMM_RESULT result = ReadChannelParamsAfterPoll(m_pDevice.get(), m_pChannel);
     if (result != COMM_OK) {
         pool.SetLinkOnline(false);

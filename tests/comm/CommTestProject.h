@@ -21,11 +21,11 @@ public:
         SetModuleDirOverride(m_dir.Path());
         g_Project.ClearDevices();
         CSerialCommandPool& pool = GetSerialCommandPool();
-        pool.ClearSerialAbort();
+        pool.BeginSerialBatch();  // clears an abort request
+        pool.SetSerialBusy(false);
         pool.SetWatchEnabled(false);
         pool.SetLinkOnline(false);
         pool.SetStatusValid(false);
-        pool.SetSerialBusy(false);
     }
     ~CommTestProject()
     {

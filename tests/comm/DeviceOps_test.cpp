@@ -214,20 +214,6 @@ TEST_F(DeviceOpsTest, ChannelGoesOfflineOnItsFourthFailedParameterRead)
     EXPECT_EQ(channel.m_wordItems[0x28].value, 0);
 }
 
-TEST_F(DeviceOpsTest, ChannelReadClearsAnEarlierAbortRequest)
-{
-    SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
-    auto device = project.AddDevice(1, 2);
-    UseOnlyItems(*device, 1, {0x21});
-    bus.Expect("set 1 0x21 42");
-    ASSERT_EQ(bus.OpenPort(), COMM_OK);
-
-    pool.RequestSerialAbort();
-    EXPECT_EQ(ReadChannelParamsAfterPoll(device.get(), &device->m_channels[1]), COMM_OK);
-    EXPECT_EQ(device->m_channels[1].m_wordItems[0x21].value, 42);
-    EXPECT_TRUE(device->m_channels[1].m_bOnline);
-}
-
 TEST_F(DeviceOpsTest, BatchReadFillsEveryChannelAndPostsItsProgress)
 {
     SimBus bus({"--devices", "1", "--channels", "3", "--frozen"});
@@ -271,7 +257,7 @@ TEST_F(DeviceOpsTest, BatchReadFillsEveryChannelAndPostsItsProgress)
     EXPECT_EQ(messages.back().wParam, 1u);
 }
 
-TEST_F(DeviceOpsTest, StoppedBatchReadIsFollowedByOneThatReadsAgain)
+TEST_F(DeviceOpsTest, StoppedBatchReadEndsWithItsProgressDone)
 {
     SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
     auto device = project.AddDevice(1, 2);
@@ -285,14 +271,13 @@ TEST_F(DeviceOpsTest, StoppedBatchReadIsFollowedByOneThatReadsAgain)
     };
 
     ReadAllDeviceParams(device.get(), &notify);
+    EXPECT_EQ(bus.RequestCount(), 1);
     EXPECT_EQ(device->m_channels[1].m_wordItems[0x21].value, 0x21);
     EXPECT_EQ(device->m_channels[1].m_wordItems[0x41].value, 0);
     EXPECT_TRUE(device->m_channels[1].m_bParamsLoaded);
-    EXPECT_EQ(notify.Messages().back().message, WM_PROGRESS_DONE);
-
-    notify.onProgress = nullptr;
-    EXPECT_EQ(ReadAllDeviceParams(device.get(), &notify), COMM_OK);
-    EXPECT_EQ(device->m_channels[1].m_wordItems[0x41].value, 0x41);
+    const auto messages = notify.Messages();
+    EXPECT_EQ(messages.back().message, WM_PROGRESS_DONE);
+    EXPECT_EQ(messages[messages.size() - 2].progress->overallPos, 256);
 }
 
 TEST_F(DeviceOpsTest, BatchReadStoresNoParameterBeyondTheTable)

@@ -176,6 +176,59 @@ TEST_F(SerialCommandPoolTest, ScanThenMonitoringCyclesStoreEveryChannel)
     EXPECT_EQ(second->m_channels[2].m_wStatusHigh, 5);
     EXPECT_TRUE(pool.IsLinkOnline());
     EXPECT_TRUE(pool.IsStatusValid());
+    // Scan, online check, watch start (two) and connection test; the cycles post none.
+    EXPECT_EQ(CountMessages(notify->Messages(), WM_LINK_STATE_CHANGED), 5u);
+}
+
+// The watch start sends five reads: its own decimal-point read, then the poll. Letting the
+// third, fourth or fifth reply fail shows which values were read before it.
+TEST_F(SerialCommandPoolTest, WatchStartReadsDecimalsPvSvAndStatusInThatOrder)
+{
+    SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
+    UseBus(bus);
+    bus.Expect("set 1 0 250");
+    bus.Expect("set 1 8 300");
+    bus.Expect("alarm 1 0 5");
+    auto device = project.AddDevice(1, 2);
+    CDeviceChannel& channel = device->m_channels[0];
+    pool.Start();
+
+    struct Stored {
+        bool pv;
+        bool sv;
+        bool status;
+    };
+    const Stored expected[] = {{false, false, false}, {true, false, false}, {true, true, false}};
+    for (int failing = 3; failing <= 5; ++failing) {
+        SCOPED_TRACE(failing);
+        channel.m_nPV = 0;
+        channel.m_nSV = 0;
+        channel.m_wStatusHigh = 0;
+        bus.Expect("fault split " + std::to_string(failing - 1));
+        bus.Expect("fault crc");
+        pool.QueueWatchStart(device);
+        ASSERT_TRUE(WaitForReportCount(static_cast<size_t>(failing - 2)));
+        EXPECT_EQ(notify->Reports().back().result, COMM_CRC_ERROR);
+        EXPECT_FALSE(pool.IsWatchEnabled());
+        const Stored& stored = expected[failing - 3];
+        EXPECT_EQ(channel.m_nPV == 250, stored.pv);
+        EXPECT_EQ(channel.m_nSV == 300, stored.sv);
+        EXPECT_EQ(channel.m_wStatusHigh == 5, stored.status);
+    }
+}
+
+TEST_F(SerialCommandPoolTest, WatchStartForAnOfflineDeviceWithoutAnswerLeavesMonitoringOff)
+{
+    auto device = project.AddDevice(1, 2, false);
+    pool.SetLinkOnline(true);
+    pool.Start();
+
+    pool.QueueWatchStart(device);
+    ASSERT_TRUE(WaitForReportCount(1));
+    EXPECT_EQ(notify->Reports()[0].result, COMM_PORT_BUSY);
+    EXPECT_FALSE(pool.IsWatchEnabled());
+    EXPECT_FALSE(pool.IsLinkOnline());
+    EXPECT_EQ(CountMessages(notify->Messages(), WM_LINK_STATE_CHANGED), 2u);
 }
 
 TEST_F(SerialCommandPoolTest, WriteReachesTheSimulatorsRegister)
@@ -234,6 +287,47 @@ TEST_F(SerialCommandPoolTest, BatchReadRunsBusyAndReportsItsProgress)
     EXPECT_FALSE(pool.IsSerialBusy());
     EXPECT_EQ(device->m_channels[1].m_wordItems[0x49].value, 0x49);
     EXPECT_EQ(CountMessages(notify->Messages(), WM_PROGRESS_DONE), 1u);
+}
+
+TEST_F(SerialCommandPoolTest, StoppedBatchReadIsFollowedByOneThatReadsAgain)
+{
+    SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
+    UseBus(bus);
+    auto device = project.AddDevice(1, 2);
+    UseOnlyItems(*device, 0, {0x20, 0x40});
+    notify->onProgress = [this](const CommProgress& progress) {
+        if (progress.stepPos == 0x30) {
+            pool.RequestSerialAbort();
+        }
+    };
+    pool.Start();
+
+    pool.QueueReadAllReg(device);
+    ASSERT_TRUE(WaitForReportCount(1));
+    EXPECT_EQ(device->m_channels[1].m_wordItems[0x41].value, 0);
+    EXPECT_TRUE(pool.IsSerialAbortRequested());
+
+    notify->onProgress = nullptr;
+    pool.QueueReadAllReg(device);
+    ASSERT_TRUE(WaitForReportCount(2));
+    EXPECT_EQ(notify->Reports()[1].result, COMM_OK);
+    EXPECT_EQ(device->m_channels[1].m_wordItems[0x41].value, 0x41);
+}
+
+TEST_F(SerialCommandPoolTest, ChannelReadAfterAStoppedBatchReadsEveryParameter)
+{
+    SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
+    UseBus(bus);
+    auto device = project.AddDevice(1, 2);
+    UseOnlyItems(*device, 1, {0x21, 0x41});
+    pool.RequestSerialAbort();
+    pool.Start();
+
+    pool.QueueReadSingleChannelRegs(device, &device->m_channels[1]);
+    ASSERT_TRUE(WaitForReportCount(1));
+    EXPECT_EQ(notify->Reports()[0].result, COMM_OK);
+    EXPECT_EQ(device->m_channels[1].m_wordItems[0x41].value, 0x41);
+    EXPECT_FALSE(pool.IsSerialBusy());
 }
 
 TEST_F(SerialCommandPoolTest, DeviceRemovedWhileItsCommandIsQueuedStaysValid)
