@@ -1,13 +1,17 @@
 #pragma once
-#include "shell/ChartViewPages.h"
+#include "dialogs/DlgParamScroll.h"
+#include "dialogs/DlgScroll.h"
+#include "shell/ChartView.h"
 
-class CDlgParamScroll;
-class CDlgScroll;
+// The view's overview page and channel page while their windows exist, else null.
+inline CDlgScroll* OverviewPageOf(CChartView* view)
+{
+    ChartViewOverviewPage* page = view != nullptr ? view->OverviewPage() : nullptr;
+    return page != nullptr ? qobject_cast<CDlgScroll*>(page->Widget()) : nullptr;
+}
 
-// The main view's two pages made from the overview page and the channel page.
-ChartViewPages CreateChartViewPages(QWidget* tabControl);
-
-// The page widgets behind the view's pages; null when a page is not one of these or its
-// window is gone.
-CDlgScroll* OverviewPageWidget(ChartViewOverviewPage* page);
-CDlgParamScroll* ChannelPageWidget(ChartViewChannelPage* page);
+inline CDlgParamScroll* ChannelPageOf(CChartView* view)
+{
+    ChartViewChannelPage* page = view != nullptr ? view->ChannelPage() : nullptr;
+    return page != nullptr ? qobject_cast<CDlgParamScroll*>(page->Widget()) : nullptr;
+}
