@@ -60,13 +60,9 @@ public:
     // True while a batch read should stop: an abort was requested, or the worker is stopping.
     bool IsSerialAbortRequested() const { return m_bAbort || m_bStop; }
     void RequestSerialAbort() { m_bAbort = true; }
-    // A batch or channel read begins: an abort requested before concerned an earlier one.
-    // Busy from here on, so an abort the user requests now reaches this read.
-    void BeginSerialBatch()
-    {
-        m_bAbort = false;
-        m_bBusy = true;
-    }
+    // A batch or channel read clears the request of an earlier one just before it turns
+    // busy, so that an abort the user requests while it is busy reaches it.
+    void ClearSerialAbort() { m_bAbort = false; }
 
     void SetWatchEnabled(bool on) { m_bWatch = on; }
     bool IsWatchEnabled() const { return m_bWatch; }

@@ -42,7 +42,8 @@ COMM_RESULT CSerialCommandReadAllReg_MultiChannel::Execute()
     if (ReadDeviceDecimals(m_pDevice.get()) != COMM_OK) {
         pool.SetLinkOnline(false);
     }
-    pool.BeginSerialBatch();
+    pool.ClearSerialAbort();
+    pool.SetSerialBusy(true);
     const COMM_RESULT result = ReadAllDeviceParams(m_pDevice.get(), m_pNotify.get());
     if (result != COMM_OK) {
         pool.SetLinkOnline(false);
@@ -59,7 +60,8 @@ COMM_RESULT CSerialCommandReadSingleChannelRegs_MultiChannel::Execute()
     }
     CSerialCommandPool& pool = GetSerialCommandPool();
     OpenCommandPort();
-    pool.BeginSerialBatch();
+    pool.ClearSerialAbort();
+    pool.SetSerialBusy(true);
     const COMM_RESULT result = ReadChannelParamsAfterPoll(m_pDevice.get(), m_pChannel);
     if (result != COMM_OK) {
         pool.SetLinkOnline(false);

@@ -51,13 +51,12 @@ bool CallOnReceiverThread(QObject* receiver, std::function<void()> handler, std:
         state->changed.notify_all();
     });
     std::unique_lock lock(state->mutex);
-    state->changed.wait(lock, [&] {
-        return state->phase == CallState::Phase::Done ||
-               (stop.stop_requested() && state->phase == CallState::Phase::Pending);
-    });
+    state->changed.wait(lock, [&] { return state->phase == CallState::Phase::Done || stop.stop_requested(); });
     if (state->phase == CallState::Phase::Done) {
         return true;
     }
-    state->phase = CallState::Phase::Cancelled;
+    if (state->phase == CallState::Phase::Pending) {
+        state->phase = CallState::Phase::Cancelled;
+    }
     return false;
 }

@@ -5,7 +5,9 @@
 class QObject;
 
 // Runs `handler` on the receiver's thread and waits until it has run: the stand-in for a
-// message a worker sends to a window. The wait also ends when `stop` is requested before
-// the handler started; the handler then never runs. Called on the receiver's own thread,
-// the handler runs at once. Returns true when the handler ran.
+// message a worker sends to a window. The wait also ends when `stop` is requested: a handler
+// that has not started then never runs, one that is running (say, inside a message box)
+// finishes on its own, so it must own everything it uses (capture by value). Called on the
+// receiver's own thread, the handler runs at once. Returns true when the handler ran to its end
+// before the wait ended.
 bool CallOnReceiverThread(QObject* receiver, std::function<void()> handler, std::stop_token stop);

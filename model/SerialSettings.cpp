@@ -1,8 +1,8 @@
 #include "model/SerialSettings.h"
 
-int g_SerialPortNumber = -1;
-int g_SerialBaudRate = 38400;
-int g_SerialDataBits = 8;
-int g_SerialParity = 0;
-int g_SerialStopBits = 0;
-int g_SerialFlowControl = 0;
+std::atomic<int> g_SerialPortNumber{-1};
+std::atomic<int> g_SerialBaudRate{38400};
+std::atomic<int> g_SerialDataBits{8};
+std::atomic<int> g_SerialParity{0};
+std::atomic<int> g_SerialStopBits{0};
+std::atomic<int> g_SerialFlowControl{0};

@@ -21,7 +21,7 @@ public:
         SetModuleDirOverride(m_dir.Path());
         g_Project.ClearDevices();
         CSerialCommandPool& pool = GetSerialCommandPool();
-        pool.BeginSerialBatch();  // clears an abort request
+        pool.ClearSerialAbort();
         pool.SetSerialBusy(false);
         pool.SetWatchEnabled(false);
         pool.SetLinkOnline(false);

@@ -119,3 +119,36 @@ TEST(ReceiverThreadCall, StopEndsTheWaitAndTheHandlerNeverRuns)
     QCoreApplication::processEvents();
     EXPECT_FALSE(ran);
 }
+
+TEST(ReceiverThreadCall, StopEndsTheWaitWhileTheHandlerRuns)
+{
+    App();
+    QObject receiver;
+    std::atomic<bool> handlerStarted{false};
+    std::atomic<bool> workerReturned{false};
+    std::jthread worker([&](std::stop_token stop) {
+        const bool completed = CallOnReceiverThread(
+            &receiver,
+            [&handlerStarted, &workerReturned] {
+                handlerStarted = true;
+                // A handler that waits, like a message box, until the worker has given up on it.
+                while (!workerReturned) {
+                    std::this_thread::yield();
+                }
+            },
+            stop);
+        EXPECT_FALSE(completed);
+        workerReturned = true;
+    });
+    std::thread stopper([&] {
+        while (!handlerStarted) {
+            std::this_thread::yield();
+        }
+        worker.request_stop();
+    });
+    while (!workerReturned) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    stopper.join();
+    worker.join();
+}
