@@ -97,6 +97,7 @@ TEST_F(DlgHistoryChartTest, QueryDrawsTheChosenChannelInItsColour)
         }
     }
     EXPECT_GT(green, 100);
+    // HISTORY_CHART_SHOT=file.png keeps a picture of the dialog for a look by eye.
     if (const char* shot = std::getenv("HISTORY_CHART_SHOT")) {
         dialog->grab().save(shot);
     }
