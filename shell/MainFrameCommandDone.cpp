@@ -94,7 +94,7 @@ int CMainFrame::OnSerialCommandDone(CSerialCommandBase* command, COMM_RESULT res
                           MessageIcon::Information);
             break;
         case CommandDoneStep::ShowMonitorFailedBox:
-            ShowPromptBox(this, QString::asprintf(LoadString(35000).c_str(), g_SerialPortNumber),
+            ShowPromptBox(this, QString::asprintf(LoadString(35000).c_str(), g_SerialPortNumber.load()),
                           MessageIcon::Information);
             break;
         case CommandDoneStep::RefreshTree: RefreshTree(); break;
