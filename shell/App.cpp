@@ -24,8 +24,6 @@ bool CChartApp::InitInstance(const QStringList& arguments)
     LoadChartSettings();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     SetRegistryKey(QStringLiteral("Tervana"), LoadQString(57344));
-    // Every look is a palette over one style that honours it.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     // A file named on the command line must at least be readable, or the start ends here.
     const QString projectPath = arguments.size() >= 2 ? arguments.at(1) : QString();
@@ -34,6 +32,8 @@ bool CChartApp::InitInstance(const QStringList& arguments)
         return false;
     }
 
+    // Every look is a palette over one style that honours it.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     m_pMainFrame = std::make_unique<CMainFrame>();
     auto* view = new CChartView(m_pMainFrame.get());
     m_pMainFrame->SetChartView(view);

@@ -44,6 +44,7 @@ void CMainFrame::OnDeleteDevice()
         return;
     }
     if (g_pCurDevice) {
+        StopMonitoringForDeviceChange();
         overview->RemoveDeviceTiles(g_pCurDevice.get());
         g_Project.RemoveDevice(g_pCurDevice.get());
     }
@@ -127,6 +128,7 @@ void CMainFrame::OnGetModel()
 
 void CMainFrame::ScanDevices()
 {
+    StopMonitoringForDeviceChange();
     if (!EnsureSerialPort(this)) {
         return;
     }

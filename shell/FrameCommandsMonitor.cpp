@@ -64,6 +64,13 @@ void CMainFrame::OnStopMonitor()
     UpdateCommandStates();
 }
 
+void CMainFrame::StopMonitoringForDeviceChange()
+{
+    if (GetSerialCommandPool().IsWatchEnabled()) {
+        OnStopMonitor();
+    }
+}
+
 void CMainFrame::OnSaveScreenshot()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -42,6 +42,7 @@ bool CMainFrame::AskToDiscardProject()
     if (answer == IDYES) {
         OnSaveProject();
     }
+    StopMonitoringForDeviceChange();
     m_pChartView->ClearPages();
     ClearProject();
     return true;

@@ -113,6 +113,9 @@ private:
     void CreateProjectPane();
     void LoadPlcCatalog();
     bool AskToDiscardProject();
+    // Commands that delete device records end monitoring first, so that no cycle or logging
+    // task goes on with devices that have left the project.
+    void StopMonitoringForDeviceChange();
     void ClearProject();
     void PostToView(unsigned message, uintptr_t wParam = 0, intptr_t lParam = 0);
     void RefreshTree();

@@ -1,6 +1,7 @@
 #include "shell/SplashWnd.h"
 
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 
 void CSplashWnd::ShowSplashScreen(QWidget* parent)
@@ -20,9 +21,10 @@ CSplashWnd::CSplashWnd(QWidget* parent, const QPixmap& picture)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(m_bitmap.size());
-    const QRect area = parent != nullptr ? parent->frameGeometry() : QRect();
-    if (area.isValid()) {
-        move(area.center() - rect().center());
+    // The frame is not shown yet: centre over the screen it will be maximised on.
+    const QScreen* screen = parent != nullptr ? parent->screen() : nullptr;
+    if (screen != nullptr) {
+        move(screen->availableGeometry().center() - rect().center());
     }
     QTimer::singleShot(kShowMs, this, &CSplashWnd::OnTimer);
     show();

@@ -162,3 +162,21 @@ TEST(ProgramRun, ScanMonitorAndShutDown)
     SetMessageBoxHandler({});
     SetModuleDirOverride("");
 }
+
+TEST(ProgramRun, MissingProjectFileOnTheCommandLineEndsTheStart)
+{
+    TempDir folder;
+    SetModuleDirOverride(folder.Path());
+    std::vector<QString> boxes;
+    SetMessageBoxHandler([&boxes](const MessageBoxRequest& request) {
+        boxes.push_back(request.text);
+        return IDOK;
+    });
+    const QString missing = QString::fromStdString(folder.File("missing.tvn"));
+    EXPECT_FALSE(theApp.InitInstance({QStringLiteral("TervanaQM6"), missing}));
+    EXPECT_EQ(theApp.MainFrame(), nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].contains(missing));
+    SetMessageBoxHandler({});
+    SetModuleDirOverride("");
+}

@@ -248,6 +248,20 @@ TEST_F(MainFrameTest, DeletingADeviceMakesTheFirstOneCurrent)
     EXPECT_TRUE(g_Project.m_bModified);
 }
 
+TEST_F(MainFrameTest, DeletingADeviceWhileMonitoringStopsMonitoringFirst)
+{
+    g_Project.m_bLoaded = true;
+    AddProjectDevice(1, 2, true);
+    g_pCurDevice = AddProjectDevice(2, 2, true);
+    view->OnRebuildOverview();
+    GetSerialCommandPool().SetWatchEnabled(true);
+    view->SetWatching(true);
+    frame->OnDeleteDevice();
+    EXPECT_FALSE(GetSerialCommandPool().IsWatchEnabled());
+    EXPECT_FALSE(view->IsWatching());
+    EXPECT_EQ(g_Project.DeviceCount(), 1u);
+}
+
 TEST_F(MainFrameTest, ModelCommandWithoutPortAsksForOneFirst)
 {
     g_Project.m_bLoaded = true;
