@@ -29,7 +29,6 @@ enum FrameCommandId : int {
     ID_HELP_DOCUMENT = 406,
     ID_USER_MANUAL = 415,
     ID_APP_ABOUT = 57664,
-    ID_VIEW_TOOLBAR = 59392,
     ID_VIEW_STATUS_BAR = 59393,
 };
 

@@ -13,9 +13,8 @@
 #include "shell/CurrentSelection.h"
 #include "shell/FrameFileDialog.h"
 #include "shell/FrameNotifyTarget.h"
+#include "shell/FrameWaitCursor.h"
 #include "shell/MainFramePages.h"
-
-#include <QApplication>
 
 void CMainFrame::StartSerialLink()
 {
@@ -73,7 +72,7 @@ void CMainFrame::StopMonitoringForDeviceChange()
 
 void CMainFrame::OnSaveScreenshot()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FrameWaitCursor wait;
     CDlgParamScroll* page = ChannelPageOf(m_pChartView);
     if (g_pCurDevice && page != nullptr && page->LiveCurve() != nullptr) {
         const QString path = ChooseSaveFile(this, LoadQString(10453), QStringLiteral("png"));
@@ -81,5 +80,4 @@ void CMainFrame::OnSaveScreenshot()
             page->LiveCurve()->Chart()->SaveAsImage(path.toStdString(), g_ChartSettings.captureRect);
         }
     }
-    QApplication::restoreOverrideCursor();
 }

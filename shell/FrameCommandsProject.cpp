@@ -9,21 +9,7 @@
 #include "shell/ChartView.h"
 #include "shell/CurrentSelection.h"
 #include "shell/FrameFileDialog.h"
-
-#include <QApplication>
-
-namespace {
-
-// The wait cursor for the life of the guard.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-}  // namespace
+#include "shell/FrameWaitCursor.h"
 
 void CMainFrame::ClearProject()
 {
@@ -115,7 +101,7 @@ bool CMainFrame::OpenProject(const std::string& path)
     if (m_pChartView == nullptr) {
         return false;
     }
-    WaitCursor wait;
+    FrameWaitCursor wait;
     g_Project.m_strPath = path;
     const int code = OpenProjectFile(&g_Project);
     if (code == kProjectOpenOk && g_Project.DeviceCount() > 0) {

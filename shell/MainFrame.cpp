@@ -6,23 +6,19 @@
 #include "framework/StringTable.h"
 #include "framework/WindowMessage.h"
 #include "history/HistoryDb.h"
-#include "history/SQLTaskPool.h"
 #include "history/SampleClock.h"
 #include "model/PLCFactory.h"
 #include "shell/ChartView.h"
 #include "shell/FrameCommandIds.h"
 #include "shell/FrameCommandRules.h"
-#include "shell/FrameMenuLayout.h"
 #include "shell/FrameNotifyTarget.h"
+#include "shell/FrameWaitCursor.h"
 #include "shell/Looks.h"
 #include "shell/SplashWnd.h"
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QMenuBar>
 #include <QTimer>
-#include <QToolBar>
 
 static void InitFrameResources()
 {
@@ -54,10 +50,10 @@ CMainFrame::CMainFrame() : m_pNotify(std::make_shared<FrameNotifyTarget>(this))
     CSplashWnd::ShowSplashScreen(this);
     OnApplicationLook(m_nAppLook);
     BuildCommands();
-    BuildMenuBar();
     BuildToolBar();
     BuildStatusBar();
     CreateProjectPane();
+    BuildMenuBar();  // its bar menu lists the toolbar and the pane
     LoadPlcCatalog();
 
     auto* idle = new QTimer(this);
@@ -89,7 +85,7 @@ void CMainFrame::LoadPlcCatalog()
 
 void CMainFrame::OnApplicationLook(int lookId)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FrameWaitCursor wait;
     m_nAppLook = lookId;
     if (IsOffice2007Look(lookId)) {
         g_nOffice2007Look = lookId;
@@ -97,7 +93,6 @@ void CMainFrame::OnApplicationLook(int lookId)
     QApplication::setPalette(MakeLookPalette(LookColorsFor(lookId, g_nOffice2007Look)));
     update();
     WriteProfileInt(QStringLiteral("Workspace"), QStringLiteral("ApplicationLook"), lookId);
-    QApplication::restoreOverrideCursor();
     UpdateCommandStates();
 }
 
@@ -114,7 +109,7 @@ void CMainFrame::UpdateCommandStates()
     for (auto& [id, action] : m_actions) {
         if (id >= kFirstLookId && id <= kLastLookId) {
             action->setChecked(id == m_nAppLook);
-        } else if (id != ID_VIEW_TOOLBAR && id != ID_VIEW_STATUS_BAR) {
+        } else if (id != ID_VIEW_STATUS_BAR) {
             action->setEnabled(IsFrameCommandEnabled(id, state));
         }
     }

@@ -5,7 +5,6 @@
 #include "shell/ProjectPaneHost.h"
 
 #include <QMainWindow>
-#include <QPointer>
 
 #include <map>
 #include <memory>

@@ -1,6 +1,7 @@
 #include "shell/MainFrame.h"
 
 #include "framework/StringTable.h"
+#include "shell/ClassView.h"
 #include "shell/FrameCommandIds.h"
 #include "shell/FrameMenuLayout.h"
 #include "shell/StatusBarText.h"
@@ -79,8 +80,9 @@ void CMainFrame::BuildMenuBar()
     for (const FrameMenu& menuDef : FrameCommandMenus()) {
         if (index++ == kLooksMenuPosition) {
             QMenu* looks = bar->addMenu(QStringLiteral("皮肤(&V)"));
-            QAction* toolbars = looks->addAction(QStringLiteral("工具栏和停靠窗口(&T)"));
-            toolbars->setMenu(createPopupMenu());
+            QMenu* bars = looks->addMenu(QStringLiteral("工具栏和停靠窗口(&T)"));
+            bars->addAction(m_pToolBar->toggleViewAction());
+            bars->addAction(m_pClassView->toggleViewAction());
             QAction* statusBarToggle = looks->addAction(QStringLiteral("状态栏(&S)"));
             statusBarToggle->setCheckable(true);
             statusBarToggle->setChecked(true);
