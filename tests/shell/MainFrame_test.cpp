@@ -5,6 +5,7 @@
 
 #include "comm/SerialCommandPool.h"
 #include "comm/SerialCommands.h"
+#include "dialogs/DlgProgressBar.h"
 #include "dialogs/DlgScroll.h"
 #include "dialogs/DlgSerialPortSet.h"
 #include "framework/MessageBox.h"
@@ -23,6 +24,9 @@
 #include <QAction>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -349,6 +353,42 @@ TEST_F(MainFrameTest, ProgressWithoutADialogIsIgnored)
     EXPECT_EQ(frame->OnProgressOverallRange(&progress), 0);
     EXPECT_EQ(frame->OnProgressText(&progress), 0);
     EXPECT_EQ(frame->OnProgressStepPos(nullptr), 0);
+    EXPECT_EQ(frame->OnProgressDone(1, 0), 0);
+}
+
+TEST_F(MainFrameTest, ProgressReachesTheOpenDialogUntilItsEnd)
+{
+    g_Project.m_bLoaded = true;
+    g_pCurDevice = AddProjectDevice(1, 2, true);
+    CDlgProgressBar* shown = nullptr;
+    SetModalDialogHandler([&](QDialog& dialog) {
+        QTimer::singleShot(0, frame.get(), [&] {
+            shown = GetOpenProgressDialog();
+            ASSERT_NE(shown, nullptr);
+            CommProgress progress;
+            progress.overallRange = 8;
+            progress.overallPos = 3;
+            progress.stepRange = 256;
+            progress.stepPos = 17;
+            progress.station = 2;
+            progress.address = 0x1A;
+            EXPECT_EQ(frame->OnProgressOverallRange(&progress), 1);
+            EXPECT_EQ(frame->OnProgressStepRange(&progress), 1);
+            EXPECT_EQ(frame->OnProgressOverallPos(&progress), 1);
+            EXPECT_EQ(frame->OnProgressStepPos(&progress), 1);
+            EXPECT_EQ(frame->OnProgressText(&progress), 1);
+            EXPECT_EQ(shown->OverallBar()->maximum(), 8);
+            EXPECT_EQ(shown->OverallBar()->value(), 3);
+            EXPECT_EQ(shown->StepBar()->maximum(), 256);
+            EXPECT_EQ(shown->StepBar()->value(), 17);
+            EXPECT_EQ(shown->ProgressText()->text(), QStringLiteral("正在读取站号:2, 地址:0x1A..."));
+            EXPECT_EQ(frame->OnProgressDone(1, 0), 1);
+        });
+        return dialog.exec();
+    });
+    frame->OnReadDeviceParams();
+    EXPECT_NE(shown, nullptr);
+    EXPECT_EQ(GetOpenProgressDialog(), nullptr);
     EXPECT_EQ(frame->OnProgressDone(1, 0), 0);
 }
 
