@@ -27,7 +27,7 @@ function(tervana_library name)
 endfunction()
 
 # tervana_tests(LIBS ...): one test program per *_test.cpp in the calling folder.
-# Helpers shared by the folder's tests live in its *.cpp files without the suffix.
+# Helpers shared by the folder's tests live in its other *.cpp files, built once into a library.
 function(tervana_tests)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -37,17 +37,30 @@ function(tervana_tests)
     list(REMOVE_ITEM support ${tests})
   endif()
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  # The folder's helpers are built once, into a library every test program of the folder links.
+  set(helpers "")
+  if(support)
+    set(helpers ${folder}_test_helpers)
+    add_library(${helpers} STATIC ${support})
+    set_target_properties(${helpers} PROPERTIES AUTOMOC ON)
+    tervana_moc_follows_file_list(${helpers} ${support})
+    target_include_directories(${helpers} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    target_compile_definitions(${helpers} PUBLIC
+      TERVANA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      TERVANA_RUNTIME_DIR="${TERVANA_RUNTIME_DIR}")
+    target_link_libraries(${helpers} PUBLIC ${ARG_LIBS} GTest::gtest GTest::gmock)
+  endif()
   foreach(test ${tests})
     get_filename_component(base ${test} NAME_WE)
     set(target ${folder}_${base})
-    add_executable(${target} ${test} ${support})
+    add_executable(${target} ${test})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests AUTOMOC ON)
-    tervana_moc_follows_file_list(${target} ${test} ${support})
+    tervana_moc_follows_file_list(${target} ${test})
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     target_compile_definitions(${target} PRIVATE
       TERVANA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       TERVANA_RUNTIME_DIR="${TERVANA_RUNTIME_DIR}")
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+    target_link_libraries(${target} PRIVATE ${helpers} ${ARG_LIBS} GTest::gtest_main GTest::gmock)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT 300)
   endforeach()
