@@ -49,10 +49,15 @@ const std::map<int, Handler>& CommandHandlers()
     return handlers;
 }
 
+// A menu text "name\tkey" gives the entry's text and its shortcut.
 QString MenuText(const char* text)
 {
-    // The accelerator is shown by the action's shortcut.
     return QString::fromUtf8(text).section(QLatin1Char('\t'), 0, 0);
+}
+
+QKeySequence MenuShortcut(const char* text)
+{
+    return QKeySequence::fromString(QString::fromUtf8(text).section(QLatin1Char('\t'), 1));
 }
 
 }  // namespace
@@ -108,6 +113,7 @@ void CMainFrame::BuildMenuBar()
                 continue;
             }
             QAction* action = menu->addAction(MenuText(entry.text));
+            action->setShortcut(MenuShortcut(entry.text));
             auto handler = handlers.find(entry.id);
             if (entry.id == ID_APP_EXIT) {
                 connect(action, &QAction::triggered, this, &QWidget::close);
@@ -117,9 +123,6 @@ void CMainFrame::BuildMenuBar()
             m_actions.emplace(entry.id, action);
         }
     }
-    CommandAction(ID_PROJECT_NEW)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    CommandAction(ID_PROJECT_OPEN)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    CommandAction(ID_PROJECT_SAVE)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
 }
 
 void CMainFrame::BuildToolBar()

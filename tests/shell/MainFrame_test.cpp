@@ -25,6 +25,8 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QTimer>
 #include <QToolBar>
@@ -141,6 +143,24 @@ TEST_F(MainFrameTest, ToolbarShowsTheFourteenCommandsWithLabels)
                                    "历史曲线", "历史报警", "串口", "设置"}));
     EXPECT_EQ(toolbar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
     EXPECT_EQ(frame->CommandAction(ID_PROJECT_NEW)->toolTip(), QStringLiteral("创建温度监控工程文件"));
+}
+
+TEST_F(MainFrameTest, MenuBarOrderAndAccelerators)
+{
+    QStringList titles;
+    for (const QAction* action : frame->menuBar()->actions()) {
+        titles << action->text();
+    }
+    EXPECT_EQ(titles, QStringList({"工程(&F)", "设备(&V)", "通道(&C)", "监控(&F)", "日志(&F)", "设置(&F)", "皮肤(&V)",
+                                   "帮助(&H)"}));
+    const QList<QAction*> project = frame->menuBar()->actions().at(0)->menu()->actions();
+    EXPECT_EQ(project.at(0)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_EQ(project.at(1)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    EXPECT_EQ(project.at(2)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    const QList<QAction*> device = frame->menuBar()->actions().at(1)->menu()->actions();
+    frame->UpdateCommandStates();
+    EXPECT_EQ(device.at(0)->text(), QStringLiteral("添加设备(&A)"));
+    EXPECT_FALSE(device.at(0)->isEnabled());
 }
 
 TEST_F(MainFrameTest, NewWhileLoadedAnsweredNoDiscardsAndSaveAsksForAPath)
