@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -410,6 +411,17 @@ TEST_F(MainFrameTest, ProgressReachesTheOpenDialogUntilItsEnd)
     EXPECT_NE(shown, nullptr);
     EXPECT_EQ(GetOpenProgressDialog(), nullptr);
     EXPECT_EQ(frame->OnProgressDone(1, 0), 0);
+}
+
+TEST_F(MainFrameTest, ScreenshotSavesTheLiveCurveAsPicture)
+{
+    g_pCurDevice = AddProjectDevice(1, 2, true);
+    savePath = QString::fromStdString(folder.File("curve.png"));
+    frame->OnSaveScreenshot();
+    QImage picture(savePath);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(800, 500));
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(MainFrameTest, HelpAndManualMissingBesideTheProgram)
