@@ -1,0 +1,55 @@
+#include "shell/App.h"
+
+#include "framework/MessageBox.h"
+#include "framework/ProfileSettings.h"
+#include "framework/StringTable.h"
+#include "model/ChartSettings.h"
+#include "shell/ChartView.h"
+#include "shell/MainFrame.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QStyleFactory>
+
+#include <cstdlib>
+#include <ctime>
+
+CChartApp theApp;
+
+CChartApp::CChartApp() = default;
+CChartApp::~CChartApp() = default;
+
+bool CChartApp::InitInstance(const QStringList& arguments)
+{
+    LoadChartSettings();
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    SetRegistryKey(QStringLiteral("Tervana"), LoadQString(57344));
+
+    // A file named on the command line must at least be readable, or the start ends here.
+    const QString projectPath = arguments.size() >= 2 ? arguments.at(1) : QString();
+    if (!projectPath.isEmpty() && !QFileInfo(projectPath).isReadable()) {
+        ShowAppMessageBox(QStringLiteral("无法打开文件“%1”。").arg(projectPath));
+        return false;
+    }
+
+    // Every look is a palette over one style that honours it.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    m_pMainFrame = std::make_unique<CMainFrame>();
+    auto* view = new CChartView(m_pMainFrame.get());
+    m_pMainFrame->SetChartView(view);
+    view->OnInitialUpdate();
+
+    m_pMainFrame->showMaximized();
+    m_pMainFrame->setWindowTitle(LoadQString(10022));
+    if (!projectPath.isEmpty()) {
+        m_pMainFrame->OpenProject(projectPath.toStdString());
+    }
+    return true;
+}
+
+int CChartApp::ExitInstance()
+{
+    SaveChartSettings();
+    m_pMainFrame.reset();
+    return 0;
+}

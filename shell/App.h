@@ -1,0 +1,27 @@
+#pragma once
+#include <QStringList>
+
+#include <memory>
+
+class CChartView;
+class CMainFrame;
+
+// The application object: sets the process up, builds the main window with its view, shows
+// it and opens a project named on the command line; ExitInstance finishes after the event
+// loop.
+class CChartApp {
+public:
+    CChartApp();
+    ~CChartApp();
+
+    // `arguments` as the process got them (the program first). False when the start ended.
+    bool InitInstance(const QStringList& arguments);
+    int ExitInstance();
+
+    CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
+
+private:
+    std::unique_ptr<CMainFrame> m_pMainFrame;
+};
+
+extern CChartApp theApp;

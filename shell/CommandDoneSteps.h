@@ -1,0 +1,32 @@
+#pragma once
+#include "comm/CommResult.h"
+#include "comm/SerialCommand.h"
+
+#include <vector>
+
+// What the main frame does with a finished serial command, step by step in order.
+enum class CommandDoneStep {
+    ShowCycleTitle,          // title := string 35009 with the last monitoring cycle
+    PostRebuildOverview,     // WM_REBUILD_OVERVIEW to the view
+    PostResetOverview,       // WM_RESET_OVERVIEW
+    PostSetCurrentChannel,   // WM_SET_CURRENT_CHANNEL (command's device, default channel)
+    PostSetCurrentDevice,    // WM_SET_CURRENT_DEVICE (command's device)
+    ViewSetCurrentDevice,    // the view's OnSetCurrentDevice (command's device)
+    ViewSetCommandChannel,   // the view's OnSetCurrentChannel (command's device and channel)
+    ViewKeepCurrentChannel,  // the view's OnSetCurrentChannel (command's device, current channel)
+    ViewWatchingOn,
+    ViewWatchingOff,
+    QueueReadAllStatus,
+    SelectOverviewPage,      // WM_SELECT_PAGE (0) when the selected page is not 0
+    AskReadAllParams,        // string 10421; Yes posts WM_RUN_PROGRESS_DIALOG (4)
+    DeviceOffline,           // the command's device
+    CurrentDeviceOffline,    // g_pCurDevice, when set
+    ClearStatusValid,
+    ClearWatch,              // the command pool's watch flag
+    ShowResultBox,           // string 34664 + result with the COM number
+    ShowMonitorFailedBox,    // string 35000 with the COM number
+    RefreshTree,
+    UpdateStatusBar,
+};
+
+std::vector<CommandDoneStep> CommandDoneSteps(SerialCommandKind kind, COMM_RESULT result, bool hasDevice);

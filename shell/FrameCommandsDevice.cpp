@@ -1,0 +1,161 @@
+#include "shell/MainFrame.h"
+
+#include "comm/SerialCommandPool.h"
+#include "dialogs/DlgAddDevice.h"
+#include "dialogs/DlgProgressBar.h"
+#include "dialogs/DlgScroll.h"
+#include "dialogs/DlgSerialPortSet.h"
+#include "dialogs/DlgSetChannelName.h"
+#include "framework/MessageBox.h"
+#include "framework/Messages.h"
+#include "framework/StringTable.h"
+#include "model/Project.h"
+#include "model/SerialSettings.h"
+#include "shell/ChartView.h"
+#include "shell/ChartViewSelection.h"
+#include "shell/CurrentSelection.h"
+#include "shell/FrameModalRunner.h"
+#include "shell/MainFramePages.h"
+
+namespace {
+
+const QString kDeviceOffline = QStringLiteral("当前设备未联机，请先联机！");
+
+// A COM port is known, or the user chooses one now; false (after "串口错误！") otherwise.
+bool EnsureSerialPort(QWidget* parent)
+{
+    if (g_SerialPortNumber != -1) {
+        return true;
+    }
+    CDlgSerialPortSet dialog(parent);
+    if (RunModalDialog(dialog) == QDialog::Accepted) {
+        return true;
+    }
+    ShowAppMessageBox(QStringLiteral("串口错误！"));
+    return false;
+}
+
+}  // namespace
+
+void CMainFrame::OnDeleteDevice()
+{
+    CDlgScroll* overview = OverviewPageOf(m_pChartView);
+    if (overview == nullptr) {
+        return;
+    }
+    if (g_pCurDevice) {
+        StopMonitoringForDeviceChange();
+        overview->RemoveDeviceTiles(g_pCurDevice.get());
+        g_Project.RemoveDevice(g_pCurDevice.get());
+    }
+    if (g_Project.DeviceCount() == 0) {
+        g_pCurDevice = nullptr;
+        m_pChartView->OnSetCurrentChannel(nullptr, {});
+        g_Project.m_bLoaded = false;
+    } else {
+        g_pCurDevice = g_Project.GetDevice(0);
+        // The view makes the first channel current and shows it on the channel page, which
+        // so leaves the deleted device's records.
+        m_pChartView->OnSetCurrentChannel(g_pCurDevice, FirstChannelOf(g_pCurDevice));
+    }
+    RefreshTree();
+    UpdateStatusBar();
+    g_Project.m_bModified = true;
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnDeviceProperties()
+{
+    CDlgScroll* overview = OverviewPageOf(m_pChartView);
+    if (overview == nullptr) {
+        return;
+    }
+    if (!g_pCurDevice) {
+        ShowPromptBox(this, LoadQString(10443), MessageIcon::Information);
+        return;
+    }
+    CDlgAddDevice dialog(g_pCurDevice, this, m_prototypes);
+    if (RunModalDialog(dialog) != QDialog::Accepted) {
+        return;
+    }
+    PostToView(WM_REBUILD_OVERVIEW);
+    RefreshTree();
+    UpdateStatusBar();
+    g_Project.m_bModified = true;
+    overview->RefreshTiles();
+}
+
+void CMainFrame::OnRenameChannel()
+{
+    if (!g_pCurChannel) {
+        return;
+    }
+    CDlgSetChannelName dialog(g_pCurChannel, this);
+    if (RunModalDialog(dialog) != QDialog::Accepted) {
+        return;
+    }
+    RefreshTree();
+    UpdateStatusBar();
+    g_Project.m_bModified = true;
+}
+
+void CMainFrame::OnShowCurve()
+{
+    if (g_pCurChannel) {
+        g_pCurChannel->m_bCurveVisible = true;
+    }
+}
+
+void CMainFrame::OnHideCurve()
+{
+    if (g_pCurChannel) {
+        g_pCurChannel->m_bCurveVisible = false;
+    }
+}
+
+void CMainFrame::OnGetModel()
+{
+    if (!EnsureSerialPort(this)) {
+        return;
+    }
+    UpdateStatusBar();
+    if (g_pCurDevice) {
+        GetSerialCommandPool().QueueReadSinglePlcStatus(g_pCurDevice);
+    } else {
+        ShowAppMessageBox(LoadQString(10443));
+    }
+}
+
+void CMainFrame::ScanDevices()
+{
+    StopMonitoringForDeviceChange();
+    if (!EnsureSerialPort(this)) {
+        return;
+    }
+    UpdateStatusBar();
+    GetSerialCommandPool().QueueGetMainAllDevice();
+}
+
+void CMainFrame::OnReadDeviceParams()
+{
+    if (!g_pCurDevice) {
+        ShowAppMessageBox(LoadQString(10443));
+    } else if (!g_pCurDevice->m_bOnline) {
+        ShowAppMessageBox(kDeviceOffline);
+    } else {
+        OnRunProgressDialog(CDlgProgressBar::kModeReadAllParams);
+    }
+}
+
+void CMainFrame::OnReadChannelParams()
+{
+    if (!g_pCurDevice) {
+        ShowAppMessageBox(LoadQString(10443));
+    } else if (!g_pCurDevice->m_bOnline) {
+        ShowAppMessageBox(kDeviceOffline);
+    } else if (!g_pCurChannel) {
+        ShowAppMessageBox(LoadQString(10445));
+    } else {
+        GetSerialCommandPool().QueueReadSingleChannelRegs(g_pCurDevice, g_pCurChannel.get());
+    }
+}

@@ -1,0 +1,46 @@
+#include "shell/MainFrame.h"
+
+#include "dialogs/DlgHistoryAlarm.h"
+#include "dialogs/DlgHistoryChart.h"
+#include "dialogs/DlgSerialPortSet.h"
+#include "dialogs/DlgSetTemperatureRange.h"
+#include "dialogs/DlgSystemSetting.h"
+#include "shell/ChartView.h"
+#include "shell/FrameModalRunner.h"
+
+void CMainFrame::OnHistoryCurve()
+{
+    CDlgHistoryChart dialog(this);
+    RunModalDialog(dialog);
+}
+
+void CMainFrame::OnHistoryAlarm()
+{
+    CDlgHistoryAlarm dialog(this);
+    RunModalDialog(dialog);
+}
+
+void CMainFrame::OnSystemSettings()
+{
+    CDlgSystemSetting dialog(this);
+    RunModalDialog(dialog);
+}
+
+void CMainFrame::OnSerialSettings()
+{
+    CDlgSerialPortSet dialog(this);
+    if (RunModalDialog(dialog) == QDialog::Accepted) {
+        UpdateStatusBar();
+    }
+}
+
+void CMainFrame::OnSetCurveRange()
+{
+    if (m_pChartView == nullptr) {
+        return;
+    }
+    CDlgSetTemperatureRange dialog(this);
+    if (RunModalDialog(dialog) == QDialog::Accepted) {
+        m_pChartView->SetCurveRange(dialog.m_dMinimum, dialog.m_dMaximum);
+    }
+}

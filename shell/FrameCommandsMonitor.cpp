@@ -1,0 +1,83 @@
+#include "shell/MainFrame.h"
+
+#include "comm/SerialCommandPool.h"
+#include "controls/ChartCtrl.h"
+#include "dialogs/DlgChart.h"
+#include "dialogs/DlgParamScroll.h"
+#include "dialogs/SerialPortChoice.h"
+#include "framework/StringTable.h"
+#include "history/SQLTaskPool.h"
+#include "model/ChartSettings.h"
+#include "model/SerialSettings.h"
+#include "shell/ChartView.h"
+#include "shell/CurrentSelection.h"
+#include "shell/FrameFileDialog.h"
+#include "shell/FrameNotifyTarget.h"
+#include "shell/FrameWaitCursor.h"
+#include "shell/MainFramePages.h"
+
+void CMainFrame::StartSerialLink()
+{
+    const int port = FindFirstRealComPort();
+    if (port != -1) {
+        g_SerialPortNumber = port;
+    }
+    CSerialCommandPool& pool = GetSerialCommandPool();
+    pool.SetWatchEnabled(false);
+    pool.SetNotifyTarget(m_pNotify);
+    StartSerialCommandPool();
+}
+
+void CMainFrame::StartHistoryLogging()
+{
+    CSQLTaskPool& tasks = GetSQLTaskPool();
+    tasks.m_bLogging = true;
+    tasks.Start();
+}
+
+void CMainFrame::StopHistoryLogging()
+{
+    CSQLTaskPool& tasks = GetSQLTaskPool();
+    tasks.m_bLogging = false;
+    tasks.Stop();
+}
+
+void CMainFrame::OnStartMonitor()
+{
+    StartHistoryLogging();
+    GetSerialCommandPool().QueueWatchStart(g_pCurDevice);
+}
+
+void CMainFrame::OnStopMonitor()
+{
+    GetSerialCommandPool().SetWatchEnabled(false);
+    if (m_pChartView == nullptr) {
+        return;
+    }
+    m_pChartView->SetWatching(false);
+    StopHistoryLogging();
+    CDlgParamScroll* page = ChannelPageOf(m_pChartView);
+    if (page != nullptr && page->LiveCurve() != nullptr) {
+        page->LiveCurve()->HideAllSeries();
+    }
+    UpdateCommandStates();
+}
+
+void CMainFrame::StopMonitoringForDeviceChange()
+{
+    if (GetSerialCommandPool().IsWatchEnabled()) {
+        OnStopMonitor();
+    }
+}
+
+void CMainFrame::OnSaveScreenshot()
+{
+    FrameWaitCursor wait;
+    CDlgParamScroll* page = ChannelPageOf(m_pChartView);
+    if (g_pCurDevice && page != nullptr && page->LiveCurve() != nullptr) {
+        const QString path = ChooseSaveFile(this, LoadQString(10453), QStringLiteral("png"));
+        if (!path.isEmpty()) {
+            page->LiveCurve()->Chart()->SaveAsImage(path.toStdString(), g_ChartSettings.captureRect);
+        }
+    }
+}

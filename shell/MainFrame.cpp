@@ -1,0 +1,150 @@
+#include "shell/MainFrame.h"
+
+#include "comm/SerialCommandPool.h"
+#include "framework/Messages.h"
+#include "framework/ProfileSettings.h"
+#include "framework/StringTable.h"
+#include "framework/WindowMessage.h"
+#include "history/HistoryDb.h"
+#include "history/SampleClock.h"
+#include "model/PLCFactory.h"
+#include "shell/ChartView.h"
+#include "shell/FrameCommandIds.h"
+#include "shell/FrameCommandRules.h"
+#include "shell/FrameNotifyTarget.h"
+#include "shell/FrameWaitCursor.h"
+#include "shell/Looks.h"
+#include "shell/SplashWnd.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QTimer>
+
+static void InitFrameResources()
+{
+    Q_INIT_RESOURCE(frame);
+}
+
+namespace {
+
+CMainFrame* g_pMainFrame = nullptr;
+int g_nOffice2007Look = 215;
+
+// How often the commands' enable states are brought up to date while the program idles.
+constexpr int kCommandUpdateMs = 200;
+
+}  // namespace
+
+CMainFrame* GetMainFrame()
+{
+    return g_pMainFrame;
+}
+
+CMainFrame::CMainFrame() : m_pNotify(std::make_shared<FrameNotifyTarget>(this))
+{
+    InitFrameResources();
+    g_pMainFrame = this;
+    setWindowTitle(LoadQString(10022));
+    setWindowIcon(QIcon(QStringLiteral(":/frame/app.png")));
+    CSplashWnd::EnableSplashScreen(true);
+    CSplashWnd::ShowSplashScreen(this);
+    OnApplicationLook(m_nAppLook);
+    BuildCommands();
+    BuildToolBar();
+    BuildStatusBar();
+    CreateProjectPane();
+    BuildMenuBar();  // its bar menu lists the toolbar and the pane
+    LoadPlcCatalog();
+
+    auto* idle = new QTimer(this);
+    connect(idle, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
+    idle->start(kCommandUpdateMs);
+    UpdateCommandStates();
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (g_pMainFrame == this) {
+        g_pMainFrame = nullptr;
+    }
+}
+
+void CMainFrame::SetChartView(CChartView* view)
+{
+    m_pChartView = view;
+    if (view != nullptr) {
+        view->SetHost(this);
+        setCentralWidget(view);
+    }
+}
+
+void CMainFrame::LoadPlcCatalog()
+{
+    GetPLCFactory()->LoadCatalog();
+}
+
+void CMainFrame::OnApplicationLook(int lookId)
+{
+    FrameWaitCursor wait;
+    m_nAppLook = lookId;
+    if (IsOffice2007Look(lookId)) {
+        g_nOffice2007Look = lookId;
+    }
+    QApplication::setPalette(MakeLookPalette(LookColorsFor(lookId, g_nOffice2007Look)));
+    update();
+    WriteProfileInt(QStringLiteral("Workspace"), QStringLiteral("ApplicationLook"), lookId);
+    UpdateCommandStates();
+}
+
+QAction* CMainFrame::CommandAction(int commandId) const
+{
+    auto found = m_actions.lower_bound(commandId);
+    return found != m_actions.end() && found->first == commandId ? found->second : nullptr;
+}
+
+void CMainFrame::UpdateCommandStates()
+{
+    const FrameCommandState state =
+        CurrentFrameCommandState(m_pChartView != nullptr, m_pChartView != nullptr ? m_pChartView->GetSelectedPage() : -1);
+    for (auto& [id, action] : m_actions) {
+        if (id >= kFirstLookId && id <= kLastLookId) {
+            action->setChecked(id == m_nAppLook);
+        } else if (id != ID_VIEW_STATUS_BAR) {
+            action->setEnabled(IsFrameCommandEnabled(id, state));
+        }
+    }
+}
+
+void CMainFrame::PostToView(unsigned message, uintptr_t wParam, intptr_t lParam)
+{
+    if (m_pChartView != nullptr) {
+        PostWindowMessage(m_pChartView, message, wParam, lParam);
+    }
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    if (event->type() != WindowMessageEvent::EventType()) {
+        return QMainWindow::event(event);
+    }
+    const auto* message = static_cast<WindowMessageEvent*>(event);
+    switch (message->Message()) {
+    case WM_LINK_STATE_CHANGED: OnLinkStateChanged(); break;
+    case WM_PROGRESS_DONE: OnProgressDone(message->WParam(), message->LParam()); break;
+    case WM_RUN_PROGRESS_DIALOG: OnRunProgressDialog(static_cast<int>(message->WParam())); break;
+    default: break;
+    }
+    return true;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    // Each step ends what the next one relies on being quiet: no logging task after the
+    // first, no beat after the second, no bus traffic after the fourth.
+    StopHistoryLogging();
+    StopSampleTimer();
+    CloseHistoryDb();
+    StopSerialCommandPool();
+    event->accept();
+    QCoreApplication::quit();
+}

@@ -1,0 +1,133 @@
+#pragma once
+#include "comm/CommProgress.h"
+#include "comm/CommResult.h"
+#include "shell/ChartViewHost.h"
+#include "shell/ProjectPaneHost.h"
+
+#include <QMainWindow>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CChartView;
+class CClassView;
+class CDevice;
+class CSerialCommandBase;
+class FrameNotifyTarget;
+class QAction;
+class QLabel;
+class QToolBar;
+
+// The main window: menus, toolbar, status bar, the docked project pane and the main view in
+// its centre. It carries the program's commands, receives the reports of finished serial
+// commands and relays batch progress to the open progress dialog.
+class CMainFrame : public QMainWindow, public ChartViewHost, public ProjectPaneHost {
+    Q_OBJECT
+public:
+    // Builds the window (splash, look, bars, project pane, driver catalog); the main view
+    // is set afterwards with SetChartView.
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // --- layout, status bar, looks
+    CChartView* GetChartView() override { return m_pChartView; }
+    void SetChartView(CChartView* view);
+    CClassView* GetClassView() const { return m_pClassView; }
+    // Rewrites the five status-bar panes from the current selection, the COM number and the
+    // link state.
+    void UpdateStatusBar() override;
+    // Installs a look (commands 205..219); ids the menu lacks give the Office 2007 look.
+    void OnApplicationLook(int lookId);
+    int CurrentLook() const { return m_nAppLook; }
+    // Text of a status-bar pane (0..4), as shown.
+    QString StatusPaneText(int pane) const;
+    // The action of a menu or toolbar command; null for ids the frame has none for.
+    QAction* CommandAction(int commandId) const;
+    // Re-evaluates every command's enable and check state (also run before menus open and
+    // by a timer, as the toolbar would be updated while idle).
+    void UpdateCommandStates();
+
+    // --- project and monitoring (frame commands)
+    void OnNewProject();
+    void OnOpenProject();
+    void OnSaveProject();
+    void OnCloseProject();
+    void OnDeleteDevice() override;
+    void OnDeviceProperties() override;
+    void OnRenameChannel() override;
+    void OnShowCurve();
+    void OnHideCurve();
+    void OnGetModel() override;
+    void OnStartMonitor();
+    void OnStopMonitor();
+    void OnSaveScreenshot();
+    void OnReadDeviceParams();
+    void OnReadChannelParams() override;
+    void OnHistoryCurve();
+    void OnHistoryAlarm();
+    void OnSystemSettings();
+    void OnSerialSettings();
+    void OnSetCurveRange();
+    void OnHelpDocument();
+    void OnUserManual();
+    void OnAbout();
+
+    // Opens a project file; true when a project with at least one device was loaded.
+    bool OpenProject(const std::string& path);
+    // Picks the COM port and starts the serial worker, which reports to this frame.
+    void StartSerialLink() override;
+    void StartHistoryLogging();
+    void StopHistoryLogging();
+    // The bus scan started from the project pane.
+    void ScanDevices() override;
+
+    // --- reports of the serial worker (UI thread)
+    // 1 when handled, 0 when the report was ignored.
+    int OnSerialCommandDone(CSerialCommandBase* command, COMM_RESULT result);
+    int OnLinkStateChanged();
+    // The five progress handlers: 1 when an open progress dialog took the record.
+    int OnProgressStepRange(const CommProgress* progress);
+    int OnProgressOverallRange(const CommProgress* progress);
+    int OnProgressStepPos(const CommProgress* progress);
+    int OnProgressOverallPos(const CommProgress* progress);
+    int OnProgressText(const CommProgress* progress);
+    int OnProgressDone(uintptr_t endCode, intptr_t lParam);
+    int OnRunProgressDialog(int mode);
+
+    // The window the serial worker and its commands report to.
+    std::shared_ptr<FrameNotifyTarget> NotifyTarget() const { return m_pNotify; }
+
+protected:
+    // Shutdown: logging worker, sampling clock, database, serial worker; then the loop ends.
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void BuildCommands();
+    void BuildMenuBar();
+    void BuildToolBar();
+    void BuildStatusBar();
+    void CreateProjectPane();
+    void LoadPlcCatalog();
+    bool AskToDiscardProject();
+    // Commands that delete device records end monitoring first, so that no cycle or logging
+    // task goes on with devices that have left the project.
+    void StopMonitoringForDeviceChange();
+    void ClearProject();
+    void PostToView(unsigned message, uintptr_t wParam = 0, intptr_t lParam = 0);
+    void RefreshTree();
+
+    CChartView* m_pChartView = nullptr;
+    CClassView* m_pClassView = nullptr;
+    QToolBar* m_pToolBar = nullptr;
+    std::vector<QLabel*> m_statusPanes;
+    std::multimap<int, QAction*> m_actions;
+    std::vector<std::shared_ptr<const CDevice>> m_prototypes;  // of the device dialog; nothing fills it
+    std::shared_ptr<FrameNotifyTarget> m_pNotify;
+    int m_nAppLook = 207;
+};
+
+// The program's main window while it exists, else null.
+CMainFrame* GetMainFrame();

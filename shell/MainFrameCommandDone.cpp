@@ -1,0 +1,106 @@
+#include "shell/MainFrame.h"
+
+#include "comm/SerialCommandPool.h"
+#include "framework/MessageBox.h"
+#include "framework/Messages.h"
+#include "framework/StringTable.h"
+#include "framework/WindowMessage.h"
+#include "model/Device.h"
+#include "model/SerialSettings.h"
+#include "shell/ChartView.h"
+#include "shell/ChartViewMessages.h"
+#include "shell/CommandDoneSteps.h"
+#include "shell/CurrentSelection.h"
+#include "shell/FrameNotifyTarget.h"
+
+namespace {
+
+// The command's channel as a reference into its device; empty when it is none of its channels.
+ChannelRef CommandChannel(const CSerialCommandBase& command)
+{
+    if (!command.m_pDevice || command.m_pChannel == nullptr) {
+        return {};
+    }
+    for (uint32_t i = 0; i < kMaxChannels; ++i) {
+        if (&command.m_pDevice->m_channels[i] == command.m_pChannel) {
+            return {command.m_pDevice, i};
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+int CMainFrame::OnSerialCommandDone(CSerialCommandBase* command, COMM_RESULT result)
+{
+    if (m_pChartView == nullptr || command == nullptr) {
+        return 0;
+    }
+    const auto* target = dynamic_cast<const FrameNotifyTarget*>(command->m_pNotify.get());
+    if (target == nullptr || target->Frame() != this) {
+        return 0;
+    }
+    CSerialCommandPool& pool = GetSerialCommandPool();
+    const std::shared_ptr<CDevice>& device = command->m_pDevice;
+    for (CommandDoneStep step : CommandDoneSteps(command->Kind(), result, device != nullptr)) {
+        switch (step) {
+        case CommandDoneStep::ShowCycleTitle:
+            setWindowTitle(QString::asprintf(LoadString(35009).c_str(), LoadString(10022).c_str(),
+                                             static_cast<unsigned>(pool.GetWatchCycleMs())));
+            break;
+        case CommandDoneStep::PostRebuildOverview: PostToView(WM_REBUILD_OVERVIEW); break;
+        case CommandDoneStep::PostResetOverview: PostToView(WM_RESET_OVERVIEW); break;
+        case CommandDoneStep::PostSetCurrentChannel:
+            PostToView(WM_SET_CURRENT_CHANNEL, DeviceMessageId(device.get()), 0);
+            break;
+        case CommandDoneStep::PostSetCurrentDevice:
+            PostToView(WM_SET_CURRENT_DEVICE, DeviceMessageId(device.get()));
+            break;
+        case CommandDoneStep::ViewSetCurrentDevice: m_pChartView->OnSetCurrentDevice(device); break;
+        case CommandDoneStep::ViewSetCommandChannel:
+            m_pChartView->OnSetCurrentChannel(device, CommandChannel(*command));
+            break;
+        case CommandDoneStep::ViewKeepCurrentChannel: m_pChartView->OnSetCurrentChannel(device, g_pCurChannel); break;
+        case CommandDoneStep::ViewWatchingOn: m_pChartView->SetWatching(true); break;
+        case CommandDoneStep::ViewWatchingOff: m_pChartView->SetWatching(false); break;
+        case CommandDoneStep::QueueReadAllStatus: pool.QueueReadAllStatus(); break;
+        case CommandDoneStep::SelectOverviewPage:
+            if (m_pChartView->GetSelectedPage() != 0) {
+                PostToView(WM_SELECT_PAGE, 0);
+            }
+            break;
+        case CommandDoneStep::AskReadAllParams: {
+            const QString text = QString::asprintf(LoadString(10421).c_str(), device ? device->m_strModelCode.c_str() : "");
+            if (ShowMessageBox({this, text, LoadQString(10022), MessageIcon::Question, MessageButtons::YesNo}) == IDYES) {
+                PostWindowMessage(this, WM_RUN_PROGRESS_DIALOG, 4, 0);
+            }
+            break;
+        }
+        case CommandDoneStep::DeviceOffline:
+            if (device) {
+                device->m_bOnline = false;
+            }
+            break;
+        case CommandDoneStep::CurrentDeviceOffline:
+            if (g_pCurDevice) {
+                g_pCurDevice->m_bOnline = false;
+                RefreshTree();
+            }
+            break;
+        case CommandDoneStep::ClearStatusValid: pool.SetStatusValid(false); break;
+        case CommandDoneStep::ClearWatch: pool.SetWatchEnabled(false); break;
+        case CommandDoneStep::ShowResultBox:
+            ShowPromptBox(this, QString::fromStdString(FormatCommResult(result, g_SerialPortNumber)),
+                          MessageIcon::Information);
+            break;
+        case CommandDoneStep::ShowMonitorFailedBox:
+            ShowPromptBox(this, QString::asprintf(LoadString(35000).c_str(), g_SerialPortNumber.load()),
+                          MessageIcon::Information);
+            break;
+        case CommandDoneStep::RefreshTree: RefreshTree(); break;
+        case CommandDoneStep::UpdateStatusBar: UpdateStatusBar(); break;
+        }
+    }
+    UpdateCommandStates();
+    return 1;
+}

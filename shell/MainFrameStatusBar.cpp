@@ -1,0 +1,33 @@
+#include "shell/MainFrame.h"
+
+#include "comm/SerialCommandPool.h"
+#include "model/SerialSettings.h"
+#include "shell/CurrentSelection.h"
+#include "shell/StatusBarText.h"
+
+#include <QLabel>
+
+void CMainFrame::UpdateStatusBar()
+{
+    const QString texts[kStatusPaneCount] = {
+        QStringLiteral(" "),
+        CurrentDevicePaneText(g_pCurDevice.get(), g_pCurChannel.get()),
+        ComPortPaneText(g_SerialPortNumber),
+        LinkStatePaneText(GetSerialCommandPool().IsLinkOnline()),
+        MakerPaneText(),
+    };
+    for (int pane = 0; pane < kStatusPaneCount && pane < static_cast<int>(m_statusPanes.size()); ++pane) {
+        m_statusPanes[pane]->setText(texts[pane]);
+    }
+}
+
+QString CMainFrame::StatusPaneText(int pane) const
+{
+    return pane >= 0 && pane < static_cast<int>(m_statusPanes.size()) ? m_statusPanes[pane]->text() : QString();
+}
+
+int CMainFrame::OnLinkStateChanged()
+{
+    UpdateStatusBar();
+    return 0;
+}

@@ -1,0 +1,16 @@
+#pragma once
+#include <QString>
+
+class CDevice;
+class CDeviceChannel;
+
+constexpr int kStatusPaneCount = 5;
+
+// Pane 1: " " without a device; its show name without a channel; else "name -- station".
+QString CurrentDevicePaneText(const CDevice* device, const CDeviceChannel* channel);
+// Pane 2: "COM%u", or string 10202 for no port (-1).
+QString ComPortPaneText(int comNumber);
+// Pane 3: string 10023 while the link is online, else string 10203.
+QString LinkStatePaneText(bool linkOnline);
+// Pane 4: string 10204.
+QString MakerPaneText();

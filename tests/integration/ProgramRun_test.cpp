@@ -1,0 +1,182 @@
+// The whole program on the offscreen platform against the simulated bus: start-up, a bus
+// scan, monitoring, and the shutdown order.
+#include "SimulatedBus.h"
+#include "TempDir.h"
+
+#include "comm/SerialCommandPool.h"
+#include "dialogs/DlgLedMain.h"
+#include "dialogs/DlgScroll.h"
+#include "framework/Locale.h"
+#include "framework/MessageBox.h"
+#include "history/SQLTaskPool.h"
+#include "model/ChartSettings.h"
+#include "model/Project.h"
+#include "model/SerialSettings.h"
+#include "platform/ModuleDir.h"
+#include "shell/App.h"
+#include "shell/ChartView.h"
+#include "shell/ClassView.h"
+#include "shell/CurrentSelection.h"
+#include "shell/MainFrame.h"
+#include "shell/SplashWnd.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace {
+
+constexpr int kSimCom = 9;
+constexpr int kConnectAllCommand = 32784;
+
+// Runs the event loop until `done` holds; false after the time-out.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 15000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        // The frame's and the pages' timers keep events coming.
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// Threads that carry the process's own name: the main thread and every std::thread the
+// program starts (Qt names its own threads).
+int ProgramThreadCount()
+{
+    std::string processName;
+    std::getline(std::ifstream("/proc/self/comm"), processName);
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(entry.path() / "comm"), name);
+        count += name == processName ? 1 : 0;
+    }
+    return count;
+}
+
+// The program's folder: the shipped files copied beside a stand-in executable.
+void ShipFiles(const TempDir& dir)
+{
+    for (const char* file : {"devices/QM-6.xml", "Factory.dll", "pages/LedPanel.png"}) {
+        const std::filesystem::path target = std::filesystem::path(dir.Path()) / file;
+        std::filesystem::create_directories(target.parent_path());
+        std::filesystem::copy_file(std::filesystem::path(TERVANA_RUNTIME_DIR) / file, target);
+    }
+    SetModuleDirOverride(dir.Path());
+    ResetDatabasePathForTests();
+}
+
+}  // namespace
+
+TEST(ProgramRun, ScanMonitorAndShutDown)
+{
+    TempDir folder;
+    ShipFiles(folder);
+    SimulatedBus bus(kSimCom, {QStringLiteral("--devices"), QStringLiteral("2"), QStringLiteral("--frozen")});
+    ASSERT_TRUE(bus.IsReady());
+
+    int argc = 1;
+    char name[] = "TervanaQM6";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    RestoreCNumericAndTime();
+    std::vector<QString> boxes;
+    SetMessageBoxHandler([&boxes](const MessageBoxRequest& request) {
+        boxes.push_back(request.text);
+        return IDNO;
+    });
+    ASSERT_EQ(ProgramThreadCount(), 1);
+
+    ASSERT_TRUE(theApp.InitInstance({QStringLiteral("TervanaQM6")}));
+    CMainFrame* frame = theApp.MainFrame();
+    CChartView* view = frame->GetChartView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(g_SerialPortNumber, kSimCom);
+    EXPECT_EQ(frame->StatusPaneText(2), QStringLiteral("COM9"));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Norbek —— TervanaQM6"));
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(WaitFor([] { return CSplashWnd::Current() == nullptr; }));
+
+    // The bus scan builds the devices, the tree and the tiles.
+    frame->ScanDevices();
+    ASSERT_TRUE(WaitFor([] { return g_Project.DeviceCount() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return frame->GetClassView()->RootItem()->childCount() == 3; }));
+    QTreeWidgetItem* root = frame->GetClassView()->RootItem();
+    EXPECT_EQ(root->child(1)->childCount(), 8);
+    ASSERT_TRUE(WaitFor([] { return g_AllLedTiles.size() == 16; }));
+    EXPECT_EQ(view->GetSelectedPage(), 0);
+    EXPECT_TRUE(g_Project.m_bLoaded);
+
+    // The online check of every device from the pane's overview menu.
+    frame->GetClassView()->OnTreeCommand(kConnectAllCommand);
+    ASSERT_TRUE(WaitFor([] {
+        for (const auto& device : g_Project.Devices()) {
+            if (!device->m_bOnline) {
+                return false;
+            }
+        }
+        return true;
+    }));
+
+    // Monitoring runs cycles that fill the tiles with the instruments' values.
+    frame->OnStartMonitor();
+    ASSERT_TRUE(WaitFor([&] { return view->IsWatching(); }));
+    EXPECT_TRUE(GetSerialCommandPool().IsWatchEnabled());
+    EXPECT_TRUE(GetSQLTaskPool().IsRunning());
+    EXPECT_GE(ProgramThreadCount(), 4);  // serial worker, logging worker, sampling clock
+    ASSERT_TRUE(WaitFor([] {
+        for (CDlgLedMain* tile : g_ShownLedTiles) {
+            const CDevice& device = *tile->Device();
+            const uint32_t index = tile->Channel().index;
+            if (device.GetChannelPV(index) == 0.0 || tile->Face().pv.text != device.FormatChannelPV(index)) {
+                return false;
+            }
+        }
+        return !g_ShownLedTiles.empty();
+    }));
+    EXPECT_TRUE(frame->windowTitle().contains(QStringLiteral("当前通讯周期")));
+
+    frame->OnStopMonitor();
+    EXPECT_FALSE(GetSerialCommandPool().IsWatchEnabled());
+    EXPECT_FALSE(view->IsWatching());
+    EXPECT_FALSE(GetSQLTaskPool().IsRunning());
+    EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
+
+    // Shutdown leaves no worker, clock or port reader running.
+    frame->close();
+    EXPECT_FALSE(GetSerialCommandPool().IsRunning());
+    EXPECT_EQ(ProgramThreadCount(), 1);
+    theApp.ExitInstance();
+    SetMessageBoxHandler({});
+    SetModuleDirOverride("");
+}
+
+TEST(ProgramRun, MissingProjectFileOnTheCommandLineEndsTheStart)
+{
+    TempDir folder;
+    SetModuleDirOverride(folder.Path());
+    std::vector<QString> boxes;
+    SetMessageBoxHandler([&boxes](const MessageBoxRequest& request) {
+        boxes.push_back(request.text);
+        return IDOK;
+    });
+    const QString missing = QString::fromStdString(folder.File("missing.tvn"));
+    EXPECT_FALSE(theApp.InitInstance({QStringLiteral("TervanaQM6"), missing}));
+    EXPECT_EQ(theApp.MainFrame(), nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].contains(missing));
+    SetMessageBoxHandler({});
+    SetModuleDirOverride("");
+}

@@ -1,0 +1,434 @@
+// The main frame with a real view and real pages (without the start-up of workers): its
+// status bar, looks, commands and its handling of finished commands and progress.
+#include "ChartViewTestPages.h"
+#include "TempDir.h"
+
+#include "comm/SerialCommandPool.h"
+#include "comm/SerialCommands.h"
+#include "dialogs/DlgProgressBar.h"
+#include "dialogs/DlgScroll.h"
+#include "dialogs/DlgSerialPortSet.h"
+#include "framework/MessageBox.h"
+#include "model/Project.h"
+#include "model/ProjectFile.h"
+#include "model/SerialSettings.h"
+#include "platform/ModuleDir.h"
+#include "shell/ChartView.h"
+#include "shell/FrameCommandIds.h"
+#include "shell/FrameFileDialog.h"
+#include "shell/FrameModalRunner.h"
+#include "shell/FrameNotifyTarget.h"
+#include "shell/Looks.h"
+#include "shell/MainFrame.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Box {
+    QString text;
+    QString caption;
+};
+
+class MainFrameTest : public ::testing::Test, public WithShellTestApp {
+protected:
+    MainFrameTest()
+    {
+        SetModuleDirOverride(folder.Path());
+        g_SerialPortNumber = -1;
+        frame = std::make_unique<CMainFrame>();
+        view = new CChartView(frame.get());
+        frame->SetChartView(view);
+        view->CreateTabs();
+        view->CreatePages();
+        SetMessageBoxHandler([this](const MessageBoxRequest& request) {
+            boxes.push_back({request.text, request.caption});
+            return answer;
+        });
+        SetModalDialogHandler([this](QDialog& dialog) {
+            dialogs.push_back(dialog.metaObject()->className());
+            return dialogResult;
+        });
+        SetFileDialogHandler([this](bool save, const QString&) { return save ? savePath : openPath; });
+    }
+
+    ~MainFrameTest() override
+    {
+        SetMessageBoxHandler({});
+        SetModalDialogHandler({});
+        SetFileDialogHandler({});
+        frame.reset();
+        g_Project.NewProject();
+        g_Project.m_bModified = false;
+        g_pCurDevice = nullptr;
+        g_pCurChannel = {};
+        GetSerialCommandPool().SetWatchEnabled(false);
+        GetSerialCommandPool().ClearSerialCommands();
+        SetModuleDirOverride("");
+    }
+
+    bool Enabled(int id)
+    {
+        frame->UpdateCommandStates();
+        return frame->CommandAction(id)->isEnabled();
+    }
+
+    // A finished command as the serial worker reports it.
+    int Report(std::shared_ptr<CSerialCommandBase> command, COMM_RESULT result)
+    {
+        command->m_pNotify = frame->NotifyTarget();
+        return frame->OnSerialCommandDone(command.get(), result);
+    }
+
+    TempDir folder;
+    std::unique_ptr<CMainFrame> frame;
+    CChartView* view = nullptr;
+    std::vector<Box> boxes;
+    int answer = IDNO;
+    std::vector<std::string> dialogs;
+    int dialogResult = QDialog::Rejected;
+    QString openPath;
+    QString savePath;
+};
+
+}  // namespace
+
+TEST_F(MainFrameTest, StatusBarPanes)
+{
+    EXPECT_EQ(frame->StatusPaneText(2), QStringLiteral(" COM??? "));
+    EXPECT_EQ(frame->StatusPaneText(3), QStringLiteral(" 未联机 "));
+    EXPECT_EQ(frame->StatusPaneText(4), QStringLiteral(" Norbek "));
+    auto device = AddProjectDevice(1, 2, true, "设备1");
+    g_pCurDevice = device;
+    g_pCurChannel = {device, 0};
+    g_SerialPortNumber = 3;
+    frame->UpdateStatusBar();
+    EXPECT_EQ(frame->StatusPaneText(1), QStringLiteral("设备1 -- 1"));
+    EXPECT_EQ(frame->StatusPaneText(2), QStringLiteral("COM3"));
+    g_SerialPortNumber = -1;
+}
+
+TEST_F(MainFrameTest, LookCommandsChangeThePaletteAndTheMark)
+{
+    EXPECT_TRUE(frame->CommandAction(kDefaultLookId)->isChecked());
+    frame->CommandAction(216)->trigger();
+    EXPECT_EQ(frame->CurrentLook(), 216);
+    EXPECT_TRUE(frame->CommandAction(216)->isChecked());
+    EXPECT_FALSE(frame->CommandAction(kDefaultLookId)->isChecked());
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), LookColorsFor(216, 216).window);
+    frame->OnApplicationLook(kDefaultLookId);
+}
+
+TEST_F(MainFrameTest, ToolbarShowsTheFourteenCommandsWithLabels)
+{
+    const auto* toolbar = frame->findChild<QToolBar*>();
+    ASSERT_NE(toolbar, nullptr);
+    QStringList labels;
+    for (const QAction* action : toolbar->actions()) {
+        if (!action->isSeparator()) {
+            labels << action->text();
+        }
+    }
+    EXPECT_EQ(labels, QStringList({"新建", "打开", "保存", "属性", "读全部", "读通道", "机型", "开始", "停止", "截图",
+                                   "历史曲线", "历史报警", "串口", "设置"}));
+    EXPECT_EQ(toolbar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    EXPECT_EQ(frame->CommandAction(ID_PROJECT_NEW)->toolTip(), QStringLiteral("创建温度监控工程文件"));
+}
+
+TEST_F(MainFrameTest, MenuBarOrderAndAccelerators)
+{
+    QStringList titles;
+    for (const QAction* action : frame->menuBar()->actions()) {
+        titles << action->text();
+    }
+    EXPECT_EQ(titles, QStringList({"工程(&F)", "设备(&V)", "通道(&C)", "监控(&F)", "日志(&F)", "设置(&F)", "皮肤(&V)",
+                                   "帮助(&H)"}));
+    const QList<QAction*> project = frame->menuBar()->actions().at(0)->menu()->actions();
+    EXPECT_EQ(project.at(0)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_EQ(project.at(1)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    EXPECT_EQ(project.at(2)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    const QList<QAction*> device = frame->menuBar()->actions().at(1)->menu()->actions();
+    frame->UpdateCommandStates();
+    EXPECT_EQ(device.at(0)->text(), QStringLiteral("添加设备(&A)"));
+    EXPECT_FALSE(device.at(0)->isEnabled());
+}
+
+TEST_F(MainFrameTest, NewWhileLoadedAnsweredNoDiscardsAndSaveAsksForAPath)
+{
+    g_Project.m_bLoaded = true;
+    AddProjectDevice(1, 2, true);
+    answer = IDNO;
+    frame->OnNewProject();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("Tervana"));
+    EXPECT_EQ(g_Project.DeviceCount(), 0u);
+    EXPECT_TRUE(g_Project.m_bLoaded);
+    EXPECT_TRUE(g_Project.m_bModified);
+    EXPECT_TRUE(Enabled(ID_PROJECT_SAVE));
+    EXPECT_FALSE(Enabled(ID_MONITOR_START));
+
+    savePath = QString::fromStdString(folder.File("new.tvn"));
+    frame->OnSaveProject();
+    EXPECT_TRUE(QFile::exists(savePath));
+    EXPECT_EQ(g_Project.GetPath(), savePath.toStdString());
+    EXPECT_FALSE(g_Project.m_bModified);
+}
+
+TEST_F(MainFrameTest, NewAnsweredCancelKeepsTheProject)
+{
+    g_Project.m_bLoaded = true;
+    AddProjectDevice(1, 2, true);
+    answer = IDCANCEL;
+    frame->OnNewProject();
+    EXPECT_EQ(g_Project.DeviceCount(), 1u);
+}
+
+TEST_F(MainFrameTest, OpenOfAnInvalidFileShowsItsCodeThenTheRefusal)
+{
+    openPath = QString::fromStdString(folder.File("bad.tvn"));
+    QFile file(openPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\"?><nothing/>");
+    file.close();
+    frame->OnOpenProject();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("格式有误"));
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("提示"));
+    EXPECT_EQ(boxes[1].text, QStringLiteral("打开失败：工程文件无效！"));
+    EXPECT_FALSE(g_Project.m_bLoaded);
+    EXPECT_EQ(g_Project.DeviceCount(), 0u);
+}
+
+TEST_F(MainFrameTest, SavedProjectOpensAgain)
+{
+    auto device = AddProjectDevice(3, 4, true, "炉1");
+    g_Project.m_bLoaded = true;
+    const std::string path = folder.File("saved.tvn");
+    ASSERT_TRUE(SaveProjectFile(path, &g_Project));
+    g_Project.NewProject();
+    openPath = QString::fromStdString(path);
+    frame->OnOpenProject();
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(g_Project.DeviceCount(), 1u);
+    EXPECT_TRUE(g_Project.m_bLoaded);
+    EXPECT_EQ(g_Project.GetDevice(0)->m_strShowName, "炉1");
+    EXPECT_EQ(view->GetSelectedPage(), 0);
+}
+
+TEST_F(MainFrameTest, CloseWhileMonitoringIsRefused)
+{
+    g_Project.m_bLoaded = true;
+    AddProjectDevice(1, 2, true);
+    GetSerialCommandPool().SetWatchEnabled(true);
+    frame->OnCloseProject();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("Warning"));
+    EXPECT_EQ(boxes[0].text, QStringLiteral("当前设备处于监控模式,无法修改！"));
+    EXPECT_EQ(g_Project.DeviceCount(), 1u);
+    GetSerialCommandPool().SetWatchEnabled(false);
+    frame->OnCloseProject();
+    EXPECT_FALSE(g_Project.m_bLoaded);
+    EXPECT_EQ(g_Project.DeviceCount(), 0u);
+}
+
+TEST_F(MainFrameTest, DeletingTheOnlyDeviceUnloadsTheProject)
+{
+    g_Project.m_bLoaded = true;
+    auto device = AddProjectDevice(1, 2, true);
+    view->OnRebuildOverview();
+    g_pCurDevice = device;
+    frame->OnDeleteDevice();
+    EXPECT_EQ(g_Project.DeviceCount(), 0u);
+    EXPECT_FALSE(g_Project.m_bLoaded);
+    EXPECT_EQ(g_pCurDevice, nullptr);
+    EXPECT_FALSE(g_pCurChannel);
+    EXPECT_TRUE(g_AllLedTiles.empty());
+    EXPECT_FALSE(Enabled(ID_MONITOR_START));
+}
+
+TEST_F(MainFrameTest, DeletingADeviceMakesTheFirstOneCurrent)
+{
+    g_Project.m_bLoaded = true;
+    auto first = AddProjectDevice(1, 2, true);
+    auto second = AddProjectDevice(2, 2, true);
+    view->OnRebuildOverview();
+    g_pCurDevice = second;
+    g_pCurChannel = {second, 1};
+    frame->OnDeleteDevice();
+    EXPECT_EQ(g_pCurDevice, first);
+    EXPECT_EQ(g_pCurChannel.device, first);
+    EXPECT_EQ(g_pCurChannel.index, 0u);
+    EXPECT_EQ(g_AllLedTiles.size(), 2u);
+    EXPECT_TRUE(g_Project.m_bModified);
+}
+
+TEST_F(MainFrameTest, DeletingADeviceWhileMonitoringStopsMonitoringFirst)
+{
+    g_Project.m_bLoaded = true;
+    AddProjectDevice(1, 2, true);
+    g_pCurDevice = AddProjectDevice(2, 2, true);
+    view->OnRebuildOverview();
+    GetSerialCommandPool().SetWatchEnabled(true);
+    view->SetWatching(true);
+    frame->OnDeleteDevice();
+    EXPECT_FALSE(GetSerialCommandPool().IsWatchEnabled());
+    EXPECT_FALSE(view->IsWatching());
+    EXPECT_EQ(g_Project.DeviceCount(), 1u);
+}
+
+TEST_F(MainFrameTest, ModelCommandWithoutPortAsksForOneFirst)
+{
+    g_Project.m_bLoaded = true;
+    g_pCurDevice = AddProjectDevice(1, 2, true);
+    dialogResult = QDialog::Rejected;
+    frame->OnGetModel();
+    EXPECT_EQ(dialogs, std::vector<std::string>{"CDlgSerialPortSet"});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("串口错误！"));
+    EXPECT_EQ(GetSerialCommandPool().QueuedCommandCount(), 0u);
+}
+
+TEST_F(MainFrameTest, ParameterReadsRefuseAnOfflineDevice)
+{
+    g_Project.m_bLoaded = true;
+    g_pCurDevice = AddProjectDevice(1, 2, false);
+    frame->OnReadDeviceParams();
+    frame->OnReadChannelParams();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("当前设备未联机，请先联机！"));
+    EXPECT_EQ(boxes[1].text, QStringLiteral("当前设备未联机，请先联机！"));
+    EXPECT_TRUE(dialogs.empty());
+    g_pCurDevice->m_bOnline = true;
+    frame->OnReadChannelParams();
+    EXPECT_EQ(boxes.back().text, QStringLiteral("请选择一个通道！"));
+}
+
+TEST_F(MainFrameTest, ReportsOfOtherWindowsAreIgnored)
+{
+    auto command = std::make_shared<CSerialCommandGetMainAllDevice>();
+    EXPECT_EQ(frame->OnSerialCommandDone(command.get(), COMM_OK), 0);
+    command->m_pNotify = std::make_shared<FrameNotifyTarget>(nullptr);
+    EXPECT_EQ(frame->OnSerialCommandDone(command.get(), COMM_OK), 0);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Norbek —— TervanaQM6"));
+    EXPECT_EQ(Report(command, COMM_OK), 1);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Norbek —— TervanaQM6   [当前通讯周期:0ms]"));
+}
+
+TEST_F(MainFrameTest, FailedMonitoringCycleStopsMonitoringWithOneBox)
+{
+    g_Project.m_bLoaded = true;
+    g_pCurDevice = AddProjectDevice(1, 2, true);
+    g_SerialPortNumber = 4;
+    view->SetWatching(true);
+    GetSerialCommandPool().SetWatchEnabled(true);
+    EXPECT_EQ(Report(std::make_shared<CSerialCommandReadAllStatus_MultiChannel>(), COMM_TIMEOUT), 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("(COM4)监控失败，请检查设备是否正常联机！"));
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("提示"));
+    EXPECT_FALSE(view->IsWatching());
+    EXPECT_FALSE(GetSerialCommandPool().IsWatchEnabled());
+    EXPECT_FALSE(g_pCurDevice->m_bOnline);
+    g_SerialPortNumber = -1;
+}
+
+TEST_F(MainFrameTest, PortNotOpenTakesTheCommandsDeviceOffline)
+{
+    auto device = AddProjectDevice(1, 2, true);
+    g_SerialPortNumber = 5;
+    auto command = std::make_shared<CSerialCommandReadSinglePlcStatus_MultiChannel>();
+    command->m_pDevice = device;
+    Report(command, COMM_PORT_NOT_OPEN);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("(COM5)通讯错误, 串口无法打开"));
+    EXPECT_FALSE(device->m_bOnline);
+    g_SerialPortNumber = -1;
+}
+
+TEST_F(MainFrameTest, SuccessfulConnectionTestOffersTheBatchRead)
+{
+    auto device = AddProjectDevice(1, 2, true);
+    device->m_strModelCode = "0608";
+    auto command = std::make_shared<CSerialCommandReadSinglePlcStatus_MultiChannel>();
+    command->m_pDevice = device;
+    answer = IDNO;
+    Report(command, COMM_OK);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("Norbek —— TervanaQM6"));
+    EXPECT_EQ(boxes[0].text, QStringLiteral("联机成功，当前型号：0608\n\n是否立即读取全部参数？"));
+}
+
+TEST_F(MainFrameTest, ProgressWithoutADialogIsIgnored)
+{
+    CommProgress progress;
+    EXPECT_EQ(frame->OnProgressOverallRange(&progress), 0);
+    EXPECT_EQ(frame->OnProgressText(&progress), 0);
+    EXPECT_EQ(frame->OnProgressStepPos(nullptr), 0);
+    EXPECT_EQ(frame->OnProgressDone(1, 0), 0);
+}
+
+TEST_F(MainFrameTest, ProgressReachesTheOpenDialogUntilItsEnd)
+{
+    g_Project.m_bLoaded = true;
+    g_pCurDevice = AddProjectDevice(1, 2, true);
+    CDlgProgressBar* shown = nullptr;
+    SetModalDialogHandler([&](QDialog& dialog) {
+        QTimer::singleShot(0, frame.get(), [&] {
+            shown = GetOpenProgressDialog();
+            ASSERT_NE(shown, nullptr);
+            CommProgress progress;
+            progress.overallRange = 8;
+            progress.overallPos = 3;
+            progress.stepRange = 256;
+            progress.stepPos = 17;
+            progress.station = 2;
+            progress.address = 0x1A;
+            EXPECT_EQ(frame->OnProgressOverallRange(&progress), 1);
+            EXPECT_EQ(frame->OnProgressStepRange(&progress), 1);
+            EXPECT_EQ(frame->OnProgressOverallPos(&progress), 1);
+            EXPECT_EQ(frame->OnProgressStepPos(&progress), 1);
+            EXPECT_EQ(frame->OnProgressText(&progress), 1);
+            EXPECT_EQ(shown->OverallBar()->maximum(), 8);
+            EXPECT_EQ(shown->OverallBar()->value(), 3);
+            EXPECT_EQ(shown->StepBar()->maximum(), 256);
+            EXPECT_EQ(shown->StepBar()->value(), 17);
+            EXPECT_EQ(shown->ProgressText()->text(), QStringLiteral("正在读取站号:2, 地址:0x1A..."));
+            EXPECT_EQ(frame->OnProgressDone(1, 0), 1);
+        });
+        return dialog.exec();
+    });
+    frame->OnReadDeviceParams();
+    EXPECT_NE(shown, nullptr);
+    EXPECT_EQ(GetOpenProgressDialog(), nullptr);
+    EXPECT_EQ(frame->OnProgressDone(1, 0), 0);
+}
+
+TEST_F(MainFrameTest, ScreenshotSavesTheLiveCurveAsPicture)
+{
+    g_pCurDevice = AddProjectDevice(1, 2, true);
+    savePath = QString::fromStdString(folder.File("curve.png"));
+    frame->OnSaveScreenshot();
+    QImage picture(savePath);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(800, 500));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MainFrameTest, HelpAndManualMissingBesideTheProgram)
+{
+    frame->OnHelpDocument();
+    frame->OnUserManual();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("帮助文档未找到！"));
+    EXPECT_EQ(boxes[1].text, QStringLiteral("文件未找到！"));
+}
