@@ -8,7 +8,6 @@
 
 TEST(Looks, EveryMenuLookHasItsOwnColours)
 {
-    EnsureShellTestApp();
     std::set<QRgb> windows;
     const int looks[] = {205, 206, 207, 208, 209, 210, 215, 216, 217, 218, 219};
     for (int look : looks) {
@@ -19,7 +18,6 @@ TEST(Looks, EveryMenuLookHasItsOwnColours)
 
 TEST(Looks, UnknownIdsFallBackToTheOffice2007StyleChosenLast)
 {
-    EnsureShellTestApp();
     EXPECT_EQ(LookColorsFor(300, 216).window, LookColorsFor(216, 215).window);
     EXPECT_EQ(LookColorsFor(211, 218).window, LookColorsFor(218, 215).window);
     EXPECT_TRUE(IsOffice2007Look(217));
@@ -28,7 +26,6 @@ TEST(Looks, UnknownIdsFallBackToTheOffice2007StyleChosenLast)
 
 TEST(Looks, DarkLookKeepsTextReadable)
 {
-    EnsureShellTestApp();
     const QPalette dark = MakeLookPalette(LookColorsFor(216, 216));
     EXPECT_GT(dark.color(QPalette::Text).lightness(), dark.color(QPalette::Base).lightness());
     EXPECT_GT(dark.color(QPalette::WindowText).lightness(), dark.color(QPalette::Window).lightness());

@@ -41,7 +41,7 @@ struct Box {
     QString caption;
 };
 
-class MainFrameTest : public ::testing::Test, public WithShellTestApp {
+class MainFrameTest : public ::testing::Test, public WithCNumericAndTime {
 protected:
     MainFrameTest()
     {
