@@ -112,7 +112,11 @@ TEST(ProgramRun, ScanMonitorAndShutDown)
     // The bus scan builds the devices, the tree and the tiles.
     frame->ScanDevices();
     ASSERT_TRUE(WaitFor([] { return g_Project.DeviceCount() == 2; }));
-    ASSERT_TRUE(WaitFor([&] { return frame->GetClassView()->RootItem()->childCount() == 3; }));
+    // The tree stays empty until the scan's report rebuilds it.
+    ASSERT_TRUE(WaitFor([&] {
+        const QTreeWidgetItem* root = frame->GetClassView()->RootItem();
+        return root != nullptr && root->childCount() == 3;
+    }));
     QTreeWidgetItem* root = frame->GetClassView()->RootItem();
     EXPECT_EQ(root->child(1)->childCount(), 8);
     ASSERT_TRUE(WaitFor([] { return g_AllLedTiles.size() == 16; }));
