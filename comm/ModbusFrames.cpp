@@ -2,6 +2,8 @@
 
 #include "comm/ModbusCrc.h"
 
+#include <cstdio>
+
 void AppendBigEndian16(std::vector<uint8_t>& frame, uint16_t value)
 {
     frame.push_back(static_cast<uint8_t>(value >> 8));
@@ -33,4 +35,16 @@ std::vector<uint8_t> BuildReadAllDevicesRequest()
     std::vector<uint8_t> frame{kMainUnitStation, kFunctionReadAllDevices, 0x00};
     AppendModbusCrc(frame);
     return frame;
+}
+
+std::string FormatFrameHex(const std::vector<uint8_t>& frame)
+{
+    std::string text;
+    char byte[4];
+    for (uint8_t b : frame) {
+        std::snprintf(byte, sizeof byte, "%02X", b);
+        text += text.empty() ? "" : " ";
+        text += byte;
+    }
+    return text;
 }

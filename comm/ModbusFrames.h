@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The three Modbus RTU exchanges of the bus: read holding registers (03), write one
@@ -31,3 +32,5 @@ constexpr size_t ReadAllDevicesReplyLength(size_t devices) { return kBulkBlockSi
 // Big-endian 16-bit number at `bytes`, and its writing.
 inline uint16_t ReadBigEndian16(const uint8_t* bytes) { return static_cast<uint16_t>((bytes[0] << 8) | bytes[1]); }
 void AppendBigEndian16(std::vector<uint8_t>& frame, uint16_t value);
+// A frame as "01 03 00 00", for logs and control replies.
+std::string FormatFrameHex(const std::vector<uint8_t>& frame);

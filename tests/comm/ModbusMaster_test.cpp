@@ -17,18 +17,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string Hex(const std::vector<uint8_t>& bytes)
-{
-    std::string text;
-    char byte[4];
-    for (uint8_t b : bytes) {
-        std::snprintf(byte, sizeof byte, "%02X", b);
-        text += text.empty() ? "" : " ";
-        text += byte;
-    }
-    return text;
-}
-
 long ElapsedMs(Clock::time_point start)
 {
     return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
@@ -70,7 +58,7 @@ TEST(ModbusMaster, RequestsOnTheWire)
     EXPECT_EQ(bus.LastRequest(), "02 10 01 05 00 01 02 12 34 AF 42");
     EXPECT_EQ(g_pComPort->lastStation, 2);
     EXPECT_EQ(g_pComPort->lastAddress, 0x0105);
-    EXPECT_EQ(Hex(BuildWriteRegisterRequest(2, 0x0105, 0x1234)), "02 10 01 05 00 01 02 12 34 AF 42");
+    EXPECT_EQ(FormatFrameHex(BuildWriteRegisterRequest(2, 0x0105, 0x1234)), "02 10 01 05 00 01 02 12 34 AF 42");
 }
 
 TEST(ModbusMaster, ReadsWritesAndBulkStatusAgree)

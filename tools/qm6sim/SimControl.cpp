@@ -1,6 +1,7 @@
 #include "SimControl.h"
 
-#include <cstdio>
+#include "comm/ModbusFrames.h"
+
 #include <cstdlib>
 #include <sstream>
 
@@ -11,18 +12,6 @@ bool ToNumber(const std::string& text, long& value)
     char* end = nullptr;
     value = std::strtol(text.c_str(), &end, 0);
     return !text.empty() && *end == '\0';
-}
-
-std::string Hex(const std::vector<uint8_t>& bytes)
-{
-    std::string text;
-    char byte[4];
-    for (uint8_t b : bytes) {
-        std::snprintf(byte, sizeof byte, "%02X", b);
-        text += text.empty() ? "" : " ";
-        text += byte;
-    }
-    return text;
 }
 
 }  // namespace
@@ -72,7 +61,7 @@ std::string RunSimControl(const std::string& line, SimMainUnit& unit, SimFaultQu
                                        static_cast<uint16_t>(numbers[2]), error));
     }
     if (command == "stats" && numbers.empty()) {
-        return "ok " + std::to_string(stats.requests) + (stats.lastRequest.empty() ? "" : " " + Hex(stats.lastRequest));
+        return "ok " + std::to_string(stats.requests) + (stats.lastRequest.empty() ? "" : " " + FormatFrameHex(stats.lastRequest));
     }
     if (command == "quit") {
         quit = true;
