@@ -6,8 +6,7 @@
 #include "dialogs/DlgLedMain.h"
 #include "dialogs/DlgParam.h"
 #include "dialogs/LedTileFace.h"
-
-#include <QScrollBar>
+#include "dialogs/PageScrollArea.h"
 
 namespace {
 
@@ -77,12 +76,7 @@ PageScrollSizes CDlgParamScroll::ScrollSizes() const
 
 void CDlgParamScroll::UpdateScrollSizes()
 {
-    const PageScrollSizes sizes = ScrollSizes();
-    m_pContent->resize(sizes.total);
-    horizontalScrollBar()->setPageStep(sizes.page.width());
-    horizontalScrollBar()->setSingleStep(sizes.line.width());
-    verticalScrollBar()->setPageStep(sizes.page.height());
-    verticalScrollBar()->setSingleStep(sizes.line.height());
+    ApplyPageScrollSizes(*this, *m_pContent, ScrollSizes());
 }
 
 void CDlgParamScroll::SetCurrentChannel(ChannelRef channel, std::shared_ptr<CDevice> device)

@@ -1,9 +1,8 @@
 #include "dialogs/DlgScroll.h"
 
 #include "dialogs/DlgLedMain.h"
+#include "dialogs/PageScrollArea.h"
 #include "shell/CurrentSelection.h"
-
-#include <QScrollBar>
 
 #include <algorithm>
 
@@ -58,12 +57,7 @@ PageScrollSizes CDlgScroll::ScrollSizes() const
 
 void CDlgScroll::UpdateScrollSizes()
 {
-    const PageScrollSizes sizes = ScrollSizes();
-    m_pContent->resize(sizes.total);
-    horizontalScrollBar()->setPageStep(sizes.page.width());
-    horizontalScrollBar()->setSingleStep(sizes.line.width());
-    verticalScrollBar()->setPageStep(sizes.page.height());
-    verticalScrollBar()->setSingleStep(sizes.line.height());
+    ApplyPageScrollSizes(*this, *m_pContent, ScrollSizes());
 }
 
 void CDlgScroll::LayoutTiles()
