@@ -58,7 +58,7 @@ CDlgAddDevice::CDlgAddDevice(std::shared_ptr<CDevice> device, QWidget* parent,
         m_cbModel->addItem(QString::fromStdString(prototype->m_strModelCode));
     }
     connect(m_cbModel, &QComboBox::activated, this, &CDlgAddDevice::OnModelChosen);
-    m_spinStation->SetRange32(0, static_cast<int>(kMaxDeviceStation));
+    m_spinStation->SetRange32(static_cast<int>(kMinDeviceStation), static_cast<int>(kMaxDeviceStation));
 
     auto* close = new QPushButton(QStringLiteral("关闭"), this);
     for (QPushButton* button : {m_btnOK, close}) {

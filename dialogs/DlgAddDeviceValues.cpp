@@ -1,5 +1,6 @@
 #include "dialogs/DlgAddDeviceValues.h"
 
+#include "model/TextHelpers.h"
 #include "platform/Win32Number.h"
 
 DeviceEntryField CheckDeviceEntries(const std::string& name, const std::string& stationText)
@@ -7,10 +8,11 @@ DeviceEntryField CheckDeviceEntries(const std::string& name, const std::string& 
     if (name.empty()) {
         return DeviceEntryField::NameMissing;
     }
-    if (stationText.empty()) {
+    const std::optional<long> station = ParseWholeNumber(stationText);
+    if (!station || *station == 0) {
         return DeviceEntryField::StationMissing;
     }
-    if (static_cast<uint32_t>(AtoI32(stationText.c_str())) > kMaxDeviceStation) {
+    if (*station < static_cast<long>(kMinDeviceStation) || *station > static_cast<long>(kMaxDeviceStation)) {
         return DeviceEntryField::StationTooHigh;
     }
     return DeviceEntryField::None;

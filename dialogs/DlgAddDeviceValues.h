@@ -5,14 +5,16 @@
 #include <string>
 #include <vector>
 
-// The highest station number the device dialog takes.
+// The stations the device dialog takes: 0 is the bus's broadcast address, never a device's.
+constexpr unsigned kMinDeviceStation = 1;
 constexpr unsigned kMaxDeviceStation = 252;
 
 // The entry a check of the device dialog refused, None when all pass.
 enum class DeviceEntryField { None, NameMissing, StationMissing, StationTooHigh };
 
-// Checks in dialog order: a name, a station text, and a station (read as a decimal number)
-// not above 252 as an unsigned number, so a negative one is refused too.
+// Checks in dialog order: a name; a station that is a decimal whole number other than 0
+// (StationMissing for an empty text, any other text, or 0); and a station not above 252
+// as an unsigned number, so a negative one is refused too.
 DeviceEntryField CheckDeviceEntries(const std::string& name, const std::string& stationText);
 
 // The prototype whose model code equals `model`, or null.

@@ -1,8 +1,9 @@
 #include "dialogs/ParamListRows.h"
 
+#include "model/DeviceChannel.h"
 #include "model/ParamItem.h"
+#include "model/TextHelpers.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <limits>
 
@@ -51,18 +52,20 @@ std::pair<int, int> ParamEditLimits(const ParamItem& item)
 
 std::optional<int16_t> ParseParamEdit(const std::string& text, const ParamItem& item)
 {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(begin, &end, 10);
-    if (end == begin || errno == ERANGE)
-        return std::nullopt;
-    while (*end == ' ' || *end == '\t')
-        ++end;
-    if (*end != '\0')
-        return std::nullopt;
+    const std::optional<long> value = ParseWholeNumber(text);
     const auto [low, high] = ParamEditLimits(item);
-    if (value < low || value > high)
+    if (!value || *value < low || *value > high)
         return std::nullopt;
-    return static_cast<int16_t>(value);
+    return static_cast<int16_t>(*value);
+}
+
+bool UndoFailedParamWrite(CDeviceChannel& channel, int address, uint16_t value)
+{
+    for (ParamItem& item : channel.m_wordItems) {
+        if (item.used && item.addr == address) {
+            int16_t written = static_cast<int16_t>(value);
+            return item.value.compare_exchange_strong(written, item.lastValue.load());
+        }
+    }
+    return false;
 }

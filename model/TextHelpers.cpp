@@ -4,7 +4,9 @@
 
 #include <sys/statvfs.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 
@@ -149,4 +151,22 @@ int ParseIntLiteral(const std::string& text)
         return StrToLong32(text.c_str() + 1, nullptr, 8);
     }
     return static_cast<int>(StrToULong32(text.c_str(), nullptr, 10));
+}
+
+std::optional<long> ParseWholeNumber(const std::string& text)
+{
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(begin, &end, 10);
+    if (end == begin || errno == ERANGE) {
+        return std::nullopt;
+    }
+    while (*end == ' ' || *end == '\t') {
+        ++end;
+    }
+    if (*end != '\0') {
+        return std::nullopt;
+    }
+    return value;
 }

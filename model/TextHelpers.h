@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,3 +33,6 @@ enum DataFormatIndex { kDataFormatOct = 0, kDataFormatDec = 1, kDataFormatHex = 
 int64_t ParseNumberByFormat(const std::string& text, int formatIndex);
 // "0x1F" hexadecimal, "1AH" hexadecimal, "017" octal, otherwise decimal.
 int ParseIntLiteral(const std::string& text);
+// A text that holds one decimal whole number (sign allowed, blanks around it), or none:
+// empty, other characters, or beyond a long.
+std::optional<long> ParseWholeNumber(const std::string& text);

@@ -1,6 +1,7 @@
 #include "dialogs/DlgAddDevice.h"
 
 #include "dialogs/DlgAddDeviceValues.h"
+#include "dialogs/DlgSetChartUpDown.h"
 #include "framework/StringTable.h"
 
 #include "DlgSystemSettingTestSupport.h"
@@ -44,10 +45,11 @@ TEST(DeviceEntries, StationAndNameChecks)
         const char* station;
         DeviceEntryField refused;
     } cases[] = {
-        {"a", "252", DeviceEntryField::None},     {"a", "0", DeviceEntryField::None},
-        {"a", "253", DeviceEntryField::StationTooHigh}, {"a", "-1", DeviceEntryField::StationTooHigh},
-        {"a", "", DeviceEntryField::StationMissing},    {"", "", DeviceEntryField::NameMissing},
-        {"a", "abc", DeviceEntryField::None},  // no number reads as station 0
+        {"a", "252", DeviceEntryField::None},           {"a", "1", DeviceEntryField::None},
+        {"a", " 7 ", DeviceEntryField::None},           {"a", "253", DeviceEntryField::StationTooHigh},
+        {"a", "-1", DeviceEntryField::StationTooHigh},  {"a", "", DeviceEntryField::StationMissing},
+        {"", "", DeviceEntryField::NameMissing},        {"a", "0", DeviceEntryField::StationMissing},
+        {"a", "abc", DeviceEntryField::StationMissing}, {"a", "12abc", DeviceEntryField::StationMissing},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CheckDeviceEntries(c.name, c.station), c.refused) << c.name << "/" << c.station;
@@ -86,6 +88,26 @@ TEST_F(DlgAddDeviceTest, RefusalsKeepTheDeviceAndTheDialog)
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     EXPECT_EQ(m_device->GetShowName(), "炉温一号");
     EXPECT_EQ(m_device->m_nStation, 0x105);
+}
+
+// Station 0 is the bus's broadcast address: a device there would never answer, and every
+// write to it would reach all units.
+TEST_F(DlgAddDeviceTest, StationThatIsNoNumberOrZeroIsRefusedWithTheFocusOnIt)
+{
+    CDlgAddDevice dlg(m_device, nullptr);
+    dlg.show();
+    for (const char* station : {"abc", "0", "3x", "1.5"}) {
+        dlg.m_edName->setFocus();
+        dlg.m_edStation->setText(station);
+        PressKey(dlg.m_edStation, Qt::Key_Return);
+        EXPECT_EQ(m_boxes.LastText(), "请输入设备站号！") << station;
+        EXPECT_EQ(dlg.focusWidget(), dlg.m_edStation) << station;
+        EXPECT_TRUE(dlg.isVisible());
+    }
+    EXPECT_EQ(m_device->m_nStation, 0x105);
+    dlg.m_edStation->setText("1");
+    dlg.m_spinStation->Step(-1);  // the arrows stop at station 1
+    EXPECT_EQ(dlg.m_edStation->text(), "1");
 }
 
 TEST_F(DlgAddDeviceTest, EnterStoresNameModelAndStation)
