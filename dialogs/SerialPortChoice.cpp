@@ -84,9 +84,9 @@ int FindFirstRealComPort()
 int ChoosePortEntry(const std::vector<std::string>& names, int portNumber)
 {
     if (portNumber != -1) {
-        const std::string wanted = "COM" + std::to_string(portNumber);
+        const std::string wanted = std::to_string(portNumber);
         for (size_t i = names.size(); i-- > 0;) {
-            if (Contains(names[i], wanted.c_str())) {
+            if (ExtractComNumber(names[i]) == wanted) {
                 return static_cast<int>(i);
             }
         }

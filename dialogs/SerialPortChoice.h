@@ -25,5 +25,6 @@ int FindFirstRealComPort(const std::vector<SSerInfo>& ports);
 int FindFirstRealComPort();
 
 // The port-box entry to select for COM `portNumber` (-1 = none chosen): the last entry
-// that contains "COMn", else the first real adapter, else entry 0; -1 for no entries.
+// whose COM number (ExtractComNumber) is n, else the first real adapter, else entry 0;
+// -1 for no entries.
 int ChoosePortEntry(const std::vector<std::string>& names, int portNumber);

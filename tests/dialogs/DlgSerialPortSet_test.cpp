@@ -71,14 +71,20 @@ TEST_F(DlgSerialPortSetTest, ValueWithoutAnEntryLeavesItsBoxUnselected)
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
 }
 
-TEST_F(DlgSerialPortSetTest, LaterPortMatchingTheCurrentNumberIsSelected)
+// COM10 holds "COM1" in its name: OK must still keep the program on COM1.
+TEST_F(DlgSerialPortSetTest, PortWithTheCurrentNumberIsSelectedAndKept)
 {
     m_ports.Add(1);
     m_ports.Add(10);
-    g_SerialPortNumber = 1;
-    CDlgSerialPortSet dlg;
-    EXPECT_EQ(Entries(dlg.m_cbPort).join(','), "Serial Port (COM1),Serial Port (COM10)");
-    EXPECT_EQ(dlg.m_cbPort->currentIndex(), 1);
+    for (int number : {1, 10}) {
+        g_SerialPortNumber = number;
+        CDlgSerialPortSet dlg;
+        EXPECT_EQ(Entries(dlg.m_cbPort).join(','), "Serial Port (COM1),Serial Port (COM10)");
+        EXPECT_EQ(dlg.m_cbPort->currentText(), QStringLiteral("Serial Port (COM%1)").arg(number));
+        dlg.OnOK();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(g_SerialPortNumber, number);
+    }
 }
 
 TEST_F(DlgSerialPortSetTest, OkStoresEveryChoice)

@@ -51,8 +51,10 @@ TEST(SerialPortChoice, FirstRealAdapterGivesThePortChosenAtStart)
 
 TEST(SerialPortChoice, PortEntryPrefersTheCurrentNumberThenARealAdapter)
 {
-    // Both names contain "COM1": the later one wins.
-    EXPECT_EQ(ChoosePortEntry({"USB Serial Port (COM1)", "USB Serial Port (COM10)"}, 1), 1);
+    // The COM number must match whole; of two entries with it, the later one wins.
+    EXPECT_EQ(ChoosePortEntry({"USB Serial Port (COM1)", "USB Serial Port (COM10)"}, 1), 0);
+    EXPECT_EQ(ChoosePortEntry({"USB Serial Port (COM10)", "USB Serial Port (COM1)"}, 10), 0);
+    EXPECT_EQ(ChoosePortEntry({"USB Serial Port (COM3)", "Communications Port (COM3)"}, 3), 1);
     EXPECT_EQ(ChoosePortEntry({"Communications Port (COM1)", "USB Serial Port (COM7)"}, 4), 1);
     EXPECT_EQ(ChoosePortEntry({"Communications Port (COM1)", "USB Serial Port (COM7)"}, -1), 1);
     EXPECT_EQ(ChoosePortEntry({"Communications Port (COM1)", "Communications Port (COM2)"}, 5), 0);
