@@ -1,5 +1,6 @@
 #include "dialogs/DlgParam.h"
 
+#include "comm/SerialCommand.h"
 #include "comm/SerialCommandPool.h"
 #include "controls/ComboListCtrl.h"
 #include "dialogs/ParamListRows.h"
@@ -166,6 +167,14 @@ int CDlgParam::OnParamEdited(int controlId, int row, int column, const QString& 
     GetSerialCommandPool().QueueWriteReg(m_pDevice, m_channel.get(), m_pDevice->m_nStation & 0xFF, item->addr,
                                          static_cast<uint16_t>(*value));
     return 1;
+}
+
+void CDlgParam::OnCommandDone(const CSerialCommandBase& command, COMM_RESULT result)
+{
+    if (command.Kind() != SerialCommandKind::WriteReg || result == COMM_OK || command.m_pChannel == nullptr)
+        return;
+    UndoFailedParamWrite(*command.m_pChannel, command.m_nAddress, command.m_wValue);
+    RefreshParamValues();
 }
 
 void CDlgParam::OnListContextMenu(const QPoint& screenPoint)

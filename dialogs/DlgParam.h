@@ -1,4 +1,5 @@
 #pragma once
+#include "comm/CommResult.h"
 #include "model/Device.h"
 #include "shell/CurrentSelection.h"
 
@@ -8,6 +9,7 @@
 #include <string>
 
 class CComboListCtrl;
+class CSerialCommandBase;
 class QAction;
 class QMenu;
 
@@ -34,6 +36,9 @@ public:
 
     // The end of an edit of the list; 1 when it was taken up, 0 when refused.
     int OnParamEdited(int controlId, int row, int column, const QString& text);
+    // A finished serial command: after a failed write of an edit, the table and the list
+    // show again the value the program held before it.
+    void OnCommandDone(const CSerialCommandBase& command, COMM_RESULT result);
     // Shows the context menu at a screen point.
     void OnListContextMenu(const QPoint& screenPoint);
     // Command 413: queue the reading of the channel's parameters.

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+class CDeviceChannel;
 struct ParamItem;
 
 constexpr int kParamListColumnCount = 9;
@@ -36,3 +37,8 @@ std::pair<int, int> ParamEditLimits(const ParamItem& item);
 // parameter's limits (when it has limits; a parameter whose minimum and maximum are both
 // 0 has none) and within 16 bits.
 std::optional<int16_t> ParseParamEdit(const std::string& text, const ParamItem& item);
+
+// After a failed write of `value` to `address`: the channel's word parameter at that address
+// goes back to the value it had before the edit (`lastValue`), unless a read or another edit
+// has changed it since. True when it went back.
+bool UndoFailedParamWrite(CDeviceChannel& channel, int address, uint16_t value);

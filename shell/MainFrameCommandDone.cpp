@@ -1,6 +1,7 @@
 #include "shell/MainFrame.h"
 
 #include "comm/SerialCommandPool.h"
+#include "dialogs/DlgParam.h"
 #include "framework/MessageBox.h"
 #include "framework/Messages.h"
 #include "framework/StringTable.h"
@@ -12,6 +13,7 @@
 #include "shell/CommandDoneSteps.h"
 #include "shell/CurrentSelection.h"
 #include "shell/FrameNotifyTarget.h"
+#include "shell/MainFramePages.h"
 
 namespace {
 
@@ -39,6 +41,10 @@ int CMainFrame::OnSerialCommandDone(CSerialCommandBase* command, COMM_RESULT res
     const auto* target = dynamic_cast<const FrameNotifyTarget*>(command->m_pNotify.get());
     if (target == nullptr || target->Frame() != this) {
         return 0;
+    }
+    // A parameter write that failed is undone in the parameter list.
+    if (CDlgParamScroll* page = ChannelPageOf(m_pChartView)) {
+        page->ParamList()->OnCommandDone(*command, result);
     }
     CSerialCommandPool& pool = GetSerialCommandPool();
     const std::shared_ptr<CDevice>& device = command->m_pDevice;

@@ -141,6 +141,26 @@ TEST_F(ParamList, RefusedEditsWriteNothing)
     EXPECT_EQ(GetSerialCommandPool().QueuedCommandCount(), 0u);
 }
 
+TEST_F(ParamList, FailedWriteUndoesOnlyItsOwnEdit)
+{
+    list.List()->SetItemText(1, 3, "7");
+    ASSERT_EQ(list.OnParamEdited(CDlgParam::kListId, 1, 3, "7"), 1);
+    const auto write = GetSerialCommandPool().PeekSerialCommand();
+    ASSERT_TRUE(write);
+    ParamItem& item = device->m_channels[0].m_wordItems[1];
+
+    list.OnCommandDone(*write, COMM_OK);
+    EXPECT_EQ(item.value, 7);
+    item.value = 12;  // read back from the instrument after the edit
+    list.OnCommandDone(*write, COMM_TIMEOUT);
+    EXPECT_EQ(item.value, 12);
+    EXPECT_EQ(list.List()->ItemText(1, 3), "12");
+    item.value = 7;
+    list.OnCommandDone(*write, COMM_CRC_ERROR);
+    EXPECT_EQ(item.value, 10);
+    EXPECT_EQ(list.List()->ItemText(1, 3), "10");
+}
+
 TEST_F(ParamList, ContextMenuReadsTheChannelBack)
 {
     list.OnListContextMenu(QPoint(-1, -1));

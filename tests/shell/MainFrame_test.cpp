@@ -5,6 +5,8 @@
 
 #include "comm/SerialCommandPool.h"
 #include "comm/SerialCommands.h"
+#include "controls/ComboListCtrl.h"
+#include "dialogs/DlgParam.h"
 #include "dialogs/DlgProgressBar.h"
 #include "dialogs/DlgScroll.h"
 #include "dialogs/DlgSerialPortSet.h"
@@ -20,6 +22,7 @@
 #include "shell/FrameNotifyTarget.h"
 #include "shell/Looks.h"
 #include "shell/MainFrame.h"
+#include "shell/MainFramePages.h"
 
 #include <QAction>
 #include <QDialog>
@@ -353,6 +356,39 @@ TEST_F(MainFrameTest, PortNotOpenTakesTheCommandsDeviceOffline)
     EXPECT_EQ(boxes[0].text, QStringLiteral("(COM5)通讯错误, 串口无法打开"));
     EXPECT_FALSE(device->m_bOnline);
     g_SerialPortNumber = -1;
+}
+
+// The list must show what the instrument holds: a write it never got (here no port reaches
+// it) puts the value the program held before the edit back, in the cell and in the table.
+TEST_F(MainFrameTest, FailedParameterWriteShowsTheHeldValueAgain)
+{
+    g_Project.m_bLoaded = true;
+    auto device = AddProjectDevice(1, 2, true);
+    ParamItem& item = device->m_channels[1].m_wordItems[4];
+    item.used = true;
+    item.kind = kParamKindWord;
+    item.addr = 0x24;
+    item.value = 25;
+    view->OnSetCurrentChannel(device, ChannelRef{device, 1});
+    CDlgParamScroll* page = ChannelPageOf(view);
+    ASSERT_NE(page, nullptr);
+    CComboListCtrl* list = page->ParamList()->List();
+    ASSERT_EQ(list->rowCount(), 1);
+
+    list->SetItemText(0, 3, "30");
+    emit list->endEdit(CDlgParam::kListId, 0, 3, "30");
+    const auto write = GetSerialCommandPool().PeekSerialCommand();
+    ASSERT_TRUE(write);
+    ASSERT_EQ(write->Kind(), SerialCommandKind::WriteReg);
+    GetSerialCommandPool().ClearSerialCommands();
+    const COMM_RESULT result = write->Execute();
+    ASSERT_NE(result, COMM_OK);
+    Report(write, result);
+
+    EXPECT_EQ(list->ItemText(0, 3), "25");
+    EXPECT_EQ(item.value, 25);
+    page->RefreshValues();
+    EXPECT_EQ(list->ItemText(0, 3), "25");
 }
 
 TEST_F(MainFrameTest, SuccessfulConnectionTestOffersTheBatchRead)
