@@ -1,7 +1,9 @@
 #include "framework/MessageBox.h"
 
+#include "framework/DialogPlacement.h"
 #include "framework/StringTable.h"
 
+#include <QEvent>
 #include <QMessageBox>
 
 #include <mutex>
@@ -10,6 +12,30 @@ namespace {
 
 std::mutex g_handlerMutex;
 MessageBoxHandler g_handler;
+
+// A box that, each time Qt has sized it for its text (as it shows and on layout requests), widens
+// to its caption; it opens centred over its owner.
+class CaptionedMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = QMessageBox::event(event);
+        if (event->type() == QEvent::LayoutRequest) {
+            FitToCaption(*this);
+        }
+        return handled;
+    }
+
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        FitToCaption(*this);
+        CentreOverOwner(*this);
+    }
+};
 
 QMessageBox::Icon ToQtIcon(MessageIcon icon)
 {
@@ -25,7 +51,8 @@ QMessageBox::Icon ToQtIcon(MessageIcon icon)
 
 int ShowQtMessageBox(const MessageBoxRequest& request)
 {
-    QMessageBox box(ToQtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton, request.parent);
+    CaptionedMessageBox box(ToQtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton,
+                            OwnerWindow(request.parent));
     box.setTextFormat(Qt::PlainText);
     switch (request.buttons) {
     case MessageButtons::Ok:

@@ -22,7 +22,8 @@ struct MessageBoxRequest {
     MessageButtons buttons = MessageButtons::Ok;
 };
 
-// Shows a modal message box on the UI thread and returns the button chosen.
+// Shows a modal message box on the UI thread and returns the button chosen. The box belongs to
+// the parent's window, or without a parent to the active window (DialogPlacement.h).
 int ShowMessageBox(const MessageBoxRequest& request);
 
 // The framework's box, captioned with the application name (string 57344).

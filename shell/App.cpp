@@ -1,7 +1,9 @@
 #include "shell/App.h"
 
+#include "framework/DialogPlacement.h"
 #include "framework/MessageBox.h"
 #include "framework/ProfileSettings.h"
+#include "framework/QtTranslation.h"
 #include "framework/StringTable.h"
 #include "model/ChartSettings.h"
 #include "shell/ChartView.h"
@@ -21,6 +23,8 @@ CChartApp::~CChartApp() = default;
 
 bool CChartApp::InitInstance(const QStringList& arguments)
 {
+    InstallQtChineseTranslation();
+    InstallDialogPlacement();
     LoadChartSettings();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     SetRegistryKey(QStringLiteral("Tervana"), LoadQString(57344));
