@@ -71,8 +71,8 @@ void CMainFrame::BuildCommands()
         }
         auto* action = new QAction(QIcon(QStringLiteral(":/frame/%1").arg(QString::fromUtf8(button.icon))),
                                    QString::fromUtf8(button.label), this);
-        action->setToolTip(QString::fromUtf8(button.description));
-        action->setStatusTip(QString::fromUtf8(button.description));
+        action->setToolTip(QString::fromUtf8(CommandPrompt(button.id)));
+        action->setStatusTip(action->toolTip());
         m_actions.emplace(button.id, action);
     }
 }
@@ -114,6 +114,7 @@ void CMainFrame::BuildMenuBar()
             }
             QAction* action = menu->addAction(MenuText(entry.text));
             action->setShortcut(MenuShortcut(entry.text));
+            action->setStatusTip(QString::fromUtf8(CommandPrompt(entry.id)));
             auto handler = handlers.find(entry.id);
             if (entry.id == ID_APP_EXIT) {
                 connect(action, &QAction::triggered, this, &QWidget::close);

@@ -17,7 +17,7 @@ void CSplashWnd::ShowSplashScreen(QWidget* parent)
 }
 
 CSplashWnd::CSplashWnd(QWidget* parent, const QPixmap& picture)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), m_bitmap(picture)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_bitmap(picture)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(m_bitmap.size());

@@ -2,8 +2,9 @@
 #include <QPixmap>
 #include <QWidget>
 
-// The start-up picture over the main window. It closes itself 1500 ms after the event loop
-// starts running, so it stays up at least until the start-up is over.
+// The start-up picture over the main window, kept above it (the frame is shown after it). It
+// closes itself 1500 ms after the event loop starts running, so it stays up at least until the
+// start-up is over.
 class CSplashWnd : public QWidget {
 public:
     static constexpr int kShowMs = 1500;

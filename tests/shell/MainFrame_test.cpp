@@ -18,11 +18,13 @@
 #include "shell/ChartView.h"
 #include "shell/FrameCommandIds.h"
 #include "shell/FrameFileDialog.h"
+#include "shell/FrameMenuLayout.h"
 #include "shell/FrameModalRunner.h"
 #include "shell/FrameNotifyTarget.h"
 #include "shell/Looks.h"
 #include "shell/MainFrame.h"
 #include "shell/MainFramePages.h"
+#include "shell/SplashWnd.h"
 
 #include <QAction>
 #include <QDialog>
@@ -32,6 +34,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 
@@ -165,6 +168,56 @@ TEST_F(MainFrameTest, MenuBarOrderAndAccelerators)
     frame->UpdateCommandStates();
     EXPECT_EQ(device.at(0)->text(), QStringLiteral("添加设备(&A)"));
     EXPECT_FALSE(device.at(0)->isEnabled());
+}
+
+// Pointing at a menu entry tells in the status bar what it does, in the toolbar's words where the
+// toolbar has the command.
+TEST_F(MainFrameTest, MenuEntriesShowTheirPromptInTheStatusBar)
+{
+    frame->show();
+    const QList<QAction*> toolbar = frame->findChild<QToolBar*>()->actions();
+    const QList<QAction*> menus = frame->menuBar()->actions();
+    int sharedWithToolbar = 0;
+    int pointedAt = 0;
+    size_t position = 0;
+    for (const FrameMenu& layout : FrameCommandMenus()) {
+        position += position == kLooksMenuPosition ? 1 : 0;
+        QAction* title = menus.at(static_cast<int>(position++));
+        frame->menuBar()->setActiveAction(title);
+        const QList<QAction*> entries = title->menu()->actions();
+        for (size_t i = 0; i < layout.entries.size(); ++i) {
+            const int id = layout.entries[i].id;
+            if (id == 0) {
+                continue;
+            }
+            QAction* entry = entries.at(static_cast<int>(i));
+            EXPECT_FALSE(entry->statusTip().isEmpty()) << entry->text().toStdString();
+            if (entry->isEnabled()) {  // the style lets the pointer rest on enabled entries only
+                title->menu()->setActiveAction(entry);
+                EXPECT_EQ(frame->statusBar()->currentMessage().toStdString(), entry->statusTip().toStdString());
+                ++pointedAt;
+            }
+            if (toolbar.contains(frame->CommandAction(id))) {
+                EXPECT_EQ(entry->statusTip(), frame->CommandAction(id)->statusTip()) << entry->text().toStdString();
+                ++sharedWithToolbar;
+            }
+        }
+        title->menu()->hide();
+    }
+    EXPECT_GT(sharedWithToolbar, 0);
+    EXPECT_GT(pointedAt, 0);
+}
+
+// The frame is shown after the splash, which must stay above it until its time is up.
+TEST_F(MainFrameTest, SplashStaysAboveTheFrame)
+{
+    CSplashWnd* splash = CSplashWnd::Current();
+    ASSERT_NE(splash, nullptr);
+    frame->showMaximized();
+    frame->activateWindow();
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_TRUE(splash->isWindow());
+    EXPECT_TRUE(splash->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 TEST_F(MainFrameTest, NewWhileLoadedAnsweredNoDiscardsAndSaveAsksForAPath)
