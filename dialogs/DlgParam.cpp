@@ -146,6 +146,7 @@ int CDlgParam::OnParamEdited(int controlId, int row, int column, const QString& 
 {
     if (!m_pDevice || !m_pDevice->m_bOnline) {
         ShowAppMessageBox(QStringLiteral("当前设备未联机！"), MessageIcon::Warning);
+        RefreshParamValues();  // nothing was written: show the values held again
         return 0;
     }
     if (controlId != kListId || column != kParamValueColumn)

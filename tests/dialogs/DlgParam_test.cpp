@@ -135,8 +135,10 @@ TEST_F(ParamList, RefusedEditsWriteNothing)
     EXPECT_EQ(list.OnParamEdited(CDlgParam::kListId, 0, 3, ""), 1);  // empty cell: nothing
 
     device->m_bOnline = false;
+    list.List()->SetItemText(0, 3, "5");
     EXPECT_EQ(list.OnParamEdited(CDlgParam::kListId, 0, 3, "5"), 0);
     EXPECT_EQ(boxes.back(), "当前设备未联机！");
+    EXPECT_EQ(list.List()->ItemText(0, 3), "0");
     EXPECT_EQ(device->m_channels[0].m_wordItems[0].value, 0);
     EXPECT_EQ(GetSerialCommandPool().QueuedCommandCount(), 0u);
 }
