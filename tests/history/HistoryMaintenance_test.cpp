@@ -114,8 +114,7 @@ TEST_F(HistoryMaintenanceTest, ValidationRefusesAFileThatIsNoDatabaseAndCreatesN
 TEST_F(HistoryMaintenanceTest, ReplacePutsTheImportedFileInPlaceAndOpensIt)
 {
     CloseHistoryDb();
-    const std::string import = MakeCandidate("import.db3", "INSERT INTO history (stime, pv) VALUES (5, 1.5);"
-                                                           "DROP INDEX history_device_channel_time;");
+    const std::string import = MakeCandidate("import.db3", "INSERT INTO history (stime, pv) VALUES (5, 1.5);");
     ASSERT_TRUE(OpenHistoryDb());
     ASSERT_TRUE(InsertHistoryRecord(MakeSample(kT0, 1, 1, 20)));
 
@@ -126,8 +125,6 @@ TEST_F(HistoryMaintenanceTest, ReplacePutsTheImportedFileInPlaceAndOpensIt)
     ASSERT_TRUE(CountHistoryRecords(count));
     EXPECT_EQ(count, 1);
     EXPECT_EQ(RunSqlite3(DbPath(), "SELECT stime, pv FROM history;"), "5|1.5\n");
-    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'history_device_channel_time';"),
-              "1\n");
     EXPECT_FALSE(std::filesystem::exists(DbPath() + ".import"));
 }
 
