@@ -5,6 +5,7 @@
 #include "dialogs/DatabasePageDesktop.h"
 #include "framework/MessageBox.h"
 #include "framework/StringTable.h"
+#include "history/HistoryImport.h"
 #include "history/HistoryMaintenance.h"
 #include "model/ChartSettings.h"
 

@@ -130,3 +130,22 @@ int64_t CSqliteDb::ExecScalar(const std::string& sql)
     }
     return statement.ColumnInt64(0);
 }
+
+void CSqliteDb::BackupTo(CSqliteDb& target)
+{
+    if (!m_db || !target.m_db) {
+        throw CSqliteException("sqlite3_backup_init", SQLITE_MISUSE, "database not open");
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(target.m_db, "main", m_db, "main");
+    if (!backup) {
+        throw CSqliteException("sqlite3_backup_init", sqlite3_errcode(target.m_db), sqlite3_errmsg(target.m_db));
+    }
+    const int stepped = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (stepped != SQLITE_DONE) {
+        throw CSqliteException("sqlite3_backup_step", stepped, sqlite3_errstr(stepped));
+    }
+    if (finished != SQLITE_OK) {
+        throw CSqliteException("sqlite3_backup_finish", finished, sqlite3_errmsg(target.m_db));
+    }
+}

@@ -37,6 +37,9 @@ public:
     // there is no row or no column.
     int64_t ExecScalar(const std::string& sql);
     CSqliteStatement Prepare(const std::string& sql);
+    // Copies this database's committed state (a write-ahead log's content included) over the
+    // database of `target` with the engine's online backup.
+    void BackupTo(CSqliteDb& target);
 
     // Makes the statements that `thread` runs on this connection fail soon, also while they
     // wait for a locked file, until ClearInterrupt; statements of other threads go on.

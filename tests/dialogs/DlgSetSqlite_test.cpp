@@ -6,6 +6,7 @@
 #include "framework/StringTable.h"
 #include "history/HistoryDb.h"
 #include "history/HistoryInserts.h"
+#include "history/HistoryImport.h"
 #include "history/HistoryMaintenance.h"
 #include "model/ChartSettings.h"
 #include "platform/ModuleDir.h"
