@@ -5,6 +5,7 @@
 #include "history/HistoryMaintenance.h"
 #include "model/ChartSettings.h"
 #include "model/TextHelpers.h"
+#include "platform/AtomicFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,68 +24,26 @@ std::string SystemReason(int code)
     return std::error_code(code, std::generic_category()).message();
 }
 
-// A new file beside `target`, made with the permissions a file of the user gets; its
-// descriptor, with its path in `path`, or -1.
-int CreateFileBeside(const std::string& target, std::string& path)
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        path = target + ".part" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
-        }
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-bool CopyBytes(int in, int out)
+// Copies what remains of `in` to `out`; 0, or the errno value of the failure.
+int CopyBytes(int in, int out)
 {
     char buffer[1 << 16];
     for (;;) {
         const ssize_t got = read(in, buffer, sizeof buffer);
         if (got == 0) {
-            return true;
+            return 0;
         }
         if (got < 0) {
-            return false;
+            return errno;
         }
         for (ssize_t done = 0; done < got;) {
             const ssize_t put = write(out, buffer + done, static_cast<size_t>(got - done));
             if (put < 0) {
-                return false;
+                return errno;
             }
             done += put;
         }
     }
-}
-
-// Copies `source` to a new file beside `target`, flushed to disk; the new file's path, or
-// empty with `error` set.
-std::string CopyBeside(const std::string& source, const std::string& target, std::string& error)
-{
-    const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        error = "cannot read " + source + ": " + SystemReason(errno);
-        return {};
-    }
-    std::string path;
-    const int out = CreateFileBeside(target, path);
-    if (out < 0) {
-        error = "cannot create a file beside " + target + ": " + SystemReason(errno);
-        close(in);
-        return {};
-    }
-    bool ok = CopyBytes(in, out) && fsync(out) == 0;
-    const int code = errno;
-    close(in);
-    ok = close(out) == 0 && ok;
-    if (!ok) {
-        error = "cannot copy " + source + " to " + path + ": " + SystemReason(code);
-        unlink(path.c_str());
-        return {};
-    }
-    return path;
 }
 
 }  // namespace
@@ -117,38 +76,31 @@ std::string WithDb3Extension(const std::string& path)
     return fs::path(path).has_extension() ? path : path + ".db3";
 }
 
-bool BackupHistoryDb(const std::string& target, std::string* error)
+DatabaseStep BackupHistoryDb(const std::string& target)
 {
     const std::string db = GetDatabasePath();
-    std::string failure;
+    DatabaseStep step;
     CloseHistoryDb();
-    const std::string copy = CopyBeside(db, target, failure);
-    bool ok = !copy.empty();
-    if (ok) {
-        std::error_code ec;
-        fs::rename(copy, target, ec);
-        if (ec) {
-            failure = "cannot replace " + target + ": " + ec.message();
-            fs::remove(copy, ec);
-            ok = false;
-        }
+    const int in = open(db.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        step.reason = "cannot read " + db + ": " + SystemReason(errno);
+    } else {
+        step.done = WriteFileAtomicallyWith(target, [in](int out) { return CopyBytes(in, out); }, &step.reason);
+        close(in);
     }
-    OpenHistoryDb();
-    if (!ok && error) {
-        *error = failure;
-    }
-    return ok;
+    step.reopened = OpenHistoryDb();
+    return step;
 }
 
-bool ResetHistoryDb(std::string* reason)
+DatabaseStep ResetHistoryDb()
 {
     const std::string db = GetDatabasePath();
+    DatabaseStep step;
     CloseHistoryDb();
-    const bool deleted = unlink(db.c_str()) == 0;
-    const int code = errno;
-    OpenHistoryDb();
-    if (!deleted && reason) {
-        *reason = SystemReason(code);
+    step.done = unlink(db.c_str()) == 0;
+    if (!step.done) {
+        step.reason = SystemReason(errno);
     }
-    return deleted;
+    step.reopened = OpenHistoryDb();
+    return step;
 }

@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kDialogWidthUnits = 800;
@@ -195,7 +197,8 @@ XlsListContent CDlgHistoryAlarm::ListContent() const
     for (int column = 0; column < m_list->columnCount(); ++column) {
         content.headings.push_back(header->text(column).toStdString());
     }
-    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
+    const int items = std::min(m_list->topLevelItemCount(), static_cast<int>(kXlsListMaxItems));
+    for (int row = 0; row < items; ++row) {
         const QTreeWidgetItem* item = m_list->topLevelItem(row);
         std::vector<std::string> texts;
         for (int column = 0; column < m_list->columnCount(); ++column) {
@@ -213,9 +216,11 @@ void CDlgHistoryAlarm::OnExportXls()
         return;
     }
     int written = 0;
+    XlsListContent content;
     {
         WaitCursor wait;
-        written = ExportListToXls(ListContent(), path.toStdString(), LoadString(35016), kExportWidths);
+        content = ListContent();
+        written = ExportListToXls(content, path.toStdString(), LoadString(35016), kExportWidths);
     }
-    ShowExportResult(written != 0);
+    ShowExportResult(written != 0, content.items.size(), static_cast<size_t>(m_list->topLevelItemCount()));
 }

@@ -25,7 +25,7 @@ public:
     QTreeWidget* List() const { return m_list; }
     // 0 is 全部报警, 1 to 7 the boxes of alarm types 1 to 7.
     QCheckBox* AlarmTypeBox(int index) const { return m_chkAlarmType[index]; }
-    // The headings and rows of the list, as the export writes them.
+    // The headings and the rows of the list that a sheet takes, as the export writes them.
     XlsListContent ListContent() const;
 
 private:

@@ -195,11 +195,13 @@ void CDlgHistoryChart::OnExportXls()
         return;
     }
     int written = 0;
+    std::vector<XlsTableRow> rows;
     {
         WaitCursor wait;
-        written = ExportTableToXls(BuildHistoryExportRows(m_seriesList), path.toStdString(), LoadString(34702));
+        rows = BuildHistoryExportRows(m_seriesList);
+        written = ExportTableToXls(rows, path.toStdString(), LoadString(34702));
     }
-    ShowExportResult(written != 0);
+    ShowExportResult(written != 0, rows.size(), CountHistoryPoints(m_seriesList));
 }
 
 void CDlgHistoryChart::OnSavePng()

@@ -63,6 +63,10 @@ QString RefusalText(ChartPageField field)
         return QString::asprintf(LoadString(10456).c_str(), kMinCaptureWidth, kMaxCaptureWidth);
     case ChartPageField::CaptureHeight:
         return QString::asprintf(LoadString(10457).c_str(), kMinCaptureHeight, kMaxCaptureHeight);
+    case ChartPageField::HistoryPeriod:
+        return QString::asprintf("通道温度范围有误！\n\n(%d - %d)", kMinRecordPeriod, kMaxRecordPeriod);
+    case ChartPageField::AlarmPeriod:
+        return QString::asprintf("报警频率范围有误！\n\n(%d - %d)", kMinRecordPeriod, kMaxRecordPeriod);
     case ChartPageField::None: break;
     }
     return {};
@@ -143,6 +147,8 @@ bool CDlgSetChart::ApplySettings()
     case ChartPageField::TimeStyle: m_cbTimeStyle->setFocus(); break;
     case ChartPageField::CaptureWidth: m_spinCapWidth->setFocus(); break;
     case ChartPageField::CaptureHeight: m_spinCapHeight->setFocus(); break;
+    case ChartPageField::HistoryPeriod: m_spinHisPeriod->setFocus(); break;
+    case ChartPageField::AlarmPeriod: m_spinAlarmPeriod->setFocus(); break;
     default: m_spinSpan->setFocus(); break;
     }
     return false;

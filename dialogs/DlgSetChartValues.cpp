@@ -3,7 +3,7 @@
 #include "model/Project.h"
 #include "platform/Win32Number.h"
 
-#include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 const char* const g_TimeStyleTexts[kTimeLabelFormatCount] = {
@@ -15,11 +15,15 @@ const char* const g_TimeStyleTexts[kTimeLabelFormatCount] = {
 
 namespace {
 
-// Seconds as milliseconds, kept within the range the settings hold.
-int PeriodMs(const std::string& secondsText)
+// The period typed in seconds as milliseconds; false for a period out of range.
+bool TakePeriod(const std::string& secondsText, std::atomic<int>& periodMs)
 {
-    const int64_t ms = static_cast<int64_t>(AtoI32(secondsText.c_str())) * 1000;
-    return static_cast<int>(std::clamp<int64_t>(ms, INT32_MIN, INT32_MAX));
+    const int seconds = AtoI32(secondsText.c_str());
+    if (seconds < kMinRecordPeriod || seconds > kMaxRecordPeriod) {
+        return false;
+    }
+    periodMs = seconds * 1000;
+    return true;
 }
 
 }  // namespace
@@ -64,7 +68,11 @@ ChartPageField ApplyChartPageEntries(const ChartPageEntries& entries)
     }
     SetCaptureRect(Rect{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)});
 
-    g_ChartSettings.channelRecordPeriodMs = PeriodMs(entries.historyPeriod);
-    g_ChartSettings.alarmRecordPeriodMs = PeriodMs(entries.alarmPeriod);
+    if (!TakePeriod(entries.historyPeriod, g_ChartSettings.channelRecordPeriodMs)) {
+        return ChartPageField::HistoryPeriod;
+    }
+    if (!TakePeriod(entries.alarmPeriod, g_ChartSettings.alarmRecordPeriodMs)) {
+        return ChartPageField::AlarmPeriod;
+    }
     return ChartPageField::None;
 }

@@ -18,6 +18,9 @@ constexpr unsigned kMinCaptureWidth = 800;
 constexpr unsigned kMaxCaptureWidth = 9600;
 constexpr unsigned kMinCaptureHeight = 500;
 constexpr unsigned kMaxCaptureHeight = 5400;
+// The logging periods, in seconds: from one a second to one a day.
+constexpr int kMinRecordPeriod = 1;
+constexpr int kMaxRecordPeriod = 86400;
 
 // The texts of the page's edits and the chosen time style (-1 for none).
 struct ChartPageEntries {
@@ -30,11 +33,20 @@ struct ChartPageEntries {
 };
 
 // The entry a check refused, None when all were taken.
-enum class ChartPageField { None, SpanTooShort, SpanTooLong, TimeStyle, CaptureWidth, CaptureHeight };
+enum class ChartPageField {
+    None,
+    SpanTooShort,
+    SpanTooLong,
+    TimeStyle,
+    CaptureWidth,
+    CaptureHeight,
+    HistoryPeriod,
+    AlarmPeriod,
+};
 
 // Takes the entries into g_ChartSettings in page order (span, which also gives every
 // channel of the project an empty sample window of the new size; time style; capture size;
-// the two periods) and stops at the first refused entry, which it returns: what was taken
-// before it stays in force. Texts are read as decimal numbers, anything else as 0; the
-// periods are taken without a check.
+// the history period; the alarm period) and stops at the first refused entry, which it
+// returns: what was taken before it stays in force. Texts are read as decimal numbers,
+// anything else as 0.
 ChartPageField ApplyChartPageEntries(const ChartPageEntries& entries);

@@ -5,6 +5,7 @@
 #include "dialogs/DatabasePageDesktop.h"
 #include "framework/MessageBox.h"
 #include "framework/StringTable.h"
+#include "history/HistoryImport.h"
 #include "history/HistoryMaintenance.h"
 #include "model/ChartSettings.h"
 
@@ -48,6 +49,17 @@ QPushButton* MakeActionButton(const char* text, QWidget* parent)
 bool IsMonitoring()
 {
     return GetSerialCommandPool().IsWatchEnabled();
+}
+
+// The step's own text; when the database did not open again after it (logging and the
+// history views then have none), followed by the text of a failed open.
+void ShowStepResult(QWidget* page, const QString& text, MessageIcon icon, bool reopened)
+{
+    if (reopened) {
+        ShowPromptBox(page, text, icon);
+    } else {
+        ShowPromptBox(page, text + QStringLiteral("\n\n") + LoadQString(10439), MessageIcon::Error);
+    }
 }
 
 }  // namespace
@@ -172,16 +184,16 @@ void CDlgSetSqlite::OnBackupDb()
     if (chosen.isEmpty()) {
         return;
     }
-    bool copied = false;
+    DatabaseStep backup;
     {
         WaitCursor wait;
-        copied = BackupHistoryDb(WithDb3Extension(chosen.toStdString()));
+        backup = BackupHistoryDb(WithDb3Extension(chosen.toStdString()));
     }
-    if (copied) {
-        ShowPromptBox(this, LoadQString(10464), MessageIcon::Information);
+    if (backup.done) {
+        ShowStepResult(this, LoadQString(10464), MessageIcon::Information, backup.reopened);
         GetDatabasePageDesktop().showFolder(QFileInfo(QString::fromStdString(db)).absolutePath());
     } else {
-        ShowPromptBox(this, LoadQString(10465), MessageIcon::Error);
+        ShowStepResult(this, LoadQString(10465), MessageIcon::Error, backup.reopened);
     }
 }
 
@@ -217,11 +229,12 @@ void CDlgSetSqlite::OnResetDb()
     if (ShowPromptBox(this, LoadQString(10471), MessageIcon::Question, MessageButtons::YesNo) != IDYES) {
         return;
     }
-    std::string reason;
-    if (ResetHistoryDb(&reason)) {
+    const DatabaseStep reset = ResetHistoryDb();
+    if (reset.done) {
         RefreshDbInfo();
-        ShowPromptBox(this, LoadQString(10473), MessageIcon::Information);
+        ShowStepResult(this, LoadQString(10473), MessageIcon::Information, reset.reopened);
     } else {
-        ShowPromptBox(this, QString::asprintf(LoadString(10472).c_str(), reason.c_str()), MessageIcon::Error);
+        ShowStepResult(this, QString::asprintf(LoadString(10472).c_str(), reset.reason.c_str()), MessageIcon::Error,
+                       reset.reopened);
     }
 }

@@ -1,5 +1,6 @@
 #include "dialogs/HistoryQuery.h"
 
+#include "framework/StringTable.h"
 #include "history/HistoryDb.h"
 #include "history/HistoryQueries.h"
 #include "model/SeriesColors.h"
@@ -7,6 +8,7 @@
 #include "platform/OleDate.h"
 #include "platform/Win32Number.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -136,15 +138,36 @@ std::string FormatHistoryExportTime(double oleDate)
     return FormatLocalTime(fields.year < 1900 ? 0 : UnixTimeFromLocalCalendar(fields));
 }
 
+size_t CountHistoryPoints(const HistorySeriesList& list)
+{
+    size_t points = 0;
+    for (const auto& series : list) {
+        points += series->Count();
+    }
+    return points;
+}
+
 std::vector<XlsTableRow> BuildHistoryExportRows(const HistorySeriesList& list)
 {
     std::vector<XlsTableRow> rows;
+    rows.reserve(std::min(CountHistoryPoints(list), kXlsTableMaxRows));
     for (const auto& series : list) {
-        for (size_t i = 0; i < series->Count(); ++i) {
+        for (size_t i = 0; i < series->Count() && rows.size() < kXlsTableMaxRows; ++i) {
             char value[64];
             std::snprintf(value, sizeof value, "%.2f", series->values[i]);
             rows.push_back({FormatHistoryExportTime(series->times[i]), value});
         }
     }
     return rows;
+}
+
+std::string ExportSuccessText(size_t written, size_t total)
+{
+    std::string text = LoadString(35017);
+    if (written < total) {
+        char more[160];
+        std::snprintf(more, sizeof more, "\n\n工作表行数有限：已导出 %zu 行，共 %zu 行。", written, total);
+        text += more;
+    }
+    return text;
 }

@@ -68,5 +68,11 @@ std::string HistorySeriesName(const HistorySeries& series);
 std::string FormatLocalTime(int64_t seconds);
 // A point's time as the export writes it: "YYYY-MM-DD hh:mm:ss" in local time.
 std::string FormatHistoryExportTime(double oleDate);
-// One row per point of every record, in order: time and "%.2f" value.
+// The number of points of every record.
+size_t CountHistoryPoints(const HistorySeriesList& list);
+// One row per point of every record, in order, as far as a sheet takes them: time and
+// "%.2f" value; the points past kXlsTableMaxRows are not formatted.
 std::vector<XlsTableRow> BuildHistoryExportRows(const HistorySeriesList& list);
+// The box after a written export: "导出成功！", followed, when the sheet could not take every
+// one of the `total` rows, by how many it took.
+std::string ExportSuccessText(size_t written, size_t total);

@@ -75,10 +75,10 @@ void CHistoryQueryDialog::ShowError(unsigned id)
     ShowPromptBox(this, LoadQString(id), MessageIcon::Error);
 }
 
-void CHistoryQueryDialog::ShowExportResult(bool written)
+void CHistoryQueryDialog::ShowExportResult(bool written, size_t exported, size_t total)
 {
     if (written) {
-        ShowPromptBox(this, LoadQString(35017), MessageIcon::Information);
+        ShowPromptBox(this, QString::fromStdString(ExportSuccessText(exported, total)), MessageIcon::Information);
     } else {
         ShowError(35018);
     }

@@ -72,8 +72,8 @@ protected:
         return request;
     }
     void ShowError(unsigned id);
-    // The prompt after an export to .xls.
-    void ShowExportResult(bool written);
+    // The prompt after an export to .xls that wrote `exported` of the `total` rows.
+    void ShowExportResult(bool written, size_t exported, size_t total);
 
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -29,7 +29,7 @@ int ExportTableToXls(std::span<const XlsTableRow> rows, const std::string& path,
     if (!sheet.SetName(sheetName)) {
         return 0;
     }
-    const size_t written = std::min<size_t>(rows.size(), Worksheet::kRows);
+    const size_t written = std::min(rows.size(), kXlsTableMaxRows);
     for (size_t r = 0; r < written; ++r) {
         sheet.SetText(static_cast<uint32_t>(r), 0, rows[r][0]);
         sheet.SetText(static_cast<uint32_t>(r), 1, rows[r][1]);
@@ -59,7 +59,7 @@ int ExportListToXls(const XlsListContent& list, const std::string& path, const s
             }
         }
     }
-    const size_t items = std::min<size_t>(list.items.size(), Worksheet::kRows - 1);
+    const size_t items = std::min(list.items.size(), kXlsListMaxItems);
     for (size_t k = 0; k < items; ++k) {
         const std::vector<std::string>& texts = list.items[k];
         for (uint32_t i = 0; i < columns && i < texts.size(); ++i) {

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/Worksheet.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -8,6 +10,9 @@
 // The .xls exports of the history dialogs. Texts are UTF-8. Each returns 1 when the file was
 // written and 0 when it could not be (the user's previous file at `path` is then untouched).
 // A sheet holds at most 65,536 rows; rows past that are dropped and the export still succeeds.
+// Callers build no more rows than these:
+constexpr size_t kXlsTableMaxRows = Worksheet::kRows;
+constexpr size_t kXlsListMaxItems = Worksheet::kRows - 1;  // row 0 holds the headings
 
 // One row of the history-curve export: time and value.
 using XlsTableRow = std::array<std::string, 2>;

@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -27,23 +28,29 @@ void InsertAuthorizeRows(CSqliteDb& db, int64_t createdAt)
     db.ExecDml(std::string("INSERT INTO authorize (xname, xdata) VALUES ('create', '") + created + "');");
 }
 
-// Creates the missing tables (the identification rows only with a new `authorize` table) and
-// the indexes, all or nothing.
+bool HasTable(CSqliteDb& db, const HistoryTable& table)
+{
+    return db.ExecScalar(TableExistsQuery(table.name)) > 0;
+}
+
+// Creates the missing tables, all or nothing, and the identification rows with a new
+// `authorize` table. A file that has them all is only read, so a write-protected or full
+// file opens too.
 void PrepareSchema(CSqliteDb& db, int64_t now)
 {
+    if (std::all_of(kHistoryTables.begin(), kHistoryTables.end(), [&](const auto& t) { return HasTable(db, t); })) {
+        return;
+    }
     CSqliteTransaction transaction(db);
     bool authorizeCreated = false;
     for (const HistoryTable& table : kHistoryTables) {
-        if (db.ExecScalar(TableExistsQuery(table.name)) <= 0) {
+        if (!HasTable(db, table)) {
             db.ExecDml(table.createStatement);
             authorizeCreated = authorizeCreated || std::string_view(table.name) == "authorize";
         }
     }
     if (authorizeCreated) {
         InsertAuthorizeRows(db, now);
-    }
-    for (const char* index : kHistoryIndexes) {
-        db.ExecDml(index);
     }
     transaction.Commit();
 }
@@ -62,18 +69,27 @@ std::mutex& HistoryDbWriterLock()
     return lock;
 }
 
-bool OpenHistoryDb(std::string* error)
+void OpenHistoryDbFile(CSqliteDb& db, const std::string& path)
 {
     const int64_t now = std::time(nullptr);
+    try {
+        db.Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        db.SetBusyTimeout(kHistoryDbBusyTimeoutMs);
+        PrepareSchema(db, now);
+    } catch (const std::exception&) {
+        db.Close();
+        throw;
+    }
+}
+
+bool OpenHistoryDb(std::string* error)
+{
     const std::string path = GetDatabasePath();
     std::unique_lock connection(HistoryDbConnectionLock());
     g_bHistoryDbOpen = false;
     try {
-        g_HistoryDb.Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        g_HistoryDb.SetBusyTimeout(kHistoryDbBusyTimeoutMs);
-        PrepareSchema(g_HistoryDb, now);
+        OpenHistoryDbFile(g_HistoryDb, path);
     } catch (const std::exception& e) {
-        g_HistoryDb.Close();
         if (error) {
             *error = path + ": " + e.what();
         }
@@ -90,12 +106,9 @@ void CloseHistoryDb()
     g_bHistoryDbOpen = false;
 }
 
-void InterruptHistoryDb()
+void InterruptHistoryDb(std::thread::id thread)
 {
-    std::shared_lock connection(HistoryDbConnectionLock());
-    if (g_bHistoryDbOpen) {
-        g_HistoryDb.Interrupt();
-    }
+    g_HistoryDb.InterruptThread(thread);
 }
 
 void ResumeHistoryDb()

@@ -12,7 +12,10 @@ extern std::atomic<bool> g_bHistoryDbOpen;
 // The maker tag of the `author` row; an imported file must carry the same.
 inline constexpr const char* kHistoryDbAuthorTag = "tvana";
 
-// Opens or creates the database file with its tables and indexes; false (the connection then
-// closed, `error` saying why) when the file cannot be opened or is not a database.
+// Opens or creates the database file with its tables; false (the connection then closed,
+// `error` saying why) when the file cannot be opened or is not a database.
 bool OpenHistoryDb(std::string* error = nullptr);
+// The same open on a connection of the caller's: `db` is left open, or closed when the open
+// raises CSqliteException.
+void OpenHistoryDbFile(CSqliteDb& db, const std::string& path);
 void CloseHistoryDb();

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <thread>
 #include <utility>
 
 // Open and close hold the connection lock exclusively; every other operation holds it shared,
@@ -43,7 +44,7 @@ bool WithHistoryDbWriter(Work&& work, std::string* error = nullptr)
     return WithHistoryDb(std::forward<Work>(work), error);
 }
 
-// Makes the statements running on the shared connection fail soon (also while they wait for
-// a locked file), until ResumeHistoryDb.
-void InterruptHistoryDb();
+// Makes the statements that `thread` runs on the shared connection fail soon (also while
+// they wait for a locked file), until ResumeHistoryDb; other threads' statements go on.
+void InterruptHistoryDb(std::thread::id thread);
 void ResumeHistoryDb();

@@ -35,6 +35,29 @@ std::string FormatValueText(double value, int decimals)
     return result.ec == std::errc() ? std::string(text, result.ptr) : std::string("0");
 }
 
+void WriteHistoryRows(CSqliteDb& db, std::span<const HistorySample> samples)
+{
+    CSqliteStatement insert = db.Prepare(kInsertHistory);
+    for (const HistorySample& s : samples) {
+        BindSample(insert, s);
+        insert.BindText(5, FormatValueText(s.pv, s.decimals));
+        insert.Step();
+        insert.Reset();
+    }
+}
+
+void WriteAlarmRows(CSqliteDb& db, std::span<const AlarmEntry> entries)
+{
+    CSqliteStatement insert = db.Prepare(kInsertAlarm);
+    for (const AlarmEntry& e : entries) {
+        BindSample(insert, e.sample);
+        insert.BindInt64(5, e.type);
+        insert.BindText(6, FormatValueText(e.sample.pv, e.sample.decimals));
+        insert.Step();
+        insert.Reset();
+    }
+}
+
 bool InsertHistoryRecords(std::span<const HistorySample> samples)
 {
     if (std::any_of(samples.begin(), samples.end(), [](const HistorySample& s) { return s.stime == 0; })) {
@@ -45,13 +68,7 @@ bool InsertHistoryRecords(std::span<const HistorySample> samples)
     }
     return WithHistoryDbWriter([&](CSqliteDb& db) {
         CSqliteTransaction transaction(db);
-        CSqliteStatement insert = db.Prepare(kInsertHistory);
-        for (const HistorySample& s : samples) {
-            BindSample(insert, s);
-            insert.BindText(5, FormatValueText(s.pv, s.decimals));
-            insert.Step();
-            insert.Reset();
-        }
+        WriteHistoryRows(db, samples);
         transaction.Commit();
         return true;
     });
@@ -67,14 +84,7 @@ bool InsertAlarmRecords(std::span<const AlarmEntry> entries)
     }
     return WithHistoryDbWriter([&](CSqliteDb& db) {
         CSqliteTransaction transaction(db);
-        CSqliteStatement insert = db.Prepare(kInsertAlarm);
-        for (const AlarmEntry& e : entries) {
-            BindSample(insert, e.sample);
-            insert.BindInt64(5, e.type);
-            insert.BindText(6, FormatValueText(e.sample.pv, e.sample.decimals));
-            insert.Step();
-            insert.Reset();
-        }
+        WriteAlarmRows(db, entries);
         transaction.Commit();
         return true;
     });

@@ -28,11 +28,12 @@ inline std::string TableExistsQuery(const char* table)
     return std::string("select count(*) from sqlite_master where type='table' and name='") + table + "'";
 }
 
-// Indexes for the queries of the history and alarm dialogs; added to every opened file.
+// Indexes for the queries of the history and alarm dialogs, an optimisation the logging
+// worker adds when it can (CreateHistoryIndexes); the queries work without them.
 inline constexpr std::array<const char*, 3> kHistoryIndexes{
-    "CREATE INDEX IF NOT EXISTS history_device_channel_time ON history (deviceid, channelid, stime);",
-    "CREATE INDEX IF NOT EXISTS alarm_device_time ON alarm (deviceid, stime);",
-    "CREATE INDEX IF NOT EXISTS alarm_time ON alarm (stime);",
+    "CREATE INDEX IF NOT EXISTS tervana_idx_history_device_channel_time ON history (deviceid, channelid, stime);",
+    "CREATE INDEX IF NOT EXISTS tervana_idx_alarm_device_time ON alarm (deviceid, stime);",
+    "CREATE INDEX IF NOT EXISTS tervana_idx_alarm_time ON alarm (stime);",
 };
 
 inline constexpr unsigned kHistoryDbVersion = 20230501;

@@ -1,6 +1,7 @@
 #include "history/HistoryTasks.h"
 
 #include "history/ChannelSnapshot.h"
+#include "history/HistoryIndexes.h"
 #include "history/HistoryInserts.h"
 #include "history/SQLTaskPool.h"
 #include "model/Project.h"
@@ -35,4 +36,9 @@ void CAddHisAlarmTask::Run()
     if (!entries.empty()) {
         InsertAlarmRecords(entries);
     }
+}
+
+void CCreateHistoryIndexesTask::Run()
+{
+    CreateHistoryIndexes();
 }

@@ -20,3 +20,9 @@ class CAddHisAlarmTask final : public CHistoryTask {
 public:
     void Run() override;
 };
+
+// Adds the query indexes to the database (CreateHistoryIndexes); the worker's first task.
+class CCreateHistoryIndexesTask final : public CHistoryTask {
+public:
+    void Run() override;
+};

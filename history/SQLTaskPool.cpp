@@ -22,6 +22,7 @@ CSQLTaskPool& GetSQLTaskPool()
 void CSQLTaskPool::Start()
 {
     Stop();
+    Enqueue(std::make_unique<CCreateHistoryIndexesTask>());
     std::promise<void> ended;
     m_workerEnded = ended.get_future();
     m_worker = std::jthread(
@@ -42,7 +43,7 @@ void CSQLTaskPool::Stop()
         return;
     }
     if (m_workerEnded.wait_for(kGraceBeforeInterrupt) != std::future_status::ready) {
-        InterruptHistoryDb();
+        InterruptHistoryDb(m_worker.get_id());
         if (m_workerEnded.wait_for(kStopTimeout - kGraceBeforeInterrupt) != std::future_status::ready) {
             // It ends by itself once its statement returns; the pool outlives it.
             std::fprintf(stderr, "logging worker did not stop within %lld ms\n",

@@ -14,11 +14,13 @@
 // The worker sleeps while the queue is empty and reports to no window.
 class CSQLTaskPool {
 public:
-    // Stops a running worker (its queued tasks are dropped) and starts a new one.
+    // Stops a running worker (its queued tasks are dropped) and starts a new one, whose
+    // first task adds the query indexes to the database.
     void Start();
-    // Drops the queued tasks and stops the worker: a running task completes, unless it waits
-    // for the database longer than a moment, when its statement is interrupted. Waits for the
-    // worker at most 10 s; never kills it.
+    // Drops the queued tasks and stops the worker: a running task completes, unless it takes
+    // longer than a moment, when the worker's own statement is interrupted (statements that
+    // other threads run on the shared connection go on). Waits for the worker at most 10 s;
+    // never kills it.
     void Stop();
     bool IsRunning() const;
 

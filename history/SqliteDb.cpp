@@ -7,6 +7,8 @@
 namespace {
 
 constexpr auto kBusyRetryStep = std::chrono::milliseconds(5);
+// How many engine instructions a statement runs between two looks at the interrupt.
+constexpr int kProgressInstructions = 1000;
 
 }  // namespace
 
@@ -18,7 +20,6 @@ CSqliteDb::~CSqliteDb()
 void CSqliteDb::Open(const std::string& path, int flags)
 {
     Close();
-    m_interrupted = false;
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
@@ -29,6 +30,7 @@ void CSqliteDb::Open(const std::string& path, int flags)
     m_db = db;
     sqlite3_extended_result_codes(m_db, 0);
     sqlite3_busy_handler(m_db, &CSqliteDb::OnBusy, this);
+    sqlite3_progress_handler(m_db, kProgressInstructions, &CSqliteDb::OnProgress, this);
 }
 
 void CSqliteDb::Close()
@@ -44,11 +46,28 @@ void CSqliteDb::SetBusyTimeout(int milliseconds)
     m_busyTimeout = std::chrono::milliseconds(milliseconds);
 }
 
-// The engine's own busy time-out sleeps through sqlite3_interrupt; this handler waits on a
-// condition that Interrupt wakes.
+bool CSqliteDb::IsReadOnly() const
+{
+    return m_db && sqlite3_db_readonly(m_db, "main") == 1;
+}
+
+// sqlite3_interrupt would end the statements of every thread on the connection. The engine
+// calls both handlers on the thread that runs the statement, so each can tell whether that
+// thread is the one interrupted. The engine's own busy time-out would sleep through an
+// interrupt; this busy handler waits on a condition that InterruptThread wakes.
 int CSqliteDb::OnBusy(void* self, int attempt)
 {
     return static_cast<CSqliteDb*>(self)->WaitWhileBusy(attempt) ? 1 : 0;
+}
+
+int CSqliteDb::OnProgress(void* self)
+{
+    return static_cast<CSqliteDb*>(self)->IsInterruptedHere() ? 1 : 0;
+}
+
+bool CSqliteDb::IsInterruptedHere() const
+{
+    return m_interruptedThread.load() == std::this_thread::get_id();
 }
 
 bool CSqliteDb::WaitWhileBusy(int attempt)
@@ -62,24 +81,21 @@ bool CSqliteDb::WaitWhileBusy(int attempt)
         return false;
     }
     std::unique_lock lock(m_interruptLock);
-    return !m_interruptWake.wait_for(lock, kBusyRetryStep, [this] { return m_interrupted.load(); });
+    return !m_interruptWake.wait_for(lock, kBusyRetryStep, [this] { return IsInterruptedHere(); });
 }
 
-void CSqliteDb::Interrupt()
+void CSqliteDb::InterruptThread(std::thread::id thread)
 {
     {
         std::lock_guard lock(m_interruptLock);
-        m_interrupted = true;
+        m_interruptedThread = thread;
     }
     m_interruptWake.notify_all();
-    if (m_db) {
-        sqlite3_interrupt(m_db);
-    }
 }
 
 void CSqliteDb::ClearInterrupt()
 {
-    m_interrupted = false;
+    m_interruptedThread = std::thread::id{};
 }
 
 CSqliteStatement CSqliteDb::Prepare(const std::string& sql)
@@ -113,4 +129,23 @@ int64_t CSqliteDb::ExecScalar(const std::string& sql)
         throw CSqliteException("ExecScalar", SQLITE_ERROR, "Invalid scalar query");
     }
     return statement.ColumnInt64(0);
+}
+
+void CSqliteDb::BackupTo(CSqliteDb& target)
+{
+    if (!m_db || !target.m_db) {
+        throw CSqliteException("sqlite3_backup_init", SQLITE_MISUSE, "database not open");
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(target.m_db, "main", m_db, "main");
+    if (!backup) {
+        throw CSqliteException("sqlite3_backup_init", sqlite3_errcode(target.m_db), sqlite3_errmsg(target.m_db));
+    }
+    const int stepped = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (stepped != SQLITE_DONE) {
+        throw CSqliteException("sqlite3_backup_step", stepped, sqlite3_errstr(stepped));
+    }
+    if (finished != SQLITE_OK) {
+        throw CSqliteException("sqlite3_backup_finish", finished, sqlite3_errmsg(target.m_db));
+    }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <thread>
 
 struct sqlite3;
 
@@ -27,6 +28,8 @@ public:
 
     // How long a statement waits for a file that another connection has locked.
     void SetBusyTimeout(int milliseconds);
+    // True when the engine opened the file for reading only (a write-protected file).
+    bool IsReadOnly() const;
 
     // Runs a statement that returns no rows; the number of rows it changed.
     int ExecDml(const std::string& sql);
@@ -34,20 +37,26 @@ public:
     // there is no row or no column.
     int64_t ExecScalar(const std::string& sql);
     CSqliteStatement Prepare(const std::string& sql);
+    // Copies this database's committed state (a write-ahead log's content included) over the
+    // database of `target` with the engine's online backup.
+    void BackupTo(CSqliteDb& target);
 
-    // Makes the statements running now fail soon, also while they wait for a locked file,
-    // until ClearInterrupt. Safe from any thread while the connection is open.
-    void Interrupt();
+    // Makes the statements that `thread` runs on this connection fail soon, also while they
+    // wait for a locked file, until ClearInterrupt; statements of other threads go on.
+    // Safe from any thread.
+    void InterruptThread(std::thread::id thread);
     void ClearInterrupt();
 
 private:
     static int OnBusy(void* self, int attempt);
+    static int OnProgress(void* self);
     bool WaitWhileBusy(int attempt);
+    bool IsInterruptedHere() const;
 
     sqlite3* m_db = nullptr;
     std::chrono::milliseconds m_busyTimeout{0};
     std::chrono::steady_clock::time_point m_busySince;
-    std::atomic<bool> m_interrupted{false};
+    std::atomic<std::thread::id> m_interruptedThread{};
     std::mutex m_interruptLock;
     std::condition_variable m_interruptWake;
 };

@@ -261,7 +261,10 @@ int ReadProjectXml(CXmlDoc& doc, CProject& project)
         if (!doc.FindChild("DEVICE" + std::to_string(i))) {
             return kProjectOpenDamaged;
         }
+        // The scan wrote the devices in its order: each gets the number the scan gave it, so
+        // that the devices of one project never share a history.
         auto device = std::make_shared<CDevice>();
+        device->m_nDeviceId = static_cast<int>(i + 1);
         if (!ReadDevice(doc, *device)) {
             return kProjectOpenDamaged;
         }

@@ -48,8 +48,10 @@ void Biff8SharedStrings::Write(Biff8Stream& out, uint32_t references) const
         std::u16string_view text = *m_texts[i];
         const bool compressed = FitsLatin1(text);
         const size_t charSize = compressed ? 1 : 2;
-        // The header and at least the first character stay in one record with each other.
-        if (room() < kStringHeaderSize + (text.empty() ? 0 : charSize)) {
+        // The header and at least the whole first character (both units of a surrogate
+        // pair) stay in one record with each other.
+        const size_t firstUnits = text.empty() ? 0 : text.size() > 1 && IsHighSurrogate(text[0]) ? 2 : 1;
+        if (room() < kStringHeaderSize + firstUnits * charSize) {
             nextRecord();
         }
         if (i % perBucket == 0) {

@@ -21,12 +21,22 @@ std::u16string CellText(std::string_view utf8)
     return text;
 }
 
+// "History" in any letter case is the name Excel keeps for a sheet of its own.
+bool IsReservedSheetName(std::u16string_view name)
+{
+    constexpr std::u16string_view reserved = u"history";
+    return std::equal(name.begin(), name.end(), reserved.begin(), reserved.end(), [](char16_t a, char16_t b) {
+        return (a >= u'A' && a <= u'Z' ? a - u'A' + u'a' : a) == b;
+    });
+}
+
 }  // namespace
 
 bool Worksheet::SetName(std::string_view utf8)
 {
     std::u16string name = Utf8ToUtf16(utf8);
-    if (name.empty() || name.size() > kMaxSheetName || name.find_first_of(u":\\/?*[]") != std::u16string::npos) {
+    if (name.empty() || name.size() > kMaxSheetName || name.find_first_of(u":\\/?*[]") != std::u16string::npos ||
+        name.front() == u'\'' || name.back() == u'\'' || IsReservedSheetName(name)) {
         return false;
     }
     m_name = std::move(name);

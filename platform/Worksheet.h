@@ -22,7 +22,9 @@ public:
 
     explicit Worksheet(Biff8SharedStrings& strings) : m_strings(strings) {}
 
-    // A name of 1 to 31 characters without : \ / ? * [ ]; false leaves the name as it was.
+    // A name of 1 to 31 characters without : \ / ? * [ ], not beginning or ending with an
+    // apostrophe and not "History" in any letter case, as Excel requires; false leaves the
+    // name as it was.
     bool SetName(std::string_view utf8);
     const std::u16string& Name() const { return m_name; }
 

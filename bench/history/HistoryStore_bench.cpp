@@ -5,9 +5,14 @@
 //    anchor, measured side by side: one commit per row;
 //  - in 30 days of 64 channels at one row a minute (2,764,800 history rows, and 8 alarm rows a
 //    minute), the history series of one channel for one day and the alarm query of one device
-//    for one day each take under 10 ms; anchor: the same statements as full scans (NOT INDEXED).
+//    for one day each take under 10 ms once the logging worker has added the indexes; anchor:
+//    the same statements as full scans (NOT INDEXED);
+//  - opening that database as an earlier version left it, without indexes, returns in under
+//    50 ms on the calling thread; anchor: the same open followed by building the indexes, which
+//    the open once did on the UI thread.
 #include "history/AlarmQueries.h"
 #include "history/HistoryDb.h"
+#include "history/HistoryIndexes.h"
 #include "history/HistoryInserts.h"
 #include "history/HistoryQueries.h"
 #include "model/ChartSettings.h"
@@ -105,8 +110,8 @@ void BM_SnapshotOneCommitPerRow(benchmark::State& state)
 }
 BENCHMARK(BM_SnapshotOneCommitPerRow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// 30 days of one-minute snapshots of 64 channels, written a day per transaction; every
-// minute channels (m % 8) + 1 of all 8 devices are in alarm.
+// 30 days of one-minute snapshots of 64 channels, written a day per transaction, without
+// indexes; every minute channels (m % 8) + 1 of all 8 devices are in alarm.
 class LargeDb {
 public:
     LargeDb()
@@ -137,9 +142,58 @@ LargeDb& Large()
     return db;
 }
 
-void BM_HistorySeriesOneChannelOneDay(benchmark::State& state)
+// The large database once the logging worker's first task has run.
+LargeDb& LargeIndexed()
+{
+    static LargeDb& db = []() -> LargeDb& {
+        LargeDb& large = Large();
+        CreateHistoryIndexes();
+        return large;
+    }();
+    return db;
+}
+
+void DropIndexes()
+{
+    for (const char* name : {"tervana_idx_history_device_channel_time", "tervana_idx_alarm_device_time",
+                             "tervana_idx_alarm_time"}) {
+        g_HistoryDb.ExecDml(std::string("DROP INDEX IF EXISTS ") + name + ";");
+    }
+}
+
+void BM_OpenLargeDbWithoutIndexes(benchmark::State& state)
 {
     Large();
+    for (auto _ : state) {
+        CloseHistoryDb();
+        if (!OpenHistoryDb()) {
+            state.SkipWithError("open failed");
+        }
+    }
+}
+BENCHMARK(BM_OpenLargeDbWithoutIndexes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The anchor: the open that also built the indexes before it returned.
+void BM_OpenLargeDbBuildingIndexes(benchmark::State& state)
+{
+    Large();
+    for (auto _ : state) {
+        state.PauseTiming();
+        DropIndexes();
+        CloseHistoryDb();
+        state.ResumeTiming();
+        if (!OpenHistoryDb()) {
+            state.SkipWithError("open failed");
+        }
+        CreateHistoryIndexes();
+    }
+    DropIndexes();
+}
+BENCHMARK(BM_OpenLargeDbBuildingIndexes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_HistorySeriesOneChannelOneDay(benchmark::State& state)
+{
+    LargeIndexed();
     for (auto _ : state) {
         HistorySeries series;
         series.deviceId = kQueryDevice;
@@ -153,7 +207,7 @@ BENCHMARK(BM_HistorySeriesOneChannelOneDay)->Unit(benchmark::kMillisecond)->UseR
 
 void BM_AlarmQueryOneDeviceOneDay(benchmark::State& state)
 {
-    Large();
+    LargeIndexed();
     for (auto _ : state) {
         std::vector<AlarmRecord> records;
         if (!QueryAlarmRecords(records, {AlarmCondition::Kind::Device, 0, kQueryDevice}, kQueryDayStart,

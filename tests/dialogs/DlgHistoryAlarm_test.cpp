@@ -147,6 +147,26 @@ TEST_F(DlgHistoryAlarmTest, ExportWritesHeadingsAndRows)
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"导出失败：请检查文件是否被占用！"});
 }
 
+TEST_F(DlgHistoryAlarmTest, ExportOfMoreAlarmsThanASheetHoldsSaysHowManyItWrote)
+{
+    std::vector<AlarmEntry> entries;
+    for (int i = 0; i < 65540; ++i) {
+        entries.push_back({1, Sample(kT0 + i, 1, 1, 50)});
+    }
+    ASSERT_TRUE(InsertAlarmRecords(entries));
+    auto dialog = Open();
+    Query(*dialog);
+    ASSERT_EQ(dialog->List()->topLevelItemCount(), 65540);
+    m_boxes.clear();
+    m_saveAs = m_dir.File("alarms.xls");
+    dialog->ExportButton()->click();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"导出成功！\n\n工作表行数有限：已导出 65535 行，共 65540 行。"});
+    const XlsReadBack book = ReadXls(m_saveAs);
+    ASSERT_TRUE(book.ok) << book.output;
+    EXPECT_EQ(book.rows, 65536);
+    EXPECT_EQ(book.Cell(65535, 0)->text, "65535");
+}
+
 TEST_F(DlgHistoryAlarmTest, CloseBoxKeepsTheRangeAndEnterDoesNot)
 {
     auto dialog = Open();

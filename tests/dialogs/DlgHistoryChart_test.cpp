@@ -183,6 +183,30 @@ TEST_F(DlgHistoryChartTest, ExportWritesTheQueriedPointsAndKeepsTheOldFileOnFail
     EXPECT_TRUE(m_boxes.empty());
 }
 
+TEST_F(DlgHistoryChartTest, ExportOfMorePointsThanASheetHoldsSaysHowManyItWrote)
+{
+    std::vector<HistorySample> samples;
+    for (int i = 0; i < 70000; ++i) {
+        samples.push_back(Sample(kT0 + i, 1, 1, i % 100));
+    }
+    ASSERT_TRUE(InsertHistoryRecords(samples));
+    auto dialog = Open();
+    dialog->ChannelCombo()->setCurrentIndex(1);
+    Query(*dialog);
+    ASSERT_EQ(dialog->SeriesList()[0]->Count(), 70000u);
+    m_boxes.clear();
+    m_saveAs = m_dir.File("long.xls");
+    dialog->ExportButton()->click();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"导出成功！\n\n工作表行数有限：已导出 65536 行，共 70000 行。"});
+    EXPECT_EQ(m_boxes[0].icon, MessageIcon::Information);
+    const XlsReadBack book = ReadXls(m_saveAs);
+    ASSERT_TRUE(book.ok) << book.output;
+    EXPECT_EQ(book.rows, 65536);
+    EXPECT_EQ(book.Cell(65535, 0)->text,
+              QDateTime::fromSecsSinceEpoch(kT0 + 65535).toString("yyyy-MM-dd HH:mm:ss").toStdString());
+    EXPECT_EQ(book.Cell(65535, 1)->text, "35.00");
+}
+
 TEST_F(DlgHistoryChartTest, SavesTheChartAsAPictureOfTheCaptureSize)
 {
     FillLog();

@@ -87,13 +87,13 @@ TEST_F(ChartPageTest, EntriesAreCheckedInPageOrder)
 
 TEST_F(ChartPageTest, TakenEntriesReachTheSettings)
 {
-    ASSERT_EQ(ApplyChartPageEntries({"30", 3, "1024", "768", "40000", "0"}), ChartPageField::None);
+    ASSERT_EQ(ApplyChartPageEntries({"30", 3, "1024", "768", "40000", "1"}), ChartPageField::None);
     EXPECT_EQ(g_ChartSettings.spanMinutes, 30);
     EXPECT_EQ(g_ChartSettings.spanSeconds, 1800);
     EXPECT_EQ(GetTimeLabelFormat(), "%d %b");
     EXPECT_EQ(g_ChartSettings.captureRect, (Rect{0, 0, 1024, 768}));
     EXPECT_EQ(g_ChartSettings.channelRecordPeriodMs, 40000000);
-    EXPECT_EQ(g_ChartSettings.alarmRecordPeriodMs, 0);  // periods are not checked
+    EXPECT_EQ(g_ChartSettings.alarmRecordPeriodMs, 1000);
     // The new span empties every channel's window.
     EXPECT_EQ(m_device->m_channels[0].m_samples.capacity, 1800u);
     EXPECT_EQ(m_device->m_channels[0].m_samples.count, 0u);
@@ -110,11 +110,32 @@ TEST_F(ChartPageTest, RefusalKeepsWhatWasTakenBeforeIt)
     EXPECT_EQ(g_ChartSettings.channelRecordPeriodMs, 1000);
 }
 
-TEST_F(ChartPageTest, HugePeriodIsHeldWithinTheSettingsRange)
+// A period of 0 or less would be written to setting.ini as a huge unsigned number; one above a
+// day is no logging period either.
+TEST_F(ChartPageTest, PeriodsOutsideOneSecondToOneDayAreRefused)
 {
-    ASSERT_EQ(ApplyChartPageEntries({"2", 0, "800", "500", "99999999", "-99999999"}), ChartPageField::None);
-    EXPECT_EQ(g_ChartSettings.channelRecordPeriodMs, INT32_MAX);
-    EXPECT_EQ(g_ChartSettings.alarmRecordPeriodMs, INT32_MIN);
+    const struct {
+        const char* history;
+        const char* alarm;
+        ChartPageField refused;
+    } cases[] = {
+        {"1", "86400", ChartPageField::None},       {"86400", "1", ChartPageField::None},
+        {"0", "7", ChartPageField::HistoryPeriod},  {"-5", "7", ChartPageField::HistoryPeriod},
+        {"86401", "7", ChartPageField::HistoryPeriod}, {"abc", "7", ChartPageField::HistoryPeriod},
+        {"99999999", "7", ChartPageField::HistoryPeriod}, {"5", "0", ChartPageField::AlarmPeriod},
+        {"5", "-99999999", ChartPageField::AlarmPeriod}, {"5", "86401", ChartPageField::AlarmPeriod},
+    };
+    for (const auto& c : cases) {
+        Reset();
+        EXPECT_EQ(ApplyChartPageEntries({"2", 0, "800", "500", c.history, c.alarm}), c.refused)
+            << c.history << " " << c.alarm;
+        if (c.refused == ChartPageField::HistoryPeriod) {
+            EXPECT_EQ(g_ChartSettings.channelRecordPeriodMs, 1000) << c.history;
+        }
+        if (c.refused != ChartPageField::None) {
+            EXPECT_EQ(g_ChartSettings.alarmRecordPeriodMs, 3000) << c.alarm;
+        }
+    }
 }
 
 TEST_F(ChartPageTest, PageShowsTheSettingsAndTakesThemBack)
@@ -146,6 +167,8 @@ TEST_F(ChartPageTest, RefusalsAreFormattedWithTheirLimits)
         {page.m_edSpan, "时间范围不能低于 1 分钟！"},
         {page.m_edCapWidth, "截图宽度范围有误！\n\n(800 - 9600)"},
         {page.m_edCapHeight, "截图高度范围有误！\n\n(500 - 5400)"},
+        {page.m_edHisPeriod, "通道温度范围有误！\n\n(1 - 86400)"},
+        {page.m_edAlarmPeriod, "报警频率范围有误！\n\n(1 - 86400)"},
     };
     for (const auto& [edit, text] : edits) {
         const QString kept = edit->text();

@@ -6,11 +6,13 @@
 #include "framework/StringTable.h"
 #include "history/HistoryDb.h"
 #include "history/HistoryInserts.h"
+#include "history/HistoryImport.h"
 #include "history/HistoryMaintenance.h"
 #include "model/ChartSettings.h"
 #include "platform/ModuleDir.h"
 
 #include "DlgSystemSettingTestSupport.h"
+#include "FileSizeLimit.h"
 #include "TempDir.h"
 
 #include <QLabel>
@@ -209,6 +211,40 @@ TEST_F(DlgSetSqliteTest, FailedBackupKeepsTheTargetAndTheDatabase)
     EXPECT_EQ(m_boxes.LastText(), "备份失败，请检查文件是否被其他程序占用！");
     EXPECT_TRUE(m_shownFolders.isEmpty());
     EXPECT_EQ(HistoryRows(), 3);
+}
+
+// The open after the step fails: the page says so after the step's own text.
+TEST_F(DlgSetSqliteTest, BackupAndResetSayWhenTheDatabaseDidNotOpenAgain)
+{
+    const QString openFailed = QStringLiteral("\n\n初始化sqlite失败，请以右键以管理员方式运行！");
+    CloseHistoryDb();
+    std::ofstream(DbPath(), std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
+    m_backupChoice = QString::fromStdString(m_dir.File("copy.db3"));
+    m_page.OnBackupDb();
+    EXPECT_EQ(m_boxes.LastText(), "备份成功！" + openFailed);
+    EXPECT_EQ(m_boxes.boxes.back().icon, MessageIcon::Error);
+    EXPECT_FALSE(g_bHistoryDbOpen);
+
+    m_boxes.answers = {IDYES};
+    {
+        FileSizeLimit diskFull(1);
+        m_page.OnResetDb();
+    }
+    EXPECT_EQ(m_boxes.LastText(), "操作成功！" + openFailed);
+    EXPECT_EQ(m_boxes.boxes.back().icon, MessageIcon::Error);
+    EXPECT_FALSE(g_bHistoryDbOpen);
+}
+
+TEST_F(DlgSetSqliteTest, BackupThroughALinkReplacesTheFileItNames)
+{
+    fs::create_directory(m_dir.File("backups"));
+    std::ofstream(m_dir.File("backups/latest.db3")) << "old backup";
+    fs::create_symlink(m_dir.File("backups/latest.db3"), m_dir.File("latest.db3"));
+    m_backupChoice = QString::fromStdString(m_dir.File("latest.db3"));
+    m_page.OnBackupDb();
+    EXPECT_EQ(m_boxes.LastText(), "备份成功！");
+    EXPECT_TRUE(fs::is_symlink(m_dir.File("latest.db3")));
+    EXPECT_TRUE(ValidateHistoryDbFile(m_dir.File("backups/latest.db3")));
 }
 
 TEST_F(DlgSetSqliteTest, ResetMakesANewEmptyDatabase)

@@ -161,6 +161,24 @@ TEST_F(HistoryQueryTest, ExportRowsHoldEveryPointAsText)
     EXPECT_TRUE(BuildHistoryExportRows({}).empty());
 }
 
+// Ten million points give the sheet's 65,536 rows, formatted from the first points on.
+TEST(HistoryExportRows, StopWhereTheSheetEnds)
+{
+    HistorySeriesList list;
+    for (int k = 0; k < 2; ++k) {
+        auto series = std::make_unique<HistorySeries>();
+        ASSERT_TRUE(ResizeSeries(*series, 5'000'000));
+        series->values[65535] = 12.345;
+        list.push_back(std::move(series));
+    }
+    EXPECT_EQ(CountHistoryPoints(list), 10'000'000u);
+    const std::vector<XlsTableRow> rows = BuildHistoryExportRows(list);
+    ASSERT_EQ(rows.size(), 65536u);
+    EXPECT_EQ(rows.back()[1], "12.35");
+    EXPECT_EQ(ExportSuccessText(65536, 10'000'000), "导出成功！\n\n工作表行数有限：已导出 65536 行，共 10000000 行。");
+    EXPECT_EQ(ExportSuccessText(3, 3), "导出成功！");
+}
+
 TEST_F(HistoryQueryTest, LoggedDevicesListTheIdsOrSayWhyNot)
 {
     LoggedDevices devices = LoadLoggedDevices(&ListHistoryDevices);

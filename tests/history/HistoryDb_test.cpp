@@ -1,5 +1,8 @@
+#include "FileSizeLimit.h"
 #include "HistoryDbFixture.h"
 #include "history/HistoryDb.h"
+#include "history/HistoryDbAccess.h"
+#include "history/HistoryIndexes.h"
 #include "history/HistoryInserts.h"
 #include "history/HistorySchema.h"
 #include "model/ChartSettings.h"
@@ -109,13 +112,53 @@ TEST_F(HistoryDbTest, ASnapshotIsWrittenWholeOrNotAtAll)
     EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*) FROM history;"), "2\n");
 }
 
-TEST_F(HistoryDbTest, TheQueryIndexesAreAddedToEveryOpenedFile)
+std::string IndexCount(const std::string& db)
+{
+    return RunSqlite3(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL;");
+}
+
+// A file of an earlier version: rows enough for indexes to need room, and no index.
+void MakeLargeFileWithoutIndexes(const std::string& db)
 {
     CloseHistoryDb();
-    RunSqlite3(DbPath(), "DROP INDEX history_device_channel_time;");
+    RunSqlite3(db, "DROP INDEX IF EXISTS history_device_channel_time; DROP INDEX IF EXISTS alarm_device_time; "
+                   "DROP INDEX IF EXISTS alarm_time; "
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                   "INSERT INTO history (stime, deviceid, channelid, pv) SELECT i, i % 8, i % 5, i FROM n;");
+}
+
+TEST_F(HistoryDbTest, TheOpenMakesNoIndexesTheWorkersTaskAddsThem)
+{
+    MakeLargeFileWithoutIndexes(DbPath());
     ASSERT_TRUE(OpenHistoryDb());
-    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL;"),
-              std::to_string(kHistoryIndexes.size()) + "\n");
+    EXPECT_EQ(IndexCount(DbPath()), "0\n");
+    CreateHistoryIndexes();
+    EXPECT_EQ(IndexCount(DbPath()), std::to_string(kHistoryIndexes.size()) + "\n");
+    CreateHistoryIndexes();
+    EXPECT_EQ(IndexCount(DbPath()), std::to_string(kHistoryIndexes.size()) + "\n");
+}
+
+// A full disk or a table that bears an index's name once failed the open; now neither touches
+// it, and the indexes that cannot be made are left out.
+TEST_F(HistoryDbTest, WhatStopsAnIndexDoesNotStopTheOpen)
+{
+    MakeLargeFileWithoutIndexes(DbPath());
+    RunSqlite3(DbPath(), "CREATE TABLE history_device_channel_time (x); CREATE TABLE tervana_idx_alarm_time (x);");
+    {
+        FileSizeLimit diskFull(std::filesystem::file_size(DbPath()));
+        std::string error;
+        ASSERT_TRUE(OpenHistoryDb(&error)) << error;
+        CreateHistoryIndexes();
+        int64_t count = 0;
+        EXPECT_TRUE(WithHistoryDb([&](CSqliteDb& db) {
+            count = db.ExecScalar("SELECT COUNT(*) FROM history WHERE deviceid = 3 AND channelid = 2;");
+            return true;
+        }));
+        EXPECT_EQ(count, 500);
+    }
+    EXPECT_EQ(IndexCount(DbPath()), "0\n");
+    CreateHistoryIndexes();
+    EXPECT_EQ(IndexCount(DbPath()), std::to_string(kHistoryIndexes.size() - 1) + "\n");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "HistoryDbFixture.h"
 #include "history/ChannelSnapshot.h"
+#include "history/HistoryDbAccess.h"
 #include "history/HistoryInserts.h"
 #include "history/SQLTaskPool.h"
 #include "history/SqliteDb.h"
@@ -187,11 +188,12 @@ TEST_F(LoggingTasksTest, StoppingDropsQueuedTasksUnrunAndRestartsEmpty)
 
 TEST_F(LoggingTasksTest, StoppingInterruptsATaskWaitingForALockedFile)
 {
+    CSQLTaskPool& pool = GetSQLTaskPool();
+    pool.Start();
+    QueueMarker(pool).get();  // the worker's first task, the indexes, needs the file too
     CSqliteDb other;
     other.Open(DbPath(), SQLITE_OPEN_READWRITE);
     other.ExecDml("BEGIN EXCLUSIVE;");
-    CSQLTaskPool& pool = GetSQLTaskPool();
-    pool.Start();
     std::promise<void> started;
     std::promise<bool> inserted;
     auto result = inserted.get_future();
@@ -206,6 +208,52 @@ TEST_F(LoggingTasksTest, StoppingInterruptsATaskWaitingForALockedFile)
     EXPECT_FALSE(result.get());
     other.ExecDml("COMMIT;");
     EXPECT_TRUE(InsertHistoryRecord(MakeSample(1700000000, 1, 1, 20)));
+}
+
+// A history dialog reads on the shared connection while monitoring stops during a long
+// statement of the worker: only the worker's statement is interrupted, the dialog's query
+// reads on to its end.
+TEST_F(LoggingTasksTest, StoppingTheWorkerLeavesADialogsQueryRunning)
+{
+    ASSERT_TRUE(InsertHistoryRecords(std::vector<HistorySample>{
+        MakeSample(1700000000, 1, 1, 20), MakeSample(1700000000, 1, 2, 21), MakeSample(1700000000, 1, 3, 22)}));
+    std::promise<void> firstRowRead;
+    std::promise<void> readOn;
+    auto query = std::async(std::launch::async, [&] {
+        int read = 0;
+        const bool ok = WithHistoryDb([&](CSqliteDb& db) {
+            CSqliteStatement rows = db.Prepare("SELECT pv FROM history;");
+            while (rows.Step()) {
+                if (++read == 1) {
+                    firstRowRead.set_value();
+                    readOn.get_future().wait();
+                }
+            }
+            return true;
+        });
+        return ok ? read : -1;
+    });
+    firstRowRead.get_future().wait();
+
+    CSQLTaskPool& pool = GetSQLTaskPool();
+    pool.Start();
+    QueueMarker(pool).get();
+    std::promise<void> started;
+    std::promise<bool> completed;
+    pool.Enqueue(std::make_unique<FunctionTask>([&] {
+        started.set_value();
+        completed.set_value(WithHistoryDb([](CSqliteDb& db) {
+            db.ExecScalar("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000000) "
+                          "SELECT MAX(i) FROM n;");
+            return true;
+        }));
+    }));
+    started.get_future().wait();
+    pool.Stop();
+    EXPECT_FALSE(completed.get_future().get());
+
+    readOn.set_value();
+    EXPECT_EQ(query.get(), 3);
 }
 
 }  // namespace

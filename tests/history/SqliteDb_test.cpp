@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <future>
+#include <thread>
 
 namespace {
 
@@ -58,8 +60,8 @@ TEST_F(SqliteDbTest, OpeningAMissingFileReadOnlyFailsAndCreatesNothing)
     EXPECT_FALSE(std::filesystem::exists(m_dir.File("none.db3")));
 }
 
-// A statement waiting for a file that another connection holds locked gives up on Interrupt
-// instead of sitting out its busy time-out.
+// A statement waiting for a file that another connection holds locked gives up when its
+// thread is interrupted instead of sitting out its busy time-out.
 TEST_F(SqliteDbTest, InterruptEndsAWaitForALockedFile)
 {
     m_db.SetBusyTimeout(60000);
@@ -67,7 +69,9 @@ TEST_F(SqliteDbTest, InterruptEndsAWaitForALockedFile)
     other.Open(m_dir.File("a.db3"), SQLITE_OPEN_READWRITE);
     other.ExecDml("BEGIN EXCLUSIVE;");
 
-    auto insert = std::async(std::launch::async, [this] {
+    std::promise<std::thread::id> inserter;
+    auto insert = std::async(std::launch::async, [this, &inserter] {
+        inserter.set_value(std::this_thread::get_id());
         try {
             m_db.ExecDml("INSERT INTO t VALUES (1);");
             return SQLITE_OK;
@@ -75,7 +79,7 @@ TEST_F(SqliteDbTest, InterruptEndsAWaitForALockedFile)
             return e.Code();
         }
     });
-    m_db.Interrupt();
+    m_db.InterruptThread(inserter.get_future().get());
     ASSERT_EQ(insert.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     EXPECT_EQ(insert.get(), SQLITE_BUSY);
 
@@ -83,6 +87,38 @@ TEST_F(SqliteDbTest, InterruptEndsAWaitForALockedFile)
     m_db.ClearInterrupt();
     m_db.ExecDml("INSERT INTO t VALUES (2);");
     EXPECT_EQ(m_db.ExecScalar("SELECT COUNT(*) FROM t;"), 1);
+}
+
+// Interrupting one thread ends its long statement; a query that another thread is reading
+// on the same connection at that moment reads on to its end.
+TEST_F(SqliteDbTest, InterruptEndsOnlyTheStatementsOfThatThread)
+{
+    m_db.ExecDml("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                 "INSERT INTO t SELECT i FROM n;");
+    CSqliteStatement reader = m_db.Prepare("SELECT x FROM t;");
+    ASSERT_TRUE(reader.Step());
+
+    std::promise<std::thread::id> worker;
+    auto longStatement = std::async(std::launch::async, [this, &worker] {
+        worker.set_value(std::this_thread::get_id());
+        try {
+            m_db.ExecScalar("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000000) "
+                          "SELECT MAX(i) FROM n;");
+            return SQLITE_OK;
+        } catch (const CSqliteException& e) {
+            return e.Code();
+        }
+    });
+    m_db.InterruptThread(worker.get_future().get());
+    ASSERT_EQ(longStatement.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(longStatement.get(), SQLITE_INTERRUPT);
+
+    int rows = 1;
+    while (reader.Step()) {
+        ++rows;
+    }
+    EXPECT_EQ(rows, 1000);
+    m_db.ClearInterrupt();
 }
 
 }  // namespace

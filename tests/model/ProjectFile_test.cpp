@@ -117,7 +117,8 @@ TEST(ProjectFile, RoundTripKeepsDevicesAndParameterTables)
         EXPECT_EQ(b.m_nSVAddr, a.m_nSVAddr);
         EXPECT_EQ(b.m_nDptAddr, a.m_nDptAddr);
         EXPECT_EQ(b.m_nStatusAddr, a.m_nStatusAddr);
-        EXPECT_EQ(b.m_nDeviceId, 0);
+        // The device number a scan gives the device in that place; the base stays 0.
+        EXPECT_EQ(b.m_nDeviceId, static_cast<int>(i + 1));
         EXPECT_EQ(b.m_nAddrBase, 0);
         for (uint32_t k = 0; k < kMaxChannels; ++k) {
             // Channel reads its count as used, as the file's Channel element says.

@@ -67,6 +67,23 @@ TEST(Workbook, SharedStringsSplitAcrossContinueRecordsReadBack)
     }
 }
 
+// A string whose first character lies outside the BMP, where the record has room for its
+// header and one UTF-16 unit only: the pair starts in the next record, so a strict reader
+// decodes every piece.
+TEST(Workbook, ASurrogatePairIsNeverSplitAtAStringsStart)
+{
+    Workbook workbook;
+    Worksheet& sheet = workbook.Sheet();
+    // SST's counts (8 bytes) and this string (3 + 8208) leave 5 of the record's 8224 bytes.
+    ASSERT_TRUE(sheet.SetText(0, 0, std::string(8208, 'a')));
+    ASSERT_TRUE(sheet.SetText(0, 1, "😀x"));
+    TempDir dir;
+    ASSERT_TRUE(WriteXlsFile(workbook, dir.File("pair.xls")));
+    const XlsReadBack book = ReadXls(dir.File("pair.xls"));
+    ASSERT_TRUE(book.ok) << book.output;
+    EXPECT_EQ(book.Cell(0, 1)->text, "😀x");
+}
+
 TEST(Workbook, CellsAndNamesOutsideTheLimitsAreRefused)
 {
     Workbook workbook;
@@ -76,11 +93,14 @@ TEST(Workbook, CellsAndNamesOutsideTheLimitsAreRefused)
     EXPECT_FALSE(sheet.SetColumnWidth(256, 1000));
     EXPECT_TRUE(sheet.SetText(65535, 255, "x"));
 
-    for (const char* bad : {"", "a/b", "a[1]", "what?", "c:d", "32 characters are one too many.."}) {
+    for (const char* bad : {"", "a/b", "a[1]", "what?", "c:d", "32 characters are one too many..", "'quoted",
+                            "quoted'", "'", "History", "HISTORY", "history"}) {
         EXPECT_FALSE(sheet.SetName(bad)) << bad;
     }
     EXPECT_EQ(sheet.Name(), u"Sheet1");
-    EXPECT_TRUE(sheet.SetName("历史报警"));
+    for (const char* good : {"It's", "History 2", "历史报警"}) {
+        EXPECT_TRUE(sheet.SetName(good)) << good;
+    }
     EXPECT_EQ(sheet.Name(), u"历史报警");
 }
 

@@ -1,0 +1,204 @@
+#include "HistoryDbFixture.h"
+#include "history/HistoryDb.h"
+#include "history/HistoryImport.h"
+#include "history/HistoryInserts.h"
+#include "history/HistoryMaintenance.h"
+#include "history/SqliteDb.h"
+#include "platform/AtomicFile.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int64_t kT0 = 1700000000;
+
+class HistoryImportTest : public HistoryDbFixture {
+protected:
+    void SetUp() override
+    {
+        HistoryDbFixture::SetUp();
+        fs::create_directory(m_dir.File("user"));
+        ASSERT_TRUE(InsertHistoryRecord(MakeSample(kT0, 1, 1, 20)));
+    }
+
+    // A closed copy of a fresh database of ours in the user's folder, changed by `sql` with
+    // the sqlite3 tool.
+    std::string MakeCandidate(const std::string& name, const std::string& sql)
+    {
+        const std::string path = m_dir.File("user/" + name);
+        CSqliteDb fresh;
+        OpenHistoryDbFile(fresh, path);
+        fresh.Close();
+        if (!sql.empty()) {
+            RunSqlite3(path, sql);
+        }
+        return path;
+    }
+
+    std::set<std::string> UserFiles() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_dir.File("user"))) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    // The import was refused: the live database holds its one row, is open and alone.
+    void ExpectLiveDatabaseKept(const std::string& context)
+    {
+        EXPECT_TRUE(g_bHistoryDbOpen) << context;
+        EXPECT_EQ(RunSqlite3(DbPath(), "SELECT stime, pv FROM history;"), "1700000000|20.0\n") << context;
+        std::set<std::string> inDbFolder;
+        for (const auto& entry : fs::directory_iterator(m_dir.File("db"))) {
+            inDbFolder.insert(entry.path().filename().string());
+        }
+        EXPECT_EQ(inDbFolder, std::set<std::string>{"db_qm6.db3"}) << context;
+        EXPECT_TRUE(InsertHistoryRecord(MakeSample(kT0 + 1, 1, 1, 21))) << context;
+        RunSqlite3(DbPath(), "DELETE FROM history WHERE stime > 1700000000;");
+    }
+};
+
+TEST_F(HistoryImportTest, ValidationAcceptsOurFilesOnly)
+{
+    const struct {
+        const char* name;
+        const char* sql;
+        bool accepted;
+    } cases[] = {
+        {"own.db3", "", true},
+        {"upper.db3", "UPDATE authorize SET xdata = 'TVANA' WHERE xname = 'author';", true},
+        {"no-alarm.db3", "DROP TABLE alarm;", false},
+        {"no-authorize.db3", "DROP TABLE authorize;", false},
+        {"no-author.db3", "DELETE FROM authorize WHERE xname = 'author';", false},
+        {"null-author.db3", "UPDATE authorize SET xdata = NULL WHERE xname = 'author';", false},
+        {"part-of-tag.db3", "UPDATE authorize SET xdata = 'tva' WHERE xname = 'author';", false},
+        {"other-author.db3", "UPDATE authorize SET xdata = 'other' WHERE xname = 'author';", false},
+        {"trigger.db3", "CREATE TRIGGER t AFTER INSERT ON history BEGIN DELETE FROM alarm; END;", false},
+        {"view.db3", "CREATE VIEW v AS SELECT * FROM history;", false},
+    };
+    for (const auto& c : cases) {
+        const std::string path = MakeCandidate(c.name, c.sql);
+        std::string error;
+        EXPECT_EQ(ValidateHistoryDbFile(path, &error), c.accepted) << c.name << ": " << error;
+        EXPECT_EQ(error.empty(), c.accepted) << c.name;
+    }
+}
+
+TEST_F(HistoryImportTest, AFileThatIsNoDatabaseOrIsMissingIsRefusedAndNothingIsCreated)
+{
+    const std::string junk = m_dir.File("user/junk.db3");
+    ASSERT_TRUE(WriteFileAtomically(junk, std::string(2048, 'j')));
+    const std::string missing = m_dir.File("user/missing.db3");
+    std::string error;
+    EXPECT_FALSE(ValidateHistoryDbFile(junk, &error));
+    EXPECT_NE(error.find("file is not a database"), std::string::npos) << error;
+    EXPECT_FALSE(ValidateHistoryDbFile(missing, &error));
+    EXPECT_FALSE(ReplaceHistoryDb(missing, &error));
+    EXPECT_NE(error.find("missing.db3"), std::string::npos) << error;
+    EXPECT_FALSE(ReplaceHistoryDb(junk, &error));
+    EXPECT_NE(error.find("junk.db3"), std::string::npos) << error;
+    EXPECT_FALSE(ReplaceHistoryDb(""));
+    EXPECT_EQ(UserFiles(), std::set<std::string>{"junk.db3"});
+    ExpectLiveDatabaseKept("junk and missing");
+}
+
+TEST_F(HistoryImportTest, ReplacePutsTheImportedFileInPlaceAndOpensIt)
+{
+    const std::string import = MakeCandidate("import.db3", "INSERT INTO history (stime, pv) VALUES (5, 1.5);");
+    std::string error;
+    ASSERT_TRUE(ReplaceHistoryDb(import, &error)) << error;
+    EXPECT_TRUE(g_bHistoryDbOpen);
+    int64_t count = 0;
+    ASSERT_TRUE(CountHistoryRecords(count));
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT stime, pv FROM history;"), "5|1.5\n");
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*) FROM authorize WHERE xname = 'import';"), "0\n");
+    EXPECT_EQ(fs::directory_iterator(m_dir.File("db"))->path().filename(), "db_qm6.db3");
+    EXPECT_EQ(UserFiles(), std::set<std::string>{"import.db3"});
+}
+
+// Files that pass the ownership check but that the program could not use: each is refused
+// before anything is replaced, and the database stays as it was, open.
+TEST_F(HistoryImportTest, FilesTheProgramCannotUseAreRefusedBeforeAnythingIsReplaced)
+{
+    const struct {
+        const char* name;
+        const char* sql;
+        const char* reason;
+    } cases[] = {
+        {"columns.db3", "DROP TABLE history; CREATE TABLE history (id INTEGER PRIMARY KEY, stime INTEGER, value REAL);",
+         "the table history has other columns"},
+        {"types.db3", "DROP TABLE alarm; CREATE TABLE alarm (id INTEGER PRIMARY KEY AUTOINCREMENT, stime TEXT, "
+                      "station INTEGER DEFAULT (0), deviceid INTEGER DEFAULT (0), channelid INTEGER DEFAULT (0), "
+                      "type INTEGER DEFAULT (0), val DOUBLE  DEFAULT (0) );",
+         "the table alarm has other columns"},
+        {"constraint.db3", "DROP TABLE alarm; CREATE TABLE alarm (id INTEGER PRIMARY KEY AUTOINCREMENT, stime INTEGER, "
+                           "station INTEGER DEFAULT (0), deviceid INTEGER DEFAULT (0), channelid INTEGER DEFAULT (0), "
+                           "type INTEGER DEFAULT (0), val DOUBLE  DEFAULT (0) CHECK (val > 1000) );",
+         "CHECK constraint failed"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = MakeCandidate(c.name, c.sql);
+        std::string error;
+        EXPECT_FALSE(ValidateHistoryDbFile(path, &error)) << c.name;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+        EXPECT_FALSE(ReplaceHistoryDb(path, &error)) << c.name;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+        ExpectLiveDatabaseKept(c.name);
+    }
+}
+
+TEST_F(HistoryImportTest, ADamagedFileIsRefused)
+{
+    const std::string path = MakeCandidate(
+        "damaged.db3", "PRAGMA page_size = 1024; VACUUM; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                       "FROM n WHERE i < 2000) INSERT INTO history (stime, pv) SELECT i, i FROM n;");
+    // A page in the middle of the history table's tree: garbage where its cells were.
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(path, bytes));
+    const size_t page = std::stoul(RunSqlite3(path, "SELECT pageno FROM dbstat WHERE name = 'history' AND "
+                                                    "pagetype = 'leaf' LIMIT 1 OFFSET 10;"));
+    bytes.replace((page - 1) * 1024 + 8, 900, std::string(900, '\x5a'));
+    ASSERT_TRUE(WriteFileAtomically(path, bytes));
+
+    std::string error;
+    EXPECT_FALSE(ValidateHistoryDbFile(path, &error));
+    EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+    EXPECT_FALSE(ReplaceHistoryDb(path, &error));
+    ExpectLiveDatabaseKept("damaged");
+}
+
+// A file of a program that left its last rows in the write-ahead log: the import takes them,
+// puts a rollback-journal file in place and leaves the user's folder as it was.
+TEST_F(HistoryImportTest, AFileInWalModeIsImportedWithWhatOnlyItsLogHolds)
+{
+    const std::string running = MakeCandidate("running.db3", "PRAGMA journal_mode = WAL;");
+    const std::string path = m_dir.File("user/copied.db3");
+    {
+        CSqliteDb writer;
+        writer.Open(running, SQLITE_OPEN_READWRITE);
+        writer.ExecDml("PRAGMA wal_autocheckpoint = 0;");
+        writer.ExecDml("INSERT INTO history (stime, pv) VALUES (7, 7.5);");
+        fs::copy_file(running, path);
+        fs::copy_file(running + "-wal", path + "-wal");
+    }
+    fs::copy_file(path, m_dir.File("main-file-only.db3"));
+    ASSERT_EQ(RunSqlite3(m_dir.File("main-file-only.db3"), "SELECT COUNT(*) FROM history;"), "0\n");
+    const std::set<std::string> before = UserFiles();
+
+    std::string error;
+    ASSERT_TRUE(ValidateHistoryDbFile(path, &error)) << error;
+    ASSERT_TRUE(ReplaceHistoryDb(path, &error)) << error;
+    EXPECT_EQ(UserFiles(), before);
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT stime, pv FROM history;"), "7|7.5\n");
+    EXPECT_EQ(RunSqlite3(DbPath(), "PRAGMA journal_mode;"), "delete\n");
+    EXPECT_TRUE(InsertHistoryRecord(MakeSample(kT0, 1, 1, 20)));
+}
+
+}  // namespace
