@@ -9,11 +9,13 @@ void CreateHistoryIndexes()
         if (db.IsReadOnly()) {
             return false;
         }
-        for (const char* index : kHistoryIndexes) {
-            try {
-                db.ExecDml(index);
-            } catch (const std::exception&) {
-                // Each index is on its own; one that cannot be made leaves the others.
+        for (const auto& statements : {kEarlierHistoryIndexes, kHistoryIndexes}) {
+            for (const char* statement : statements) {
+                try {
+                    db.ExecDml(statement);
+                } catch (const std::exception&) {
+                    // Each index is on its own; one that cannot be dropped or made leaves the others.
+                }
             }
         }
         return true;

@@ -36,6 +36,14 @@ inline constexpr std::array<const char*, 3> kHistoryIndexes{
     "CREATE INDEX IF NOT EXISTS tervana_idx_alarm_time ON alarm (stime);",
 };
 
+// The same indexes under the names that earlier releases gave them; dropped when the new ones
+// are added, so a file from an earlier release does not keep both. A table of such a name stays.
+inline constexpr std::array<const char*, 3> kEarlierHistoryIndexes{
+    "DROP INDEX IF EXISTS history_device_channel_time;",
+    "DROP INDEX IF EXISTS alarm_device_time;",
+    "DROP INDEX IF EXISTS alarm_time;",
+};
+
 inline constexpr unsigned kHistoryDbVersion = 20230501;
 
 // How long a statement waits for a file that another program has locked.
