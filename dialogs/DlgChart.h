@@ -1,7 +1,7 @@
 #pragma once
+#include "dialogs/CurrentSelection.h"
 #include "model/Device.h"
 #include "platform/ColorRef.h"
-#include "shell/CurrentSelection.h"
 
 #include <QWidget>
 

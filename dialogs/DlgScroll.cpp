@@ -1,8 +1,8 @@
 #include "dialogs/DlgScroll.h"
 
+#include "dialogs/CurrentSelection.h"
 #include "dialogs/DlgLedMain.h"
 #include "dialogs/PageScrollArea.h"
-#include "shell/CurrentSelection.h"
 
 #include <algorithm>
 

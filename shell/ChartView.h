@@ -1,8 +1,8 @@
 #pragma once
+#include "dialogs/CurrentSelection.h"
 #include "platform/Rect.h"
 #include "shell/ChartViewHost.h"
 #include "shell/ChartViewPages.h"
-#include "shell/CurrentSelection.h"
 
 #include <QWidget>
 

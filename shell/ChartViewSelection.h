@@ -1,6 +1,6 @@
 #pragma once
+#include "dialogs/CurrentSelection.h"
 #include "model/Device.h"
-#include "shell/CurrentSelection.h"
 
 #include <memory>
 #include <vector>

@@ -1,13 +1,13 @@
 #include "shell/ClassView.h"
 
 #include "comm/SerialCommandPool.h"
+#include "dialogs/CurrentSelection.h"
 #include "framework/Messages.h"
 #include "framework/WindowMessage.h"
 #include "model/Project.h"
 #include "shell/ChartView.h"
 #include "shell/ChartViewMessages.h"
 #include "shell/ChartViewSelection.h"
-#include "shell/CurrentSelection.h"
 #include "shell/TreeProjectNodes.h"
 #include "shell/ViewTreeIcons.h"
 

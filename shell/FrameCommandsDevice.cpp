@@ -1,6 +1,7 @@
 #include "shell/MainFrame.h"
 
 #include "comm/SerialCommandPool.h"
+#include "dialogs/CurrentSelection.h"
 #include "dialogs/DlgAddDevice.h"
 #include "dialogs/DlgProgressBar.h"
 #include "dialogs/DlgScroll.h"
@@ -13,7 +14,6 @@
 #include "model/SerialSettings.h"
 #include "shell/ChartView.h"
 #include "shell/ChartViewSelection.h"
-#include "shell/CurrentSelection.h"
 #include "shell/FrameModalRunner.h"
 #include "shell/MainFramePages.h"
 

@@ -2,6 +2,7 @@
 
 #include "comm/SerialCommandPool.h"
 #include "controls/ChartCtrl.h"
+#include "dialogs/CurrentSelection.h"
 #include "dialogs/DlgChart.h"
 #include "dialogs/DlgParamScroll.h"
 #include "dialogs/SerialPortChoice.h"
@@ -10,7 +11,6 @@
 #include "model/ChartSettings.h"
 #include "model/SerialSettings.h"
 #include "shell/ChartView.h"
-#include "shell/CurrentSelection.h"
 #include "shell/FrameFileDialog.h"
 #include "shell/FrameNotifyTarget.h"
 #include "shell/FrameWaitCursor.h"

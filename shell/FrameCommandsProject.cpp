@@ -1,13 +1,13 @@
 #include "shell/MainFrame.h"
 
 #include "comm/SerialCommandPool.h"
+#include "dialogs/CurrentSelection.h"
 #include "framework/MessageBox.h"
 #include "framework/Messages.h"
 #include "framework/StringTable.h"
 #include "model/Project.h"
 #include "model/ProjectFile.h"
 #include "shell/ChartView.h"
-#include "shell/CurrentSelection.h"
 #include "shell/FrameFileDialog.h"
 #include "shell/FrameWaitCursor.h"
 

@@ -1,6 +1,7 @@
 #include "shell/MainFrame.h"
 
 #include "comm/SerialCommandPool.h"
+#include "dialogs/CurrentSelection.h"
 #include "framework/MessageBox.h"
 #include "framework/Messages.h"
 #include "framework/StringTable.h"
@@ -10,7 +11,6 @@
 #include "shell/ChartView.h"
 #include "shell/ChartViewMessages.h"
 #include "shell/CommandDoneSteps.h"
-#include "shell/CurrentSelection.h"
 #include "shell/FrameNotifyTarget.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "LedTestDevices.h"
 #include "controls/DigiStatic.h"
+#include "dialogs/CurrentSelection.h"
 #include "dialogs/DlgLedMain.h"
 #include "dialogs/DlgScroll.h"
 #include "dialogs/OverviewLayout.h"
-#include "shell/CurrentSelection.h"
 #include "TestApplication.h"
 
 #include <gtest/gtest.h>

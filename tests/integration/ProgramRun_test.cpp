@@ -4,6 +4,7 @@
 #include "TempDir.h"
 
 #include "comm/SerialCommandPool.h"
+#include "dialogs/CurrentSelection.h"
 #include "dialogs/DlgLedMain.h"
 #include "dialogs/DlgScroll.h"
 #include "framework/Locale.h"
@@ -16,7 +17,6 @@
 #include "shell/App.h"
 #include "shell/ChartView.h"
 #include "shell/ClassView.h"
-#include "shell/CurrentSelection.h"
 #include "shell/MainFrame.h"
 #include "shell/SplashWnd.h"
 
