@@ -8,7 +8,6 @@
 #include "shell/ChartView.h"
 #include "shell/ChartViewMessages.h"
 #include "shell/ChartViewSelection.h"
-#include "shell/TreeProjectNodes.h"
 #include "shell/ViewTreeIcons.h"
 
 #include <QMenu>
@@ -29,10 +28,44 @@ CClassView::CClassView(QWidget* parent) : QDockWidget(parent), m_wndClassView(ne
 
 void CClassView::RefreshTree()
 {
+    Rebuild(BuildProjectTreeContent(g_Project.Devices()));
+}
+
+void CClassView::ShowProjectState()
+{
+    const ProjectTreeContent content = BuildProjectTreeContent(g_Project.Devices());
+    if (!HasNodesOf(content)) {
+        Rebuild(content);
+        return;
+    }
+    for (size_t i = 0; i < content.devices.size(); ++i) {
+        const QString text = QString::fromStdString(content.devices[i].text);
+        if (m_deviceNodes[i].item->text(0) != text) {
+            m_deviceNodes[i].item->setText(0, text);
+        }
+    }
+}
+
+bool CClassView::HasNodesOf(const ProjectTreeContent& content) const
+{
+    if (m_hRoot == nullptr || content.devices.size() != m_deviceNodes.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < content.devices.size(); ++i) {
+        const DeviceNode& node = m_deviceNodes[i];
+        if (node.device.lock() != content.devices[i].device ||
+            static_cast<size_t>(node.item->childCount()) != content.devices[i].channels.size()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CClassView::Rebuild(const ProjectTreeContent& content)
+{
     m_wndClassView->clear();
     m_deviceNodes.clear();
     m_channelNodes.clear();
-    const ProjectTreeContent content = BuildProjectTreeContent(g_Project.Devices());
 
     m_hRoot = new QTreeWidgetItem(m_wndClassView, {QString::fromStdString(content.rootText)});
     m_hRoot->setIcon(0, ViewTreeIcon(0));

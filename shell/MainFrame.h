@@ -118,6 +118,9 @@ private:
     void ClearProject();
     void PostToView(unsigned message, uintptr_t wParam = 0, intptr_t lParam = 0);
     void RefreshTree();
+    // The tree, the status bar and the commands' enable states as the records and the
+    // command pool's flags are now.
+    void ShowHeldState();
 
     CChartView* m_pChartView = nullptr;
     CClassView* m_pClassView = nullptr;

@@ -21,3 +21,12 @@ void CMainFrame::RefreshTree()
         m_pClassView->RefreshTree();
     }
 }
+
+void CMainFrame::ShowHeldState()
+{
+    if (m_pClassView != nullptr) {
+        m_pClassView->ShowProjectState();
+    }
+    UpdateStatusBar();
+    UpdateCommandStates();
+}

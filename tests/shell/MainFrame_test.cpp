@@ -1,7 +1,6 @@
 // The main frame with a real view and real pages (without the start-up of workers): its
 // status bar, looks, commands and its handling of finished commands and progress.
-#include "ChartViewTestPages.h"
-#include "TempDir.h"
+#include "MainFrameFixture.h"
 
 #include "comm/SerialCommandPool.h"
 #include "comm/SerialCommands.h"
@@ -34,76 +33,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-struct Box {
-    QString text;
-    QString caption;
-};
-
-class MainFrameTest : public ::testing::Test, public WithCNumericAndTime {
-protected:
-    MainFrameTest()
-    {
-        SetModuleDirOverride(folder.Path());
-        g_SerialPortNumber = -1;
-        frame = std::make_unique<CMainFrame>();
-        view = new CChartView(frame.get());
-        frame->SetChartView(view);
-        view->CreateTabs();
-        view->CreatePages();
-        SetMessageBoxHandler([this](const MessageBoxRequest& request) {
-            boxes.push_back({request.text, request.caption});
-            return answer;
-        });
-        SetModalDialogHandler([this](QDialog& dialog) {
-            dialogs.push_back(dialog.metaObject()->className());
-            return dialogResult;
-        });
-        SetFileDialogHandler([this](bool save, const QString&) { return save ? savePath : openPath; });
-    }
-
-    ~MainFrameTest() override
-    {
-        SetMessageBoxHandler({});
-        SetModalDialogHandler({});
-        SetFileDialogHandler({});
-        frame.reset();
-        g_Project.NewProject();
-        g_Project.m_bModified = false;
-        g_pCurDevice = nullptr;
-        g_pCurChannel = {};
-        GetSerialCommandPool().SetWatchEnabled(false);
-        GetSerialCommandPool().ClearSerialCommands();
-        SetModuleDirOverride("");
-    }
-
-    bool Enabled(int id)
-    {
-        frame->UpdateCommandStates();
-        return frame->CommandAction(id)->isEnabled();
-    }
-
-    // A finished command as the serial worker reports it.
-    int Report(std::shared_ptr<CSerialCommandBase> command, COMM_RESULT result)
-    {
-        command->m_pNotify = frame->NotifyTarget();
-        return frame->OnSerialCommandDone(command.get(), result);
-    }
-
-    TempDir folder;
-    std::unique_ptr<CMainFrame> frame;
-    CChartView* view = nullptr;
-    std::vector<Box> boxes;
-    int answer = IDNO;
-    std::vector<std::string> dialogs;
-    int dialogResult = QDialog::Rejected;
-    QString openPath;
-    QString savePath;
-};
-
-}  // namespace
-
 TEST_F(MainFrameTest, StatusBarPanes)
 {
     EXPECT_EQ(frame->StatusPaneText(2), QStringLiteral(" COM??? "));
@@ -113,10 +42,14 @@ TEST_F(MainFrameTest, StatusBarPanes)
     g_pCurDevice = device;
     g_pCurChannel = {device, 0};
     g_SerialPortNumber = 3;
+    GetSerialCommandPool().SetLinkOnline(true);
     frame->UpdateStatusBar();
     EXPECT_EQ(frame->StatusPaneText(1), QStringLiteral("设备1 -- 1"));
     EXPECT_EQ(frame->StatusPaneText(2), QStringLiteral("COM3"));
-    g_SerialPortNumber = -1;
+    EXPECT_EQ(frame->StatusPaneText(3), QStringLiteral(" 已联机 "));
+    g_pCurChannel = {};
+    frame->UpdateStatusBar();
+    EXPECT_EQ(frame->StatusPaneText(1), QStringLiteral("设备1"));
 }
 
 TEST_F(MainFrameTest, LookCommandsChangeThePaletteAndTheMark)
@@ -312,60 +245,6 @@ TEST_F(MainFrameTest, ParameterReadsRefuseAnOfflineDevice)
     g_pCurDevice->m_bOnline = true;
     frame->OnReadChannelParams();
     EXPECT_EQ(boxes.back().text, QStringLiteral("请选择一个通道！"));
-}
-
-TEST_F(MainFrameTest, ReportsOfOtherWindowsAreIgnored)
-{
-    auto command = std::make_shared<CSerialCommandGetMainAllDevice>();
-    EXPECT_EQ(frame->OnSerialCommandDone(command.get(), COMM_OK), 0);
-    command->m_pNotify = std::make_shared<FrameNotifyTarget>(nullptr);
-    EXPECT_EQ(frame->OnSerialCommandDone(command.get(), COMM_OK), 0);
-    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Norbek —— TervanaQM6"));
-    EXPECT_EQ(Report(command, COMM_OK), 1);
-    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Norbek —— TervanaQM6   [当前通讯周期:0ms]"));
-}
-
-TEST_F(MainFrameTest, FailedMonitoringCycleStopsMonitoringWithOneBox)
-{
-    g_Project.m_bLoaded = true;
-    g_pCurDevice = AddProjectDevice(1, 2, true);
-    g_SerialPortNumber = 4;
-    view->SetWatching(true);
-    GetSerialCommandPool().SetWatchEnabled(true);
-    EXPECT_EQ(Report(std::make_shared<CSerialCommandReadAllStatus_MultiChannel>(), COMM_TIMEOUT), 1);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, QStringLiteral("(COM4)监控失败，请检查设备是否正常联机！"));
-    EXPECT_EQ(boxes[0].caption, QStringLiteral("提示"));
-    EXPECT_FALSE(view->IsWatching());
-    EXPECT_FALSE(GetSerialCommandPool().IsWatchEnabled());
-    EXPECT_FALSE(g_pCurDevice->m_bOnline);
-    g_SerialPortNumber = -1;
-}
-
-TEST_F(MainFrameTest, PortNotOpenTakesTheCommandsDeviceOffline)
-{
-    auto device = AddProjectDevice(1, 2, true);
-    g_SerialPortNumber = 5;
-    auto command = std::make_shared<CSerialCommandReadSinglePlcStatus_MultiChannel>();
-    command->m_pDevice = device;
-    Report(command, COMM_PORT_NOT_OPEN);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, QStringLiteral("(COM5)通讯错误, 串口无法打开"));
-    EXPECT_FALSE(device->m_bOnline);
-    g_SerialPortNumber = -1;
-}
-
-TEST_F(MainFrameTest, SuccessfulConnectionTestOffersTheBatchRead)
-{
-    auto device = AddProjectDevice(1, 2, true);
-    device->m_strModelCode = "0608";
-    auto command = std::make_shared<CSerialCommandReadSinglePlcStatus_MultiChannel>();
-    command->m_pDevice = device;
-    answer = IDNO;
-    Report(command, COMM_OK);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].caption, QStringLiteral("Norbek —— TervanaQM6"));
-    EXPECT_EQ(boxes[0].text, QStringLiteral("联机成功，当前型号：0608\n\n是否立即读取全部参数？"));
 }
 
 TEST_F(MainFrameTest, ProgressWithoutADialogIsIgnored)
