@@ -1,5 +1,4 @@
 #include "ChartViewTestPages.h"
-#include "framework/Messages.h"
 #include "model/Project.h"
 #include "shell/ChartViewMessages.h"
 #include "shell/ChartViewSelection.h"
@@ -90,13 +89,6 @@ TEST_F(ProjectFixture, MessageIdsFindOnlyDevicesStillInTheProject)
 
     g_Project.ClearDevices();
     EXPECT_EQ(FindMessageDevice(id), nullptr);
-}
-
-TEST(SampleBeatMessages, EachBeatHasItsMessage)
-{
-    EXPECT_EQ(SampleBeatMessage(SampleBeat::Refresh), WM_SAMPLE_TICK);
-    EXPECT_EQ(SampleBeatMessage(SampleBeat::History), WM_HISTORY_TICK);
-    EXPECT_EQ(SampleBeatMessage(SampleBeat::Alarm), WM_ALARM_TICK);
 }
 
 }  // namespace

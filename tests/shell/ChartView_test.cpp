@@ -308,7 +308,7 @@ TEST_F(ChartViewTest, ClockBeatsRunOnTheViewsThreadWhileTheClockWaits)
     g_pChartView = nullptr;
 }
 
-// The history and alarm beats queue one snapshot each for the logging worker.
+// The clock's history and alarm beats queue one snapshot each for the logging worker.
 TEST_F(ChartViewTest, HistoryAndAlarmBeatsQueueLoggingTasks)
 {
     TempDir dir;
@@ -323,8 +323,10 @@ TEST_F(ChartViewTest, HistoryAndAlarmBeatsQueueLoggingTasks)
     pool.m_bLogging = true;
     pool.Start();
 
-    Post(WM_HISTORY_TICK);
-    Post(WM_ALARM_TICK);
+    g_pChartView = view.get();
+    DeliverFromWorker(SampleBeat::History, {});
+    DeliverFromWorker(SampleBeat::Alarm, {});
+    g_pChartView = nullptr;
     auto reached = std::make_shared<std::promise<void>>();
     struct Marker final : CHistoryTask {
         std::shared_ptr<std::promise<void>> reached;
