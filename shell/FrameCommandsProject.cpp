@@ -25,8 +25,10 @@ bool CMainFrame::AskToDiscardProject()
     if (answer != IDYES && answer != IDNO) {
         return false;
     }
-    if (answer == IDYES) {
-        OnSaveProject();
+    // A save that is cancelled or fails keeps the project: nothing is discarded unsaved
+    // after the user asked to save it.
+    if (answer == IDYES && !SaveProject()) {
+        return false;
     }
     StopMonitoringForDeviceChange();
     m_pChartView->ClearPages();
@@ -67,17 +69,24 @@ void CMainFrame::OnOpenProject()
 
 void CMainFrame::OnSaveProject()
 {
+    SaveProject();
+}
+
+bool CMainFrame::SaveProject()
+{
     std::string path = g_Project.GetPath();
     if (path.empty()) {
         path = ChooseSaveFile(this, LoadQString(34701), QStringLiteral("tvn")).toStdString();
         if (path.empty()) {
-            return;
+            return false;
         }
         g_Project.m_strPath = path;
     }
     if (!SaveProjectFile(path, &g_Project)) {
         ShowAppMessageBox(LoadQString(35010));
+        return false;
     }
+    return true;
 }
 
 void CMainFrame::OnCloseProject()

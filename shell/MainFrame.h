@@ -111,6 +111,9 @@ private:
     void BuildStatusBar();
     void CreateProjectPane();
     void LoadPlcCatalog();
+    // Saves the project, asking for a path when it has none; false when cancelled or failed.
+    bool SaveProject();
+    // The discard question of New and Open; false when the project stays.
     bool AskToDiscardProject();
     // Commands that delete device records end monitoring first, so that no cycle or logging
     // task goes on with devices that have left the project.

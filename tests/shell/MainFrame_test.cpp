@@ -127,6 +127,37 @@ TEST_F(MainFrameTest, NewAnsweredCancelKeepsTheProject)
     EXPECT_EQ(g_Project.DeviceCount(), 1u);
 }
 
+// "是：保存关闭" discards the project only once it is saved.
+TEST_F(MainFrameTest, SaveAndCloseKeepsTheProjectWhenTheSaveIsCancelledOrFails)
+{
+    g_Project.m_bLoaded = true;
+    AddProjectDevice(1, 2, true, "炉1");
+    answer = IDYES;
+
+    savePath.clear();  // the file dialog is cancelled
+    frame->OnNewProject();
+    EXPECT_EQ(g_Project.DeviceCount(), 1u);
+    openPath = QString::fromStdString(folder.File("other.tvn"));
+    QFile(openPath).open(QIODevice::WriteOnly);
+    frame->OnOpenProject();
+    EXPECT_EQ(g_Project.DeviceCount(), 1u);
+
+    boxes.clear();
+    savePath = QString::fromStdString(folder.File("missing/folder/p.tvn"));
+    frame->OnNewProject();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, QStringLiteral("保存失败：文件可能被占用！"));
+    EXPECT_EQ(g_Project.DeviceCount(), 1u);
+    EXPECT_EQ(g_Project.GetDevice(0)->m_strShowName, "炉1");
+    EXPECT_TRUE(g_Project.m_bLoaded);
+
+    g_Project.m_strPath.clear();
+    savePath = QString::fromStdString(folder.File("saved.tvn"));
+    frame->OnNewProject();
+    EXPECT_TRUE(QFile::exists(savePath));
+    EXPECT_EQ(g_Project.DeviceCount(), 0u);
+}
+
 TEST_F(MainFrameTest, OpenOfAnInvalidFileShowsItsCodeThenTheRefusal)
 {
     openPath = QString::fromStdString(folder.File("bad.tvn"));
