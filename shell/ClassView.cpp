@@ -178,28 +178,41 @@ void CClassView::OnTreeClick(QTreeWidgetItem* item)
         if (kind == TreeNodeKind::Device) {
             MakeDeviceCurrent(view, device);
         } else {
-            const ChannelRef channel = ChannelOfNode(device, *FindChannelNode(item));
-            if (device != lastDevice) {
-                view->OnSetCurrentDevice(device);
-            }
-            if (!SameChannel(channel, lastChannel)) {
-                view->OnSetCurrentChannel(device, channel);
-            }
+            MakeChannelCurrent(view, device, *FindChannelNode(item), lastDevice, lastChannel);
         }
     }
     m_host->UpdateStatusBar();
 }
 
+void CClassView::MakeChannelCurrent(CChartView* view, const std::shared_ptr<CDevice>& device, const ChannelNode& node,
+                                    const std::shared_ptr<CDevice>& lastDevice, const ChannelRef& lastChannel)
+{
+    const ChannelRef channel = ChannelOfNode(device, node);
+    if (device != lastDevice) {
+        view->OnSetCurrentDevice(device);
+    }
+    if (!SameChannel(channel, lastChannel)) {
+        view->OnSetCurrentChannel(device, channel);
+    }
+}
+
 void CClassView::OnTreeRightClick(QTreeWidgetItem* item)
 {
+    // The menu's commands act on the node under the mouse: it becomes current first.
     CChartView* view = ChartView();
-    if (!view || NodeKind(item) != TreeNodeKind::Device) {
+    const TreeNodeKind kind = NodeKind(item);
+    const std::shared_ptr<CDevice> device = NodeDevice(item);
+    if (!view || !device) {
         return;
     }
-    const std::shared_ptr<CDevice> device = NodeDevice(item);
-    if (device && device != g_pCurDevice) {
+    if (kind == TreeNodeKind::Device && device != g_pCurDevice) {
         MakeDeviceCurrent(view, device);
+    } else if (kind == TreeNodeKind::Channel) {
+        const std::shared_ptr<CDevice> lastDevice = g_pCurDevice;
+        const ChannelRef lastChannel = g_pCurChannel;
+        MakeChannelCurrent(view, device, *FindChannelNode(item), lastDevice, lastChannel);
     }
+    m_host->UpdateStatusBar();
 }
 
 void CClassView::OnTreeDoubleClick(QTreeWidgetItem* item)

@@ -74,6 +74,9 @@ private:
     // The view when the frame and its view exist.
     CChartView* ChartView() const;
     void MakeDeviceCurrent(CChartView* view, const std::shared_ptr<CDevice>& device);
+    // Makes a channel node's device and channel current where they differ from the last ones.
+    static void MakeChannelCurrent(CChartView* view, const std::shared_ptr<CDevice>& device, const ChannelNode& node,
+                                   const std::shared_ptr<CDevice>& lastDevice, const ChannelRef& lastChannel);
     void OnScanDevices();
     void OnConnectAll();
     void SetCurrentCurveVisible(bool visible);

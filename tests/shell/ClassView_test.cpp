@@ -197,6 +197,21 @@ TEST_F(ClassViewTest, RightClickOnAnotherDeviceMakesItCurrent)
     EXPECT_EQ(g_pCurChannel.get(), &second->m_channels[0]);
 }
 
+// The channel menu's commands act on the right-clicked channel and its device.
+TEST_F(ClassViewTest, RightClickOnAChannelMakesItAndItsDeviceCurrent)
+{
+    const auto first = AddProjectDevice(1, 2, true);
+    const auto second = AddProjectDevice(2, 3, true);
+    pane.RefreshTree();
+    g_pCurDevice = first;
+    g_pCurChannel = {first, 0};
+    pane.OnTreeRightClick(ChannelItem(1, 2));
+    EXPECT_EQ(g_pCurDevice, second);
+    EXPECT_EQ(g_pCurChannel.get(), &second->m_channels[2]);
+    EXPECT_EQ(Channel().shownChannel.get(), &second->m_channels[2]);
+    EXPECT_EQ(frame.calls.back(), "UpdateStatusBar");
+}
+
 TEST_F(ClassViewTest, EachNodeKindShowsItsMenu)
 {
     AddProjectDevice(1, 2, true);
