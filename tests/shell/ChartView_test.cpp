@@ -258,6 +258,55 @@ TEST_F(ChartViewTest, RefreshBeatPlotsTheCurrentChannelOfAnOnlineDevice)
     EXPECT_EQ(Channel().shownChannel.get(), &channel);
 }
 
+// A report may make another device current after the user chose a channel: the curve
+// still takes the PV of the channel's own device, while that device is online.
+TEST_F(ChartViewTest, RefreshBeatPlotsThePvOfTheChannelsOwnDevice)
+{
+    const auto first = AddProjectDevice(1, 2, true);
+    const auto second = AddProjectDevice(2, 2, true);
+    first->m_channels[0].m_nPV = 111;
+    second->m_channels[0].m_nPV = 222;
+    g_pCurDevice = first;
+    g_pCurChannel = {second, 0};
+    GetSerialCommandPool().SetWatchEnabled(true);
+    view->OnSampleTick();
+    EXPECT_EQ(Channel().samples, (std::vector<double>{222.0}));
+    EXPECT_EQ(Channel().shownDevice, second);
+
+    second->m_bOnline = false;
+    view->OnSampleTick();
+    EXPECT_EQ(Channel().samples.size(), 1u);
+}
+
+// The value axis follows the plotted device's range from the first sample on, and moves to
+// another device's range when the channel changes; a range the user set stays until then.
+TEST_F(ChartViewTest, ValueAxisFollowsThePlottedDevicesRange)
+{
+    const auto hot = AddProjectDevice(1, 1, true);
+    const auto cold = AddProjectDevice(2, 1, true);
+    hot->m_channels[0].m_nPV = 100;
+    cold->m_channels[0].m_nPV = -40;
+    g_pCurDevice = hot;
+    g_pCurChannel = {hot, 0};
+    GetSerialCommandPool().SetWatchEnabled(true);
+
+    // The first sample's window still counts the zero of its never-used slot.
+    view->OnSampleTick();
+    EXPECT_EQ(Channel().axis, std::make_pair(-1.0, 101.0));
+    hot->m_channels[0].m_nPV = 150;
+    view->OnSampleTick();
+    EXPECT_EQ(Channel().axis, std::make_pair(99.0, 151.0));
+
+    view->SetCurveRange(0, 200);
+    view->OnSampleTick();
+    EXPECT_EQ(Channel().axis, std::make_pair(0.0, 200.0));
+
+    g_pCurDevice = cold;
+    g_pCurChannel = {cold, 0};
+    view->OnSampleTick();
+    EXPECT_EQ(Channel().axis, std::make_pair(-41.0, 1.0));
+}
+
 TEST_F(ChartViewTest, RefreshBeatPlotsNothingOfflineOrWithoutMonitoring)
 {
     const auto device = AddProjectDevice(1, 2, false);
