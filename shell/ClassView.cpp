@@ -295,13 +295,9 @@ void CClassView::OnTreeCommand(int command)
 
 void CClassView::OnScanDevices()
 {
-    CChartView* view = ChartView();
-    if (!view) {
-        return;
+    if (ChartView()) {
+        m_host->ScanDevices();
     }
-    g_Project.ClearDevices();
-    view->ClearPagesForScan();
-    m_host->ScanDevices();
 }
 
 void CClassView::OnConnectAll()

@@ -128,12 +128,16 @@ void CMainFrame::OnGetModel()
 
 void CMainFrame::ScanDevices()
 {
-    StopMonitoringForDeviceChange();
-    if (!EnsureSerialPort(this)) {
-        return;
+    // The port is known before anything is cleared, so a cancelled choice keeps the devices.
+    if (EnsureSerialPort(this)) {
+        StopMonitoringForDeviceChange();
+        g_Project.ClearDevices();
+        if (m_pChartView != nullptr) {
+            m_pChartView->ClearPagesForScan();
+        }
+        GetSerialCommandPool().QueueGetMainAllDevice();
     }
-    UpdateStatusBar();
-    GetSerialCommandPool().QueueGetMainAllDevice();
+    ShowHeldState();
 }
 
 void CMainFrame::OnReadDeviceParams()

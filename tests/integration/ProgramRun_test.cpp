@@ -112,7 +112,7 @@ TEST(ProgramRun, ScanMonitorAndShutDown)
     // The bus scan builds the devices, the tree and the tiles.
     frame->ScanDevices();
     ASSERT_TRUE(WaitFor([] { return g_Project.DeviceCount() == 2; }));
-    // The tree stays empty until the scan's report rebuilds it.
+    // The scan's report rebuilds the tree.
     ASSERT_TRUE(WaitFor([&] {
         const QTreeWidgetItem* root = frame->GetClassView()->RootItem();
         return root != nullptr && root->childCount() == 3;

@@ -197,6 +197,31 @@ TEST_F(ClassViewTest, RightClickOnAnotherDeviceMakesItCurrent)
     EXPECT_EQ(g_pCurChannel.get(), &second->m_channels[0]);
 }
 
+// A click on a node's expand arrow only folds the node; a click on its label selects it.
+TEST_F(ClassViewTest, ClickOnTheExpandArrowIsNoClickOnTheNode)
+{
+    AddProjectDevice(1, 2, true);
+    const auto second = AddProjectDevice(2, 2, true);
+    pane.RefreshTree();
+    QTreeWidgetItem* node = DeviceItem(1);
+    const QRect row = pane.Tree()->visualItemRect(node);
+    const auto click = [this](const QPoint& at) {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, pane.Tree()->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(pane.Tree()->viewport(), &event);
+        }
+    };
+
+    click({row.left() - pane.Tree()->indentation() / 2, row.center().y()});
+    EXPECT_EQ(g_pCurDevice, nullptr);
+    EXPECT_TRUE(frame.calls.empty());
+    EXPECT_FALSE(node->isExpanded());
+
+    click({row.left() + 30, row.center().y()});
+    EXPECT_EQ(g_pCurDevice, second);
+}
+
 // The channel menu's commands act on the right-clicked channel and its device.
 TEST_F(ClassViewTest, RightClickOnAChannelMakesItAndItsDeviceCurrent)
 {
@@ -287,22 +312,15 @@ TEST_F(ClassViewTest, ConnectAllQueuesTheOnlineCheckOnlyWithDevices)
     pool.ClearSerialCommands();
 }
 
-TEST_F(ClassViewTest, ScanFromTheOverviewMenuEmptiesTheProjectFirst)
+TEST_F(ClassViewTest, ScanFromTheOverviewMenuGoesToTheFrame)
 {
-    const auto device = AddProjectDevice(1, 2, true);
+    AddProjectDevice(1, 2, true);
     pane.RefreshTree();
-    g_pCurDevice = device;
-    g_pCurChannel = {device, 0};
-    Overview().tiles.emplace_back(device.get(), 0);
-
     Menu(pane.OverviewItem(), kCmdScanDevices);
     EXPECT_TRUE(enabled[kCmdConnectAll]);
-    EXPECT_EQ(g_Project.DeviceCount(), 0u);
-    EXPECT_EQ(g_pCurDevice, nullptr);
-    EXPECT_FALSE(g_pCurChannel);
-    EXPECT_TRUE(Overview().tiles.empty());
     EXPECT_EQ(frame.calls, (std::vector<std::string>{"ScanDevices"}));
 
+    g_Project.ClearDevices();
     pane.RefreshTree();
     Menu(pane.OverviewItem(), 0);
     EXPECT_FALSE(enabled[kCmdConnectAll]);

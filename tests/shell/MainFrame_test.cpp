@@ -13,6 +13,7 @@
 #include "model/SerialSettings.h"
 #include "platform/ModuleDir.h"
 #include "shell/ChartView.h"
+#include "shell/ClassView.h"
 #include "shell/FrameCommandIds.h"
 #include "shell/FrameFileDialog.h"
 #include "shell/FrameModalRunner.h"
@@ -30,6 +31,7 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,16 @@ TEST_F(MainFrameTest, StatusBarPanes)
     g_pCurChannel = {};
     frame->UpdateStatusBar();
     EXPECT_EQ(frame->StatusPaneText(1), QStringLiteral("设备1"));
+}
+
+TEST_F(MainFrameTest, TreeShowsTheProjectRootFromTheStart)
+{
+    const QTreeWidgetItem* root = frame->GetClassView()->RootItem();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->text(0), QStringLiteral("工程"));
+    EXPECT_TRUE(root->font(0).bold());
+    ASSERT_EQ(root->childCount(), 1);
+    EXPECT_EQ(root->child(0)->text(0), QStringLiteral("主界面"));
 }
 
 TEST_F(MainFrameTest, LookCommandsChangeThePaletteAndTheMark)
@@ -249,6 +261,38 @@ TEST_F(MainFrameTest, DeletingADeviceWhileMonitoringStopsMonitoringFirst)
     EXPECT_FALSE(GetSerialCommandPool().IsWatchEnabled());
     EXPECT_FALSE(view->IsWatching());
     EXPECT_EQ(g_Project.DeviceCount(), 1u);
+}
+
+// The pane's scan checks the port before it clears anything, ends monitoring before it
+// deletes the devices, and the tree shows the outcome either way.
+TEST_F(MainFrameTest, ScanClearsTheProjectOnlyOnceAPortIsKnown)
+{
+    g_Project.m_bLoaded = true;
+    g_pCurDevice = AddProjectDevice(1, 2, true, "炉1");
+    view->OnRebuildOverview();
+    dialogResult = QDialog::Rejected;
+    frame->ScanDevices();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("串口错误！"));
+    EXPECT_EQ(g_Project.DeviceCount(), 1u);
+    EXPECT_EQ(g_AllLedTiles.size(), 2u);
+    QTreeWidgetItem* root = frame->GetClassView()->RootItem();
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->childCount(), 2);
+    EXPECT_EQ(root->child(1)->text(0), QStringLiteral("1:炉1  (在线)"));
+
+    g_SerialPortNumber = 3;
+    GetSerialCommandPool().SetWatchEnabled(true);
+    view->SetWatching(true);
+    frame->ScanDevices();
+    EXPECT_FALSE(GetSerialCommandPool().IsWatchEnabled());
+    EXPECT_FALSE(view->IsWatching());
+    EXPECT_EQ(g_Project.DeviceCount(), 0u);
+    EXPECT_EQ(g_pCurDevice, nullptr);
+    EXPECT_TRUE(g_AllLedTiles.empty());
+    EXPECT_EQ(frame->GetClassView()->RootItem()->childCount(), 1);
+    ASSERT_EQ(GetSerialCommandPool().QueuedCommandCount(), 1u);
+    EXPECT_EQ(GetSerialCommandPool().PeekSerialCommand()->Kind(), SerialCommandKind::GetMainAllDevice);
 }
 
 TEST_F(MainFrameTest, ModelCommandWithoutPortAsksForOneFirst)
