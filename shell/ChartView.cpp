@@ -319,6 +319,15 @@ int CChartView::OnRebuildOverview()
             }
         }
     }
+    if (OverviewWindow()) {
+        // The new tiles take the old ones' place: those of the current device (all without
+        // one), shown with their displays while the overview is the page on view.
+        m_pOverviewPage->FilterTiles(g_pCurDevice);
+        m_pOverviewPage->LayoutTiles();
+        if (GetSelectedPage() == 0) {
+            m_pOverviewPage->ShowFilteredTiles();
+        }
+    }
     if (ChannelWindow() && m_pChannelPage->HasLiveCurve()) {
         m_pChannelPage->RebuildSeries();
     }

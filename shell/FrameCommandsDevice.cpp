@@ -10,6 +10,7 @@
 #include "framework/MessageBox.h"
 #include "framework/Messages.h"
 #include "framework/StringTable.h"
+#include "history/SQLTaskPool.h"
 #include "model/Project.h"
 #include "model/SerialSettings.h"
 #include "shell/ChartView.h"
@@ -33,6 +34,14 @@ bool EnsureSerialPort(QWidget* parent)
     }
     ShowAppMessageBox(QStringLiteral("串口错误！"));
     return false;
+}
+
+// Whether a worker may be reading the device records: monitoring, a queued or running
+// command, or the logging worker (which stays on after a failed monitoring cycle).
+bool AreDeviceRecordsInUse()
+{
+    const CSerialCommandPool& pool = GetSerialCommandPool();
+    return pool.IsWatchEnabled() || pool.QueuedCommandCount() > 0 || GetSQLTaskPool().IsRunning();
 }
 
 }  // namespace
@@ -72,6 +81,12 @@ void CMainFrame::OnDeviceProperties()
     }
     if (!g_pCurDevice) {
         ShowPromptBox(this, LoadQString(10443), MessageIcon::Information);
+        return;
+    }
+    // The dialog rewrites the record in place: not while the serial or the logging worker
+    // may be reading it.
+    if (AreDeviceRecordsInUse()) {
+        ShowMonitoringRefusal();
         return;
     }
     CDlgAddDevice dialog(g_pCurDevice, this, m_prototypes);

@@ -95,7 +95,7 @@ void CMainFrame::OnCloseProject()
         return;
     }
     if (GetSerialCommandPool().IsWatchEnabled()) {
-        ShowMessageBox({this, LoadQString(10497), QStringLiteral("Warning"), MessageIcon::Error});
+        ShowMonitoringRefusal();
         return;
     }
     if (g_Project.m_bLoaded) {
@@ -103,6 +103,11 @@ void CMainFrame::OnCloseProject()
         ClearProject();
         RefreshTree();
     }
+}
+
+void CMainFrame::ShowMonitoringRefusal()
+{
+    ShowMessageBox({this, LoadQString(10497), QStringLiteral("Warning"), MessageIcon::Error});
 }
 
 bool CMainFrame::OpenProject(const std::string& path)

@@ -119,6 +119,8 @@ private:
     // task goes on with devices that have left the project.
     void StopMonitoringForDeviceChange();
     void ClearProject();
+    // "当前设备处于监控模式,无法修改！" for a change refused while the workers use the records.
+    void ShowMonitoringRefusal();
     void PostToView(unsigned message, uintptr_t wParam = 0, intptr_t lParam = 0);
     void RefreshTree();
     // The tree, the status bar and the commands' enable states as the records and the

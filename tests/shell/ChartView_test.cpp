@@ -207,6 +207,18 @@ TEST_F(ChartViewTest, RebuildMakesATileForEachOfTheFirstEightChannels)
     EXPECT_EQ(Channel().log.back(), "RebuildSeries");
 }
 
+// A rebuild (after a device edit) leaves the overview showing the current device's new tiles.
+TEST_F(ChartViewTest, RebuildShowsTheCurrentDevicesNewTilesOnTheOverview)
+{
+    const auto device = AddProjectDevice(1, 2, true);
+    g_pCurDevice = device;
+    view->SelectPage(0);
+    Overview().log.clear();
+    Post(WM_REBUILD_OVERVIEW);
+    EXPECT_EQ(Overview().filter, device);
+    EXPECT_EQ(Overview().log.back(), "ShowFilteredTiles");
+}
+
 TEST_F(ChartViewTest, ClearingPagesForgetsTheCurrentDeviceAndChannel)
 {
     const auto device = AddProjectDevice(1, 2, true);

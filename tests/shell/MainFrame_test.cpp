@@ -4,6 +4,8 @@
 
 #include "comm/SerialCommandPool.h"
 #include "comm/SerialCommands.h"
+#include "controls/DigiStatic.h"
+#include "dialogs/DlgLedMain.h"
 #include "dialogs/DlgProgressBar.h"
 #include "dialogs/DlgScroll.h"
 #include "dialogs/DlgSerialPortSet.h"
@@ -293,6 +295,50 @@ TEST_F(MainFrameTest, ScanClearsTheProjectOnlyOnceAPortIsKnown)
     EXPECT_EQ(frame->GetClassView()->RootItem()->childCount(), 1);
     ASSERT_EQ(GetSerialCommandPool().QueuedCommandCount(), 1u);
     EXPECT_EQ(GetSerialCommandPool().PeekSerialCommand()->Kind(), SerialCommandKind::GetMainAllDevice);
+}
+
+// After 设备属性 › 确定 the overview still shows the device's tiles, with their digits.
+TEST_F(MainFrameTest, DevicePropertiesLeaveTheOverviewShowingTheTiles)
+{
+    g_Project.m_bLoaded = true;
+    AddProjectDevice(1, 2, true);
+    const auto device = AddProjectDevice(2, 3, true);
+    view->OnRebuildOverview();
+    view->SelectPage(0);
+    view->OnSetCurrentDevice(device);
+    dialogResult = QDialog::Accepted;
+    frame->OnDeviceProperties();
+    DeliverPosted();
+    EXPECT_EQ(dialogs, std::vector<std::string>{"CDlgAddDevice"});
+    ASSERT_EQ(g_ShownLedTiles.size(), 3u);
+    for (CDlgLedMain* tile : g_ShownLedTiles) {
+        EXPECT_EQ(tile->Device(), device);
+        EXPECT_FALSE(tile->isHidden());
+        ASSERT_NE(tile->PvDisplay(), nullptr);
+        EXPECT_FALSE(tile->PvDisplay()->isHidden());
+    }
+}
+
+// The dialog rewrites the device record: not while a worker may be reading it.
+TEST_F(MainFrameTest, DevicePropertiesAreRefusedWhileTheWorkersUseTheDevices)
+{
+    g_Project.m_bLoaded = true;
+    g_pCurDevice = AddProjectDevice(1, 2, true);
+    CSerialCommandPool& pool = GetSerialCommandPool();
+    pool.SetWatchEnabled(true);
+    frame->OnDeviceProperties();
+    pool.SetWatchEnabled(false);
+    pool.QueueReadSinglePlcStatus(g_pCurDevice);  // a command that waits or runs
+    frame->OnDeviceProperties();
+    pool.ClearSerialCommands();
+    EXPECT_TRUE(dialogs.empty());
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const ShownBox& box : boxes) {
+        EXPECT_EQ(box.text, QStringLiteral("当前设备处于监控模式,无法修改！"));
+        EXPECT_EQ(box.caption, QStringLiteral("Warning"));
+    }
+    frame->OnDeviceProperties();
+    EXPECT_EQ(dialogs.size(), 1u);
 }
 
 TEST_F(MainFrameTest, ModelCommandWithoutPortAsksForOneFirst)
