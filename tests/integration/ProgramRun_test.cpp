@@ -177,7 +177,7 @@ TEST(ProgramRun, MissingProjectFileOnTheCommandLineEndsTheStart)
         return IDOK;
     });
     const QString missing = QString::fromStdString(folder.File("missing.tvn"));
-    EXPECT_FALSE(theApp.InitInstance({QStringLiteral("TervanaQM6"), missing}));
+    EXPECT_NE(theApp.Run({QStringLiteral("TervanaQM6"), missing}), 0);
     EXPECT_EQ(theApp.MainFrame(), nullptr);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].contains(missing));
