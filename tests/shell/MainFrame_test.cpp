@@ -421,7 +421,13 @@ TEST_F(MainFrameTest, ScreenshotSavesTheLiveCurveAsPicture)
     QImage picture(savePath);
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), QSize(800, 500));
+    EXPECT_FALSE(picture.hasAlphaChannel());
     EXPECT_TRUE(boxes.empty());
+
+    savePath = QString::fromStdString(folder.File("missing/folder/curve.png"));
+    frame->OnSaveScreenshot();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("保存失败：文件可能被占用！"));
 }
 
 TEST_F(MainFrameTest, HelpAndManualMissingBesideTheProgram)
