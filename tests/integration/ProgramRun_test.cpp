@@ -1,7 +1,7 @@
 // The whole program on the offscreen platform against the simulated bus: start-up, a bus
 // scan, monitoring, and the shutdown order.
+#include "ProgramFolder.h"
 #include "SimulatedBus.h"
-#include "TempDir.h"
 
 #include "comm/SerialCommandPool.h"
 #include "dialogs/CurrentSelection.h"
@@ -10,7 +10,6 @@
 #include "framework/Locale.h"
 #include "framework/MessageBox.h"
 #include "history/SQLTaskPool.h"
-#include "model/ChartSettings.h"
 #include "model/Project.h"
 #include "model/SerialSettings.h"
 #include "platform/ModuleDir.h"
@@ -21,7 +20,6 @@
 #include "shell/SplashWnd.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTreeWidget>
@@ -30,26 +28,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 
 namespace {
 
 constexpr int kSimCom = 9;
 constexpr int kConnectAllCommand = 32784;
-
-// Runs the event loop until `done` holds; false after the time-out.
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 15000)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        // The frame's and the pages' timers keep events coming.
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
 
 // Threads that carry the process's own name: the main thread and every std::thread the
 // program starts (Qt names its own threads).
@@ -64,18 +47,6 @@ int ProgramThreadCount()
         count += name == processName ? 1 : 0;
     }
     return count;
-}
-
-// The program's folder: the shipped files copied beside a stand-in executable.
-void ShipFiles(const TempDir& dir)
-{
-    for (const char* file : {"devices/QM-6.xml", "Factory.dll", "pages/LedPanel.png"}) {
-        const std::filesystem::path target = std::filesystem::path(dir.Path()) / file;
-        std::filesystem::create_directories(target.parent_path());
-        std::filesystem::copy_file(std::filesystem::path(TERVANA_RUNTIME_DIR) / file, target);
-    }
-    SetModuleDirOverride(dir.Path());
-    ResetDatabasePathForTests();
 }
 
 }  // namespace

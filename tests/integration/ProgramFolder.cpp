@@ -1,0 +1,33 @@
+#include "ProgramFolder.h"
+
+#include "model/ChartSettings.h"
+#include "platform/ModuleDir.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <filesystem>
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        // The frame's and the pages' timers keep events coming.
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+void ShipFiles(const TempDir& dir)
+{
+    for (const char* file : {"devices/QM-6.xml", "Factory.dll", "pages/LedPanel.png"}) {
+        const std::filesystem::path target = std::filesystem::path(dir.Path()) / file;
+        std::filesystem::create_directories(target.parent_path());
+        std::filesystem::copy_file(std::filesystem::path(TERVANA_RUNTIME_DIR) / file, target);
+    }
+    SetModuleDirOverride(dir.Path());
+    ResetDatabasePathForTests();
+}
