@@ -172,27 +172,27 @@ void CChartCtrl::UndoPanZoom()
     EnableRefresh(true);
 }
 
-void CChartCtrl::SaveAsImage(const std::string& path, const Rect& captureRect)
+bool CChartCtrl::SaveAsImage(const std::string& path, const Rect& captureRect)
 {
     const Rect area = captureRect.IsEmpty() ? Rect{0, 0, width(), height()} : captureRect;
     if (area.IsEmpty()) {
-        return;
+        return false;
     }
-    QImage picture(area.Width(), area.Height(), QImage::Format_ARGB32);
-    picture.fill(Qt::transparent);
+    QImage picture(area.Width(), area.Height(), QImage::Format_RGB32);
+    picture.fill(ToQColor(m_backColor));
     Render(picture, area);
 
     const QString fileName = QString::fromStdString(path);
     QSaveFile file(fileName);
+    bool saved = false;
     if (file.open(QIODevice::WriteOnly)) {
         QImageWriter writer(&file, QFileInfo(fileName).suffix().toLatin1());
-        if (writer.write(picture)) {
-            file.commit();
-        }
+        saved = writer.write(picture) && file.commit();
     }
     // The layout followed the picture; lay out for the window again so the next zoom
     // maps the screen's pixels.
     Refresh();
+    return saved;
 }
 
 void CChartCtrl::DrawLastPoints(CChartSerie& series)

@@ -68,10 +68,11 @@ public:
     // Returns every axis to its range before any zoom or pan, with one redraw.
     void UndoPanZoom();
 
-    // Draws the chart into a picture of the capture rectangle's size (the window's client
-    // area when it is empty), at the rectangle's own coordinates, and saves it in the
-    // format of the file name's extension. A failure leaves no file and says nothing.
-    void SaveAsImage(const std::string& path, const Rect& captureRect);
+    // Draws the chart into an opaque picture of the capture rectangle's size (the window's
+    // client area when it is empty), at the rectangle's own coordinates, and saves it in the
+    // format of the file name's extension. False when it could not be saved; a failure
+    // leaves no file.
+    bool SaveAsImage(const std::string& path, const Rect& captureRect);
 
     // The off-screen picture and the plotting rectangle of the last layout.
     const QImage& Surface() const { return m_surface; }

@@ -148,16 +148,18 @@ void CDlgChart::UpdateTitle()
     m_pChart->GetTitle()->AddString(FormatLiveCurveTitle(m_pDevice->GetShowName(), channel ? channel->m_nChannelNo : 0));
 }
 
-void CDlgChart::SetValueAxisRange(double min, double max)
+bool CDlgChart::SetValueAxisRange(double min, double max)
 {
     const uint32_t now = TickCountMs();
     if (now - m_dwLastRangeChange < kRangeChangePauseMs)
-        return;
+        return false;
     m_dwLastRangeChange = now;
-    if (CChartAxis* axis = m_pChart->GetLeftAxis()) {
-        RefreshHold hold(m_pChart);
-        axis->SetMinMax(min, max);
-    }
+    CChartAxis* axis = m_pChart->GetLeftAxis();
+    if (!axis)
+        return false;
+    RefreshHold hold(m_pChart);
+    axis->SetMinMax(min, max);
+    return true;
 }
 
 void CDlgChart::AddSample(const CDeviceChannel* channel, COLORREF color, double value, double time)

@@ -1,7 +1,7 @@
 #pragma once
+#include "dialogs/CurrentSelection.h"
 #include "model/Device.h"
 #include "platform/ColorRef.h"
-#include "shell/CurrentSelection.h"
 
 #include <QWidget>
 
@@ -37,8 +37,8 @@ public:
     void SelectChannel(std::shared_ptr<CDevice> device, ChannelRef channel);
     void HideAllSeries();
     void UpdateTitle();
-    // Ignored within 800 ms of the last accepted change.
-    void SetValueAxisRange(double min, double max);
+    // Ignored within 800 ms of the last accepted change; true when the axis took the range.
+    bool SetValueAxisRange(double min, double max);
     // Appends one sample to the current series while monitoring is on.
     void AddSample(const CDeviceChannel* channel, COLORREF color, double value, double time);
 

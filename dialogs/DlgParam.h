@@ -1,7 +1,7 @@
 #pragma once
 #include "comm/CommResult.h"
+#include "dialogs/CurrentSelection.h"
 #include "model/Device.h"
-#include "shell/CurrentSelection.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #pragma once
+#include "dialogs/CurrentSelection.h"
 #include "dialogs/OverviewLayout.h"
 #include "model/Device.h"
-#include "shell/CurrentSelection.h"
 
 #include <QScrollArea>
 #include <QTimer>

@@ -1,8 +1,8 @@
 #include "dialogs/DlgScroll.h"
 
+#include "dialogs/CurrentSelection.h"
 #include "dialogs/DlgLedMain.h"
 #include "dialogs/PageScrollArea.h"
-#include "shell/CurrentSelection.h"
 
 #include <algorithm>
 
@@ -101,17 +101,10 @@ void CDlgScroll::HidePage()
 
 void CDlgScroll::RefreshTiles()
 {
+    // Tiles of offline devices are refreshed too: they show the offline look instead of
+    // their last live values.
     m_pFilterDevice = g_pCurDevice;
-    if (!m_pFilterDevice) {
-        for (CDlgLedMain* tile : g_AllLedTiles) {
-            if (tile->Device() && tile->Device()->m_bOnline)
-                tile->RefreshValues();
-        }
-        return;
-    }
-    if (!m_pFilterDevice->m_bOnline)
-        return;
-    for (CDlgLedMain* tile : g_ShownLedTiles)
+    for (CDlgLedMain* tile : m_pFilterDevice ? g_ShownLedTiles : g_AllLedTiles)
         tile->RefreshValues();
 }
 

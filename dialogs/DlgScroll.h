@@ -40,6 +40,7 @@ public:
     void ShowFilteredTiles();
     void ShowPage();
     void HidePage();
+    // Refreshes every tile, or with a current device the shown ones.
     void RefreshTiles();
     // Deletes the tiles of one device; the others keep their places until the next layout.
     void RemoveDeviceTiles(const CDevice* device);

@@ -51,6 +51,16 @@ bool CChartApp::InitInstance(const QStringList& arguments)
     return true;
 }
 
+int CChartApp::Run(const QStringList& arguments)
+{
+    if (!InitInstance(arguments)) {
+        return kStartFailedExitCode;
+    }
+    const int code = QApplication::exec();
+    ExitInstance();
+    return code;
+}
+
 int CChartApp::ExitInstance()
 {
     SaveChartSettings();

@@ -14,9 +14,16 @@ public:
     CChartApp();
     ~CChartApp();
 
+    // Exit code of a start that ended before the event loop (a command-line project file
+    // that cannot be read).
+    static constexpr int kStartFailedExitCode = 1;
+
     // `arguments` as the process got them (the program first). False when the start ended.
     bool InitInstance(const QStringList& arguments);
     int ExitInstance();
+    // The whole run: InitInstance, the event loop, ExitInstance. Returns the process's exit
+    // code: the loop's, or kStartFailedExitCode when the start ended.
+    int Run(const QStringList& arguments);
 
     CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
 

@@ -319,6 +319,15 @@ int CChartView::OnRebuildOverview()
             }
         }
     }
+    if (OverviewWindow()) {
+        // The new tiles take the old ones' place: those of the current device (all without
+        // one), shown with their displays while the overview is the page on view.
+        m_pOverviewPage->FilterTiles(g_pCurDevice);
+        m_pOverviewPage->LayoutTiles();
+        if (GetSelectedPage() == 0) {
+            m_pOverviewPage->ShowFilteredTiles();
+        }
+    }
     if (ChannelWindow() && m_pChannelPage->HasLiveCurve()) {
         m_pChannelPage->RebuildSeries();
     }
@@ -381,9 +390,12 @@ int CChartView::OnAlarmTick()
 void CChartView::PlotCurrentChannel()
 {
     const double now = OleDateFromUnixTime(static_cast<int64_t>(std::time(nullptr)));
-    const std::shared_ptr<CDevice> device = g_pCurDevice;
     const ChannelRef channel = g_pCurChannel;
-    if (!ShouldPlotCurrentChannel(GetSerialCommandPool().IsWatchEnabled(), device, channel) || !ChannelWindow()) {
+    // The channel's own device: the current device may for a while be another one (a
+    // report that arrived after the user chose a channel elsewhere).
+    const std::shared_ptr<CDevice> device = channel.device;
+    if (!g_pCurDevice || !ShouldPlotCurrentChannel(GetSerialCommandPool().IsWatchEnabled(), device, channel) ||
+        !ChannelWindow()) {
         return;
     }
     m_pChannelPage->SetCurrentChannel(channel, device);
@@ -402,6 +414,15 @@ void CChartView::PlotCurrentChannel()
         m_pChannelPage->ShowCurrentSeries();
     }
     UpdateCurveRange(*device, minValue, maxValue);
+    FollowCurveRange(*device);
+}
+
+void CChartView::FollowCurveRange(const CDevice& device)
+{
+    const std::pair<double, double> range{device.m_dRangeLow, device.m_dRangeHigh};
+    if (range != m_followedRange && m_pChannelPage->SetValueAxisRange(range.first, range.second)) {
+        m_followedRange = range;
+    }
 }
 
 void CChartView::OnActivateFrame(bool active)

@@ -1,14 +1,15 @@
 #pragma once
+#include "dialogs/CurrentSelection.h"
 #include "platform/Rect.h"
 #include "shell/ChartViewHost.h"
 #include "shell/ChartViewPages.h"
-#include "shell/CurrentSelection.h"
 
 #include <QWidget>
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 class CDlgParamScroll;
 class CDlgScroll;
@@ -86,11 +87,16 @@ protected:
 
 private:
     void OnTabSelChange(int tab);
+    // Gives the live curve's value axis the plotted device's range when it is not the range
+    // given last (a wider range, or another device's); a range the curve ignores within its
+    // pause between changes is given again with the next sample.
+    void FollowCurveRange(const CDevice& device);
     // The page's window when the page exists and its window is alive.
     QWidget* OverviewWindow() const;
     QWidget* ChannelWindow() const;
 
     Rect m_rcPage;
+    std::pair<double, double> m_followedRange{0.0, 0.0};
     std::atomic<bool> m_bWatching{false};
     std::unique_ptr<ChartViewOverviewPage> m_pOverviewPage;
     std::unique_ptr<ChartViewChannelPage> m_pChannelPage;

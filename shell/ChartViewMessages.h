@@ -1,7 +1,7 @@
 #pragma once
+#include "dialogs/CurrentSelection.h"
 #include "history/SampleBeats.h"
 #include "model/Device.h"
-#include "shell/CurrentSelection.h"
 
 #include <cstdint>
 #include <memory>

@@ -52,7 +52,10 @@ public:
         m_page->LiveCurve()->AddSample(channel.get(), colour, value, time);
     }
     void RebuildSeries() override { m_page->LiveCurve()->RebuildSeries(); }
-    void SetValueAxisRange(double min, double max) override { m_page->LiveCurve()->SetValueAxisRange(min, max); }
+    bool SetValueAxisRange(double min, double max) override
+    {
+        return m_page->LiveCurve()->SetValueAxisRange(min, max);
+    }
     bool HasCurrentSeries() const override { return CurrentSeries() != nullptr; }
     bool IsCurrentSeriesVisible() const override
     {

@@ -1,7 +1,7 @@
 #pragma once
+#include "dialogs/CurrentSelection.h"
 #include "model/Device.h"
 #include "platform/ColorRef.h"
-#include "shell/CurrentSelection.h"
 
 #include <cstdint>
 #include <functional>
@@ -44,7 +44,8 @@ public:
     virtual bool HasLiveCurve() const = 0;
     virtual void AddSample(const ChannelRef& channel, COLORREF colour, double value, double time) = 0;
     virtual void RebuildSeries() = 0;
-    virtual void SetValueAxisRange(double min, double max) = 0;
+    // False when the live curve ignored the range (within 800 ms of its last change).
+    virtual bool SetValueAxisRange(double min, double max) = 0;
     // The series that receives the samples: whether there is one and it is visible, and
     // making it visible with one chart refresh.
     virtual bool HasCurrentSeries() const = 0;

@@ -30,14 +30,12 @@ bool ShouldPlotCurrentChannel(bool watchEnabled, const std::shared_ptr<CDevice>&
     return watchEnabled && device && channel && device->m_bOnline;
 }
 
-bool UpdateCurveRange(CDevice& device, double minValue, double maxValue)
+void UpdateCurveRange(CDevice& device, double minValue, double maxValue)
 {
     const double low = minValue - 1;
     const double high = maxValue + 1;
     if ((high > low && low != device.m_dRangeLow) || high != device.m_dRangeHigh) {
         device.m_dRangeLow = low;
         device.m_dRangeHigh = high;
-        return true;
     }
-    return false;
 }

@@ -1,6 +1,6 @@
 #pragma once
+#include "dialogs/CurrentSelection.h"
 #include "model/Device.h"
-#include "shell/CurrentSelection.h"
 
 #include <memory>
 #include <vector>
@@ -26,5 +26,5 @@ ChannelChoice ChooseChannel(const std::shared_ptr<CDevice>& device, const Channe
 bool ShouldPlotCurrentChannel(bool watchEnabled, const std::shared_ptr<CDevice>& device, const ChannelRef& channel);
 
 // Widens or narrows the device's live-curve range to one degree around the sample window's
-// extremes; false when the range stayed as it was.
-bool UpdateCurveRange(CDevice& device, double minValue, double maxValue);
+// extremes.
+void UpdateCurveRange(CDevice& device, double minValue, double maxValue);

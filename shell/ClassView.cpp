@@ -1,14 +1,13 @@
 #include "shell/ClassView.h"
 
 #include "comm/SerialCommandPool.h"
+#include "dialogs/CurrentSelection.h"
 #include "framework/Messages.h"
 #include "framework/WindowMessage.h"
 #include "model/Project.h"
 #include "shell/ChartView.h"
 #include "shell/ChartViewMessages.h"
 #include "shell/ChartViewSelection.h"
-#include "shell/CurrentSelection.h"
-#include "shell/TreeProjectNodes.h"
 #include "shell/ViewTreeIcons.h"
 
 #include <QMenu>
@@ -29,10 +28,44 @@ CClassView::CClassView(QWidget* parent) : QDockWidget(parent), m_wndClassView(ne
 
 void CClassView::RefreshTree()
 {
+    Rebuild(BuildProjectTreeContent(g_Project.Devices()));
+}
+
+void CClassView::ShowProjectState()
+{
+    const ProjectTreeContent content = BuildProjectTreeContent(g_Project.Devices());
+    if (!HasNodesOf(content)) {
+        Rebuild(content);
+        return;
+    }
+    for (size_t i = 0; i < content.devices.size(); ++i) {
+        const QString text = QString::fromStdString(content.devices[i].text);
+        if (m_deviceNodes[i].item->text(0) != text) {
+            m_deviceNodes[i].item->setText(0, text);
+        }
+    }
+}
+
+bool CClassView::HasNodesOf(const ProjectTreeContent& content) const
+{
+    if (m_hRoot == nullptr || content.devices.size() != m_deviceNodes.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < content.devices.size(); ++i) {
+        const DeviceNode& node = m_deviceNodes[i];
+        if (node.device.lock() != content.devices[i].device ||
+            static_cast<size_t>(node.item->childCount()) != content.devices[i].channels.size()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CClassView::Rebuild(const ProjectTreeContent& content)
+{
     m_wndClassView->clear();
     m_deviceNodes.clear();
     m_channelNodes.clear();
-    const ProjectTreeContent content = BuildProjectTreeContent(g_Project.Devices());
 
     m_hRoot = new QTreeWidgetItem(m_wndClassView, {QString::fromStdString(content.rootText)});
     m_hRoot->setIcon(0, ViewTreeIcon(0));
@@ -145,28 +178,41 @@ void CClassView::OnTreeClick(QTreeWidgetItem* item)
         if (kind == TreeNodeKind::Device) {
             MakeDeviceCurrent(view, device);
         } else {
-            const ChannelRef channel = ChannelOfNode(device, *FindChannelNode(item));
-            if (device != lastDevice) {
-                view->OnSetCurrentDevice(device);
-            }
-            if (!SameChannel(channel, lastChannel)) {
-                view->OnSetCurrentChannel(device, channel);
-            }
+            MakeChannelCurrent(view, device, *FindChannelNode(item), lastDevice, lastChannel);
         }
     }
     m_host->UpdateStatusBar();
 }
 
+void CClassView::MakeChannelCurrent(CChartView* view, const std::shared_ptr<CDevice>& device, const ChannelNode& node,
+                                    const std::shared_ptr<CDevice>& lastDevice, const ChannelRef& lastChannel)
+{
+    const ChannelRef channel = ChannelOfNode(device, node);
+    if (device != lastDevice) {
+        view->OnSetCurrentDevice(device);
+    }
+    if (!SameChannel(channel, lastChannel)) {
+        view->OnSetCurrentChannel(device, channel);
+    }
+}
+
 void CClassView::OnTreeRightClick(QTreeWidgetItem* item)
 {
+    // The menu's commands act on the node under the mouse: it becomes current first.
     CChartView* view = ChartView();
-    if (!view || NodeKind(item) != TreeNodeKind::Device) {
+    const TreeNodeKind kind = NodeKind(item);
+    const std::shared_ptr<CDevice> device = NodeDevice(item);
+    if (!view || !device) {
         return;
     }
-    const std::shared_ptr<CDevice> device = NodeDevice(item);
-    if (device && device != g_pCurDevice) {
+    if (kind == TreeNodeKind::Device && device != g_pCurDevice) {
         MakeDeviceCurrent(view, device);
+    } else if (kind == TreeNodeKind::Channel) {
+        const std::shared_ptr<CDevice> lastDevice = g_pCurDevice;
+        const ChannelRef lastChannel = g_pCurChannel;
+        MakeChannelCurrent(view, device, *FindChannelNode(item), lastDevice, lastChannel);
     }
+    m_host->UpdateStatusBar();
 }
 
 void CClassView::OnTreeDoubleClick(QTreeWidgetItem* item)
@@ -249,13 +295,9 @@ void CClassView::OnTreeCommand(int command)
 
 void CClassView::OnScanDevices()
 {
-    CChartView* view = ChartView();
-    if (!view) {
-        return;
+    if (ChartView()) {
+        m_host->ScanDevices();
     }
-    g_Project.ClearDevices();
-    view->ClearPagesForScan();
-    m_host->ScanDevices();
 }
 
 void CClassView::OnConnectAll()

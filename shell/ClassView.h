@@ -1,7 +1,8 @@
 #pragma once
-#include "shell/CurrentSelection.h"
+#include "dialogs/CurrentSelection.h"
 #include "shell/ProjectPaneHost.h"
 #include "shell/TreeContextMenus.h"
+#include "shell/TreeProjectNodes.h"
 #include "shell/ViewTree.h"
 
 #include <QDockWidget>
@@ -18,7 +19,8 @@ class QAction;
 // The project pane: the tree of the project with its devices and channels. A click makes
 // a device or channel current, a double click opens the overview or a channel page, and
 // the context menus offer the device and channel commands, the bus scan and the online
-// check. The tree is rebuilt from the project by RefreshTree.
+// check. The tree is rebuilt from the project by RefreshTree, or brought up to date by
+// ShowProjectState.
 class CClassView : public QDockWidget {
     Q_OBJECT
 public:
@@ -30,6 +32,10 @@ public:
     void SetMenuRunner(MenuRunner runner) { m_menuRunner = std::move(runner); }
 
     void RefreshTree();
+    // Brings the tree to what the project holds: rebuilt when the devices or their channel
+    // counts changed, else only the device nodes whose text changed (online state, name) are
+    // rewritten, so the report of every monitoring cycle leaves selection and scrolling alone.
+    void ShowProjectState();
     bool IsDeviceItem(const QTreeWidgetItem* item) const;
     bool IsChannelItem(const QTreeWidgetItem* item) const;
     TreeNodeKind NodeKind(const QTreeWidgetItem* item) const;
@@ -46,6 +52,10 @@ public:
     void OnTreeCommand(int command);
 
 private:
+    void Rebuild(const ProjectTreeContent& content);
+    // The nodes name the same devices, in the same order, with as many channels.
+    bool HasNodesOf(const ProjectTreeContent& content) const;
+
     struct DeviceNode {
         QTreeWidgetItem* item;
         std::weak_ptr<CDevice> device;
@@ -64,6 +74,9 @@ private:
     // The view when the frame and its view exist.
     CChartView* ChartView() const;
     void MakeDeviceCurrent(CChartView* view, const std::shared_ptr<CDevice>& device);
+    // Makes a channel node's device and channel current where they differ from the last ones.
+    static void MakeChannelCurrent(CChartView* view, const std::shared_ptr<CDevice>& device, const ChannelNode& node,
+                                   const std::shared_ptr<CDevice>& lastDevice, const ChannelRef& lastChannel);
     void OnScanDevices();
     void OnConnectAll();
     void SetCurrentCurveVisible(bool visible);

@@ -11,17 +11,15 @@ std::vector<S> SuccessSteps(K kind)
     std::vector<S> more;
     switch (kind) {
     case K::GetMainAllDevice:
-        more = {S::PostRebuildOverview, S::PostResetOverview, S::RefreshTree, S::UpdateStatusBar};
+        more = {S::PostRebuildOverview, S::PostResetOverview};
         break;
     case K::ReadAllReg: more = {S::PostSetCurrentChannel}; break;
     case K::ReadSinglePlcStatus:
-        more = {S::PostSetCurrentDevice, S::RefreshTree, S::UpdateStatusBar, S::AskReadAllParams};
+        more = {S::PostSetCurrentDevice, S::AskReadAllParams};
         break;
     case K::ReadSingleChannelRegs: more = {S::ViewSetCurrentDevice, S::ViewSetCommandChannel}; break;
     case K::WatchStart: more = {S::ViewSetCurrentDevice, S::ViewKeepCurrentChannel, S::ViewWatchingOn}; break;
-    case K::OnceReadAllPlcConnect:
-        more = {S::RefreshTree, S::UpdateStatusBar, S::QueueReadAllStatus, S::SelectOverviewPage};
-        break;
+    case K::OnceReadAllPlcConnect: more = {S::QueueReadAllStatus, S::SelectOverviewPage}; break;
     case K::ReadAllStatus:
     case K::WriteReg: break;
     }
@@ -34,7 +32,7 @@ std::vector<S> FailureSteps(K kind, COMM_RESULT result, bool hasDevice)
     std::vector<S> steps;
     if (result == COMM_PORT_NOT_OPEN) {
         if (hasDevice) {
-            steps = {S::DeviceOffline, S::RefreshTree, S::UpdateStatusBar};
+            steps = {S::DeviceOffline};
         }
         steps.insert(steps.end(), {S::ClearStatusValid, S::ClearWatch});
     }
@@ -42,13 +40,17 @@ std::vector<S> FailureSteps(K kind, COMM_RESULT result, bool hasDevice)
     switch (kind) {
     case K::GetMainAllDevice: more = {S::ClearStatusValid, S::ShowResultBox}; break;
     case K::ReadAllStatus:
-        more = {S::ClearWatch, S::ClearStatusValid, S::ShowMonitorFailedBox, S::ViewWatchingOff,
-                S::CurrentDeviceOffline};
+        more = {S::ClearWatch, S::ClearStatusValid, S::ViewWatchingOff, S::CurrentDeviceOffline,
+                S::ShowMonitorFailedBox};
         break;
-    case K::OnceReadAllPlcConnect: more = {S::RefreshTree, S::UpdateStatusBar}; break;
+    case K::OnceReadAllPlcConnect: break;
     default:
         if (hasDevice) {
-            more = {S::DeviceOffline, S::ShowResultBox, S::RefreshTree, S::UpdateStatusBar};
+            more = {S::DeviceOffline, S::ShowResultBox};
+        } else if (kind == K::WatchStart) {
+            // A start without a current device polls every online device; its failure is
+            // told like any other start's.
+            more = {S::ShowResultBox};
         }
         more.insert(more.end(), {S::ClearStatusValid, S::ClearWatch});
         break;

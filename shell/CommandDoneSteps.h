@@ -4,7 +4,9 @@
 
 #include <vector>
 
-// What the main frame does with a finished serial command, step by step in order.
+// What the main frame does with a finished serial command, step by step in order. Before
+// each box and after the last step the frame shows the state it holds in the tree and the
+// status bar, so no step does that.
 enum class CommandDoneStep {
     ShowCycleTitle,          // title := string 35009 with the last monitoring cycle
     PostRebuildOverview,     // WM_REBUILD_OVERVIEW to the view
@@ -25,8 +27,6 @@ enum class CommandDoneStep {
     ClearWatch,              // the command pool's watch flag
     ShowResultBox,           // string 34664 + result with the COM number
     ShowMonitorFailedBox,    // string 35000 with the COM number
-    RefreshTree,
-    UpdateStatusBar,
 };
 
 std::vector<CommandDoneStep> CommandDoneSteps(SerialCommandKind kind, COMM_RESULT result, bool hasDevice);

@@ -1,8 +1,8 @@
 #include "shell/FrameCommandRules.h"
 
 #include "comm/SerialCommandPool.h"
+#include "dialogs/CurrentSelection.h"
 #include "model/Project.h"
-#include "shell/CurrentSelection.h"
 #include "shell/FrameCommandIds.h"
 
 bool IsFrameCommandEnabled(int commandId, const FrameCommandState& s)

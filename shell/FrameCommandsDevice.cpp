@@ -1,6 +1,7 @@
 #include "shell/MainFrame.h"
 
 #include "comm/SerialCommandPool.h"
+#include "dialogs/CurrentSelection.h"
 #include "dialogs/DlgAddDevice.h"
 #include "dialogs/DlgProgressBar.h"
 #include "dialogs/DlgScroll.h"
@@ -9,11 +10,11 @@
 #include "framework/MessageBox.h"
 #include "framework/Messages.h"
 #include "framework/StringTable.h"
+#include "history/SQLTaskPool.h"
 #include "model/Project.h"
 #include "model/SerialSettings.h"
 #include "shell/ChartView.h"
 #include "shell/ChartViewSelection.h"
-#include "shell/CurrentSelection.h"
 #include "shell/FrameModalRunner.h"
 #include "shell/MainFramePages.h"
 
@@ -33,6 +34,14 @@ bool EnsureSerialPort(QWidget* parent)
     }
     ShowAppMessageBox(QStringLiteral("串口错误！"));
     return false;
+}
+
+// Whether a worker may be reading the device records: monitoring, a queued or running
+// command, or the logging worker (which stays on after a failed monitoring cycle).
+bool AreDeviceRecordsInUse()
+{
+    const CSerialCommandPool& pool = GetSerialCommandPool();
+    return pool.IsWatchEnabled() || pool.QueuedCommandCount() > 0 || GetSQLTaskPool().IsRunning();
 }
 
 }  // namespace
@@ -72,6 +81,12 @@ void CMainFrame::OnDeviceProperties()
     }
     if (!g_pCurDevice) {
         ShowPromptBox(this, LoadQString(10443), MessageIcon::Information);
+        return;
+    }
+    // The dialog rewrites the record in place: not while the serial or the logging worker
+    // may be reading it.
+    if (AreDeviceRecordsInUse()) {
+        ShowMonitoringRefusal();
         return;
     }
     CDlgAddDevice dialog(g_pCurDevice, this, m_prototypes);
@@ -128,12 +143,16 @@ void CMainFrame::OnGetModel()
 
 void CMainFrame::ScanDevices()
 {
-    StopMonitoringForDeviceChange();
-    if (!EnsureSerialPort(this)) {
-        return;
+    // The port is known before anything is cleared, so a cancelled choice keeps the devices.
+    if (EnsureSerialPort(this)) {
+        StopMonitoringForDeviceChange();
+        g_Project.ClearDevices();
+        if (m_pChartView != nullptr) {
+            m_pChartView->ClearPagesForScan();
+        }
+        GetSerialCommandPool().QueueGetMainAllDevice();
     }
-    UpdateStatusBar();
-    GetSerialCommandPool().QueueGetMainAllDevice();
+    ShowHeldState();
 }
 
 void CMainFrame::OnReadDeviceParams()

@@ -2,15 +2,16 @@
 
 #include "comm/SerialCommandPool.h"
 #include "controls/ChartCtrl.h"
+#include "dialogs/CurrentSelection.h"
 #include "dialogs/DlgChart.h"
 #include "dialogs/DlgParamScroll.h"
 #include "dialogs/SerialPortChoice.h"
+#include "framework/MessageBox.h"
 #include "framework/StringTable.h"
 #include "history/SQLTaskPool.h"
 #include "model/ChartSettings.h"
 #include "model/SerialSettings.h"
 #include "shell/ChartView.h"
-#include "shell/CurrentSelection.h"
 #include "shell/FrameFileDialog.h"
 #include "shell/FrameNotifyTarget.h"
 #include "shell/FrameWaitCursor.h"
@@ -76,8 +77,8 @@ void CMainFrame::OnSaveScreenshot()
     CDlgParamScroll* page = ChannelPageOf(m_pChartView);
     if (g_pCurDevice && page != nullptr && page->LiveCurve() != nullptr) {
         const QString path = ChooseSaveFile(this, LoadQString(10453), QStringLiteral("png"));
-        if (!path.isEmpty()) {
-            page->LiveCurve()->Chart()->SaveAsImage(path.toStdString(), g_ChartSettings.captureRect);
+        if (!path.isEmpty() && !page->LiveCurve()->Chart()->SaveAsImage(path.toStdString(), g_ChartSettings.captureRect)) {
+            ShowAppMessageBox(LoadQString(35010));
         }
     }
 }

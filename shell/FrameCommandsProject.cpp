@@ -1,13 +1,13 @@
 #include "shell/MainFrame.h"
 
 #include "comm/SerialCommandPool.h"
+#include "dialogs/CurrentSelection.h"
 #include "framework/MessageBox.h"
 #include "framework/Messages.h"
 #include "framework/StringTable.h"
 #include "model/Project.h"
 #include "model/ProjectFile.h"
 #include "shell/ChartView.h"
-#include "shell/CurrentSelection.h"
 #include "shell/FrameFileDialog.h"
 #include "shell/FrameWaitCursor.h"
 
@@ -25,8 +25,10 @@ bool CMainFrame::AskToDiscardProject()
     if (answer != IDYES && answer != IDNO) {
         return false;
     }
-    if (answer == IDYES) {
-        OnSaveProject();
+    // A save that is cancelled or fails keeps the project: nothing is discarded unsaved
+    // after the user asked to save it.
+    if (answer == IDYES && !SaveProject()) {
+        return false;
     }
     StopMonitoringForDeviceChange();
     m_pChartView->ClearPages();
@@ -67,17 +69,24 @@ void CMainFrame::OnOpenProject()
 
 void CMainFrame::OnSaveProject()
 {
+    SaveProject();
+}
+
+bool CMainFrame::SaveProject()
+{
     std::string path = g_Project.GetPath();
     if (path.empty()) {
         path = ChooseSaveFile(this, LoadQString(34701), QStringLiteral("tvn")).toStdString();
         if (path.empty()) {
-            return;
+            return false;
         }
         g_Project.m_strPath = path;
     }
     if (!SaveProjectFile(path, &g_Project)) {
         ShowAppMessageBox(LoadQString(35010));
+        return false;
     }
+    return true;
 }
 
 void CMainFrame::OnCloseProject()
@@ -86,7 +95,7 @@ void CMainFrame::OnCloseProject()
         return;
     }
     if (GetSerialCommandPool().IsWatchEnabled()) {
-        ShowMessageBox({this, LoadQString(10497), QStringLiteral("Warning"), MessageIcon::Error});
+        ShowMonitoringRefusal();
         return;
     }
     if (g_Project.m_bLoaded) {
@@ -94,6 +103,11 @@ void CMainFrame::OnCloseProject()
         ClearProject();
         RefreshTree();
     }
+}
+
+void CMainFrame::ShowMonitoringRefusal()
+{
+    ShowMessageBox({this, LoadQString(10497), QStringLiteral("Warning"), MessageIcon::Error});
 }
 
 bool CMainFrame::OpenProject(const std::string& path)

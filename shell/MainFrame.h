@@ -111,13 +111,21 @@ private:
     void BuildStatusBar();
     void CreateProjectPane();
     void LoadPlcCatalog();
+    // Saves the project, asking for a path when it has none; false when cancelled or failed.
+    bool SaveProject();
+    // The discard question of New and Open; false when the project stays.
     bool AskToDiscardProject();
     // Commands that delete device records end monitoring first, so that no cycle or logging
     // task goes on with devices that have left the project.
     void StopMonitoringForDeviceChange();
     void ClearProject();
+    // "当前设备处于监控模式,无法修改！" for a change refused while the workers use the records.
+    void ShowMonitoringRefusal();
     void PostToView(unsigned message, uintptr_t wParam = 0, intptr_t lParam = 0);
     void RefreshTree();
+    // The tree, the status bar and the commands' enable states as the records and the
+    // command pool's flags are now.
+    void ShowHeldState();
 
     CChartView* m_pChartView = nullptr;
     CClassView* m_pClassView = nullptr;

@@ -2,6 +2,7 @@
 
 #include "comm/SerialCommandPool.h"
 #include "dialogs/DlgParam.h"
+#include "dialogs/CurrentSelection.h"
 #include "framework/MessageBox.h"
 #include "framework/Messages.h"
 #include "framework/StringTable.h"
@@ -11,7 +12,6 @@
 #include "shell/ChartView.h"
 #include "shell/ChartViewMessages.h"
 #include "shell/CommandDoneSteps.h"
-#include "shell/CurrentSelection.h"
 #include "shell/FrameNotifyTarget.h"
 #include "shell/MainFramePages.h"
 
@@ -76,6 +76,7 @@ int CMainFrame::OnSerialCommandDone(CSerialCommandBase* command, COMM_RESULT res
             }
             break;
         case CommandDoneStep::AskReadAllParams: {
+            ShowHeldState();
             const QString text = QString::asprintf(LoadString(10421).c_str(), device ? device->m_strModelCode.c_str() : "");
             if (ShowMessageBox({this, text, LoadQString(10022), MessageIcon::Question, MessageButtons::YesNo}) == IDYES) {
                 PostWindowMessage(this, WM_RUN_PROGRESS_DIALOG, 4, 0);
@@ -90,23 +91,22 @@ int CMainFrame::OnSerialCommandDone(CSerialCommandBase* command, COMM_RESULT res
         case CommandDoneStep::CurrentDeviceOffline:
             if (g_pCurDevice) {
                 g_pCurDevice->m_bOnline = false;
-                RefreshTree();
             }
             break;
         case CommandDoneStep::ClearStatusValid: pool.SetStatusValid(false); break;
         case CommandDoneStep::ClearWatch: pool.SetWatchEnabled(false); break;
         case CommandDoneStep::ShowResultBox:
+            ShowHeldState();
             ShowPromptBox(this, QString::fromStdString(FormatCommResult(result, g_SerialPortNumber)),
                           MessageIcon::Information);
             break;
         case CommandDoneStep::ShowMonitorFailedBox:
+            ShowHeldState();
             ShowPromptBox(this, QString::asprintf(LoadString(35000).c_str(), g_SerialPortNumber.load()),
                           MessageIcon::Information);
             break;
-        case CommandDoneStep::RefreshTree: RefreshTree(); break;
-        case CommandDoneStep::UpdateStatusBar: UpdateStatusBar(); break;
         }
     }
-    UpdateCommandStates();
+    ShowHeldState();
     return 1;
 }

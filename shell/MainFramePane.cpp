@@ -13,6 +13,8 @@ void CMainFrame::CreateProjectPane()
     m_pClassView->resize(200, 200);
     addDockWidget(Qt::LeftDockWidgetArea, m_pClassView);
     resizeDocks({m_pClassView}, {200}, Qt::Horizontal);
+    // The project root and its overview node from the start: the scan's menu hangs there.
+    m_pClassView->RefreshTree();
 }
 
 void CMainFrame::RefreshTree()
@@ -20,4 +22,13 @@ void CMainFrame::RefreshTree()
     if (m_pClassView != nullptr) {
         m_pClassView->RefreshTree();
     }
+}
+
+void CMainFrame::ShowHeldState()
+{
+    if (m_pClassView != nullptr) {
+        m_pClassView->ShowProjectState();
+    }
+    UpdateStatusBar();
+    UpdateCommandStates();
 }

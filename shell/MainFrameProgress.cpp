@@ -1,8 +1,8 @@
 #include "shell/MainFrame.h"
 
+#include "dialogs/CurrentSelection.h"
 #include "dialogs/DlgProgressBar.h"
 #include "framework/StringTable.h"
-#include "shell/CurrentSelection.h"
 #include "shell/FrameModalRunner.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "shell/MainFrame.h"
 
 #include "comm/SerialCommandPool.h"
+#include "dialogs/CurrentSelection.h"
 #include "model/SerialSettings.h"
-#include "shell/CurrentSelection.h"
 #include "shell/StatusBarText.h"
 
 #include <QLabel>

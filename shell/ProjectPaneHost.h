@@ -10,7 +10,8 @@ public:
     // The main view, or null while it does not exist.
     virtual CChartView* GetChartView() = 0;
     virtual void UpdateStatusBar() = 0;
-    // Queues the bus scan (asking for a serial port first when none is chosen).
+    // Once a serial port is known (asking for one when none is chosen), ends monitoring,
+    // deletes the project's devices and queues the bus scan; the tree shows the outcome.
     virtual void ScanDevices() = 0;
     virtual void OnDeviceProperties() = 0;
     virtual void OnGetModel() = 0;

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/CurrentSelection.h"
+#include "dialogs/CurrentSelection.h"
 
 #include <cstddef>
 #include <vector>

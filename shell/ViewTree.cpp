@@ -23,11 +23,12 @@ QTreeWidgetItem* CViewTree::HitTest(const QPoint& viewportPoint) const
     if (!item) {
         return nullptr;
     }
-    // Icon and text only: not the blank part of the row to their right.
+    // Icon and text only: not the expand arrow to their left, nor the blank part of the row
+    // to their right.
     const QRect row = visualItemRect(item);
     const int textWidth = QFontMetrics(font()).horizontalAdvance(item->text(0));
     const int right = row.left() + iconSize().width() + 8 + textWidth;
-    return viewportPoint.x() <= right ? item : nullptr;
+    return viewportPoint.x() >= row.left() && viewportPoint.x() <= right ? item : nullptr;
 }
 
 void CViewTree::mousePressEvent(QMouseEvent* event)

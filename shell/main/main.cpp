@@ -7,10 +7,5 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     RestoreCNumericAndTime();
-    if (!theApp.InitInstance(QApplication::arguments())) {
-        return 0;
-    }
-    const int code = QApplication::exec();
-    theApp.ExitInstance();
-    return code;
+    return theApp.Run(QApplication::arguments());
 }

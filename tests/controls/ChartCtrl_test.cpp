@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <vector>
 
@@ -35,6 +36,16 @@ COLORREF DominantColour(const QImage& image)
     return std::max_element(counts.begin(), counts.end(),
                             [](const auto& a, const auto& b) { return a.second < b.second; })
         ->first;
+}
+
+// The colour type in a PNG file's header (byte 25): 2 is RGB, 6 is RGB with alpha.
+constexpr int kPngRgb = 2;
+int PngColourType(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    char header[26] = {};
+    file.read(header, sizeof header);
+    return file ? static_cast<unsigned char>(header[25]) : -1;
 }
 
 int CountColour(const QImage& image, const Rect& area, COLORREF colour)
@@ -289,14 +300,28 @@ TEST_F(ChartTest, TitleBlockTakesItsLinesHeight)
     EXPECT_EQ(title->Lines().size(), 1u);
 }
 
-TEST_F(ChartTest, TinyChartDrawsWithoutFailing)
+// A window squeezed to almost nothing draws a picture of its own size with no plot outside
+// it, and draws the curve again once it has room.
+TEST_F(ChartTest, TinyWindowKeepsThePlotInsideAndRecovers)
 {
     AddRisingSeries(0x0000FF);
     for (QSize size : {QSize(1, 1), QSize(12, 300), QSize(300, 8), QSize(0, 0)}) {
         chart.resize(size);
         chart.Refresh();
+        if (!size.isEmpty()) {
+            EXPECT_EQ(chart.Surface().size(), size);
+        }
+        const Rect plot = chart.PlottingRect();
+        if (!plot.IsEmpty()) {
+            EXPECT_GE(plot.left, 0) << size.width();
+            EXPECT_GE(plot.top, 0) << size.width();
+            EXPECT_LE(plot.right, size.width()) << size.width();
+            EXPECT_LE(plot.bottom, size.height()) << size.width();
+        }
     }
-    SUCCEED();
+    chart.resize(800, 400);
+    chart.Refresh();
+    EXPECT_GT(CountInk(chart.Surface(), chart.PlottingRect()), 200);
 }
 
 TEST_F(ChartTest, SavesThePictureAtTheCaptureRectangle)
@@ -305,7 +330,8 @@ TEST_F(ChartTest, SavesThePictureAtTheCaptureRectangle)
     const Rect screenPlot = chart.PlottingRect();
     TempDir dir;
 
-    chart.SaveAsImage(dir.File("curve.png"), {0, 0, 1024, 600});
+    EXPECT_TRUE(chart.SaveAsImage(dir.File("curve.png"), {0, 0, 1024, 600}));
+    EXPECT_EQ(PngColourType(dir.File("curve.png")), kPngRgb);
     QImage saved(QString::fromStdString(dir.File("curve.png")));
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(saved.size(), QSize(1024, 600));
@@ -315,10 +341,10 @@ TEST_F(ChartTest, SavesThePictureAtTheCaptureRectangle)
     // Lay out for the window again afterwards.
     EXPECT_EQ(chart.PlottingRect(), screenPlot);
 
-    chart.SaveAsImage(dir.File("client.png"), {});
+    EXPECT_TRUE(chart.SaveAsImage(dir.File("client.png"), {}));
     EXPECT_EQ(QImage(QString::fromStdString(dir.File("client.png"))).size(), QSize(800, 400));
 
-    chart.SaveAsImage(dir.File("missing/folder/curve.png"), {0, 0, 100, 100});
+    EXPECT_FALSE(chart.SaveAsImage(dir.File("missing/folder/curve.png"), {0, 0, 100, 100}));
     EXPECT_FALSE(std::filesystem::exists(dir.File("missing/folder/curve.png")));
 }
 

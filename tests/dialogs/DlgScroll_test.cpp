@@ -1,9 +1,9 @@
 #include "LedTestDevices.h"
 #include "controls/DigiStatic.h"
+#include "dialogs/CurrentSelection.h"
 #include "dialogs/DlgLedMain.h"
 #include "dialogs/DlgScroll.h"
 #include "dialogs/OverviewLayout.h"
-#include "shell/CurrentSelection.h"
 #include "TestApplication.h"
 
 #include <gtest/gtest.h>
@@ -69,21 +69,25 @@ TEST_F(OverviewPage, FilterSplitsTilesAndShowPageShowsOnlyTheChosen)
         EXPECT_TRUE(tile->isHidden());
 }
 
-TEST_F(OverviewPage, RefreshSkipsTilesOfOfflineDevices)
+TEST_F(OverviewPage, RefreshShowsOfflineDevicesWithTheirOfflineLook)
 {
     page.FilterTiles(nullptr);
     page.ShowFilteredTiles();
-    // Without a current device every online tile refreshes, hidden ones too.
+    // Without a current device every tile refreshes, hidden ones too.
     page.RefreshTiles();
     EXPECT_EQ(PvOf(0), "20.0");
     EXPECT_EQ(PvOf(2), "20.2");
-    EXPECT_EQ(PvOf(3), "0.0");  // the offline device's tiles keep what they showed
 
-    first->m_channels[0].m_nPV = 251;
+    // A device that goes offline shows "0.0" in both displays, never its last values; with
+    // a current device only its tiles refresh.
     first->m_bOnline = false;
-    g_pCurDevice = first;  // a current device that is offline: nothing refreshes
+    second->m_bOnline = true;
+    g_pCurDevice = first;
+    page.FilterTiles(first);
     page.RefreshTiles();
-    EXPECT_EQ(PvOf(0), "20.0");
+    EXPECT_EQ(PvOf(0), "0.0");
+    EXPECT_EQ(g_AllLedTiles[0]->SvDisplay()->Text(), "0.0");
+    EXPECT_EQ(PvOf(3), "0.0");  // the other device's tile is not refreshed
     EXPECT_EQ(page.FilterDevice(), first);
 }
 

@@ -1,27 +1,25 @@
 // The whole program on the offscreen platform against the simulated bus: start-up, a bus
 // scan, monitoring, and the shutdown order.
+#include "ProgramFolder.h"
 #include "SimulatedBus.h"
-#include "TempDir.h"
 
 #include "comm/SerialCommandPool.h"
+#include "dialogs/CurrentSelection.h"
 #include "dialogs/DlgLedMain.h"
 #include "dialogs/DlgScroll.h"
 #include "framework/Locale.h"
 #include "framework/MessageBox.h"
 #include "history/SQLTaskPool.h"
-#include "model/ChartSettings.h"
 #include "model/Project.h"
 #include "model/SerialSettings.h"
 #include "platform/ModuleDir.h"
 #include "shell/App.h"
 #include "shell/ChartView.h"
 #include "shell/ClassView.h"
-#include "shell/CurrentSelection.h"
 #include "shell/MainFrame.h"
 #include "shell/SplashWnd.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTreeWidget>
@@ -30,26 +28,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 
 namespace {
 
 constexpr int kSimCom = 9;
 constexpr int kConnectAllCommand = 32784;
-
-// Runs the event loop until `done` holds; false after the time-out.
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 15000)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        // The frame's and the pages' timers keep events coming.
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
 
 // Threads that carry the process's own name: the main thread and every std::thread the
 // program starts (Qt names its own threads).
@@ -64,18 +47,6 @@ int ProgramThreadCount()
         count += name == processName ? 1 : 0;
     }
     return count;
-}
-
-// The program's folder: the shipped files copied beside a stand-in executable.
-void ShipFiles(const TempDir& dir)
-{
-    for (const char* file : {"devices/QM-6.xml", "Factory.dll", "pages/LedPanel.png"}) {
-        const std::filesystem::path target = std::filesystem::path(dir.Path()) / file;
-        std::filesystem::create_directories(target.parent_path());
-        std::filesystem::copy_file(std::filesystem::path(TERVANA_RUNTIME_DIR) / file, target);
-    }
-    SetModuleDirOverride(dir.Path());
-    ResetDatabasePathForTests();
 }
 
 }  // namespace
@@ -112,7 +83,7 @@ TEST(ProgramRun, ScanMonitorAndShutDown)
     // The bus scan builds the devices, the tree and the tiles.
     frame->ScanDevices();
     ASSERT_TRUE(WaitFor([] { return g_Project.DeviceCount() == 2; }));
-    // The tree stays empty until the scan's report rebuilds it.
+    // The scan's report rebuilds the tree.
     ASSERT_TRUE(WaitFor([&] {
         const QTreeWidgetItem* root = frame->GetClassView()->RootItem();
         return root != nullptr && root->childCount() == 3;
@@ -177,7 +148,7 @@ TEST(ProgramRun, MissingProjectFileOnTheCommandLineEndsTheStart)
         return IDOK;
     });
     const QString missing = QString::fromStdString(folder.File("missing.tvn"));
-    EXPECT_FALSE(theApp.InitInstance({QStringLiteral("TervanaQM6"), missing}));
+    EXPECT_NE(theApp.Run({QStringLiteral("TervanaQM6"), missing}), 0);
     EXPECT_EQ(theApp.MainFrame(), nullptr);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].contains(missing));

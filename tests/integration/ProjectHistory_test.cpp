@@ -1,6 +1,6 @@
 // A project scanned, logged, saved and opened again logs on under the device numbers the scan
 // gave: one series per device and channel, no instrument's rows under another's number.
-#include "ProgramHarness.h"
+#include "ProgramFolder.h"
 #include "SimulatedBus.h"
 #include "TempDir.h"
 
@@ -92,7 +92,7 @@ std::set<std::string> TileTitles()
 TEST(ProjectHistory, AnOpenedProjectLogsUnderTheScansDeviceNumbers)
 {
     TempDir folder;
-    ShipProgramFiles(folder);
+    ShipFiles(folder);
     // Two instruments told apart by their channel counts.
     SimulatedBus bus(kSimCom, {QStringLiteral("--devices"), QStringLiteral("2"), QStringLiteral("--channels"),
                                QStringLiteral("3,2"), QStringLiteral("--frozen")});

@@ -5,7 +5,7 @@
 SimulatedBus::SimulatedBus(int comNumber, const QStringList& options)
 {
     QStringList arguments = options;
-    arguments << QStringLiteral("--com") << QString::number(comNumber) << QStringLiteral("--no-control");
+    arguments << QStringLiteral("--com") << QString::number(comNumber);
     m_process.start(QStringLiteral(TERVANA_RUNTIME_DIR "/qm6sim"), arguments);
     if (!m_process.waitForStarted()) {
         return;
@@ -21,6 +21,17 @@ SimulatedBus::SimulatedBus(int comNumber, const QStringList& options)
             }
         }
     }
+}
+
+bool SimulatedBus::Command(const QString& line)
+{
+    m_process.write((line + QLatin1Char('\n')).toUtf8());
+    while (!m_process.canReadLine()) {
+        if (!m_process.waitForReadyRead(10000)) {
+            return false;
+        }
+    }
+    return m_process.readLine().startsWith("ok");
 }
 
 SimulatedBus::~SimulatedBus()

@@ -12,6 +12,9 @@ public:
     SimulatedBus& operator=(const SimulatedBus&) = delete;
 
     bool IsReady() const { return m_ready; }
+    // Sends one control command (`qm6sim --help`: faults, silent devices, register values);
+    // true when the simulator answered "ok".
+    bool Command(const QString& line);
 
 private:
     QProcess m_process;

@@ -1,5 +1,4 @@
 #include "ChartViewTestPages.h"
-#include "framework/Messages.h"
 #include "model/Project.h"
 #include "shell/ChartViewMessages.h"
 #include "shell/ChartViewSelection.h"
@@ -47,10 +46,12 @@ TEST(CurveRange, SamplesOfTheWindowGiveTheRangeOneDegreeWider)
     channel.m_samples.Reset(600);
     channel.PushChannelSample(1.0, 20.0);
     channel.PushChannelSample(2.0, 25.5);
-    EXPECT_TRUE(UpdateCurveRange(device, channel.m_samples.minValue, channel.m_samples.maxValue));
+    UpdateCurveRange(device, channel.m_samples.minValue, channel.m_samples.maxValue);
     EXPECT_DOUBLE_EQ(device.m_dRangeLow, 19.0);
     EXPECT_DOUBLE_EQ(device.m_dRangeHigh, 26.5);
-    EXPECT_FALSE(UpdateCurveRange(device, 20.0, 25.5));
+    UpdateCurveRange(device, 120.0, 125.0);
+    EXPECT_DOUBLE_EQ(device.m_dRangeLow, 119.0);
+    EXPECT_DOUBLE_EQ(device.m_dRangeHigh, 126.0);
 }
 
 TEST_F(ProjectFixture, PlottingNeedsMonitoringAnOnlineDeviceAndAChannel)
@@ -90,13 +91,6 @@ TEST_F(ProjectFixture, MessageIdsFindOnlyDevicesStillInTheProject)
 
     g_Project.ClearDevices();
     EXPECT_EQ(FindMessageDevice(id), nullptr);
-}
-
-TEST(SampleBeatMessages, EachBeatHasItsMessage)
-{
-    EXPECT_EQ(SampleBeatMessage(SampleBeat::Refresh), WM_SAMPLE_TICK);
-    EXPECT_EQ(SampleBeatMessage(SampleBeat::History), WM_HISTORY_TICK);
-    EXPECT_EQ(SampleBeatMessage(SampleBeat::Alarm), WM_ALARM_TICK);
 }
 
 }  // namespace

@@ -55,9 +55,10 @@ void RecordingChannelPage::AddSample(const ChannelRef&, COLORREF, double value, 
     samples.push_back(value);
 }
 
-void RecordingChannelPage::SetValueAxisRange(double min, double max)
+bool RecordingChannelPage::SetValueAxisRange(double min, double max)
 {
     axis = {min, max};
+    return true;
 }
 
 void RecordingChannelPage::ShowCurrentSeries()

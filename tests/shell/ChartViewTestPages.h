@@ -47,7 +47,7 @@ public:
     bool HasLiveCurve() const override { return true; }
     void AddSample(const ChannelRef& channel, COLORREF colour, double value, double time) override;
     void RebuildSeries() override { log.push_back("RebuildSeries"); }
-    void SetValueAxisRange(double min, double max) override;
+    bool SetValueAxisRange(double min, double max) override;
     bool HasCurrentSeries() const override { return true; }
     bool IsCurrentSeriesVisible() const override { return seriesVisible; }
     void ShowCurrentSeries() override;

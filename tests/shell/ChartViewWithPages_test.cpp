@@ -1,13 +1,16 @@
 #include "ChartViewTestPages.h"
 #include "comm/SerialCommandPool.h"
+#include "controls/ChartCtrl.h"
 #include "controls/ChartLineSerie.h"
 #include "dialogs/DlgChart.h"
 #include "dialogs/DlgLedMain.h"
 #include "dialogs/DlgParamScroll.h"
 #include "dialogs/DlgScroll.h"
+#include "framework/QtColor.h"
 #include "model/Project.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -93,6 +96,41 @@ TEST_F(ChartViewWithPagesTest, MonitoringPlotsOnTheLiveCurveAndShowsItsSeries)
     EXPECT_EQ(series->GetPointsCount(), 2u);
     EXPECT_TRUE(series->IsVisible());
     EXPECT_EQ(device->m_channels[1].m_samples.count, 2u);
+}
+
+// A curve at 100 degrees is visible from its first sample: the axis leaves 0..50 for the
+// device's range, and the curve's pixels are inside the plot, on screen and in a screenshot.
+TEST_F(ChartViewWithPagesTest, LiveCurveFarAboveTheFirstAxisRangeIsVisible)
+{
+    const auto device = AddDevice(3, 1);
+    device->m_decimals[0] = 1;
+    device->m_channels[0].m_nPV = 1000;
+    device->m_channels[0].m_samples.Reset(600);
+    view.OnRebuildOverview();
+    g_pCurDevice = device;
+    g_pCurChannel = {device, 0};
+    GetSerialCommandPool().SetWatchEnabled(true);
+    view.SelectPage(1);
+
+    view.OnSampleTick();
+    device->m_channels[0].m_nPV = 1004;
+    view.OnSampleTick();
+
+    CDlgChart* curve = view.ParamScrollPage()->LiveCurve();
+    const CChartAxis* axis = curve->Chart()->GetLeftAxis();
+    EXPECT_LE(axis->GetMin(), 100.0);
+    EXPECT_GE(axis->GetMax(), 100.4);
+    EXPECT_LT(axis->GetMax(), 102.0);
+    const QImage& surface = curve->Chart()->Surface();
+    const Rect plot = curve->Chart()->PlottingRect();
+    const QRgb ink = ToQColor(device->m_channels[0].m_crCurve).rgb();
+    int inkPixels = 0;
+    for (int y = plot.top; y < plot.bottom; ++y) {
+        for (int x = plot.left; x < plot.right; ++x) {
+            inkPixels += surface.pixel(x, y) == ink;
+        }
+    }
+    EXPECT_GT(inkPixels, 10);
 }
 
 }  // namespace

@@ -207,6 +207,18 @@ TEST_F(ChartViewTest, RebuildMakesATileForEachOfTheFirstEightChannels)
     EXPECT_EQ(Channel().log.back(), "RebuildSeries");
 }
 
+// A rebuild (after a device edit) leaves the overview showing the current device's new tiles.
+TEST_F(ChartViewTest, RebuildShowsTheCurrentDevicesNewTilesOnTheOverview)
+{
+    const auto device = AddProjectDevice(1, 2, true);
+    g_pCurDevice = device;
+    view->SelectPage(0);
+    Overview().log.clear();
+    Post(WM_REBUILD_OVERVIEW);
+    EXPECT_EQ(Overview().filter, device);
+    EXPECT_EQ(Overview().log.back(), "ShowFilteredTiles");
+}
+
 TEST_F(ChartViewTest, ClearingPagesForgetsTheCurrentDeviceAndChannel)
 {
     const auto device = AddProjectDevice(1, 2, true);
@@ -256,6 +268,55 @@ TEST_F(ChartViewTest, RefreshBeatPlotsTheCurrentChannelOfAnOnlineDevice)
     EXPECT_DOUBLE_EQ(device->m_dRangeLow, 19.0);
     EXPECT_DOUBLE_EQ(device->m_dRangeHigh, 26.5);
     EXPECT_EQ(Channel().shownChannel.get(), &channel);
+}
+
+// A report may make another device current after the user chose a channel: the curve
+// still takes the PV of the channel's own device, while that device is online.
+TEST_F(ChartViewTest, RefreshBeatPlotsThePvOfTheChannelsOwnDevice)
+{
+    const auto first = AddProjectDevice(1, 2, true);
+    const auto second = AddProjectDevice(2, 2, true);
+    first->m_channels[0].m_nPV = 111;
+    second->m_channels[0].m_nPV = 222;
+    g_pCurDevice = first;
+    g_pCurChannel = {second, 0};
+    GetSerialCommandPool().SetWatchEnabled(true);
+    view->OnSampleTick();
+    EXPECT_EQ(Channel().samples, (std::vector<double>{222.0}));
+    EXPECT_EQ(Channel().shownDevice, second);
+
+    second->m_bOnline = false;
+    view->OnSampleTick();
+    EXPECT_EQ(Channel().samples.size(), 1u);
+}
+
+// The value axis follows the plotted device's range from the first sample on, and moves to
+// another device's range when the channel changes; a range the user set stays until then.
+TEST_F(ChartViewTest, ValueAxisFollowsThePlottedDevicesRange)
+{
+    const auto hot = AddProjectDevice(1, 1, true);
+    const auto cold = AddProjectDevice(2, 1, true);
+    hot->m_channels[0].m_nPV = 100;
+    cold->m_channels[0].m_nPV = -40;
+    g_pCurDevice = hot;
+    g_pCurChannel = {hot, 0};
+    GetSerialCommandPool().SetWatchEnabled(true);
+
+    // The first sample's window still counts the zero of its never-used slot.
+    view->OnSampleTick();
+    EXPECT_EQ(Channel().axis, std::make_pair(-1.0, 101.0));
+    hot->m_channels[0].m_nPV = 150;
+    view->OnSampleTick();
+    EXPECT_EQ(Channel().axis, std::make_pair(99.0, 151.0));
+
+    view->SetCurveRange(0, 200);
+    view->OnSampleTick();
+    EXPECT_EQ(Channel().axis, std::make_pair(0.0, 200.0));
+
+    g_pCurDevice = cold;
+    g_pCurChannel = {cold, 0};
+    view->OnSampleTick();
+    EXPECT_EQ(Channel().axis, std::make_pair(-41.0, 1.0));
 }
 
 TEST_F(ChartViewTest, RefreshBeatPlotsNothingOfflineOrWithoutMonitoring)
@@ -308,7 +369,7 @@ TEST_F(ChartViewTest, ClockBeatsRunOnTheViewsThreadWhileTheClockWaits)
     g_pChartView = nullptr;
 }
 
-// The history and alarm beats queue one snapshot each for the logging worker.
+// The clock's history and alarm beats queue one snapshot each for the logging worker.
 TEST_F(ChartViewTest, HistoryAndAlarmBeatsQueueLoggingTasks)
 {
     TempDir dir;
@@ -323,8 +384,10 @@ TEST_F(ChartViewTest, HistoryAndAlarmBeatsQueueLoggingTasks)
     pool.m_bLogging = true;
     pool.Start();
 
-    Post(WM_HISTORY_TICK);
-    Post(WM_ALARM_TICK);
+    g_pChartView = view.get();
+    DeliverFromWorker(SampleBeat::History, {});
+    DeliverFromWorker(SampleBeat::Alarm, {});
+    g_pChartView = nullptr;
     auto reached = std::make_shared<std::promise<void>>();
     struct Marker final : CHistoryTask {
         std::shared_ptr<std::promise<void>> reached;

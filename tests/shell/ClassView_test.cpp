@@ -22,9 +22,11 @@ struct ClassViewTest : ::testing::Test, ViewWithPages {
         pane.SetMenuRunner([this](QMenu& menu, const QPoint&) -> QAction* {
             shownMenu = menu.property("menuId").toInt();
             enabled.clear();
+            texts.clear();
             QAction* chosen = nullptr;
             for (QAction* action : menu.actions()) {
                 enabled[action->data().toInt()] = action->isEnabled();
+                texts << action->text();
                 if (action->data().toInt() == choose) {
                     chosen = action;
                 }
@@ -49,6 +51,7 @@ struct ClassViewTest : ::testing::Test, ViewWithPages {
     int choose = 0;
     int shownMenu = 0;
     std::map<int, bool> enabled;
+    QStringList texts;
 };
 
 TEST_F(ClassViewTest, EmptyProjectShowsTheRootAndTheOverviewAndClearsTheSelection)
@@ -161,6 +164,29 @@ TEST_F(ClassViewTest, DoubleClicksOpenTheChannelPageOrTheOverview)
     EXPECT_EQ(view->GetSelectedPage(), 1);
 }
 
+// Reports of the monitoring cycles bring the tree up to date without rebuilding it, so the
+// node under the user's mouse stays; a change of devices rebuilds it.
+TEST_F(ClassViewTest, ShowingTheProjectStateRewritesOnlyWhatChanged)
+{
+    const auto first = AddProjectDevice(1, 2, true, "A");
+    AddProjectDevice(2, 2, true, "B");
+    pane.RefreshTree();
+    QTreeWidgetItem* firstNode = DeviceItem(0);
+    pane.Tree()->setCurrentItem(ChannelItem(1, 1));
+
+    first->m_bOnline = false;
+    pane.ShowProjectState();
+    EXPECT_EQ(DeviceItem(0), firstNode);
+    EXPECT_EQ(firstNode->text(0), QStringLiteral("1:A  (未联机)"));
+    EXPECT_EQ(DeviceItem(1)->text(0), QStringLiteral("2:B  (在线)"));
+    EXPECT_EQ(pane.Tree()->currentItem(), ChannelItem(1, 1));
+
+    AddProjectDevice(3, 1, false, "C");
+    pane.ShowProjectState();
+    ASSERT_EQ(pane.RootItem()->childCount(), 4);
+    EXPECT_EQ(DeviceItem(2)->text(0), QStringLiteral("3:C  (未联机)"));
+}
+
 TEST_F(ClassViewTest, RightClickOnAnotherDeviceMakesItCurrent)
 {
     AddProjectDevice(1, 2, true);
@@ -169,6 +195,46 @@ TEST_F(ClassViewTest, RightClickOnAnotherDeviceMakesItCurrent)
     pane.OnTreeRightClick(DeviceItem(1));
     EXPECT_EQ(g_pCurDevice, second);
     EXPECT_EQ(g_pCurChannel.get(), &second->m_channels[0]);
+}
+
+// A click on a node's expand arrow only folds the node; a click on its label selects it.
+TEST_F(ClassViewTest, ClickOnTheExpandArrowIsNoClickOnTheNode)
+{
+    AddProjectDevice(1, 2, true);
+    const auto second = AddProjectDevice(2, 2, true);
+    pane.RefreshTree();
+    QTreeWidgetItem* node = DeviceItem(1);
+    const QRect row = pane.Tree()->visualItemRect(node);
+    const auto click = [this](const QPoint& at) {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, pane.Tree()->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(pane.Tree()->viewport(), &event);
+        }
+    };
+
+    click({row.left() - pane.Tree()->indentation() / 2, row.center().y()});
+    EXPECT_EQ(g_pCurDevice, nullptr);
+    EXPECT_TRUE(frame.calls.empty());
+    EXPECT_FALSE(node->isExpanded());
+
+    click({row.left() + 30, row.center().y()});
+    EXPECT_EQ(g_pCurDevice, second);
+}
+
+// The channel menu's commands act on the right-clicked channel and its device.
+TEST_F(ClassViewTest, RightClickOnAChannelMakesItAndItsDeviceCurrent)
+{
+    const auto first = AddProjectDevice(1, 2, true);
+    const auto second = AddProjectDevice(2, 3, true);
+    pane.RefreshTree();
+    g_pCurDevice = first;
+    g_pCurChannel = {first, 0};
+    pane.OnTreeRightClick(ChannelItem(1, 2));
+    EXPECT_EQ(g_pCurDevice, second);
+    EXPECT_EQ(g_pCurChannel.get(), &second->m_channels[2]);
+    EXPECT_EQ(Channel().shownChannel.get(), &second->m_channels[2]);
+    EXPECT_EQ(frame.calls.back(), "UpdateStatusBar");
 }
 
 TEST_F(ClassViewTest, EachNodeKindShowsItsMenu)
@@ -181,10 +247,13 @@ TEST_F(ClassViewTest, EachNodeKindShowsItsMenu)
     EXPECT_EQ(shownMenu, 0);
     Menu(pane.OverviewItem(), 0);
     EXPECT_EQ(shownMenu, 640);
+    EXPECT_EQ(texts, QStringList({"获取设备", "一键联机"}));
     Menu(DeviceItem(0), 0);
     EXPECT_EQ(shownMenu, 1100);
+    EXPECT_EQ(texts, QStringList({"设备属性(&S)", "联机测试(&C)", "删除(&D)"}));
     Menu(ChannelItem(0, 0), 0);
     EXPECT_EQ(shownMenu, 1101);
+    EXPECT_EQ(texts, QStringList({"显示曲线(&S)", "隐藏曲线(&H)", "修改名称(&S)", "更新参数(&U)"}));
 
     // Asked for from the keyboard: no node, no menu.
     pane.Tree()->setCurrentItem(DeviceItem(0));
@@ -243,22 +312,15 @@ TEST_F(ClassViewTest, ConnectAllQueuesTheOnlineCheckOnlyWithDevices)
     pool.ClearSerialCommands();
 }
 
-TEST_F(ClassViewTest, ScanFromTheOverviewMenuEmptiesTheProjectFirst)
+TEST_F(ClassViewTest, ScanFromTheOverviewMenuGoesToTheFrame)
 {
-    const auto device = AddProjectDevice(1, 2, true);
+    AddProjectDevice(1, 2, true);
     pane.RefreshTree();
-    g_pCurDevice = device;
-    g_pCurChannel = {device, 0};
-    Overview().tiles.emplace_back(device.get(), 0);
-
     Menu(pane.OverviewItem(), kCmdScanDevices);
     EXPECT_TRUE(enabled[kCmdConnectAll]);
-    EXPECT_EQ(g_Project.DeviceCount(), 0u);
-    EXPECT_EQ(g_pCurDevice, nullptr);
-    EXPECT_FALSE(g_pCurChannel);
-    EXPECT_TRUE(Overview().tiles.empty());
     EXPECT_EQ(frame.calls, (std::vector<std::string>{"ScanDevices"}));
 
+    g_Project.ClearDevices();
     pane.RefreshTree();
     Menu(pane.OverviewItem(), 0);
     EXPECT_FALSE(enabled[kCmdConnectAll]);

@@ -1,12 +1,11 @@
 // The main frame with a real view and real pages (without the start-up of workers): its
 // status bar, looks, commands and its handling of finished commands and progress.
-#include "ChartViewTestPages.h"
-#include "TempDir.h"
+#include "MainFrameFixture.h"
 
 #include "comm/SerialCommandPool.h"
 #include "comm/SerialCommands.h"
-#include "controls/ComboListCtrl.h"
-#include "dialogs/DlgParam.h"
+#include "controls/DigiStatic.h"
+#include "dialogs/DlgLedMain.h"
 #include "dialogs/DlgProgressBar.h"
 #include "dialogs/DlgScroll.h"
 #include "dialogs/DlgSerialPortSet.h"
@@ -16,6 +15,7 @@
 #include "model/SerialSettings.h"
 #include "platform/ModuleDir.h"
 #include "shell/ChartView.h"
+#include "shell/ClassView.h"
 #include "shell/FrameCommandIds.h"
 #include "shell/FrameFileDialog.h"
 #include "shell/FrameMenuLayout.h"
@@ -37,78 +37,9 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-struct Box {
-    QString text;
-    QString caption;
-};
-
-class MainFrameTest : public ::testing::Test, public WithCNumericAndTime {
-protected:
-    MainFrameTest()
-    {
-        SetModuleDirOverride(folder.Path());
-        g_SerialPortNumber = -1;
-        frame = std::make_unique<CMainFrame>();
-        view = new CChartView(frame.get());
-        frame->SetChartView(view);
-        view->CreateTabs();
-        view->CreatePages();
-        SetMessageBoxHandler([this](const MessageBoxRequest& request) {
-            boxes.push_back({request.text, request.caption});
-            return answer;
-        });
-        SetModalDialogHandler([this](QDialog& dialog) {
-            dialogs.push_back(dialog.metaObject()->className());
-            return dialogResult;
-        });
-        SetFileDialogHandler([this](bool save, const QString&) { return save ? savePath : openPath; });
-    }
-
-    ~MainFrameTest() override
-    {
-        SetMessageBoxHandler({});
-        SetModalDialogHandler({});
-        SetFileDialogHandler({});
-        frame.reset();
-        g_Project.NewProject();
-        g_Project.m_bModified = false;
-        g_pCurDevice = nullptr;
-        g_pCurChannel = {};
-        GetSerialCommandPool().SetWatchEnabled(false);
-        GetSerialCommandPool().ClearSerialCommands();
-        SetModuleDirOverride("");
-    }
-
-    bool Enabled(int id)
-    {
-        frame->UpdateCommandStates();
-        return frame->CommandAction(id)->isEnabled();
-    }
-
-    // A finished command as the serial worker reports it.
-    int Report(std::shared_ptr<CSerialCommandBase> command, COMM_RESULT result)
-    {
-        command->m_pNotify = frame->NotifyTarget();
-        return frame->OnSerialCommandDone(command.get(), result);
-    }
-
-    TempDir folder;
-    std::unique_ptr<CMainFrame> frame;
-    CChartView* view = nullptr;
-    std::vector<Box> boxes;
-    int answer = IDNO;
-    std::vector<std::string> dialogs;
-    int dialogResult = QDialog::Rejected;
-    QString openPath;
-    QString savePath;
-};
-
-}  // namespace
 
 TEST_F(MainFrameTest, StatusBarPanes)
 {
@@ -119,10 +50,24 @@ TEST_F(MainFrameTest, StatusBarPanes)
     g_pCurDevice = device;
     g_pCurChannel = {device, 0};
     g_SerialPortNumber = 3;
+    GetSerialCommandPool().SetLinkOnline(true);
     frame->UpdateStatusBar();
     EXPECT_EQ(frame->StatusPaneText(1), QStringLiteral("设备1 -- 1"));
     EXPECT_EQ(frame->StatusPaneText(2), QStringLiteral("COM3"));
-    g_SerialPortNumber = -1;
+    EXPECT_EQ(frame->StatusPaneText(3), QStringLiteral(" 已联机 "));
+    g_pCurChannel = {};
+    frame->UpdateStatusBar();
+    EXPECT_EQ(frame->StatusPaneText(1), QStringLiteral("设备1"));
+}
+
+TEST_F(MainFrameTest, TreeShowsTheProjectRootFromTheStart)
+{
+    const QTreeWidgetItem* root = frame->GetClassView()->RootItem();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->text(0), QStringLiteral("工程"));
+    EXPECT_TRUE(root->font(0).bold());
+    ASSERT_EQ(root->childCount(), 1);
+    EXPECT_EQ(root->child(0)->text(0), QStringLiteral("主界面"));
 }
 
 TEST_F(MainFrameTest, LookCommandsChangeThePaletteAndTheMark)
@@ -250,6 +195,37 @@ TEST_F(MainFrameTest, NewAnsweredCancelKeepsTheProject)
     EXPECT_EQ(g_Project.DeviceCount(), 1u);
 }
 
+// "是：保存关闭" discards the project only once it is saved.
+TEST_F(MainFrameTest, SaveAndCloseKeepsTheProjectWhenTheSaveIsCancelledOrFails)
+{
+    g_Project.m_bLoaded = true;
+    AddProjectDevice(1, 2, true, "炉1");
+    answer = IDYES;
+
+    savePath.clear();  // the file dialog is cancelled
+    frame->OnNewProject();
+    EXPECT_EQ(g_Project.DeviceCount(), 1u);
+    openPath = QString::fromStdString(folder.File("other.tvn"));
+    QFile(openPath).open(QIODevice::WriteOnly);
+    frame->OnOpenProject();
+    EXPECT_EQ(g_Project.DeviceCount(), 1u);
+
+    boxes.clear();
+    savePath = QString::fromStdString(folder.File("missing/folder/p.tvn"));
+    frame->OnNewProject();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, QStringLiteral("保存失败：文件可能被占用！"));
+    EXPECT_EQ(g_Project.DeviceCount(), 1u);
+    EXPECT_EQ(g_Project.GetDevice(0)->m_strShowName, "炉1");
+    EXPECT_TRUE(g_Project.m_bLoaded);
+
+    g_Project.m_strPath.clear();
+    savePath = QString::fromStdString(folder.File("saved.tvn"));
+    frame->OnNewProject();
+    EXPECT_TRUE(QFile::exists(savePath));
+    EXPECT_EQ(g_Project.DeviceCount(), 0u);
+}
+
 TEST_F(MainFrameTest, OpenOfAnInvalidFileShowsItsCodeThenTheRefusal)
 {
     openPath = QString::fromStdString(folder.File("bad.tvn"));
@@ -343,6 +319,82 @@ TEST_F(MainFrameTest, DeletingADeviceWhileMonitoringStopsMonitoringFirst)
     EXPECT_EQ(g_Project.DeviceCount(), 1u);
 }
 
+// The pane's scan checks the port before it clears anything, ends monitoring before it
+// deletes the devices, and the tree shows the outcome either way.
+TEST_F(MainFrameTest, ScanClearsTheProjectOnlyOnceAPortIsKnown)
+{
+    g_Project.m_bLoaded = true;
+    g_pCurDevice = AddProjectDevice(1, 2, true, "炉1");
+    view->OnRebuildOverview();
+    dialogResult = QDialog::Rejected;
+    frame->ScanDevices();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("串口错误！"));
+    EXPECT_EQ(g_Project.DeviceCount(), 1u);
+    EXPECT_EQ(g_AllLedTiles.size(), 2u);
+    QTreeWidgetItem* root = frame->GetClassView()->RootItem();
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->childCount(), 2);
+    EXPECT_EQ(root->child(1)->text(0), QStringLiteral("1:炉1  (在线)"));
+
+    g_SerialPortNumber = 3;
+    GetSerialCommandPool().SetWatchEnabled(true);
+    view->SetWatching(true);
+    frame->ScanDevices();
+    EXPECT_FALSE(GetSerialCommandPool().IsWatchEnabled());
+    EXPECT_FALSE(view->IsWatching());
+    EXPECT_EQ(g_Project.DeviceCount(), 0u);
+    EXPECT_EQ(g_pCurDevice, nullptr);
+    EXPECT_TRUE(g_AllLedTiles.empty());
+    EXPECT_EQ(frame->GetClassView()->RootItem()->childCount(), 1);
+    ASSERT_EQ(GetSerialCommandPool().QueuedCommandCount(), 1u);
+    EXPECT_EQ(GetSerialCommandPool().PeekSerialCommand()->Kind(), SerialCommandKind::GetMainAllDevice);
+}
+
+// After 设备属性 › 确定 the overview still shows the device's tiles, with their digits.
+TEST_F(MainFrameTest, DevicePropertiesLeaveTheOverviewShowingTheTiles)
+{
+    g_Project.m_bLoaded = true;
+    AddProjectDevice(1, 2, true);
+    const auto device = AddProjectDevice(2, 3, true);
+    view->OnRebuildOverview();
+    view->SelectPage(0);
+    view->OnSetCurrentDevice(device);
+    dialogResult = QDialog::Accepted;
+    frame->OnDeviceProperties();
+    DeliverPosted();
+    EXPECT_EQ(dialogs, std::vector<std::string>{"CDlgAddDevice"});
+    ASSERT_EQ(g_ShownLedTiles.size(), 3u);
+    for (CDlgLedMain* tile : g_ShownLedTiles) {
+        EXPECT_EQ(tile->Device(), device);
+        EXPECT_FALSE(tile->isHidden());
+        ASSERT_NE(tile->PvDisplay(), nullptr);
+        EXPECT_FALSE(tile->PvDisplay()->isHidden());
+    }
+}
+
+// The dialog rewrites the device record: not while a worker may be reading it.
+TEST_F(MainFrameTest, DevicePropertiesAreRefusedWhileTheWorkersUseTheDevices)
+{
+    g_Project.m_bLoaded = true;
+    g_pCurDevice = AddProjectDevice(1, 2, true);
+    CSerialCommandPool& pool = GetSerialCommandPool();
+    pool.SetWatchEnabled(true);
+    frame->OnDeviceProperties();
+    pool.SetWatchEnabled(false);
+    pool.QueueReadSinglePlcStatus(g_pCurDevice);  // a command that waits or runs
+    frame->OnDeviceProperties();
+    pool.ClearSerialCommands();
+    EXPECT_TRUE(dialogs.empty());
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const ShownBox& box : boxes) {
+        EXPECT_EQ(box.text, QStringLiteral("当前设备处于监控模式,无法修改！"));
+        EXPECT_EQ(box.caption, QStringLiteral("Warning"));
+    }
+    frame->OnDeviceProperties();
+    EXPECT_EQ(dialogs.size(), 1u);
+}
+
 TEST_F(MainFrameTest, ModelCommandWithoutPortAsksForOneFirst)
 {
     g_Project.m_bLoaded = true;
@@ -368,93 +420,6 @@ TEST_F(MainFrameTest, ParameterReadsRefuseAnOfflineDevice)
     g_pCurDevice->m_bOnline = true;
     frame->OnReadChannelParams();
     EXPECT_EQ(boxes.back().text, QStringLiteral("请选择一个通道！"));
-}
-
-TEST_F(MainFrameTest, ReportsOfOtherWindowsAreIgnored)
-{
-    auto command = std::make_shared<CSerialCommandGetMainAllDevice>();
-    EXPECT_EQ(frame->OnSerialCommandDone(command.get(), COMM_OK), 0);
-    command->m_pNotify = std::make_shared<FrameNotifyTarget>(nullptr);
-    EXPECT_EQ(frame->OnSerialCommandDone(command.get(), COMM_OK), 0);
-    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Norbek —— TervanaQM6"));
-    EXPECT_EQ(Report(command, COMM_OK), 1);
-    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Norbek —— TervanaQM6   [当前通讯周期:0ms]"));
-}
-
-TEST_F(MainFrameTest, FailedMonitoringCycleStopsMonitoringWithOneBox)
-{
-    g_Project.m_bLoaded = true;
-    g_pCurDevice = AddProjectDevice(1, 2, true);
-    g_SerialPortNumber = 4;
-    view->SetWatching(true);
-    GetSerialCommandPool().SetWatchEnabled(true);
-    EXPECT_EQ(Report(std::make_shared<CSerialCommandReadAllStatus_MultiChannel>(), COMM_TIMEOUT), 1);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, QStringLiteral("(COM4)监控失败，请检查设备是否正常联机！"));
-    EXPECT_EQ(boxes[0].caption, QStringLiteral("提示"));
-    EXPECT_FALSE(view->IsWatching());
-    EXPECT_FALSE(GetSerialCommandPool().IsWatchEnabled());
-    EXPECT_FALSE(g_pCurDevice->m_bOnline);
-    g_SerialPortNumber = -1;
-}
-
-TEST_F(MainFrameTest, PortNotOpenTakesTheCommandsDeviceOffline)
-{
-    auto device = AddProjectDevice(1, 2, true);
-    g_SerialPortNumber = 5;
-    auto command = std::make_shared<CSerialCommandReadSinglePlcStatus_MultiChannel>();
-    command->m_pDevice = device;
-    Report(command, COMM_PORT_NOT_OPEN);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, QStringLiteral("(COM5)通讯错误, 串口无法打开"));
-    EXPECT_FALSE(device->m_bOnline);
-    g_SerialPortNumber = -1;
-}
-
-// The list must show what the instrument holds: a write it never got (here no port reaches
-// it) puts the value the program held before the edit back, in the cell and in the table.
-TEST_F(MainFrameTest, FailedParameterWriteShowsTheHeldValueAgain)
-{
-    g_Project.m_bLoaded = true;
-    auto device = AddProjectDevice(1, 2, true);
-    ParamItem& item = device->m_channels[1].m_wordItems[4];
-    item.used = true;
-    item.kind = kParamKindWord;
-    item.addr = 0x24;
-    item.value = 25;
-    view->OnSetCurrentChannel(device, ChannelRef{device, 1});
-    CDlgParamScroll* page = ChannelPageOf(view);
-    ASSERT_NE(page, nullptr);
-    CComboListCtrl* list = page->ParamList()->List();
-    ASSERT_EQ(list->rowCount(), 1);
-
-    list->SetItemText(0, 3, "30");
-    emit list->endEdit(CDlgParam::kListId, 0, 3, "30");
-    const auto write = GetSerialCommandPool().PeekSerialCommand();
-    ASSERT_TRUE(write);
-    ASSERT_EQ(write->Kind(), SerialCommandKind::WriteReg);
-    GetSerialCommandPool().ClearSerialCommands();
-    const COMM_RESULT result = write->Execute();
-    ASSERT_NE(result, COMM_OK);
-    Report(write, result);
-
-    EXPECT_EQ(list->ItemText(0, 3), "25");
-    EXPECT_EQ(item.value, 25);
-    page->RefreshValues();
-    EXPECT_EQ(list->ItemText(0, 3), "25");
-}
-
-TEST_F(MainFrameTest, SuccessfulConnectionTestOffersTheBatchRead)
-{
-    auto device = AddProjectDevice(1, 2, true);
-    device->m_strModelCode = "0608";
-    auto command = std::make_shared<CSerialCommandReadSinglePlcStatus_MultiChannel>();
-    command->m_pDevice = device;
-    answer = IDNO;
-    Report(command, COMM_OK);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].caption, QStringLiteral("Norbek —— TervanaQM6"));
-    EXPECT_EQ(boxes[0].text, QStringLiteral("联机成功，当前型号：0608\n\n是否立即读取全部参数？"));
 }
 
 TEST_F(MainFrameTest, ProgressWithoutADialogIsIgnored)
@@ -510,7 +475,13 @@ TEST_F(MainFrameTest, ScreenshotSavesTheLiveCurveAsPicture)
     QImage picture(savePath);
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), QSize(800, 500));
+    EXPECT_FALSE(picture.hasAlphaChannel());
     EXPECT_TRUE(boxes.empty());
+
+    savePath = QString::fromStdString(folder.File("missing/folder/curve.png"));
+    frame->OnSaveScreenshot();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("保存失败：文件可能被占用！"));
 }
 
 TEST_F(MainFrameTest, HelpAndManualMissingBesideTheProgram)

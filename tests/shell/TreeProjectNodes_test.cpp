@@ -52,17 +52,6 @@ TEST_F(TreeNodesTest, ChannelNodesFollowTheChannelCount)
     EXPECT_EQ(content.devices[1].channels[9].text, "通道10");
 }
 
-TEST(TreeMenus, EachNodeKindHasItsMenu)
-{
-    EXPECT_EQ(TreeMenuIdForNode(TreeNodeKind::None), 0);
-    EXPECT_EQ(TreeMenuIdForNode(TreeNodeKind::Root), 0);
-    EXPECT_EQ(TreeMenuIdForNode(TreeNodeKind::Overview), 640);
-    EXPECT_EQ(TreeMenuIdForNode(TreeNodeKind::Device), 1100);
-    EXPECT_EQ(TreeMenuIdForNode(TreeNodeKind::Channel), 1101);
-    EXPECT_EQ(TreeMenuItems(1101).size(), 4u);
-    EXPECT_STREQ(TreeMenuItems(640)[1].text, "一键联机");
-}
-
 TEST(TreeMenus, EnableRulesFollowDevicesAndTheCurrentCurveFlag)
 {
     auto device = std::make_shared<CDevice>();

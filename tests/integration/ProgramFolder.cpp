@@ -1,6 +1,4 @@
-#include "ProgramHarness.h"
-
-#include "TempDir.h"
+#include "ProgramFolder.h"
 
 #include "model/ChartSettings.h"
 #include "platform/ModuleDir.h"
@@ -23,7 +21,7 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
-void ShipProgramFiles(const TempDir& dir)
+void ShipFiles(const TempDir& dir)
 {
     for (const char* file : {"devices/QM-6.xml", "Factory.dll", "pages/LedPanel.png"}) {
         const std::filesystem::path target = std::filesystem::path(dir.Path()) / file;

@@ -1,4 +1,4 @@
-#include "shell/CurrentSelection.h"
+#include "dialogs/CurrentSelection.h"
 
 std::shared_ptr<CDevice> g_pCurDevice;
 ChannelRef g_pCurChannel;

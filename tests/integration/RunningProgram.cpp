@@ -1,0 +1,107 @@
+#include "RunningProgram.h"
+
+#include "dialogs/DlgLedMain.h"
+#include "dialogs/DlgScroll.h"
+#include "framework/Locale.h"
+#include "framework/MessageBox.h"
+#include "model/Project.h"
+#include "platform/ModuleDir.h"
+#include "shell/App.h"
+#include "shell/ChartView.h"
+#include "shell/ClassView.h"
+#include "shell/FrameFileDialog.h"
+#include "shell/MainFrame.h"
+
+#include <QTreeWidgetItem>
+
+namespace {
+
+constexpr int kSimCom = 9;
+constexpr int kConnectAllCommand = 32784;
+
+}  // namespace
+
+RunningProgram::RunningProgram()
+    : bus(kSimCom, {QStringLiteral("--devices"), QString::number(kDevices), QStringLiteral("--frozen")})
+{
+    ShipFiles(folder);
+    RestoreCNumericAndTime();
+    SetMessageBoxHandler([this](const MessageBoxRequest& request) {
+        boxes.push_back(request.text);
+        return IDOK;
+    });
+}
+
+RunningProgram::~RunningProgram()
+{
+    if (frame != nullptr) {
+        frame->close();
+        theApp.ExitInstance();
+    }
+    SetMessageBoxHandler({});
+    SetFileDialogHandler({});
+    SetModuleDirOverride("");
+}
+
+bool RunningProgram::Start()
+{
+    if (!bus.IsReady() || !theApp.InitInstance({QStringLiteral("TervanaQM6")})) {
+        return false;
+    }
+    frame = theApp.MainFrame();
+    view = frame->GetChartView();
+    frame->ScanDevices();
+    return WaitFor([] { return g_Project.DeviceCount() == kDevices; }) && ConnectAll() &&
+           WaitFor([] { return TilesShow(ShowsLive); });
+}
+
+bool RunningProgram::ConnectAll()
+{
+    frame->GetClassView()->OnTreeCommand(kConnectAllCommand);
+    return WaitFor([] {
+        for (const auto& device : g_Project.Devices()) {
+            if (!device->m_bOnline) {
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
+void RunningProgram::StartMonitoring()
+{
+    const size_t before = boxes.size();
+    frame->OnStartMonitor();
+    ASSERT_TRUE(WaitFor([&] { return boxes.size() > before || view->IsWatching(); }));
+}
+
+QString RunningProgram::DeviceNode(int i) const
+{
+    return frame->GetClassView()->RootItem()->child(1 + i)->text(0);
+}
+
+bool RunningProgram::ShowsLive(const CDlgLedMain& tile)
+{
+    const std::string& pv = tile.Face().pv.text;
+    return pv == tile.Device()->FormatChannelPV(tile.Channel().index) && pv != "0.0";
+}
+
+bool RunningProgram::ShowsOffline(const CDlgLedMain& tile)
+{
+    return tile.Face().pv.text == "0.0" && tile.Face().sv.text == "0.0";
+}
+
+bool RunningProgram::TilesShow(const std::function<bool(const CDlgLedMain&)>& expected)
+{
+    for (const CDlgLedMain* tile : g_AllLedTiles) {
+        if (!expected(*tile)) {
+            return false;
+        }
+    }
+    return !g_AllLedTiles.empty();
+}
+
+bool RunningProgram::TilesShowHeldState()
+{
+    return TilesShow([](const CDlgLedMain& tile) { return tile.Device()->m_bOnline ? ShowsLive(tile) : ShowsOffline(tile); });
+}
