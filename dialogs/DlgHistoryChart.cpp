@@ -211,8 +211,14 @@ void CDlgHistoryChart::OnSavePng()
     if (path.isEmpty()) {
         return;
     }
-    WaitCursor wait;
-    m_chart->SaveAsImage(path.toStdString(), captureRect);
+    bool saved = false;
+    {
+        WaitCursor wait;
+        saved = m_chart->SaveAsImage(path.toStdString(), captureRect);
+    }
+    if (!saved) {
+        ShowError(35010);
+    }
 }
 
 void CDlgHistoryChart::closeEvent(QCloseEvent* event)

@@ -220,6 +220,11 @@ TEST_F(DlgHistoryChartTest, SavesTheChartAsAPictureOfTheCaptureSize)
     EXPECT_TRUE(m_boxes.empty());
     const QImage picture(QString::fromStdString(m_saveAs));
     EXPECT_EQ(picture.size(), QSize(640, 400));
+
+    m_saveAs = m_dir.File("no such folder/curve.png");
+    dialog->SavePngButton()->click();
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, "保存失败：文件可能被占用！");
 }
 
 TEST_F(DlgHistoryChartTest, CloseBoxKeepsTheRangeAndEscapeDoesNot)
