@@ -1,8 +1,8 @@
 #include "shell/MainFrame.h"
 
 #include "comm/SerialCommandPool.h"
-#include "dialogs/DlgParam.h"
 #include "dialogs/CurrentSelection.h"
+#include "dialogs/DlgParam.h"
 #include "framework/MessageBox.h"
 #include "framework/Messages.h"
 #include "framework/StringTable.h"
