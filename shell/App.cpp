@@ -39,6 +39,9 @@ bool CChartApp::InitInstance(const QStringList& arguments)
     m_pMainFrame->SetChartView(view);
     view->OnInitialUpdate();
 
+    // Hooked after the view's start-up, so it runs before the statics that start-up made go.
+    [[maybe_unused]] static const bool exitHooked = std::atexit(OnExitInsideEventLoop) == 0;
+
     m_pMainFrame->showMaximized();
     m_pMainFrame->setWindowTitle(LoadQString(10022));
     if (!projectPath.isEmpty()) {
@@ -52,4 +55,14 @@ int CChartApp::ExitInstance()
     SaveChartSettings();
     m_pMainFrame.reset();
     return 0;
+}
+
+void CChartApp::OnExitInsideEventLoop()
+{
+    if (theApp.m_pMainFrame == nullptr) {
+        return;  // ExitInstance has run
+    }
+    theApp.m_pMainFrame->StopWorkers();
+    SaveChartSettings();
+    [[maybe_unused]] CMainFrame* leftToTheProcessEnd = theApp.m_pMainFrame.release();
 }

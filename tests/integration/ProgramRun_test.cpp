@@ -1,6 +1,6 @@
 // The whole program on the offscreen platform against the simulated bus: start-up, a bus
 // scan, monitoring, and the shutdown order.
-#include "SimulatedBus.h"
+#include "SimBus.h"
 #include "TempDir.h"
 
 #include "comm/SerialCommandPool.h"
@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -51,8 +52,8 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs = 15000)
     return true;
 }
 
-// Threads that carry the process's own name: the main thread and every std::thread the
-// program starts (Qt names its own threads).
+// Threads that carry the process's own name: the main thread, every std::thread the program
+// starts (Qt names its own threads) and a sanitizer's own thread.
 int ProgramThreadCount()
 {
     std::string processName;
@@ -84,8 +85,7 @@ TEST(ProgramRun, ScanMonitorAndShutDown)
 {
     TempDir folder;
     ShipFiles(folder);
-    SimulatedBus bus(kSimCom, {QStringLiteral("--devices"), QStringLiteral("2"), QStringLiteral("--frozen")});
-    ASSERT_TRUE(bus.IsReady());
+    SimBus bus({"--devices", "2", "--frozen"}, kSimCom);
 
     int argc = 1;
     char name[] = "TervanaQM6";
@@ -97,7 +97,10 @@ TEST(ProgramRun, ScanMonitorAndShutDown)
         boxes.push_back(request.text);
         return IDNO;
     });
-    ASSERT_EQ(ProgramThreadCount(), 1);
+    // A sanitizer starts its own thread with the first thread of the process; start that
+    // first, so the count before the start holds it.
+    std::thread([] {}).join();
+    const int threadsBefore = ProgramThreadCount();
 
     ASSERT_TRUE(theApp.InitInstance({QStringLiteral("TervanaQM6")}));
     CMainFrame* frame = theApp.MainFrame();
@@ -139,7 +142,7 @@ TEST(ProgramRun, ScanMonitorAndShutDown)
     ASSERT_TRUE(WaitFor([&] { return view->IsWatching(); }));
     EXPECT_TRUE(GetSerialCommandPool().IsWatchEnabled());
     EXPECT_TRUE(GetSQLTaskPool().IsRunning());
-    EXPECT_GE(ProgramThreadCount(), 4);  // serial worker, logging worker, sampling clock
+    EXPECT_GE(ProgramThreadCount(), threadsBefore + 3);  // serial worker, logging worker, sampling clock
     ASSERT_TRUE(WaitFor([] {
         for (CDlgLedMain* tile : g_ShownLedTiles) {
             const CDevice& device = *tile->Device();
@@ -161,7 +164,7 @@ TEST(ProgramRun, ScanMonitorAndShutDown)
     // Shutdown leaves no worker, clock or port reader running.
     frame->close();
     EXPECT_FALSE(GetSerialCommandPool().IsRunning());
-    EXPECT_EQ(ProgramThreadCount(), 1);
+    EXPECT_EQ(ProgramThreadCount(), threadsBefore);
     theApp.ExitInstance();
     SetMessageBoxHandler({});
     SetModuleDirOverride("");
