@@ -1,5 +1,6 @@
 #include "dialogs/DlgSetChartValues.h"
 
+#include "history/SampleClock.h"
 #include "model/Project.h"
 #include "platform/Win32Number.h"
 
@@ -66,5 +67,6 @@ ChartPageField ApplyChartPageEntries(const ChartPageEntries& entries)
 
     g_ChartSettings.channelRecordPeriodMs = PeriodMs(entries.historyPeriod);
     g_ChartSettings.alarmRecordPeriodMs = PeriodMs(entries.alarmPeriod);
+    NotifySamplePeriodsChanged();
     return ChartPageField::None;
 }
