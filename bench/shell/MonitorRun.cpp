@@ -79,7 +79,7 @@ int main(int argc, char** argv)
     if (!RunUntil([frame] { return frame->GetChartView()->IsWatching(); }, kStepTimeoutMs)) {
         return Fail("monitoring");
     }
-    std::printf("monitoring %d devices\n", g_Project.DeviceCount());
+    std::printf("monitoring %zu devices\n", g_Project.DeviceCount());
     std::fflush(stdout);
     QTimer::singleShot(seconds * 1000, frame, &QWidget::close);
     const int code = QApplication::exec();
