@@ -54,12 +54,12 @@ void AppCloseSignals::HoldUntilWatched()
 
 AppCloseSignals::AppCloseSignals(std::function<void()> onSignal) : m_onSignal(std::move(onSignal))
 {
-    if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        return;  // without the pipe the signals keep their default actions
+    // Without the pipe the signals keep their default actions.
+    if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &AppCloseSignals::OnPipeReadable);
+        SetHandler(OnCloseSignal);
     }
-    m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &AppCloseSignals::OnPipeReadable);
-    SetHandler(OnCloseSignal);
     const sigset_t set = CloseSignalSet();
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
