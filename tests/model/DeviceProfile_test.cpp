@@ -177,10 +177,14 @@ TEST_F(DeviceProfileTest, TheProjectFlagsMayBeReadWhileAScanBuildsDevices)
         }
         scanned = true;
     });
+    // A scan marks the project loaded before modified, so the UI never sees it the other way.
+    bool modifiedButNotLoaded = false;
     while (!scanned) {
-        [[maybe_unused]] const bool saveEnabled = m_project.m_bLoaded && m_project.m_bModified;
+        const bool modified = m_project.m_bModified;
+        modifiedButNotLoaded = modifiedButNotLoaded || (modified && !m_project.m_bLoaded);
     }
     scan.join();
+    EXPECT_FALSE(modifiedButNotLoaded);
     EXPECT_TRUE(m_project.m_bLoaded);
     EXPECT_EQ(m_project.DeviceCount(), 4u);
 }
