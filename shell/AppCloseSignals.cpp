@@ -2,10 +2,11 @@
 
 #include <QSocketNotifier>
 
-#include <csignal>
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 namespace {
 
