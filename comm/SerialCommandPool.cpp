@@ -68,6 +68,12 @@ void CSerialCommandPool::PauseBus(std::chrono::milliseconds duration)
     m_pauseWake.wait_for(lock, duration, [this] { return m_bStop.load(); });
 }
 
+void CSerialCommandPool::WaitForWork()
+{
+    std::unique_lock lock(m_pauseLock);
+    m_pauseWake.wait(lock, [this] { return m_bStop || m_bWatch || QueuedCommandCount() > 0; });
+}
+
 void CSerialCommandPool::SetNotifyTarget(std::shared_ptr<CommNotifyTarget> target)
 {
     std::lock_guard lock(m_notifyLock);
@@ -83,6 +89,7 @@ std::shared_ptr<CommNotifyTarget> CSerialCommandPool::NotifyTarget() const
 void CSerialCommandPool::WorkerLoop(std::stop_token stop)
 {
     while (!m_bStop) {
+        WaitForWork();
         auto command = PeekSerialCommand();
         if (!command && m_bWatch) {
             // The pass that finds the queue empty runs the cycle it queues, so cycles
@@ -117,12 +124,15 @@ void CSerialCommandPool::EnqueueSerialCommand(std::shared_ptr<CSerialCommandBase
     if (!command) {
         return;
     }
-    std::lock_guard lock(m_queueLock);
-    if (atFront) {
-        m_commands.push_front(std::move(command));
-    } else {
-        m_commands.push_back(std::move(command));
+    {
+        std::lock_guard lock(m_queueLock);
+        if (atFront) {
+            m_commands.push_front(std::move(command));
+        } else {
+            m_commands.push_back(std::move(command));
+        }
     }
+    WakeWorker();
 }
 
 std::shared_ptr<CSerialCommandBase> CSerialCommandPool::PeekSerialCommand() const

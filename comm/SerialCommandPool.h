@@ -14,7 +14,8 @@
 // All bus traffic goes through one queue and one worker thread. The worker takes the front
 // command, runs it, reports it to the notify target and drops it; while monitoring is on and
 // the queue is empty it queues the next monitoring cycle itself and measures each cycle.
-// Every pass of the worker ends with a 10 ms pause. The user interface queues commands and
+// Every pass of the worker ends with a 10 ms pause; with nothing queued and monitoring off it
+// sleeps until a command is queued or the worker is stopped. The user interface queues commands and
 // reads the flags; the flags are atomics, the queue has its own lock that is never held
 // while a command runs.
 class CSerialCommandPool {
@@ -64,7 +65,11 @@ public:
     // busy, so that an abort the user requests while it is busy reaches it.
     void ClearSerialAbort() { m_bAbort = false; }
 
-    void SetWatchEnabled(bool on) { m_bWatch = on; }
+    void SetWatchEnabled(bool on)
+    {
+        m_bWatch = on;
+        WakeWorker();
+    }
     bool IsWatchEnabled() const { return m_bWatch; }
     uint32_t GetWatchCycleMs() const { return m_dwCycleMs; }
     void SetLinkOnline(bool on) { m_bLinkOnline = on; }
@@ -85,6 +90,7 @@ private:
     template <class Command>
     std::shared_ptr<Command> MakeCommand() const;  // defined with the factories
     void WakeWorker();
+    void WaitForWork();
 
     mutable std::mutex m_queueLock;
     std::deque<std::shared_ptr<CSerialCommandBase>> m_commands;

@@ -1,5 +1,6 @@
 #include "dialogs/DlgSetChartValues.h"
 
+#include "history/SampleClock.h"
 #include "model/Project.h"
 #include "platform/Win32Number.h"
 
@@ -15,7 +16,8 @@ const char* const g_TimeStyleTexts[kTimeLabelFormatCount] = {
 
 namespace {
 
-// The period typed in seconds as milliseconds; false for a period out of range.
+// Takes the period typed in seconds as milliseconds and wakes the sampling clock for it;
+// false for a period out of range.
 bool TakePeriod(const std::string& secondsText, std::atomic<int>& periodMs)
 {
     const int seconds = AtoI32(secondsText.c_str());
@@ -23,6 +25,7 @@ bool TakePeriod(const std::string& secondsText, std::atomic<int>& periodMs)
         return false;
     }
     periodMs = seconds * 1000;
+    NotifySamplePeriodsChanged();
     return true;
 }
 

@@ -1,16 +1,29 @@
 #include "history/SampleBeats.h"
 
 #include <algorithm>
-#include <limits>
+
+namespace {
+
+uint32_t LogPeriod(uint32_t periodMs)
+{
+    return std::max(periodMs, kMinimumLogPeriodMs);
+}
+
+}  // namespace
+
+uint32_t SampleBeatCounters::TicksToBeat(uint32_t counter, uint32_t periodMs)
+{
+    return counter >= periodMs ? 1 : periodMs - counter;
+}
 
 bool SampleBeatCounters::Count(uint32_t& counter, uint32_t elapsedMs, uint32_t periodMs)
 {
-    counter = elapsedMs > std::numeric_limits<uint32_t>::max() - counter ? std::numeric_limits<uint32_t>::max()
-                                                                          : counter + elapsedMs;
-    if (counter < periodMs) {
+    const uint32_t toBeat = TicksToBeat(counter, periodMs);
+    if (elapsedMs < toBeat) {
+        counter += elapsedMs;
         return false;
     }
-    counter = 0;
+    counter = (elapsedMs - toBeat) % periodMs;
     return true;
 }
 
@@ -18,7 +31,13 @@ DueBeats SampleBeatCounters::Advance(uint32_t elapsedMs, uint32_t historyPeriodM
 {
     DueBeats due;
     due.refresh = Count(m_refresh, elapsedMs, kRefreshPeriodMs);
-    due.history = Count(m_history, elapsedMs, std::max(historyPeriodMs, kMinimumLogPeriodMs));
-    due.alarm = Count(m_alarm, elapsedMs, std::max(alarmPeriodMs, kMinimumLogPeriodMs));
+    due.history = Count(m_history, elapsedMs, LogPeriod(historyPeriodMs));
+    due.alarm = Count(m_alarm, elapsedMs, LogPeriod(alarmPeriodMs));
     return due;
+}
+
+uint32_t SampleBeatCounters::TicksToNextBeat(uint32_t historyPeriodMs, uint32_t alarmPeriodMs) const
+{
+    return std::min({TicksToBeat(m_refresh, kRefreshPeriodMs), TicksToBeat(m_history, LogPeriod(historyPeriodMs)),
+                     TicksToBeat(m_alarm, LogPeriod(alarmPeriodMs))});
 }

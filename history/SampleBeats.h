@@ -14,14 +14,19 @@ struct DueBeats {
     bool alarm = false;
 };
 
-// Counts clock ticks of 1 ms towards the three beats. A beat is due when its count reaches
-// its period; the count then starts again from 0. Periods are given afresh on every advance,
-// so a lowered period that the count has already passed is due at once.
+// Counts clock ticks of 1 ms towards the three beats. A beat is due at the tick where its
+// count reaches its period; the count then starts again from 0. Periods are given afresh on
+// every advance, so a lowered period that the count has already passed is due at the next tick.
 class SampleBeatCounters {
 public:
+    // Counts `elapsedMs` ticks; a beat that fell due more than once in them is due once, and
+    // the counts go on as if every tick had been counted alone.
     DueBeats Advance(uint32_t elapsedMs, uint32_t historyPeriodMs, uint32_t alarmPeriodMs);
+    // Ticks until the next beat falls due with these periods: at least 1.
+    uint32_t TicksToNextBeat(uint32_t historyPeriodMs, uint32_t alarmPeriodMs) const;
 
 private:
+    static uint32_t TicksToBeat(uint32_t counter, uint32_t periodMs);
     static bool Count(uint32_t& counter, uint32_t elapsedMs, uint32_t periodMs);
 
     uint32_t m_refresh = 0;

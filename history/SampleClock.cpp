@@ -37,18 +37,37 @@ void CSampleClock::Stop()
     }
 }
 
+void CSampleClock::WakeForNewPeriods()
+{
+    std::lock_guard lock(m_wakeMutex);
+    m_wake.request_stop();
+}
+
+void CSampleClock::SleepUntilNextBeat(ISampleTimeSource::TimePoint counted, const std::stop_token& stop)
+{
+    std::stop_source wake;
+    {
+        // Set before the periods are read, so a change after the reading cuts the sleep short.
+        std::lock_guard lock(m_wakeMutex);
+        m_wake = wake;
+    }
+    const std::stop_callback onStop(stop, [&wake] { wake.request_stop(); });
+    const uint32_t ticks = m_counters.TicksToNextBeat(PeriodMs(g_ChartSettings.channelRecordPeriodMs),
+                                                      PeriodMs(g_ChartSettings.alarmRecordPeriodMs));
+    m_timeSource.WaitUntil(counted + std::chrono::milliseconds(ticks), wake.get_token());
+}
+
 void CSampleClock::Run(std::stop_token stop)
 {
     auto counted = m_timeSource.Now();
     while (!stop.stop_requested()) {
-        m_timeSource.WaitUntil(counted + kTick, stop);
+        SleepUntilNextBeat(counted, stop);
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(m_timeSource.Now() - counted);
         if (stop.stop_requested() || elapsed < kTick) {
             continue;
         }
         counted += elapsed;
-        // A late wake-up (a beat handler that took long) counts every elapsed millisecond but
-        // delivers each beat at most once.
+        // A late wake-up (a beat handler that took long) delivers each beat at most once.
         const auto elapsedMs = static_cast<uint32_t>(
             std::min<int64_t>(elapsed.count(), std::numeric_limits<uint32_t>::max()));
         const DueBeats due = m_counters.Advance(elapsedMs, PeriodMs(g_ChartSettings.channelRecordPeriodMs),
@@ -91,4 +110,9 @@ bool StartSampleTimer(CSampleClock::WatchingFlag watching, CSampleClock::BeatHan
 void StopSampleTimer()
 {
     ProgramClock().Stop();
+}
+
+void NotifySamplePeriodsChanged()
+{
+    ProgramClock().WakeForNewPeriods();
 }

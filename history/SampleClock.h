@@ -3,13 +3,15 @@
 #include "history/SampleTimeSource.h"
 
 #include <functional>
+#include <mutex>
 #include <stop_token>
 #include <thread>
 
 // The time base of monitoring: a thread that counts 1 ms ticks and turns them into the
 // refresh beat (every 1000 ms), the history beat and the alarm beat (the periods of
-// g_ChartSettings, read afresh on every tick). A beat that falls while the target is not
-// watching is dropped, not delayed; the counts never restart while the clock runs.
+// g_ChartSettings). It sleeps until the next beat is due, or until it is told that the
+// periods changed; the ticks in between are counted on waking. A beat that falls while the
+// target is not watching is dropped, not delayed; the counts never restart while the clock runs.
 class CSampleClock {
 public:
     using WatchingFlag = std::function<bool()>;
@@ -27,15 +29,21 @@ public:
     // Ends the thread (a blocked beat handler is told to stop) and waits for it.
     void Stop();
     bool IsRunning() const { return m_thread.joinable(); }
+    // The history or alarm period of g_ChartSettings changed: the clock takes it at the next tick.
+    void WakeForNewPeriods();
 
 private:
     void Run(std::stop_token stop);
+    // Sleeps until the next beat is due, the periods change or `stop` is requested.
+    void SleepUntilNextBeat(ISampleTimeSource::TimePoint counted, const std::stop_token& stop);
     void Deliver(bool due, SampleBeat beat, const std::stop_token& stop);
 
     ISampleTimeSource& m_timeSource;
     SampleBeatCounters m_counters;
     WatchingFlag m_watching;
     BeatHandler m_onBeat;
+    std::mutex m_wakeMutex;
+    std::stop_source m_wake;  // of the sleep in progress
     std::jthread m_thread;
 };
 
@@ -44,3 +52,5 @@ private:
 // standard output and returns false.
 bool StartSampleTimer(CSampleClock::WatchingFlag watching, CSampleClock::BeatHandler onBeat);
 void StopSampleTimer();
+// To be called after the history or alarm period of g_ChartSettings was changed.
+void NotifySamplePeriodsChanged();

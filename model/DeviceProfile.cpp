@@ -89,10 +89,12 @@ bool ReadChannelParameters(CXmlDoc& doc, CDevice& device, uint32_t channel)
         return false;
     }
     while (doc.FindChild("ITEM")) {
-        uint32_t offset = ReadHex(doc.GetChildAttrib("ADDR"));
-        if (offset != static_cast<uint32_t>(kSharedParamOffset)) {
-            offset += channel;
+        const uint32_t number = ReadHex(doc.GetChildAttrib("ADDR"));
+        // Checked before the channel is added, so a number near 2^32 cannot wrap into the table.
+        if (number >= static_cast<uint32_t>(kParamTableSize)) {
+            continue;
         }
+        const uint32_t offset = number == static_cast<uint32_t>(kSharedParamOffset) ? number : number + channel;
         ParamItem* item = device.m_channels[channel].WordItem(offset < kParamTableSize ? static_cast<int>(offset) : -1);
         if (!item) {
             continue;

@@ -10,13 +10,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 namespace {
 
-// "hh_mm_ss.dll" of the local time now (-1 for each field when it cannot be determined).
-std::string TemporaryCopyName()
+// "hh_mm_ss" of the local time now (-1 for each field when it cannot be determined).
+std::string TemporaryCopyStem()
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -28,22 +30,37 @@ std::string TemporaryCopyName()
         minute = local.tm_min;
         second = local.tm_sec;
     }
-    char name[64];
-    std::snprintf(name, sizeof name, "%04d_%02d_%02d.dll", hour, minute, second);
-    return name;
+    char stem[64];
+    std::snprintf(stem, sizeof stem, "%04d_%02d_%02d", hour, minute, second);
+    return stem;
 }
 
-// Copies `source` to `target`, which must not exist yet: a file of that name that this
-// call did not create is never overwritten (and so never deleted afterwards).
-bool CopyToNewFile(const std::string& source, const std::string& target)
+// Creates "<stem>.dll" in `folder`, or "<stem>_XXXXXX.dll" with a unique XXXXXX when a file
+// of the first name exists: a file this call did not create is never overwritten (and so
+// never deleted afterwards). The new file's path goes to `path`; -1 when none was created.
+int CreateTemporaryCopy(const std::string& folder, const std::string& stem, std::string& path)
+{
+    path = JoinPath(folder, stem + ".dll");
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) {
+        return fd;
+    }
+    constexpr int kSuffixLength = 4;  // ".dll"
+    path = JoinPath(folder, stem + "_XXXXXX.dll");
+    return mkostemps(path.data(), kSuffixLength, O_CLOEXEC);
+}
+
+// Copies `source` to a new temporary file in `folder`; its path, or empty on failure.
+std::string CopyToTemporaryFile(const std::string& source, const std::string& folder)
 {
     std::string bytes;
     if (!ReadWholeFile(source, bytes)) {
-        return false;
+        return {};
     }
-    const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    std::string target;
+    const int fd = CreateTemporaryCopy(folder, TemporaryCopyStem(), target);
     if (fd < 0) {
-        return false;
+        return {};
     }
     bool written = true;
     for (size_t done = 0; done < bytes.size() && written;) {
@@ -54,8 +71,9 @@ bool CopyToNewFile(const std::string& source, const std::string& target)
     written = close(fd) == 0 && written;
     if (!written) {
         unlink(target.c_str());
+        return {};
     }
-    return written;
+    return target;
 }
 
 }  // namespace
@@ -69,8 +87,8 @@ std::shared_ptr<const CPLCEntity> CPLCFactory::FindPlc(uint16_t id) const
 bool CPLCFactory::LoadCatalog()
 {
     const std::string folder = GetModuleDir();
-    const std::string copy = JoinPath(folder, TemporaryCopyName());
-    if (!CopyToNewFile(JoinPath(folder, "Factory.dll"), copy)) {
+    const std::string copy = CopyToTemporaryFile(JoinPath(folder, "Factory.dll"), folder);
+    if (copy.empty()) {
         return false;
     }
     bool result = false;

@@ -1,6 +1,7 @@
 #pragma once
 #include "model/Device.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -9,7 +10,8 @@
 // The project of the running program: its devices in bus order, the file it came from,
 // the header values read from it and the serial settings as text. The device list is
 // shared by the UI thread, the serial worker and the logging worker, so it is guarded;
-// readers take a snapshot, which also keeps a device alive while a command uses it.
+// readers take a snapshot, which also keeps a device alive while a command uses it. The
+// loaded and modified flags are set by a bus scan on the serial worker and read by the UI.
 class CProject {
 public:
     CProject() { SetDefaultPortSettings(); }
@@ -31,7 +33,7 @@ public:
     void NewProject();
     void ClearDevices();
 
-    bool m_bLoaded = false;
+    std::atomic<bool> m_bLoaded{false};
     std::string m_strPath;
     std::string m_strAuthor;
     int m_nVersion = 0;
@@ -40,7 +42,7 @@ public:
     std::string m_strDataBits;
     std::string m_strParity;
     std::string m_strStopBits;
-    bool m_bModified = false;
+    std::atomic<bool> m_bModified{false};
 
 private:
     size_t RenumberLocked();

@@ -104,26 +104,31 @@ void AppendUtf8(std::string& out, char32_t u)
     }
 }
 
-// Decodes one UTF-8 sequence at text[i]; returns the code point and advances i,
-// or returns U+FFFD for a malformed sequence (advancing one byte).
+// What NextCodePoint gives for a sequence that is no code point.
+constexpr char32_t kInvalidSequence = 0xFFFFFFFF;
+
+// Decodes one UTF-8 sequence at text[i] and advances i past it. A byte with the top bit set
+// starts a sequence whose bits 5, 4 and 3 give its continuation bytes (bit 5 clear: 1; else
+// bit 4 clear: 2; else bit 3 clear: 3; else none, invalid). A continuation byte needs only
+// its top bit and gives its low 6 bits; a byte without the top bit ends the sequence as
+// invalid and is read again as the next one.
 char32_t NextCodePoint(std::string_view text, size_t& i)
 {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0 || i + extra >= text.size()) {
-        ++i;
-        return 0xFFFD;
+    const unsigned char lead = static_cast<unsigned char>(text[i++]);
+    if (lead < 0x80) {
+        return lead;
     }
-    char32_t u = extra == 0 ? c : c & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-        const unsigned char t = static_cast<unsigned char>(text[i + k]);
-        if ((t & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
+    const int continuation = (lead & 0x20) == 0 ? 1 : (lead & 0x10) == 0 ? 2 : (lead & 0x08) == 0 ? 3 : 0;
+    if (continuation == 0) {
+        return kInvalidSequence;
+    }
+    char32_t u = lead & (0x3F >> continuation);
+    for (int k = 0; k < continuation; ++k) {
+        if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0x80) == 0) {
+            return kInvalidSequence;
         }
-        u = (u << 6) | (t & 0x3F);
+        u = (u << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
     }
-    i += 1 + extra;
     return u;
 }
 

@@ -6,6 +6,7 @@
 #include "framework/QtTranslation.h"
 #include "framework/StringTable.h"
 #include "model/ChartSettings.h"
+#include "shell/AppCloseSignals.h"
 #include "shell/ChartView.h"
 #include "shell/MainFrame.h"
 
@@ -43,6 +44,9 @@ bool CChartApp::InitInstance(const QStringList& arguments)
     m_pMainFrame->SetChartView(view);
     view->OnInitialUpdate();
 
+    // Hooked after the view's start-up, so it runs before the statics that start-up made go.
+    [[maybe_unused]] static const bool exitHooked = std::atexit(OnExitInsideEventLoop) == 0;
+
     m_pMainFrame->showMaximized();
     m_pMainFrame->setWindowTitle(LoadQString(10022));
     if (!projectPath.isEmpty()) {
@@ -56,6 +60,8 @@ int CChartApp::Run(const QStringList& arguments)
     if (!InitInstance(arguments)) {
         return kStartFailedExitCode;
     }
+    // Logout, `kill` and Ctrl+C close the program as its Exit command does.
+    const AppCloseSignals closeSignals([this] { m_pMainFrame->close(); });
     const int code = QApplication::exec();
     ExitInstance();
     return code;
@@ -66,4 +72,14 @@ int CChartApp::ExitInstance()
     SaveChartSettings();
     m_pMainFrame.reset();
     return 0;
+}
+
+void CChartApp::OnExitInsideEventLoop()
+{
+    if (theApp.m_pMainFrame == nullptr) {
+        return;  // ExitInstance has run
+    }
+    theApp.m_pMainFrame->StopWorkers();
+    SaveChartSettings();
+    [[maybe_unused]] CMainFrame* leftToTheProcessEnd = theApp.m_pMainFrame.release();
 }

@@ -28,6 +28,11 @@ public:
     CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
 
 private:
+    // Qt ends the process with exit() from inside the event loop when it loses its display.
+    // The workers stop and [Chart] is written back then too; the windows are left to the
+    // process's end, since Qt's own statics may already be gone.
+    static void OnExitInsideEventLoop();
+
     std::unique_ptr<CMainFrame> m_pMainFrame;
 };
 

@@ -137,7 +137,7 @@ bool CMainFrame::event(QEvent* event)
     return true;
 }
 
-void CMainFrame::closeEvent(QCloseEvent* event)
+void CMainFrame::StopWorkers()
 {
     // Each step ends what the next one relies on being quiet: no logging task after the
     // first, no beat after the second, no bus traffic after the fourth.
@@ -145,6 +145,11 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     StopSampleTimer();
     CloseHistoryDb();
     StopSerialCommandPool();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    StopWorkers();
     event->accept();
     QCoreApplication::quit();
 }

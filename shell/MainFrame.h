@@ -96,11 +96,15 @@ public:
     int OnProgressDone(uintptr_t endCode, intptr_t lParam);
     int OnRunProgressDialog(int mode);
 
+    // The shutdown's steps without the window: logging worker, sampling clock, database,
+    // serial worker, in this order.
+    void StopWorkers();
+
     // The window the serial worker and its commands report to.
     std::shared_ptr<FrameNotifyTarget> NotifyTarget() const { return m_pNotify; }
 
 protected:
-    // Shutdown: logging worker, sampling clock, database, serial worker; then the loop ends.
+    // Shutdown: StopWorkers, then the loop ends.
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
 

@@ -1,11 +1,12 @@
 #include "SimBus.h"
 
+#include "ReadLine.h"
+
 #include "comm/ComPort.h"
 #include "model/SerialSettings.h"
 #include "platform/SerialPortList.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,21 +92,11 @@ SimBus::~SimBus()
 
 std::string SimBus::ReadLine()
 {
-    for (;;) {
-        const size_t end = m_pending.find('\n');
-        if (end != std::string::npos) {
-            std::string line = m_pending.substr(0, end);
-            m_pending.erase(0, end + 1);
-            return line;
-        }
-        pollfd fd = {m_fromSim, POLLIN, 0};
-        char buffer[512];
-        const ssize_t count = poll(&fd, 1, kAnswerTimeoutMs) == 1 ? read(m_fromSim, buffer, sizeof buffer) : -1;
-        if (count <= 0) {
-            throw std::runtime_error("qm6sim stopped answering");
-        }
-        m_pending.append(buffer, static_cast<size_t>(count));
+    std::optional<std::string> line = ReadLineFrom(m_fromSim, m_pending, kAnswerTimeoutMs);
+    if (!line) {
+        throw std::runtime_error("qm6sim stopped answering");
     }
+    return *line;
 }
 
 std::string SimBus::Command(const std::string& line)

@@ -10,6 +10,7 @@ void FakeTimeSource::WaitUntil(TimePoint deadline, std::stop_token stop)
 {
     std::unique_lock lock(m_mutex);
     m_waitingFor = deadline;
+    ++m_sleeps;
     m_changed.notify_all();
     m_changed.wait(lock, stop, [&] { return m_now >= deadline; });
     m_waitingFor.reset();
@@ -35,4 +36,16 @@ void FakeTimeSource::AdvanceWithoutWaiting(std::chrono::milliseconds step)
     WaitForIdle(lock);
     m_now += step;
     m_changed.notify_all();
+}
+
+int FakeTimeSource::Sleeps()
+{
+    std::lock_guard lock(m_mutex);
+    return m_sleeps;
+}
+
+void FakeTimeSource::WaitForSleep(int count)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_sleeps >= count && m_waitingFor; });
 }

@@ -15,6 +15,9 @@ public:
     void Advance(std::chrono::milliseconds step);
     // Moves time on once the clock waits, without waiting for it to handle the new time.
     void AdvanceWithoutWaiting(std::chrono::milliseconds step);
+    // How often the clock went to sleep, and a wait for its `count`th sleep.
+    int Sleeps();
+    void WaitForSleep(int count);
 
 private:
     void WaitForIdle(std::unique_lock<std::mutex>& lock);
@@ -23,4 +26,5 @@ private:
     std::condition_variable_any m_changed;
     TimePoint m_now{};
     std::optional<TimePoint> m_waitingFor;
+    int m_sleeps = 0;
 };

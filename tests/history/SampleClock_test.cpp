@@ -122,10 +122,36 @@ TEST_F(SampleClockTest, APeriodChangeTakesEffectAtTheNextTick)
 {
     RunSeconds(2);
     g_ChartSettings.channelRecordPeriodMs = 1000;
+    const int sleeps = m_time.Sleeps();
+    m_clock.WakeForNewPeriods();
+    m_time.WaitForSleep(sleeps + 1);
     m_time.Advance(milliseconds(1));
     std::vector<std::pair<int, SampleBeat>> beats = Beats();
     ASSERT_EQ(beats.size(), 3u);
     EXPECT_EQ(beats.back().second, SampleBeat::History);
+}
+
+TEST_F(SampleClockTest, SleepsUntilTheNextBeatIsDue)
+{
+    m_watching = false;
+    RunSeconds(5);
+    m_watching = true;
+    RunSeconds(5);
+    // One sleep before each refresh beat, the history and alarm beats falling on them.
+    EXPECT_EQ(m_time.Sleeps(), 11);
+    EXPECT_EQ(Beats().size(), 5u + 2u + 1u);  // refresh at 6..10 s, history at 6 and 9 s, alarm at 10 s
+}
+
+TEST(SampleBeatCounters, ALateAdvanceDeliversOnceAndKeepsThePhase)
+{
+    SampleBeatCounters counters;
+    counters.Advance(600, 60000, 60000);
+    EXPECT_EQ(counters.TicksToNextBeat(60000, 60000), 400u);
+    // 2.5 periods late: one refresh beat, and the next one where the ticks put it.
+    EXPECT_TRUE(counters.Advance(2900, 60000, 60000).refresh);
+    EXPECT_EQ(counters.TicksToNextBeat(60000, 60000), 500u);
+    // A lowered period that the count has passed is due at the next tick.
+    EXPECT_EQ(counters.TicksToNextBeat(2000, 60000), 1u);
 }
 
 TEST(SampleClock, StopReleasesAHandlerThatWaitsForItsBeatToBeHandled)

@@ -19,7 +19,7 @@
 TEST_F(RunningProgram, LiveCurveAtAHundredDegreesIsOnScreenAndInTheScreenshot)
 {
     ASSERT_TRUE(Start());
-    ASSERT_TRUE(bus.Command(QStringLiteral("set 1 0 1000")));  // channel 1's PV: 100.0
+    bus.Expect("set 1 0 1000");  // channel 1's PV: 100.0
     const std::shared_ptr<CDevice> device = g_Project.GetDevice(0);
     frame->GetClassView()->OnTreeDoubleClick(frame->GetClassView()->RootItem()->child(1)->child(0));
     ASSERT_TRUE(WaitFor([&] { return view->GetSelectedPage() == 1; }));

@@ -1,7 +1,7 @@
 // The whole program on the offscreen platform against the simulated bus: start-up, a bus
 // scan, monitoring, and the shutdown order.
 #include "ProgramFolder.h"
-#include "SimulatedBus.h"
+#include "SimBus.h"
 
 #include "comm/SerialCommandPool.h"
 #include "dialogs/CurrentSelection.h"
@@ -28,14 +28,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace {
 
 constexpr int kSimCom = 9;
 constexpr int kConnectAllCommand = 32784;
 
-// Threads that carry the process's own name: the main thread and every std::thread the
-// program starts (Qt names its own threads).
+// Threads that carry the process's own name: the main thread, every std::thread the program
+// starts (Qt names its own threads) and a sanitizer's own thread.
 int ProgramThreadCount()
 {
     std::string processName;
@@ -55,8 +56,7 @@ TEST(ProgramRun, ScanMonitorAndShutDown)
 {
     TempDir folder;
     ShipFiles(folder);
-    SimulatedBus bus(kSimCom, {QStringLiteral("--devices"), QStringLiteral("2"), QStringLiteral("--frozen")});
-    ASSERT_TRUE(bus.IsReady());
+    SimBus bus({"--devices", "2", "--frozen"}, kSimCom);
 
     int argc = 1;
     char name[] = "TervanaQM6";
@@ -68,7 +68,10 @@ TEST(ProgramRun, ScanMonitorAndShutDown)
         boxes.push_back(request.text);
         return IDNO;
     });
-    ASSERT_EQ(ProgramThreadCount(), 1);
+    // A sanitizer starts its own thread with the first thread of the process; start that
+    // first, so the count before the start holds it.
+    std::thread([] {}).join();
+    const int threadsBefore = ProgramThreadCount();
 
     ASSERT_TRUE(theApp.InitInstance({QStringLiteral("TervanaQM6")}));
     CMainFrame* frame = theApp.MainFrame();
@@ -110,7 +113,7 @@ TEST(ProgramRun, ScanMonitorAndShutDown)
     ASSERT_TRUE(WaitFor([&] { return view->IsWatching(); }));
     EXPECT_TRUE(GetSerialCommandPool().IsWatchEnabled());
     EXPECT_TRUE(GetSQLTaskPool().IsRunning());
-    EXPECT_GE(ProgramThreadCount(), 4);  // serial worker, logging worker, sampling clock
+    EXPECT_GE(ProgramThreadCount(), threadsBefore + 3);  // serial worker, logging worker, sampling clock
     ASSERT_TRUE(WaitFor([] {
         for (CDlgLedMain* tile : g_ShownLedTiles) {
             const CDevice& device = *tile->Device();
@@ -132,7 +135,7 @@ TEST(ProgramRun, ScanMonitorAndShutDown)
     // Shutdown leaves no worker, clock or port reader running.
     frame->close();
     EXPECT_FALSE(GetSerialCommandPool().IsRunning());
-    EXPECT_EQ(ProgramThreadCount(), 1);
+    EXPECT_EQ(ProgramThreadCount(), threadsBefore);
     theApp.ExitInstance();
     SetMessageBoxHandler({});
     SetModuleDirOverride("");

@@ -1,7 +1,7 @@
 // A project scanned, logged, saved and opened again logs on under the device numbers the scan
 // gave: one series per device and channel, no instrument's rows under another's number.
 #include "ProgramFolder.h"
-#include "SimulatedBus.h"
+#include "SimBus.h"
 #include "TempDir.h"
 
 #include "comm/SerialCommandPool.h"
@@ -94,9 +94,7 @@ TEST(ProjectHistory, AnOpenedProjectLogsUnderTheScansDeviceNumbers)
     TempDir folder;
     ShipFiles(folder);
     // Two instruments told apart by their channel counts.
-    SimulatedBus bus(kSimCom, {QStringLiteral("--devices"), QStringLiteral("2"), QStringLiteral("--channels"),
-                               QStringLiteral("3,2"), QStringLiteral("--frozen")});
-    ASSERT_TRUE(bus.IsReady());
+    SimBus bus({"--devices", "2", "--channels", "3,2", "--frozen"}, kSimCom);
 
     int argc = 1;
     char name[] = "TervanaQM6";

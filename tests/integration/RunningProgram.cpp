@@ -22,7 +22,7 @@ constexpr int kConnectAllCommand = 32784;
 }  // namespace
 
 RunningProgram::RunningProgram()
-    : bus(kSimCom, {QStringLiteral("--devices"), QString::number(kDevices), QStringLiteral("--frozen")})
+    : bus({"--devices", std::to_string(kDevices), "--frozen"}, kSimCom)
 {
     ShipFiles(folder);
     RestoreCNumericAndTime();
@@ -45,7 +45,7 @@ RunningProgram::~RunningProgram()
 
 bool RunningProgram::Start()
 {
-    if (!bus.IsReady() || !theApp.InitInstance({QStringLiteral("TervanaQM6")})) {
+    if (!theApp.InitInstance({QStringLiteral("TervanaQM6")})) {
         return false;
     }
     frame = theApp.MainFrame();

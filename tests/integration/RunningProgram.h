@@ -1,6 +1,6 @@
 #pragma once
 #include "ProgramFolder.h"
-#include "SimulatedBus.h"
+#include "SimBus.h"
 #include "TestApplication.h"
 
 #include <QString>
@@ -42,7 +42,7 @@ protected:
     static bool TilesShowHeldState();
 
     TempDir folder;
-    SimulatedBus bus;
+    SimBus bus;
     std::vector<QString> boxes;
     CMainFrame* frame = nullptr;
     CChartView* view = nullptr;

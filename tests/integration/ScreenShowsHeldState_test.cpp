@@ -20,7 +20,7 @@ TEST_F(RunningProgram, AnsweringDevicesAreNeverSilentlyLeftOut)
     ASSERT_TRUE(Start());
     const auto& devices = g_Project.Devices();
 
-    ASSERT_TRUE(bus.Command(QStringLiteral("fault garbage 100000")));
+    bus.Expect("fault garbage 100000");
     for (size_t failed = 1; failed <= 2; ++failed) {
         StartMonitoring();
         ASSERT_EQ(boxes.size(), failed);
@@ -28,7 +28,7 @@ TEST_F(RunningProgram, AnsweringDevicesAreNeverSilentlyLeftOut)
         EXPECT_EQ(DeviceNode(static_cast<int>(failed) - 1).right(5), QStringLiteral("(未联机)"));
         EXPECT_EQ(frame->StatusPaneText(3), QStringLiteral(" 未联机 "));
     }
-    ASSERT_TRUE(bus.Command(QStringLiteral("clear")));
+    bus.Expect("clear");
 
     // Monitoring runs with the third device; the first two show "0.0", not their last values.
     StartMonitoring();
@@ -47,7 +47,7 @@ TEST_F(RunningProgram, AnsweringDevicesAreNeverSilentlyLeftOut)
     // A failed cycle while the second device is current.
     frame->GetClassView()->OnTreeClick(frame->GetClassView()->RootItem()->child(2));
     ASSERT_EQ(g_pCurDevice, devices[1]);
-    ASSERT_TRUE(bus.Command(QStringLiteral("fault garbage 100000")));
+    bus.Expect("fault garbage 100000");
     ASSERT_TRUE(WaitFor([&] { return boxes.size() == 3; }));
     EXPECT_EQ(boxes.back(), QStringLiteral("(COM9)监控失败，请检查设备是否正常联机！"));
     EXPECT_FALSE(GetSerialCommandPool().IsLinkOnline());
@@ -55,7 +55,7 @@ TEST_F(RunningProgram, AnsweringDevicesAreNeverSilentlyLeftOut)
     EXPECT_EQ(DeviceNode(1).right(5), QStringLiteral("(未联机)"));
 
     // The restart reaches the device again: the tree says so.
-    ASSERT_TRUE(bus.Command(QStringLiteral("clear")));
+    bus.Expect("clear");
     StartMonitoring();
     ASSERT_TRUE(view->IsWatching());
     EXPECT_TRUE(devices[1]->m_bOnline);

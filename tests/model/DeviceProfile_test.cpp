@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -146,6 +148,45 @@ TEST_F(DeviceProfileTest, FieldsAreReadInOrderAndOutOfRangeItemsSkipped)
     }
     EXPECT_TRUE(device.m_channels[0].m_wordItems[0xFF].used);
     EXPECT_FALSE(device.m_channels[1].m_wordItems[0xFF].used);  // 0xFF + 1 has no record
+}
+
+TEST_F(DeviceProfileTest, ParameterNumbersNear2To32DoNotWrapIntoTheTable)
+{
+    for (const char* addr : {"-1", "-2", "FFFFFFFF", "FFFFFFFFFFFFFFFF", "100000000"}) {
+        UseProfile(std::string("<Device><PORTSETTING/><System><ITEM ADDR='1' NAME_EN='real'/>"
+                               "<ITEM ADDR='") + addr + "' NAME_EN='beyond'/></System></Device>");
+        CDevice device;
+        device.SetChannelCount(8);
+        ASSERT_TRUE(ReadDeviceProfile(DeviceProfilePath(), device)) << addr;
+        for (int k = 0; k < 8; ++k) {
+            for (const ParamItem& item : device.m_channels[k].m_wordItems) {
+                EXPECT_NE(item.nameEn, "beyond") << addr << " channel " << k;
+            }
+            EXPECT_EQ(device.m_channels[k].m_wordItems[1 + k].nameEn, "real") << addr;
+        }
+    }
+}
+
+TEST_F(DeviceProfileTest, TheProjectFlagsMayBeReadWhileAScanBuildsDevices)
+{
+    // The scan runs on the serial worker while the UI reads the flags for its enable rules.
+    std::atomic<bool> scanned{false};
+    std::thread scan([&] {
+        for (uint32_t number = 1; number <= 4; ++number) {
+            CreateDeviceFromProfile(number, m_project, 1, 8);
+        }
+        scanned = true;
+    });
+    // A scan marks the project loaded before modified, so the UI never sees it the other way.
+    bool modifiedButNotLoaded = false;
+    while (!scanned) {
+        const bool modified = m_project.m_bModified;
+        modifiedButNotLoaded = modifiedButNotLoaded || (modified && !m_project.m_bLoaded);
+    }
+    scan.join();
+    EXPECT_FALSE(modifiedButNotLoaded);
+    EXPECT_TRUE(m_project.m_bLoaded);
+    EXPECT_EQ(m_project.DeviceCount(), 4u);
 }
 
 TEST_F(DeviceProfileTest, NegativeLimitsAndScrambledProfile)

@@ -207,9 +207,10 @@ TEST_F(PlcCatalogTest, ScrambledCatalogLoads)
     EXPECT_EQ(Plc(4).m_strName, "设备");
 }
 
-TEST_F(PlcCatalogTest, AFileWithTheTemporaryNameIsLeftAlone)
+TEST_F(PlcCatalogTest, AFileWithTheTemporaryNameIsLeftAloneAndAnotherNameTaken)
 {
-    ASSERT_TRUE(WriteFileAtomically(m_dir.File("Factory.dll"), "<?xml version=\"1.0\"?><Drivers><PLCS/></Drivers>"));
+    ASSERT_TRUE(WriteFileAtomically(m_dir.File("Factory.dll"),
+                                    "<?xml version=\"1.0\"?><Drivers><PLCS><PLC ID=\"4\"/></PLCS></Drivers>"));
     // Occupy the names of this second and the next two.
     std::vector<std::string> occupied;
     const std::time_t now = std::time(nullptr);
@@ -222,12 +223,14 @@ TEST_F(PlcCatalogTest, AFileWithTheTemporaryNameIsLeftAlone)
         occupied.push_back(m_dir.File(name));
         ASSERT_TRUE(WriteFileAtomically(occupied.back(), "user data"));
     }
-    EXPECT_FALSE(m_factory.LoadCatalog());
+    ASSERT_TRUE(m_factory.LoadCatalog());
+    EXPECT_TRUE(m_factory.FindPlc(4));
     for (const std::string& path : occupied) {
         std::string bytes;
         ASSERT_TRUE(ReadWholeFile(path, bytes));
         EXPECT_EQ(bytes, "user data");
     }
+    EXPECT_EQ(FilesInFolder(), 1u + occupied.size());  // the copy under the other name is gone
 }
 
 TEST(PlcNames, Tables)
