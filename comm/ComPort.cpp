@@ -22,6 +22,19 @@ constexpr size_t kReadChunk = 8192;
 constexpr int kWriteTimeoutMs = 2000;
 constexpr int kRetryPauseMs = 10;
 
+// Reads what the line holds and hands it to onReceive, both under the receive lock, so a
+// discard cannot fall between the two. False when the line reported an error.
+bool ReceiveChunk(SComPort* port, uint8_t* buffer, size_t size)
+{
+    std::lock_guard lock(port->receiveMutex);
+    const ssize_t count = read(port->fd, buffer, size);
+    if (count > 0 && port->onReceive) {
+        port->onReceive(buffer, static_cast<size_t>(count), port->userData, port);
+    }
+    // No byte (a discard took what poll saw) is not a fault.
+    return count >= 0 || errno == EAGAIN || errno == EINTR;
+}
+
 // Runs while `running` is set: waits for bytes or the stop signal, hands every chunk to
 // onReceive. A line that reports an error or hang-up is retried after a short pause.
 void ComPortReadLoop(SComPort* port)
@@ -35,19 +48,12 @@ void ComPortReadLoop(SComPort* port)
         if (fds[1].revents != 0) {
             break;
         }
-        if ((fds[0].revents & POLLIN) != 0) {
-            const ssize_t count = read(port->fd, buffer, sizeof buffer);
-            if (count > 0) {
-                if (port->onReceive) {
-                    port->onReceive(buffer, static_cast<size_t>(count), port->userData, port);
-                }
-                continue;
-            }
-            if (count < 0 && (errno == EAGAIN || errno == EINTR)) {
-                continue;
-            }
+        const short events = fds[0].revents;
+        const bool readFailed = (events & POLLIN) != 0 && !ReceiveChunk(port, buffer, sizeof buffer);
+        if (!readFailed && (events & (POLLHUP | POLLERR | POLLNVAL)) == 0) {
+            continue;
         }
-        // Hang-up, error or end of file: try again after a pause, or stop when asked.
+        // Hang-up or error: try again after a pause, or stop when asked.
         pollfd wake = {port->wakeFd, POLLIN, 0};
         poll(&wake, 1, kRetryPauseMs);
     }
@@ -121,22 +127,30 @@ bool WriteComPort(size_t length, SComPort* record, const uint8_t* bytes)
         if (count < 0 && errno != EAGAIN && errno != EINTR) {
             break;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) {
             break;
         }
+        // Rounded up: the write gives up only once the deadline has passed.
         pollfd out = {record->fd, POLLOUT, 0};
-        poll(&out, 1, static_cast<int>(left.count()));
+        poll(&out, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
     }
-    return written == length;
+    if (written != length) {
+        DiscardSerialOutput(record->fd);
+        return false;
+    }
+    return true;
 }
 
 void DiscardComPortInput(SComPort* record)
 {
-    if (record && record->IsOpen()) {
-        DiscardSerialInput(record->fd);
+    if (!record || !record->IsOpen()) {
+        g_RxBuffer.Clear();
+        return;
     }
+    std::lock_guard lock(record->receiveMutex);
+    DiscardSerialInput(record->fd);
+    g_RxBuffer.Clear();
 }
 
 void CloseComPort(SComPort* record)

@@ -14,17 +14,21 @@ void ModbusReceiveBuffer::Clear()
 
 void ModbusReceiveBuffer::Append(const uint8_t* bytes, size_t length)
 {
-    if (length == 0) {
-        return;
-    }
+    bool reached = false;
     {
         std::lock_guard lock(m_mutex);
-        const size_t room = kKept - std::min<size_t>(m_count, kKept);
-        const size_t taken = std::min(room, length);
+        const size_t taken = std::min(kKept - std::min<size_t>(m_count, kKept), length);
+        if (taken == 0) {
+            return;
+        }
         std::memcpy(m_bytes.data() + m_count, bytes, taken);
         m_count += static_cast<uint32_t>(taken);
+        reached = m_count == m_awaited;
     }
-    m_arrived.notify_all();
+    // Only the chunk that completes the awaited count wakes the waiter.
+    if (reached) {
+        m_arrived.notify_one();
+    }
 }
 
 uint32_t ModbusReceiveBuffer::Count() const
@@ -36,7 +40,10 @@ uint32_t ModbusReceiveBuffer::Count() const
 bool ModbusReceiveBuffer::WaitForCount(uint32_t expected, std::chrono::steady_clock::time_point deadline)
 {
     std::unique_lock lock(m_mutex);
-    return m_arrived.wait_until(lock, deadline, [&] { return m_count == expected; });
+    m_awaited = expected;
+    m_arrived.wait_until(lock, deadline, [&] { return m_count == expected || m_interrupted; });
+    m_awaited = 0;
+    return m_count == expected && !m_interrupted;
 }
 
 void ModbusReceiveBuffer::CopyOut(size_t offset, uint8_t* destination, size_t length) const
@@ -46,6 +53,15 @@ void ModbusReceiveBuffer::CopyOut(size_t offset, uint8_t* destination, size_t le
     if (offset < end) {
         std::memcpy(destination, m_bytes.data() + offset, end - offset);
     }
+}
+
+void ModbusReceiveBuffer::SetInterrupted(bool interrupted)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_interrupted = interrupted;
+    }
+    m_arrived.notify_all();
 }
 
 void OnComPortReceive(const uint8_t* bytes, size_t length, uintptr_t, SComPort*)
