@@ -20,6 +20,7 @@ struct SComPort {
     int lastAddress = 0;   // register address of the last register write
     int fd = -1;           // the port's descriptor; -1 when not open
     int wakeFd = -1;       // wakes the reader when it is to stop
+    int readerWaitFd = -1; // epoll set the reader waits on: the line and wakeFd
     std::thread reader;
     std::mutex writeMutex;    // held around each write
     std::mutex receiveMutex;  // held by the reader from each read until its chunk is handed over
