@@ -1,7 +1,7 @@
 // Stress of the serial link: monitoring cycles as the worker runs them (port opened, bulk
-// exchange of 3 devices, port closed) and the four reads of a device poll on one open
-// port, back to back against qm6sim answering at once. Run it while the machine is busy
-// (bench/comm/link_stress loads every core).
+// exchange of 3 devices, port closed), and reads of 8 registers as a device poll sends
+// them on one open port, back to back against qm6sim answering at once. Run it while the machine is busy
+// (bench/comm/link_stress runs it with every core loaded).
 //
 // Figure: no cycle fails, above all none times out (counters timeouts and failures are 0
 // after 100,000 cycles). Anchor: none; the load average is reported beside the counts.
