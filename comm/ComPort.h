@@ -23,7 +23,7 @@ struct SComPort {
     int readerWaitFd = -1; // epoll set the reader waits on: the line and wakeFd
     std::thread reader;
     std::mutex writeMutex;    // held around each write
-    std::mutex receiveMutex;  // held by the reader from each read until its chunk is handed over
+    std::mutex receiveMutex;  // held from each read of the line until its chunk is handed over
     std::atomic<bool> running{false};
     ComPortReceiveHandler onReceive = nullptr;
     uintptr_t userData = 0;
