@@ -81,11 +81,10 @@ bool ModbusReceiveBuffer::WaitForCount(uint32_t expected, std::chrono::steady_cl
             m_awaited = 0;
             return m_count == expected && !m_interrupted;
         }
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
-        const timespec timeout{static_cast<time_t>(seconds.count()),
-                               static_cast<long>(std::chrono::nanoseconds(left - seconds).count())};
+        // Rounded up: the wait ends only once the deadline has passed.
+        const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(left);
         epoll_event ready[2];
-        const int count = epoll_pwait2(m_waitSet, ready, 2, &timeout, nullptr);
+        const int count = epoll_wait(m_waitSet, ready, 2, static_cast<int>(timeout.count()));
         for (int i = 0; i < count; ++i) {
             if (ready[i].data.fd == m_wakeFd) {
                 uint64_t signals = 0;
@@ -93,7 +92,7 @@ bool ModbusReceiveBuffer::WaitForCount(uint32_t expected, std::chrono::steady_cl
                 continue;
             }
             const bool lineFailed = (ready[i].events & (EPOLLHUP | EPOLLERR)) != 0 ||
-                                    ((ready[i].events & EPOLLIN) != 0 && !receive());
+                                    ((ready[i].events & EPOLLIN) != 0 && (!receive || !receive()));
             if (lineFailed) {
                 // Left to the reader, which retries it.
                 UnwatchLine(ready[i].data.fd);

@@ -61,7 +61,7 @@ private:
     std::array<uint8_t, kSize> m_bytes{};
     uint32_t m_count = 0;
     uint32_t m_awaited = 0;  // the count the waiter waits for; 0 while none waits
-    std::thread::id m_waiter;
+    std::thread::id m_waiter;  // the thread that waits, which does not wake itself
     bool m_interrupted = false;
     int m_lineFd = -1;                // the watched line
     std::function<bool()> m_receive;  // reads it
