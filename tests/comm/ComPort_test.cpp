@@ -175,8 +175,8 @@ TEST(ComPort, ChunkInTheReadersHandsWhenARequestStartsIsNotTakenForItsReply)
         const COMM_RESULT result = ModbusReadRegisters(1, 0, 1, &value);
         return std::make_pair(result, value);
     });
-    // The request may not go out while the stray chunk is in the reader's hands; the wait
-    // is bounded because before the fix it did.
+    // The request may not go out while the stray chunk is in the reader's hands. A request
+    // that did would reach the far end within microseconds, so 200 ms is a bound, not a race.
     pollfd in = {pty.MasterFd(), POLLIN, 0};
     EXPECT_EQ(poll(&in, 1, 200), 0);
     receiver.LetGo();
