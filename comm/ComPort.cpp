@@ -6,6 +6,7 @@
 #include "platform/SerialPortList.h"
 
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -22,34 +23,79 @@ constexpr size_t kReadChunk = 8192;
 constexpr int kWriteTimeoutMs = 2000;
 constexpr int kRetryPauseMs = 10;
 
+// Reads what the line holds and hands it to onReceive, both under the receive lock, so a
+// discard cannot fall between the two. False when the line reported an error.
+bool ReceiveChunk(SComPort* port, uint8_t* buffer, size_t size)
+{
+    std::lock_guard lock(port->receiveMutex);
+    const ssize_t count = read(port->fd, buffer, size);
+    if (count > 0 && port->onReceive) {
+        port->onReceive(buffer, static_cast<size_t>(count), port->userData, port);
+    }
+    // No byte (a discard took what poll saw) is not a fault.
+    return count >= 0 || errno == EAGAIN || errno == EINTR;
+}
+
 // Runs while `running` is set: waits for bytes or the stop signal, hands every chunk to
 // onReceive. A line that reports an error or hang-up is retried after a short pause.
 void ComPortReadLoop(SComPort* port)
 {
     uint8_t buffer[kReadChunk];
     while (port->running.load()) {
-        pollfd fds[2] = {{port->fd, POLLIN, 0}, {port->wakeFd, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
+        epoll_event ready[2];
+        const int count = epoll_wait(port->readerWaitFd, ready, 2, -1);
+        uint32_t lineEvents = 0;
+        for (int i = 0; i < count; ++i) {
+            if (ready[i].data.fd == port->wakeFd) {
+                return;
+            }
+            lineEvents = ready[i].events;
+        }
+        const bool readFailed = (lineEvents & EPOLLIN) != 0 && !ReceiveChunk(port, buffer, sizeof buffer);
+        if (!readFailed && (lineEvents & (EPOLLHUP | EPOLLERR)) == 0) {
             continue;
         }
-        if (fds[1].revents != 0) {
-            break;
-        }
-        if ((fds[0].revents & POLLIN) != 0) {
-            const ssize_t count = read(port->fd, buffer, sizeof buffer);
-            if (count > 0) {
-                if (port->onReceive) {
-                    port->onReceive(buffer, static_cast<size_t>(count), port->userData, port);
-                }
-                continue;
-            }
-            if (count < 0 && (errno == EAGAIN || errno == EINTR)) {
-                continue;
-            }
-        }
-        // Hang-up, error or end of file: try again after a pause, or stop when asked.
+        // Hang-up or error: try again after a pause, or stop when asked.
         pollfd wake = {port->wakeFd, POLLIN, 0};
         poll(&wake, 1, kRetryPauseMs);
+    }
+}
+
+// The reader's wait set: the line's input and the stop signal. The line goes to the receive
+// buffer's waiter first, so that it wakes the waiter rather than the reader while a reply is
+// awaited. False with errno set.
+bool MakeReaderWaitSet(SComPort* port)
+{
+    const bool lineWatched = g_RxBuffer.WatchLine(port->fd, [port] {
+        uint8_t buffer[kReadChunk];
+        return ReceiveChunk(port, buffer, sizeof buffer);
+    });
+    if (!lineWatched) {
+        return false;
+    }
+    port->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    port->readerWaitFd = epoll_create1(EPOLL_CLOEXEC);
+    if (port->wakeFd < 0 || port->readerWaitFd < 0) {
+        return false;
+    }
+    for (int watched : {port->fd, port->wakeFd}) {
+        epoll_event event{EPOLLIN | (watched == port->fd ? EPOLLEXCLUSIVE : 0u), {}};
+        event.data.fd = watched;
+        if (epoll_ctl(port->readerWaitFd, EPOLL_CTL_ADD, watched, &event) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CloseReaderWaitSet(SComPort* port)
+{
+    g_RxBuffer.UnwatchLine(port->fd);
+    for (int* fd : {&port->wakeFd, &port->readerWaitFd}) {
+        if (*fd >= 0) {
+            close(*fd);
+            *fd = -1;
+        }
     }
 }
 
@@ -59,6 +105,7 @@ SComPort* OpenComPort(int number, SComPort* record, int baudRate, int stopBits, 
 {
     record->fd = -1;
     record->wakeFd = -1;
+    record->readerWaitFd = -1;
     record->running = true;
     record->onReceive = OnComPortReceive;
     record->userData = 0;
@@ -68,21 +115,19 @@ SComPort* OpenComPort(int number, SComPort* record, int baudRate, int stopBits, 
     }
     const std::string node = ComPortDevicePath(number);
     int error = ENOENT;
-    int fd = node.empty() ? -1 : OpenSerialDevice(node, {baudRate, dataBits, parity, stopBits}, error);
-    const int wakeFd = fd >= 0 ? eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) : -1;
-    if (fd >= 0 && wakeFd < 0) {
+    record->fd = node.empty() ? -1 : OpenSerialDevice(node, {baudRate, dataBits, parity, stopBits}, error);
+    if (record->fd >= 0 && !MakeReaderWaitSet(record)) {
         error = errno;
-        CloseSerialDevice(fd);
-        fd = -1;
+        CloseReaderWaitSet(record);
+        CloseSerialDevice(record->fd);
+        record->fd = -1;
     }
-    if (fd < 0) {
+    if (record->fd < 0) {
         const std::string shown = node.empty() ? "COM" + std::to_string(number) : node;
         std::printf("打开串口失败: %s (%lu)\n", shown.c_str(), static_cast<unsigned long>(error));
         std::fflush(stdout);
         return record;
     }
-    record->wakeFd = wakeFd;
-    record->fd = fd;
     record->reader = std::thread(ComPortReadLoop, record);
     return record;
 }
@@ -121,22 +166,30 @@ bool WriteComPort(size_t length, SComPort* record, const uint8_t* bytes)
         if (count < 0 && errno != EAGAIN && errno != EINTR) {
             break;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) {
             break;
         }
+        // Rounded up: the write gives up only once the deadline has passed.
         pollfd out = {record->fd, POLLOUT, 0};
-        poll(&out, 1, static_cast<int>(left.count()));
+        poll(&out, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
     }
-    return written == length;
+    if (written != length) {
+        DiscardSerialOutput(record->fd);
+        return false;
+    }
+    return true;
 }
 
 void DiscardComPortInput(SComPort* record)
 {
-    if (record && record->IsOpen()) {
-        DiscardSerialInput(record->fd);
+    if (!record || !record->IsOpen()) {
+        g_RxBuffer.Clear();
+        return;
     }
+    std::lock_guard lock(record->receiveMutex);
+    DiscardSerialInput(record->fd);
+    g_RxBuffer.Clear();
 }
 
 void CloseComPort(SComPort* record)
@@ -150,9 +203,7 @@ void CloseComPort(SComPort* record)
         (void)!write(record->wakeFd, &one, sizeof one);
         record->reader.join();
     }
-    if (record->wakeFd >= 0) {
-        close(record->wakeFd);
-    }
+    CloseReaderWaitSet(record);
     CloseSerialDevice(record->fd);
     delete record;
 }

@@ -20,8 +20,10 @@ struct SComPort {
     int lastAddress = 0;   // register address of the last register write
     int fd = -1;           // the port's descriptor; -1 when not open
     int wakeFd = -1;       // wakes the reader when it is to stop
+    int readerWaitFd = -1; // epoll set the reader waits on: the line and wakeFd
     std::thread reader;
-    std::mutex writeMutex;  // held around each write
+    std::mutex writeMutex;    // held around each write
+    std::mutex receiveMutex;  // held from each read of the line until its chunk is handed over
     std::atomic<bool> running{false};
     ComPortReceiveHandler onReceive = nullptr;
     uintptr_t userData = 0;
@@ -49,10 +51,13 @@ void CloseSharedComPort();
 SComPort* OpenComPort(int number, SComPort* record, int baudRate, int stopBits, int parity, int dataBits);
 
 // Writes the bytes under the record's write lock, waiting at most 2000 ms for the line to
-// take them; true when every byte went out.
+// take them; true when every byte went out. After a failure the bytes still queued are
+// dropped, so they cannot go out in front of the next request.
 bool WriteComPort(size_t length, SComPort* record, const uint8_t* bytes);
 
-// Drops input that arrived before a request.
+// Drops everything received before a request: the line's unread input and g_RxBuffer's
+// bytes, in one step under the reader's receive lock, so no byte read before the call
+// reaches g_RxBuffer after it. Clears g_RxBuffer also when the record is null or closed.
 void DiscardComPortInput(SComPort* record);
 
 // Stops and joins the reader, closes the port and frees the record.

@@ -13,14 +13,14 @@ class CommNotifyTarget;
 // the four device reads also store the code in its last result and clear the pool's
 // status-valid flag.
 
-// Most devices the main unit's table may list: what one bulk status reply (48 bytes per
-// device, 1024 bytes received at most) can serve.
-constexpr uint32_t kMaxBusDevices = 21;
+// Most devices the main unit's table can list: entry i lies at 16-bit addresses 3i + 1 ..
+// 3i + 3. (One bulk status reply serves only 21 of them; with more the bulk cycle times out.)
+constexpr uint32_t kMaxTableDevices = 21845;
 
 // Reads the main unit's device table (station 1: count at 0, then model code, channel count
 // and a third word at 3i + 1 .. 3i + 3) and builds a device from the profile for each entry
 // with at least 2 channels, appending it to the project. COMM_READ_ERROR when the count or
-// an entry cannot be read, or the count is outside 0..21.
+// an entry cannot be read, or the count is outside 0..21845.
 COMM_RESULT ScanMainDevices();
 
 // The decimal-point, PV, SV or status registers of every channel of the device, in one

@@ -1,14 +1,12 @@
 #pragma once
 #include "comm/CommResult.h"
+#include "comm/ModbusFrames.h"
 
 #include <cstdint>
 
 class CDevice;
 
 // Shared steps of the device operations.
-
-// The main unit: it keeps the device table and answers for every device behind it.
-constexpr uint8_t kMainUnitStation = 1;
 
 // The port record exists and holds an open port.
 bool IsCommPortUsable();

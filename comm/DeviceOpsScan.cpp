@@ -30,10 +30,10 @@ COMM_RESULT ScanMainDevices()
     if (ReadTableWord(0, countWord) != COMM_OK) {
         return FailScan();
     }
-    // The count is a signed word; a negative one, or more devices than the bulk cycle can
-    // serve, is a table the main unit cannot mean.
+    // The count is a signed word; a negative one, or one whose entries would not fit in the
+    // register addresses, is a table the main unit cannot mean.
     const int deviceCount = static_cast<int16_t>(countWord);
-    if (deviceCount < 0 || deviceCount > static_cast<int>(kMaxBusDevices)) {
+    if (deviceCount < 0 || deviceCount > static_cast<int>(kMaxTableDevices)) {
         return FailScan();
     }
     COMM_RESULT result = COMM_OK;

@@ -25,7 +25,6 @@ COMM_RESULT Exchange(const std::vector<uint8_t>& request, size_t expected, milli
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     SComPort* port = g_pComPort;
     DiscardComPortInput(port);
-    g_RxBuffer.Clear();
     if (!port || !port->IsOpen()) {
         return COMM_PORT_NOT_OPEN;
     }

@@ -1,9 +1,27 @@
 #include "comm/ModbusReceiveBuffer.h"
 
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
 ModbusReceiveBuffer g_RxBuffer;
+
+ModbusReceiveBuffer::ModbusReceiveBuffer()
+    : m_wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), m_waitSet(epoll_create1(EPOLL_CLOEXEC))
+{
+    epoll_event wake{EPOLLIN, {}};
+    wake.data.fd = m_wakeFd;
+    epoll_ctl(m_waitSet, EPOLL_CTL_ADD, m_wakeFd, &wake);
+}
+
+ModbusReceiveBuffer::~ModbusReceiveBuffer()
+{
+    close(m_waitSet);
+    close(m_wakeFd);
+}
 
 void ModbusReceiveBuffer::Clear()
 {
@@ -14,17 +32,22 @@ void ModbusReceiveBuffer::Clear()
 
 void ModbusReceiveBuffer::Append(const uint8_t* bytes, size_t length)
 {
-    if (length == 0) {
-        return;
-    }
+    bool reached = false;
     {
         std::lock_guard lock(m_mutex);
-        const size_t room = kKept - std::min<size_t>(m_count, kKept);
-        const size_t taken = std::min(room, length);
+        const size_t taken = std::min(kKept - std::min<size_t>(m_count, kKept), length);
+        if (taken == 0) {
+            return;
+        }
         std::memcpy(m_bytes.data() + m_count, bytes, taken);
         m_count += static_cast<uint32_t>(taken);
+        reached = m_count == m_awaited && std::this_thread::get_id() != m_waiter;
     }
-    m_arrived.notify_all();
+    // Only the chunk that completes the count the waiter waits for wakes it, and only when
+    // another thread (the reader) appended it.
+    if (reached) {
+        Wake();
+    }
 }
 
 uint32_t ModbusReceiveBuffer::Count() const
@@ -33,10 +56,50 @@ uint32_t ModbusReceiveBuffer::Count() const
     return m_count;
 }
 
+bool ModbusReceiveBuffer::DoneOrSleep(uint32_t expected, bool& reached)
+{
+    std::lock_guard lock(m_mutex);
+    reached = m_count == expected && !m_interrupted;
+    const bool done = m_count == expected || m_interrupted;
+    m_awaited = done ? 0 : expected;
+    m_waiter = std::this_thread::get_id();
+    return done;
+}
+
 bool ModbusReceiveBuffer::WaitForCount(uint32_t expected, std::chrono::steady_clock::time_point deadline)
 {
-    std::unique_lock lock(m_mutex);
-    return m_arrived.wait_until(lock, deadline, [&] { return m_count == expected; });
+    std::function<bool()> receive;
+    {
+        std::lock_guard lock(m_mutex);
+        receive = m_receive;
+    }
+    bool reached = false;
+    while (!DoneOrSleep(expected, reached)) {
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) {
+            std::lock_guard lock(m_mutex);
+            m_awaited = 0;
+            return m_count == expected && !m_interrupted;
+        }
+        // Rounded up: the wait ends only once the deadline has passed.
+        const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(left);
+        epoll_event ready[2];
+        const int count = epoll_wait(m_waitSet, ready, 2, static_cast<int>(timeout.count()));
+        for (int i = 0; i < count; ++i) {
+            if (ready[i].data.fd == m_wakeFd) {
+                uint64_t signals = 0;
+                (void)!read(m_wakeFd, &signals, sizeof signals);
+                continue;
+            }
+            const bool lineFailed = (ready[i].events & (EPOLLHUP | EPOLLERR)) != 0 ||
+                                    ((ready[i].events & EPOLLIN) != 0 && (!receive || !receive()));
+            if (lineFailed) {
+                // Left to the reader, which retries it.
+                UnwatchLine(ready[i].data.fd);
+            }
+        }
+    }
+    return reached;
 }
 
 void ModbusReceiveBuffer::CopyOut(size_t offset, uint8_t* destination, size_t length) const
@@ -46,6 +109,45 @@ void ModbusReceiveBuffer::CopyOut(size_t offset, uint8_t* destination, size_t le
     if (offset < end) {
         std::memcpy(destination, m_bytes.data() + offset, end - offset);
     }
+}
+
+void ModbusReceiveBuffer::SetInterrupted(bool interrupted)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_interrupted = interrupted;
+    }
+    Wake();
+}
+
+bool ModbusReceiveBuffer::WatchLine(int fd, std::function<bool()> receive)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_lineFd >= 0) {
+        epoll_ctl(m_waitSet, EPOLL_CTL_DEL, m_lineFd, nullptr);
+    }
+    epoll_event line{EPOLLIN | EPOLLEXCLUSIVE, {}};
+    line.data.fd = fd;
+    const bool added = epoll_ctl(m_waitSet, EPOLL_CTL_ADD, fd, &line) == 0;
+    m_lineFd = added ? fd : -1;
+    m_receive = added ? std::move(receive) : nullptr;
+    return added;
+}
+
+void ModbusReceiveBuffer::UnwatchLine(int fd)
+{
+    std::lock_guard lock(m_mutex);
+    if (fd >= 0 && fd == m_lineFd) {
+        epoll_ctl(m_waitSet, EPOLL_CTL_DEL, fd, nullptr);
+        m_lineFd = -1;
+        m_receive = nullptr;
+    }
+}
+
+void ModbusReceiveBuffer::Wake()
+{
+    const uint64_t one = 1;
+    (void)!write(m_wakeFd, &one, sizeof one);
 }
 
 void OnComPortReceive(const uint8_t* bytes, size_t length, uintptr_t, SComPort*)

@@ -1,6 +1,7 @@
 #include "comm/SerialCommandPool.h"
 
 #include "comm/ComPort.h"
+#include "comm/ModbusReceiveBuffer.h"
 
 #include <algorithm>
 
@@ -48,7 +49,10 @@ void CSerialCommandPool::Stop()
     if (m_worker.joinable()) {
         m_worker.request_stop();
         WakeWorker();
+        // A reply the worker waits for would hold it up for its whole time-out.
+        g_RxBuffer.SetInterrupted(true);
         m_worker.join();
+        g_RxBuffer.SetInterrupted(false);
     }
     ClearSerialCommands();
     CloseSharedComPort();

@@ -27,8 +27,8 @@ public:
 
     // Ends a running worker (see Stop), then starts a new one.
     void Start();
-    // Asks the worker to stop, wakes it wherever it waits (pass pause, bus pacing, report)
-    // and joins it; it leaves within the bus transaction in progress. Then deletes every
+    // Asks the worker to stop, wakes it wherever it waits (pass pause, bus pacing, reply,
+    // report) and joins it; it leaves within the bus transaction in progress. Then deletes every
     // queued command and closes the port. Clears the watch flag; the stop request stays set
     // until the next Start.
     void Stop();

@@ -114,6 +114,11 @@ void DiscardSerialInput(int fd)
     tcflush(fd, TCIFLUSH);
 }
 
+void DiscardSerialOutput(int fd)
+{
+    tcflush(fd, TCOFLUSH);
+}
+
 void CloseSerialDevice(int fd)
 {
     if (fd >= 0) {

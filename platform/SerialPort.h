@@ -24,5 +24,8 @@ bool BuildSerialTermios(const SerialLineSettings& settings, termios& tio);
 // Drops whatever the line has received and not yet been read.
 void DiscardSerialInput(int fd);
 
+// Drops whatever has been written to the line and not yet sent.
+void DiscardSerialOutput(int fd);
+
 // Releases the lock and closes the descriptor.
 void CloseSerialDevice(int fd);

@@ -1,9 +1,10 @@
 // A function-03 round trip (8 registers, as a PV poll reads them) over a pseudo-terminal
 // against qm6sim, by our master and by libmodbus's master side by side.
 //
-// Figure: our round trip costs no more than libmodbus's (ratio ours / libmodbus <= 1.0),
-// both unpaced (pure software cost) and with the simulator pacing its replies as a
-// 38400-baud line would (the wire time of 8 + 21 bytes is about 7.6 ms).
+// Figures: unpaced (pure software cost), ours / libmodbus <= 0.9 as the median of 5 runs;
+// with the simulator pacing its replies as a 38400-baud line would (the wire time of
+// 8 + 21 bytes is about 7.6 ms), ours / libmodbus <= 1.0. The runs of both masters are
+// interleaved, so that both meet the same load on a busy machine.
 #include "SimBus.h"
 
 #include "comm/ComPort.h"
@@ -90,8 +91,8 @@ public:
             const auto ours = m_medians.find(std::string("BM_OurMaster/") + baud);
             const auto theirs = m_medians.find(std::string("BM_Libmodbus/") + baud);
             if (ours != m_medians.end() && theirs != m_medians.end()) {
-                std::printf("round trip at %s baud pacing: ours / libmodbus = %.3f (target <= 1.0)\n", baud,
-                            ours->second / theirs->second);
+                std::printf("round trip at %s baud pacing: ours / libmodbus = %.3f (target <= %s)\n", baud,
+                            ours->second / theirs->second, std::string(baud) == "0" ? "0.9" : "1.0");
             }
         }
     }
@@ -104,7 +105,11 @@ private:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);  // a later flag on the command line still wins
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();

@@ -8,11 +8,11 @@
 //   - BM_MonitoringCycle/0 (the cycle alone within 2 ms) and BM_MonitoringCyclePeriod/38400
 //     (wire time + 3 ms + the 10 ms pass) follow from these.
 // Anchor: the bus time itself, wire_ms = (5 + 48 * 8 + 5) bytes * 10 bits / baud.
+#include "BenchProject.h"
 #include "SimBus.h"
 #include "comm/CommNotifyTarget.h"
 #include "comm/SerialCommandPool.h"
 #include "comm/SerialCommands.h"
-#include "model/Device.h"
 #include "model/Project.h"
 #include "model/SerialSettings.h"
 
@@ -42,14 +42,7 @@ std::vector<std::string> SimulatorOptions(int baud)
 // A project of 8 online devices with 8 channels each, on the simulator's COM port at `baud`.
 void SetUpBus(const SimBus& bus, int baud)
 {
-    g_Project.ClearDevices();
-    for (int number = 1; number <= kDevices; ++number) {
-        auto device = std::make_shared<CDevice>();
-        device->m_nDeviceId = number;
-        device->SetChannelCount(8);
-        device->m_bOnline = true;
-        g_Project.AddDevice(device);
-    }
+    UseOnlineDevices(kDevices);
     g_SerialPortNumber = bus.ComNumber();
     g_SerialBaudRate = baud > 0 ? baud : 38400;
     g_SerialDataBits = 8;

@@ -2,6 +2,8 @@
 #include "SimBus.h"
 
 #include "comm/ComPort.h"
+#include "comm/ModbusCrc.h"
+#include "comm/ModbusMaster.h"
 #include "comm/ModbusReceiveBuffer.h"
 #include "model/SerialSettings.h"
 
@@ -11,6 +13,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,6 +30,48 @@ SComPort* OpenTestPort(const PtyPair& pty)
     MapComPort(kTestCom, pty.SlavePath());
     return OpenComPort(kTestCom, new SComPort, 38400, 0, 0, 8);
 }
+
+// A receive handler that keeps the reader thread inside its first chunk, between the read
+// and the hand-over to g_RxBuffer, until it is let go.
+class HeldReceiver {
+public:
+    explicit HeldReceiver(SComPort* port)
+    {
+        std::lock_guard lock(port->receiveMutex);
+        port->userData = reinterpret_cast<uintptr_t>(this);
+        port->onReceive = [](const uint8_t* bytes, size_t length, uintptr_t self, SComPort* record) {
+            reinterpret_cast<HeldReceiver*>(self)->Hold();
+            OnComPortReceive(bytes, length, 0, record);
+        };
+    }
+    void WaitUntilHolding()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_holding; });
+    }
+    void LetGo()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_letGo = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    void Hold()
+    {
+        std::unique_lock lock(m_mutex);
+        m_holding = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_letGo; });
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_holding = false;
+    bool m_letGo = false;
+};
 
 }  // namespace
 
@@ -81,7 +128,10 @@ TEST(ComPort, WritesReachTheLine)
     CloseComPort(port);
 }
 
-// Nobody drains the line: the write gives up after 2000 ms and reports failure.
+// Nobody drains the line: the write gives up once its 2000 ms have passed and reports
+// failure. What it left queued is dropped, so the next request reaches the far end after at
+// most what the far end's line discipline had already taken (4096 bytes on Linux), not
+// behind the tens of kilobytes the line still held.
 TEST(ComPort, WriteThatTheLineDoesNotTakeFails)
 {
     PtyPair pty;
@@ -89,8 +139,58 @@ TEST(ComPort, WriteThatTheLineDoesNotTakeFails)
     const std::vector<uint8_t> flood(1 << 20, 0x55);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(WriteComPort(flood.size(), port, flood.data()));
+    // The write's deadline is taken after `start`, so this bound holds without a race.
     EXPECT_GE(std::chrono::steady_clock::now() - start, 2000ms);
+
+    const uint8_t frame[8] = {0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x84, 0x0A};
+    ASSERT_TRUE(WriteComPort(sizeof frame, port, frame));
+    std::vector<uint8_t> received;
+    uint8_t chunk[4096];
+    pollfd in = {pty.MasterFd(), POLLIN, 0};
+    while (received.size() < sizeof frame || received.back() != frame[7]) {
+        ASSERT_EQ(poll(&in, 1, 2000), 1);
+        const ssize_t count = read(pty.MasterFd(), chunk, sizeof chunk);
+        ASSERT_GT(count, 0);
+        received.insert(received.end(), chunk, chunk + count);
+    }
+    EXPECT_TRUE(std::equal(frame, frame + 8, received.end() - 8));
+    EXPECT_LE(received.size() - 8, 4096u);
     CloseComPort(port);
+}
+
+// Stray bytes that the reader has read just before a request's discard: they belong to the
+// time before the request and must not land in front of its reply, which would then
+// overshoot the expected length and time out.
+TEST(ComPort, ChunkInTheReadersHandsWhenARequestStartsIsNotTakenForItsReply)
+{
+    PtyPair pty;
+    g_pComPort = OpenTestPort(pty);
+    HeldReceiver receiver(g_pComPort);
+    const uint8_t stray[3] = {0xA5, 0x5A, 0xA5};
+    ASSERT_EQ(write(pty.MasterFd(), stray, sizeof stray), 3);
+    receiver.WaitUntilHolding();
+
+    auto exchange = std::async(std::launch::async, [] {
+        uint16_t value = 0;
+        const COMM_RESULT result = ModbusReadRegisters(1, 0, 1, &value);
+        return std::make_pair(result, value);
+    });
+    // The request may not go out while the stray chunk is in the reader's hands. A request
+    // that did would reach the far end within microseconds, so 200 ms is a bound, not a race.
+    pollfd in = {pty.MasterFd(), POLLIN, 0};
+    EXPECT_EQ(poll(&in, 1, 200), 0);
+    receiver.LetGo();
+    ASSERT_EQ(poll(&in, 1, 2000), 1);
+    uint8_t request[8];
+    ASSERT_EQ(read(pty.MasterFd(), request, sizeof request), 8);
+    std::vector<uint8_t> reply{0x01, 0x03, 0x02, 0x00, 0x2A};
+    AppendModbusCrc(reply);
+    ASSERT_EQ(write(pty.MasterFd(), reply.data(), reply.size()), 7);
+
+    const auto [result, value] = exchange.get();
+    EXPECT_EQ(result, COMM_OK);
+    EXPECT_EQ(value, 0x2A);
+    CloseSharedComPort();
 }
 
 TEST(ComPort, PortThatCannotBeOpenedIsReportedOnTheConsole)

@@ -1,9 +1,13 @@
 #include "comm/DeviceOps.h"
 
 #include "CommTestProject.h"
+#include "LibmodbusSlave.h"
 #include "RecordingNotifyTarget.h"
 #include "SimBus.h"
+#include "comm/ComPort.h"
+#include "comm/ModbusFrames.h"
 #include "comm/SerialCommandPool.h"
+#include "model/SerialSettings.h"
 #include "framework/Messages.h"
 
 #include <gtest/gtest.h>
@@ -42,9 +46,8 @@ TEST_P(ScanTest, ReadsTheMainUnitsTable)
 INSTANTIATE_TEST_SUITE_P(
     Tables, ScanTest,
     ::testing::Values(ScanCase{"Empty", {"--devices", "0"}, COMM_OK, 1, 0},
-                      // 21 devices is what one bulk reply can hold; a larger count is refused
-                      // before any entry is read.
-                      ScanCase{"TooManyDevices", {"--devices", "22"}, COMM_READ_ERROR, 1, 0},
+                      // More devices than one bulk reply can serve are still built.
+                      ScanCase{"MoreThanTheBulkReplyServes", {"--devices", "22"}, COMM_OK, 1 + 22 * 3, 22},
                       ScanCase{"CountUnanswered", {"--fault", "silence"}, COMM_READ_ERROR, 1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -64,6 +67,35 @@ TEST_F(DeviceOpsTest, ScanBuildsDevicesWithAtLeastTwoChannels)
     EXPECT_EQ(device->m_nChannelCount, 4u);
     EXPECT_EQ(device->m_nDeviceId, 1);
     EXPECT_EQ(device->m_nLastResult, 0);  // the simulator's third word
+}
+
+// A count the table cannot hold (its entries would run past address 0xFFFF, or its sign bit
+// is set) is refused before any entry is read.
+TEST_F(DeviceOpsTest, ScanRefusesACountTheTableCannotHold)
+{
+    LibmodbusSlave mainUnit(kMainUnitStation);
+    MapComPort(SimBus::kDefaultComNumber, mainUnit.PortPath());
+    g_SerialPortNumber = SimBus::kDefaultComNumber;
+    ASSERT_EQ(OpenSharedComPort(), COMM_OK);
+    for (uint16_t count : {uint16_t{21846}, uint16_t{0x8000}}) {
+        mainUnit.Registers()[0] = count;
+        mainUnit.Registers()[1] = 0xFFFF;  // a first entry the scan must not reach
+        EXPECT_EQ(ScanMainDevices(), COMM_READ_ERROR) << count;
+        EXPECT_EQ(g_Project.DeviceCount(), 0u);
+    }
+    CloseSharedComPort();
+}
+
+// 22 devices need a bulk reply of 1061 bytes, beyond the 1024 the receive buffer keeps.
+TEST_F(DeviceOpsTest, BulkCycleOfMoreThan21DevicesTimesOut)
+{
+    SimBus bus({"--devices", "22"});
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+    ASSERT_EQ(ScanMainDevices(), COMM_OK);
+    ASSERT_EQ(g_Project.DeviceCount(), 22u);
+
+    EXPECT_EQ(ReadAllStatusCycle(), COMM_TIMEOUT);
+    EXPECT_FALSE(pool.IsStatusValid());
 }
 
 TEST_F(DeviceOpsTest, DeviceReadsStoreEveryChannel)

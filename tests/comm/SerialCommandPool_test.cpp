@@ -371,6 +371,25 @@ TEST_F(SerialCommandPoolTest, StopDuringMonitoringCyclesReturnsWithinTheBound)
     EXPECT_EQ(g_pComPort, nullptr);
 }
 
+// The online check reads every device in turn, 500 ms each when nobody answers; the stop
+// cuts the pending reply wait short, and every wait after it.
+TEST_F(SerialCommandPoolTest, StopDoesNotWaitForPendingReplies)
+{
+    SimBus bus({"--devices", "21", "--fault", "silence:1000"});
+    UseBus(bus);
+    for (uint32_t number = 1; number <= 21; ++number) {
+        project.AddDevice(number, 8);
+    }
+    pool.Start();
+    pool.QueueOnceReadAllPlcConnect();
+    while (bus.RequestCount() < 1) {
+        // each look waits for the simulator's answer
+    }
+
+    EXPECT_LT(TimedStop(), kStopBound);
+    EXPECT_FALSE(pool.IsRunning());
+}
+
 TEST_F(SerialCommandPoolTest, StopWhileAReportWaitsForItsReceiverDropsEveryCommand)
 {
     StartHeld();

@@ -1,0 +1,18 @@
+#pragma once
+#include "model/Device.h"
+#include "model/Project.h"
+
+#include <memory>
+
+// Replaces the project's devices with `count` online devices of 8 channels, numbered from 1.
+inline void UseOnlineDevices(int count)
+{
+    g_Project.ClearDevices();
+    for (int number = 1; number <= count; ++number) {
+        auto device = std::make_shared<CDevice>();
+        device->m_nDeviceId = number;
+        device->SetChannelCount(8);
+        device->m_bOnline = true;
+        g_Project.AddDevice(device);
+    }
+}
