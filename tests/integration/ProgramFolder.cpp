@@ -1,7 +1,10 @@
 #include "ProgramFolder.h"
 
 #include "model/ChartSettings.h"
+#include "model/Project.h"
 #include "platform/ModuleDir.h"
+#include "shell/ClassView.h"
+#include "shell/MainFrame.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -30,4 +33,18 @@ void ShipFiles(const TempDir& dir)
     }
     SetModuleDirOverride(dir.Path());
     ResetDatabasePathForTests();
+}
+
+bool ConnectAllDevices(CMainFrame& frame)
+{
+    constexpr int kConnectAllCommand = 32784;
+    frame.GetClassView()->OnTreeCommand(kConnectAllCommand);
+    return WaitFor([] {
+        for (const auto& device : g_Project.Devices()) {
+            if (!device->m_bOnline) {
+                return false;
+            }
+        }
+        return true;
+    });
 }

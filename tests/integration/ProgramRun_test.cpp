@@ -33,7 +33,6 @@
 namespace {
 
 constexpr int kSimCom = 9;
-constexpr int kConnectAllCommand = 32784;
 
 // Threads that carry the process's own name: the main thread, every std::thread the program
 // starts (Qt names its own threads) and a sanitizer's own thread.
@@ -98,15 +97,7 @@ TEST(ProgramRun, ScanMonitorAndShutDown)
     EXPECT_TRUE(g_Project.m_bLoaded);
 
     // The online check of every device from the pane's overview menu.
-    frame->GetClassView()->OnTreeCommand(kConnectAllCommand);
-    ASSERT_TRUE(WaitFor([] {
-        for (const auto& device : g_Project.Devices()) {
-            if (!device->m_bOnline) {
-                return false;
-            }
-        }
-        return true;
-    }));
+    ASSERT_TRUE(ConnectAllDevices(*frame));
 
     // Monitoring runs cycles that fill the tiles with the instruments' values.
     frame->OnStartMonitor();

@@ -30,7 +30,6 @@
 namespace {
 
 constexpr int kSimCom = 11;
-constexpr int kConnectAllCommand = 32784;
 
 int64_t Scalar(const std::string& sql)
 {
@@ -61,15 +60,7 @@ std::map<std::pair<int64_t, int64_t>, int64_t> RowsPerChannel(int64_t afterId)
 // and stops.
 void LogAWhile(CMainFrame* frame, int64_t afterId)
 {
-    frame->GetClassView()->OnTreeCommand(kConnectAllCommand);
-    ASSERT_TRUE(WaitFor([] {
-        for (const auto& device : g_Project.Devices()) {
-            if (!device->m_bOnline) {
-                return false;
-            }
-        }
-        return true;
-    }));
+    ASSERT_TRUE(ConnectAllDevices(*frame));
     frame->OnStartMonitor();
     ASSERT_TRUE(WaitFor([&] {
         const auto rows = RowsPerChannel(afterId);

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int kSimCom = 9;
-constexpr int kConnectAllCommand = 32784;
 
 }  // namespace
 
@@ -51,21 +50,8 @@ bool RunningProgram::Start()
     frame = theApp.MainFrame();
     view = frame->GetChartView();
     frame->ScanDevices();
-    return WaitFor([] { return g_Project.DeviceCount() == kDevices; }) && ConnectAll() &&
+    return WaitFor([] { return g_Project.DeviceCount() == kDevices; }) && ConnectAllDevices(*frame) &&
            WaitFor([] { return TilesShow(ShowsLive); });
-}
-
-bool RunningProgram::ConnectAll()
-{
-    frame->GetClassView()->OnTreeCommand(kConnectAllCommand);
-    return WaitFor([] {
-        for (const auto& device : g_Project.Devices()) {
-            if (!device->m_bOnline) {
-                return false;
-            }
-        }
-        return true;
-    });
 }
 
 void RunningProgram::StartMonitoring()

@@ -26,8 +26,6 @@ protected:
 
     // Starts, scans and brings every device online; false when a step did not come about.
     bool Start();
-    // The pane's online check of every device; false when not all came online.
-    bool ConnectAll();
     // Starts monitoring and waits for its report: a box, or the view watching.
     void StartMonitoring();
     // The text of the tree node of device i (0-based).

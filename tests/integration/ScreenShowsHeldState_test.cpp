@@ -40,7 +40,7 @@ TEST_F(RunningProgram, AnsweringDevicesAreNeverSilentlyLeftOut)
     EXPECT_EQ(DeviceNode(2).right(4), QStringLiteral("(在线)"));
     EXPECT_EQ(frame->StatusPaneText(3), QStringLiteral(" 已联机 "));
 
-    ASSERT_TRUE(ConnectAll());
+    ASSERT_TRUE(ConnectAllDevices(*frame));
     EXPECT_TRUE(WaitFor([] { return TilesShow(ShowsLive); }));
     EXPECT_TRUE(WaitFor([&] { return DeviceNode(0).endsWith(QStringLiteral("(在线)")); }));
 
