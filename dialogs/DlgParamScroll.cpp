@@ -27,7 +27,6 @@ CDlgParamScroll::CDlgParamScroll(QWidget* parent) : QScrollArea(parent), m_pCont
     setWidget(m_pContent);
     CreatePanels();
     connect(&m_refreshTimer, &QTimer::timeout, this, &CDlgParamScroll::OnRefreshTimer);
-    m_refreshTimer.start(kRefreshTimerMs);
 }
 
 CDlgParamScroll::~CDlgParamScroll()
@@ -91,6 +90,10 @@ void CDlgParamScroll::SetCurrentChannel(ChannelRef channel, std::shared_ptr<CDev
             m_pLedTile->SetTitle(title);
             m_pLedTile->RefreshValues();
             m_pLedTile->DrawPanel();
+            // The refresh runs only while the tile shows a channel, so an idle program does not
+            // wake for it.
+            if (device && record && !m_refreshTimer.isActive())
+                m_refreshTimer.start(kRefreshTimerMs);
         }
         if (m_pParam) {
             m_pParam->SetChannel(channel);
@@ -150,8 +153,11 @@ void CDlgParamScroll::ShowPage()
 
 void CDlgParamScroll::OnRefreshTimer()
 {
-    if (m_pLedTile)
-        m_pLedTile->RefreshValues();
+    if (!m_pLedTile || !m_pLedTile->Device()) {
+        m_refreshTimer.stop();
+        return;
+    }
+    m_pLedTile->RefreshValues();
 }
 
 void CDlgParamScroll::resizeEvent(QResizeEvent* event)

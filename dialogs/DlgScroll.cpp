@@ -18,7 +18,6 @@ CDlgScroll::CDlgScroll(QWidget* parent) : QScrollArea(parent), m_pContent(new QW
     setFocusPolicy(Qt::ClickFocus);
     LayoutTiles();
     connect(&m_refreshTimer, &QTimer::timeout, this, &CDlgScroll::RefreshTiles);
-    m_refreshTimer.start(kRefreshTimerMs);
 }
 
 CDlgScroll::~CDlgScroll()
@@ -34,6 +33,9 @@ CDlgLedMain* CDlgScroll::AddLedTile(std::shared_ptr<CDevice> device, uint32_t ch
     tile->resize(CDlgLedMain::kTileSize, CDlgLedMain::kTileSize);
     tile->SetTileVisible(false);
     g_AllLedTiles.push_back(tile);
+    // The refresh runs only while there are tiles, so an idle program does not wake for it.
+    if (!m_refreshTimer.isActive())
+        m_refreshTimer.start(kRefreshTimerMs);
     return tile;
 }
 
@@ -106,6 +108,8 @@ void CDlgScroll::RefreshTiles()
     m_pFilterDevice = g_pCurDevice;
     for (CDlgLedMain* tile : m_pFilterDevice ? g_ShownLedTiles : g_AllLedTiles)
         tile->RefreshValues();
+    if (g_AllLedTiles.empty())
+        m_refreshTimer.stop();
 }
 
 void CDlgScroll::RemoveDeviceTiles(const CDevice* device)
