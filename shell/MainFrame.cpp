@@ -16,6 +16,7 @@
 #include "shell/Looks.h"
 #include "shell/SplashWnd.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QTimer>
@@ -30,8 +31,10 @@ namespace {
 CMainFrame* g_pMainFrame = nullptr;
 int g_nOffice2007Look = 215;
 
-// How often the commands' enable states are brought up to date while the program idles.
-constexpr int kCommandUpdateMs = 200;
+// The commands' enable states are brought up to date whenever the event loop has handled what
+// was queued and is about to wait; this timer only catches a worker's flag that changed without
+// a message to the frame.
+constexpr int kCommandUpdateMs = 1000;
 
 }  // namespace
 
@@ -56,6 +59,8 @@ CMainFrame::CMainFrame() : m_pNotify(std::make_shared<FrameNotifyTarget>(this))
     BuildMenuBar();  // its bar menu lists the toolbar and the pane
     LoadPlcCatalog();
 
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            &CMainFrame::UpdateCommandStates);
     auto* idle = new QTimer(this);
     connect(idle, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
     idle->start(kCommandUpdateMs);

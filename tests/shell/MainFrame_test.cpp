@@ -28,6 +28,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -68,6 +69,21 @@ TEST_F(MainFrameTest, TreeShowsTheProjectRootFromTheStart)
     EXPECT_TRUE(root->font(0).bold());
     ASSERT_EQ(root->childCount(), 1);
     EXPECT_EQ(root->child(0)->text(0), QStringLiteral("主界面"));
+}
+
+// As soon as the event loop has handled what was queued, the commands show what the program
+// holds, without waiting for the slow catch-all timer.
+TEST_F(MainFrameTest, CommandStatesFollowOnceTheEventLoopIdles)
+{
+    frame->UpdateCommandStates();
+    QAction* start = frame->CommandAction(ID_MONITOR_START);
+    ASSERT_FALSE(start->isEnabled());
+    g_Project.m_bLoaded = true;
+    AddProjectDevice(1, 2, true);
+    QEventLoop loop;
+    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_TRUE(start->isEnabled());
 }
 
 TEST_F(MainFrameTest, LookCommandsChangeThePaletteAndTheMark)
