@@ -13,6 +13,8 @@ struct FrameCommandState {
     bool watching = false;        // the command pool's watch flag
     bool linkOnline = false;
     bool serialBusy = false;
+
+    bool operator==(const FrameCommandState&) const = default;
 };
 
 // Whether a frame command is enabled; commands without a rule are always enabled, and

@@ -60,9 +60,9 @@ CMainFrame::CMainFrame() : m_pNotify(std::make_shared<FrameNotifyTarget>(this))
     LoadPlcCatalog();
 
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-            &CMainFrame::UpdateCommandStates);
+            &CMainFrame::UpdateChangedCommandStates);
     auto* idle = new QTimer(this);
-    connect(idle, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
+    connect(idle, &QTimer::timeout, this, &CMainFrame::UpdateChangedCommandStates);
     idle->start(kCommandUpdateMs);
     UpdateCommandStates();
 }
@@ -107,10 +107,29 @@ QAction* CMainFrame::CommandAction(int commandId) const
     return found != m_actions.end() && found->first == commandId ? found->second : nullptr;
 }
 
+FrameCommandState CMainFrame::CommandState() const
+{
+    return CurrentFrameCommandState(m_pChartView != nullptr,
+                                    m_pChartView != nullptr ? m_pChartView->GetSelectedPage() : -1);
+}
+
 void CMainFrame::UpdateCommandStates()
 {
-    const FrameCommandState state =
-        CurrentFrameCommandState(m_pChartView != nullptr, m_pChartView != nullptr ? m_pChartView->GetSelectedPage() : -1);
+    ApplyCommandStates(CommandState());
+}
+
+void CMainFrame::UpdateChangedCommandStates()
+{
+    const FrameCommandState state = CommandState();
+    if (state != m_shownCommandState || m_nAppLook != m_shownLook) {
+        ApplyCommandStates(state);
+    }
+}
+
+void CMainFrame::ApplyCommandStates(const FrameCommandState& state)
+{
+    m_shownCommandState = state;
+    m_shownLook = m_nAppLook;
     for (auto& [id, action] : m_actions) {
         if (id >= kFirstLookId && id <= kLastLookId) {
             action->setChecked(id == m_nAppLook);

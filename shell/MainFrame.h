@@ -2,6 +2,7 @@
 #include "comm/CommProgress.h"
 #include "comm/CommResult.h"
 #include "shell/ChartViewHost.h"
+#include "shell/FrameCommandRules.h"
 #include "shell/ProjectPaneHost.h"
 
 #include <QMainWindow>
@@ -45,8 +46,7 @@ public:
     QString StatusPaneText(int pane) const;
     // The action of a menu or toolbar command; null for ids the frame has none for.
     QAction* CommandAction(int commandId) const;
-    // Re-evaluates every command's enable and check state (also run before menus open and
-    // by a timer, as the toolbar would be updated while idle).
+    // Re-evaluates every command's enable and check state (also run before menus open).
     void UpdateCommandStates();
 
     // --- project and monitoring (frame commands)
@@ -109,6 +109,11 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    FrameCommandState CommandState() const;
+    // Brings the actions up to date when the state they follow changed since they last were;
+    // run whenever the event loop is about to wait, as the toolbar is updated while idle.
+    void UpdateChangedCommandStates();
+    void ApplyCommandStates(const FrameCommandState& state);
     void BuildCommands();
     void BuildMenuBar();
     void BuildToolBar();
@@ -139,6 +144,10 @@ private:
     std::vector<std::shared_ptr<const CDevice>> m_prototypes;  // of the device dialog; nothing fills it
     std::shared_ptr<FrameNotifyTarget> m_pNotify;
     int m_nAppLook = 207;
+    // What the command actions were last brought up to date with; no look is -1, so the first
+    // update always runs.
+    FrameCommandState m_shownCommandState;
+    int m_shownLook = -1;
 };
 
 // The program's main window while it exists, else null.
