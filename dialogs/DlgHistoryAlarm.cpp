@@ -3,6 +3,7 @@
 #include "dialogs/HistoryQueryControls.h"
 #include "framework/MessageBox.h"
 #include "framework/StringTable.h"
+#include "framework/WaitCursor.h"
 #include "history/HistoryQueries.h"
 
 #include <QCheckBox>

@@ -6,6 +6,7 @@
 #include "framework/MessageBox.h"
 #include "framework/Messages.h"
 #include "framework/StringTable.h"
+#include "framework/WaitCursor.h"
 #include "framework/WindowMessage.h"
 #include "history/HistoryQueries.h"
 #include "model/ChartSettings.h"

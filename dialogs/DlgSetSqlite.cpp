@@ -5,6 +5,7 @@
 #include "dialogs/DatabasePageDesktop.h"
 #include "framework/MessageBox.h"
 #include "framework/StringTable.h"
+#include "framework/WaitCursor.h"
 #include "history/HistoryImport.h"
 #include "history/HistoryMaintenance.h"
 #include "model/ChartSettings.h"
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,15 +21,6 @@
 #include <ctime>
 
 namespace {
-
-// The wait cursor while the database works (not over dialogs and boxes).
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QLineEdit* MakeReadOnlyEdit(QWidget* parent)
 {

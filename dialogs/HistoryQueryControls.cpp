@@ -2,7 +2,6 @@
 
 #include "framework/StringTable.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFileDialog>
@@ -103,12 +102,3 @@ void SetSaveFileChooser(SaveFileChooser chooser)
     g_chooser = std::move(chooser);
 }
 
-WaitCursor::WaitCursor()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-WaitCursor::~WaitCursor()
-{
-    QApplication::restoreOverrideCursor();
-}

@@ -34,11 +34,3 @@ QString ChooseSaveFile(QWidget* parent, unsigned filterId, const QString& defaul
 using SaveFileChooser = std::function<QString(QWidget* parent, const QString& filter)>;
 void SetSaveFileChooser(SaveFileChooser chooser);
 
-// The wait cursor for the lifetime of the object.
-class WaitCursor {
-public:
-    WaitCursor();
-    ~WaitCursor();
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};

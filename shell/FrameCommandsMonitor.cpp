@@ -8,13 +8,13 @@
 #include "dialogs/SerialPortChoice.h"
 #include "framework/MessageBox.h"
 #include "framework/StringTable.h"
+#include "framework/WaitCursor.h"
 #include "history/SQLTaskPool.h"
 #include "model/ChartSettings.h"
 #include "model/SerialSettings.h"
 #include "shell/ChartView.h"
 #include "shell/FrameFileDialog.h"
 #include "shell/FrameNotifyTarget.h"
-#include "shell/FrameWaitCursor.h"
 #include "shell/MainFramePages.h"
 
 void CMainFrame::StartSerialLink()
@@ -73,7 +73,7 @@ void CMainFrame::StopMonitoringForDeviceChange()
 
 void CMainFrame::OnSaveScreenshot()
 {
-    FrameWaitCursor wait;
+    WaitCursor wait;
     CDlgParamScroll* page = ChannelPageOf(m_pChartView);
     if (g_pCurDevice && page != nullptr && page->LiveCurve() != nullptr) {
         const QString path = ChooseSaveFile(this, LoadQString(10453), QStringLiteral("png"));

@@ -5,11 +5,11 @@
 #include "framework/MessageBox.h"
 #include "framework/Messages.h"
 #include "framework/StringTable.h"
+#include "framework/WaitCursor.h"
 #include "model/Project.h"
 #include "model/ProjectFile.h"
 #include "shell/ChartView.h"
 #include "shell/FrameFileDialog.h"
-#include "shell/FrameWaitCursor.h"
 
 void CMainFrame::ClearProject()
 {
@@ -115,7 +115,7 @@ bool CMainFrame::OpenProject(const std::string& path)
     if (m_pChartView == nullptr) {
         return false;
     }
-    FrameWaitCursor wait;
+    WaitCursor wait;
     g_Project.m_strPath = path;
     const int code = OpenProjectFile(&g_Project);
     if (code == kProjectOpenOk && g_Project.DeviceCount() > 0) {

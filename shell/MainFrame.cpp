@@ -4,6 +4,7 @@
 #include "framework/Messages.h"
 #include "framework/ProfileSettings.h"
 #include "framework/StringTable.h"
+#include "framework/WaitCursor.h"
 #include "framework/WindowMessage.h"
 #include "history/HistoryDb.h"
 #include "history/SampleClock.h"
@@ -12,7 +13,6 @@
 #include "shell/FrameCommandIds.h"
 #include "shell/FrameCommandRules.h"
 #include "shell/FrameNotifyTarget.h"
-#include "shell/FrameWaitCursor.h"
 #include "shell/Looks.h"
 #include "shell/SplashWnd.h"
 
@@ -90,7 +90,7 @@ void CMainFrame::LoadPlcCatalog()
 
 void CMainFrame::OnApplicationLook(int lookId)
 {
-    FrameWaitCursor wait;
+    WaitCursor wait;
     m_nAppLook = lookId;
     if (IsOffice2007Look(lookId)) {
         g_nOffice2007Look = lookId;
