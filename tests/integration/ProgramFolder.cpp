@@ -1,5 +1,7 @@
 #include "ProgramFolder.h"
 
+#include "framework/Locale.h"
+#include "framework/MessageBox.h"
 #include "model/ChartSettings.h"
 #include "model/Project.h"
 #include "platform/ModuleDir.h"
@@ -47,4 +49,18 @@ bool ConnectAllDevices(CMainFrame& frame)
         }
         return true;
     });
+}
+
+ProgramApplication::ProgramApplication() : m_application(m_argc, m_argv)
+{
+    RestoreCNumericAndTime();
+    SetMessageBoxHandler([this](const MessageBoxRequest& request) {
+        boxes.push_back(request.text);
+        return IDNO;
+    });
+}
+
+ProgramApplication::~ProgramApplication()
+{
+    SetMessageBoxHandler({});
 }

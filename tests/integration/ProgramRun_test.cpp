@@ -57,16 +57,8 @@ TEST(ProgramRun, ScanMonitorAndShutDown)
     ShipFiles(folder);
     SimBus bus({"--devices", "2", "--frozen"}, kSimCom);
 
-    int argc = 1;
-    char name[] = "TervanaQM6";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
-    RestoreCNumericAndTime();
-    std::vector<QString> boxes;
-    SetMessageBoxHandler([&boxes](const MessageBoxRequest& request) {
-        boxes.push_back(request.text);
-        return IDNO;
-    });
+    ProgramApplication application;
+    std::vector<QString>& boxes = application.boxes;
     // A sanitizer starts its own thread with the first thread of the process; start that
     // first, so the count before the start holds it.
     std::thread([] {}).join();
@@ -128,7 +120,6 @@ TEST(ProgramRun, ScanMonitorAndShutDown)
     EXPECT_FALSE(GetSerialCommandPool().IsRunning());
     EXPECT_EQ(ProgramThreadCount(), threadsBefore);
     theApp.ExitInstance();
-    SetMessageBoxHandler({});
     SetModuleDirOverride("");
 }
 

@@ -87,16 +87,8 @@ TEST(ProjectHistory, AnOpenedProjectLogsUnderTheScansDeviceNumbers)
     // Two instruments told apart by their channel counts.
     SimBus bus({"--devices", "2", "--channels", "3,2", "--frozen"}, kSimCom);
 
-    int argc = 1;
-    char name[] = "TervanaQM6";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
-    RestoreCNumericAndTime();
-    std::vector<QString> boxes;
-    SetMessageBoxHandler([&boxes](const MessageBoxRequest& request) {
-        boxes.push_back(request.text);
-        return IDNO;
-    });
+    ProgramApplication application;
+    std::vector<QString>& boxes = application.boxes;
     ASSERT_TRUE(theApp.InitInstance({QStringLiteral("TervanaQM6")}));
     CMainFrame* frame = theApp.MainFrame();
 
@@ -129,6 +121,5 @@ TEST(ProjectHistory, AnOpenedProjectLogsUnderTheScansDeviceNumbers)
 
     frame->close();
     theApp.ExitInstance();
-    SetMessageBoxHandler({});
     SetModuleDirOverride("");
 }
