@@ -13,15 +13,22 @@ class CommNotifyTarget;
 // the four device reads also store the code in its last result and clear the pool's
 // status-valid flag.
 
-// Most devices the main unit's table can list: entry i lies at 16-bit addresses 3i + 1 ..
-// 3i + 3. (One bulk status reply serves only 21 of them; with more the bulk cycle times out.)
-constexpr uint32_t kMaxTableDevices = 21845;
+// Most devices the bus can serve: device number n owns the register block (n AND 0xF) << 8,
+// and block 0 is the main unit's own table, so a 16th device would share another's block.
+constexpr int kMaxTableDevices = 15;
+
+// Whether the main unit's table count (a signed register value) names a table of 0 to 15
+// devices.
+constexpr bool IsServableTableCount(int count) { return count >= 0 && count <= kMaxTableDevices; }
 
 // Reads the main unit's device table (station 1: count at 0, then model code, channel count
 // and a third word at 3i + 1 .. 3i + 3) and builds a device from the profile for each entry
-// with at least 2 channels, appending it to the project. COMM_READ_ERROR when the count or
-// an entry cannot be read, or the count is outside 0..21845.
-COMM_RESULT ScanMainDevices();
+// with at least 2 channels. Once the whole table is read, its devices replace the project's
+// (loaded and modified when any was built); a scan that fails leaves the project as it was.
+// COMM_READ_ERROR when the count or an entry cannot be read, or the count is outside 0..15
+// (refused before any entry is read). `tableCount`, when given, receives the count read
+// (-1 when it could not be read).
+COMM_RESULT ScanMainDevices(int* tableCount = nullptr);
 
 // The decimal-point, PV, SV or status registers of every channel of the device, in one
 // request from its station. PV and SV also go into word items k and 8 + k of channel k.
@@ -47,7 +54,9 @@ COMM_RESULT ReadChannelParamsAfterPoll(CDevice* device, CDeviceChannel* channel)
 COMM_RESULT ReadAllDeviceParams(CDevice* device, CommNotifyTarget* notify);
 
 // One bulk exchange with the main unit: PV, SV and status of every channel of every online
-// device of the project.
+// device of the project. The reply holds one block per entry of the main unit's table (its
+// size read from register 0 first when the project does not know it); device number d takes
+// block d - 1, and an online device whose number lies past the blocks goes offline.
 COMM_RESULT ReadAllStatusBlock();
 // ReadAllStatusBlock, then the pool's status-valid flag tells whether it succeeded.
 COMM_RESULT ReadAllStatusCycle();

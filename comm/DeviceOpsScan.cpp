@@ -24,18 +24,24 @@ COMM_RESULT FailScan()
 
 } // namespace
 
-COMM_RESULT ScanMainDevices()
+COMM_RESULT ScanMainDevices(int* tableCount)
 {
+    if (tableCount != nullptr) {
+        *tableCount = -1;
+    }
     uint16_t countWord = 0;
     if (ReadTableWord(0, countWord) != COMM_OK) {
         return FailScan();
     }
-    // The count is a signed word; a negative one, or one whose entries would not fit in the
-    // register addresses, is a table the main unit cannot mean.
     const int deviceCount = static_cast<int16_t>(countWord);
-    if (deviceCount < 0 || deviceCount > static_cast<int>(kMaxTableDevices)) {
+    if (tableCount != nullptr) {
+        *tableCount = deviceCount;
+    }
+    if (!IsServableTableCount(deviceCount)) {
         return FailScan();
     }
+    // Built aside, so that a table that cannot be read to its end changes nothing.
+    CProject scanned;
     COMM_RESULT result = COMM_OK;
     for (uint32_t i = 0; i < static_cast<uint32_t>(deviceCount); ++i) {
         uint16_t modelCode = 0;
@@ -47,7 +53,7 @@ COMM_RESULT ScanMainDevices()
         if (channelCount == 0) {
             continue;
         }
-        auto device = CreateDeviceFromProfile(i + 1, g_Project, modelCode, channelCount);
+        auto device = CreateDeviceFromProfile(i + 1, scanned, modelCode, channelCount);
         if (!device) {
             continue;
         }
@@ -59,6 +65,11 @@ COMM_RESULT ScanMainDevices()
         } else {
             GetSerialCommandPool().SetStatusValid(false);
         }
+    }
+    g_Project.ReplaceDevices(scanned.Devices(), deviceCount);
+    if (scanned.m_bLoaded) {
+        g_Project.m_bLoaded = true;
+        g_Project.m_bModified = true;
     }
     return result;
 }

@@ -31,26 +31,48 @@ void StoreBlock(CDevice& device, const uint8_t* block)
     }
 }
 
+COMM_RESULT FailStatusCycle(COMM_RESULT result)
+{
+    GetSerialCommandPool().SetStatusValid(false);
+    return result;
+}
+
 } // namespace
 
 COMM_RESULT ReadAllStatusBlock()
 {
-    const auto devices = g_Project.Devices();
-    const auto count = static_cast<uint16_t>(devices.size());
-    std::vector<uint8_t> blocks(kBlockSize * count);
     if (!IsCommPortUsable()) {
-        GetSerialCommandPool().SetStatusValid(false);
-        return COMM_PORT_BUSY;
+        return FailStatusCycle(COMM_PORT_BUSY);
     }
-    const COMM_RESULT result = ModbusReadAllDevices(count, blocks.data());
-    if (result != COMM_OK) {
-        GetSerialCommandPool().SetStatusValid(false);
-        return result;
-    }
-    for (size_t i = 0; i < count; ++i) {
-        if (devices[i]->m_bOnline && devices[i]->m_nChannelCount > 0) {
-            StoreBlock(*devices[i], blocks.data() + kBlockSize * i);
+    int tableSize = g_Project.m_nTableSize;
+    if (tableSize < 0) {
+        // A project opened from a file: the main unit tells how many blocks it answers with.
+        uint16_t countWord = 0;
+        const COMM_RESULT result = ModbusReadRegisters(kMainUnitStation, 0, 1, &countWord);
+        if (result != COMM_OK) {
+            return FailStatusCycle(result);
         }
+        tableSize = static_cast<int16_t>(countWord);
+        if (!IsServableTableCount(tableSize)) {
+            return FailStatusCycle(COMM_READ_ERROR);
+        }
+        g_Project.m_nTableSize = tableSize;
+    }
+    std::vector<uint8_t> blocks(kBlockSize * static_cast<size_t>(tableSize));
+    const COMM_RESULT result = ModbusReadAllDevices(static_cast<uint16_t>(tableSize), blocks.data());
+    if (result != COMM_OK) {
+        return FailStatusCycle(result);
+    }
+    for (const auto& device : g_Project.Devices()) {
+        if (!device->m_bOnline || device->m_nChannelCount == 0) {
+            continue;
+        }
+        const int place = device->m_nDeviceId - 1;
+        if (place < 0 || place >= tableSize) {
+            device->m_bOnline = false;  // no block of the main unit's table is its own
+            continue;
+        }
+        StoreBlock(*device, blocks.data() + kBlockSize * static_cast<size_t>(place));
     }
     return COMM_OK;
 }

@@ -4,6 +4,7 @@
 #include "comm/ModbusCrc.h"
 #include "comm/ModbusFrames.h"
 #include "comm/ModbusReceiveBuffer.h"
+#include "model/SerialSettings.h"
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +18,40 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kRegisterTimeout{500};
 constexpr milliseconds kBulkTimeout{1000};
+// The least quiet time that ends a frame on the line: USB adapters hand bytes on in chunks
+// up to 16 ms apart, longer than 3.5 characters at any usual baud rate.
+constexpr milliseconds kMinFrameGap{20};
+
+milliseconds FrameGap()
+{
+    const int baud = std::max(1, g_SerialBaudRate.load());
+    // 3.5 characters of 11 bits, rounded up.
+    return std::max(kMinFrameGap, milliseconds{(35 * 11 * 1000 / 10 + baud - 1) / baud});
+}
+
+// After a reply did not come in time, what the instrument still sends must not be taken for
+// the answer to the next request: everything that arrives is discarded until the line has
+// been quiet for a frame gap after it, or the request's time-out has passed once more.
+void WaitOutLine(milliseconds timeout)
+{
+    const auto bound = std::chrono::steady_clock::now() + timeout;
+    const milliseconds gap = FrameGap();
+    uint32_t seen = g_RxBuffer.Count();
+    bool heard = seen > 0;
+    for (;;) {
+        const auto quietUntil = heard ? std::min(bound, std::chrono::steady_clock::now() + gap) : bound;
+        if (!g_RxBuffer.WaitForMoreThan(seen, quietUntil)) {
+            break;
+        }
+        heard = true;
+        seen = g_RxBuffer.Count();
+        if (seen >= ModbusReceiveBuffer::kKept) {
+            g_RxBuffer.Clear();  // kept full, it would hear nothing more
+            seen = 0;
+        }
+    }
+    g_RxBuffer.Clear();
+}
 
 // Sends the request and waits for exactly `expected` reply bytes, which land in `reply`.
 COMM_RESULT Exchange(const std::vector<uint8_t>& request, size_t expected, milliseconds timeout,
@@ -33,6 +68,7 @@ COMM_RESULT Exchange(const std::vector<uint8_t>& request, size_t expected, milli
     }
     // A reply longer than the 1024 bytes the buffer keeps can never complete.
     if (!g_RxBuffer.WaitForCount(static_cast<uint32_t>(expected), deadline)) {
+        WaitOutLine(timeout);
         return COMM_TIMEOUT;
     }
     reply.resize(expected);
@@ -43,6 +79,14 @@ COMM_RESULT Exchange(const std::vector<uint8_t>& request, size_t expected, milli
 bool ReplyCrcMatches(const std::vector<uint8_t>& reply)
 {
     return ModbusCrcMatches(reply.data(), reply.size());
+}
+
+// A reply of the right length and CRC that answers another request (a late reply to an
+// earlier one) is refused, and what may still follow it is waited out.
+COMM_RESULT RefuseForeignReply(milliseconds timeout)
+{
+    WaitOutLine(timeout);
+    return COMM_READ_ERROR;
 }
 
 }  // namespace
@@ -58,6 +102,9 @@ COMM_RESULT ModbusReadRegisters(uint8_t station, uint16_t start, uint16_t count,
     }
     if (!ReplyCrcMatches(reply)) {
         return COMM_CRC_ERROR;
+    }
+    if (reply[0] != station || reply[1] != kFunctionReadRegisters || reply[2] != static_cast<uint8_t>(2 * count)) {
+        return RefuseForeignReply(kRegisterTimeout);
     }
     for (size_t j = 0; j < count; ++j) {
         values[j] = ReadBigEndian16(&reply[3 + 2 * j]);
@@ -77,7 +124,15 @@ COMM_RESULT ModbusWriteRegister(uint8_t station, uint16_t address, uint16_t valu
     if (result != COMM_OK) {
         return result;
     }
-    return ReplyCrcMatches(reply) ? COMM_OK : COMM_CRC_ERROR;
+    if (!ReplyCrcMatches(reply)) {
+        return COMM_CRC_ERROR;
+    }
+    // The reply echoes station, function, address and count.
+    const std::vector<uint8_t> echo = BuildWriteRegisterRequest(station, address, value);
+    if (!std::equal(echo.begin(), echo.begin() + 6, reply.begin())) {
+        return RefuseForeignReply(kRegisterTimeout);
+    }
+    return COMM_OK;
 }
 
 COMM_RESULT ModbusReadAllDevices(uint16_t devices, uint8_t* blocks)
@@ -94,6 +149,9 @@ COMM_RESULT ModbusReadAllDevices(uint16_t devices, uint8_t* blocks)
     }
     if (!ReplyCrcMatches(reply)) {
         return COMM_CRC_ERROR;
+    }
+    if (reply[0] != kMainUnitStation) {
+        return RefuseForeignReply(kBulkTimeout);
     }
     std::copy_n(reply.begin() + kBulkHeaderSize, kBulkBlockSize * devices, blocks);
     return COMM_OK;

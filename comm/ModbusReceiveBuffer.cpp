@@ -41,7 +41,7 @@ void ModbusReceiveBuffer::Append(const uint8_t* bytes, size_t length)
         }
         std::memcpy(m_bytes.data() + m_count, bytes, taken);
         m_count += static_cast<uint32_t>(taken);
-        reached = m_count == m_awaited && std::this_thread::get_id() != m_waiter;
+        reached = m_waiting && Reached(m_goal, m_count, m_awaited) && std::this_thread::get_id() != m_waiter;
     }
     // Only the chunk that completes the count the waiter waits for wakes it, and only when
     // another thread (the reader) appended it.
@@ -56,17 +56,34 @@ uint32_t ModbusReceiveBuffer::Count() const
     return m_count;
 }
 
-bool ModbusReceiveBuffer::DoneOrSleep(uint32_t expected, bool& reached)
+bool ModbusReceiveBuffer::Reached(Goal goal, uint32_t held, uint32_t count)
+{
+    return goal == Goal::Exactly ? held == count : held > count;
+}
+
+bool ModbusReceiveBuffer::DoneOrSleep(Goal goal, uint32_t count, bool& reached)
 {
     std::lock_guard lock(m_mutex);
-    reached = m_count == expected && !m_interrupted;
-    const bool done = m_count == expected || m_interrupted;
-    m_awaited = done ? 0 : expected;
+    reached = Reached(goal, m_count, count) && !m_interrupted;
+    const bool done = reached || m_interrupted;
+    m_waiting = !done;
+    m_goal = goal;
+    m_awaited = count;
     m_waiter = std::this_thread::get_id();
     return done;
 }
 
 bool ModbusReceiveBuffer::WaitForCount(uint32_t expected, std::chrono::steady_clock::time_point deadline)
+{
+    return Wait(Goal::Exactly, expected, deadline);
+}
+
+bool ModbusReceiveBuffer::WaitForMoreThan(uint32_t count, std::chrono::steady_clock::time_point deadline)
+{
+    return Wait(Goal::MoreThan, count, deadline);
+}
+
+bool ModbusReceiveBuffer::Wait(Goal goal, uint32_t count, std::chrono::steady_clock::time_point deadline)
 {
     std::function<bool()> receive;
     {
@@ -74,12 +91,12 @@ bool ModbusReceiveBuffer::WaitForCount(uint32_t expected, std::chrono::steady_cl
         receive = m_receive;
     }
     bool reached = false;
-    while (!DoneOrSleep(expected, reached)) {
+    while (!DoneOrSleep(goal, count, reached)) {
         const auto left = deadline - std::chrono::steady_clock::now();
         if (left <= std::chrono::steady_clock::duration::zero()) {
             std::lock_guard lock(m_mutex);
-            m_awaited = 0;
-            return m_count == expected && !m_interrupted;
+            m_waiting = false;
+            return Reached(goal, m_count, count) && !m_interrupted;
         }
         // Rounded up: the wait ends only once the deadline has passed.
         const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(left);

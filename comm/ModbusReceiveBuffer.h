@@ -37,6 +37,9 @@ public:
     // former. A reply that overshoots the length never completes. Returns false at once
     // while waits are interrupted.
     bool WaitForCount(uint32_t expected, std::chrono::steady_clock::time_point deadline);
+    // Waits until more than `count` bytes are held or the deadline passes; true on the
+    // former. Returns false at once while waits are interrupted.
+    bool WaitForMoreThan(uint32_t count, std::chrono::steady_clock::time_point deadline);
     // Copies `length` bytes from `offset`; call only after WaitForCount succeeded.
     void CopyOut(size_t offset, uint8_t* destination, size_t length) const;
     // While on, every wait ends at once (a waiting one included): the serial worker's stop
@@ -52,15 +55,21 @@ public:
     void UnwatchLine(int fd);
 
 private:
-    // Under the lock: the wait is over (count reached, or interrupted); otherwise marks the
+    // What a wait waits for: exactly the count, or more than it.
+    enum class Goal { Exactly, MoreThan };
+    bool Wait(Goal goal, uint32_t count, std::chrono::steady_clock::time_point deadline);
+    static bool Reached(Goal goal, uint32_t held, uint32_t count);
+    // Under the lock: the wait is over (goal reached, or interrupted); otherwise marks the
     // waiter so that Append wakes it.
-    bool DoneOrSleep(uint32_t expected, bool& reached);
+    bool DoneOrSleep(Goal goal, uint32_t count, bool& reached);
     void Wake();
 
     mutable std::mutex m_mutex;
     std::array<uint8_t, kSize> m_bytes{};
     uint32_t m_count = 0;
-    uint32_t m_awaited = 0;  // the count the waiter waits for; 0 while none waits
+    bool m_waiting = false;  // a waiter sleeps until the count meets m_goal with m_awaited
+    Goal m_goal = Goal::Exactly;
+    uint32_t m_awaited = 0;
     std::thread::id m_waiter;  // the thread that waits, which does not wake itself
     bool m_interrupted = false;
     int m_lineFd = -1;                // the watched line

@@ -9,7 +9,7 @@
 COMM_RESULT CSerialCommandGetMainAllDevice::Execute()
 {
     OpenCommandPort();
-    const COMM_RESULT result = ScanMainDevices();
+    const COMM_RESULT result = ScanMainDevices(&m_nTableCount);
     GetSerialCommandPool().SetLinkOnline(result == COMM_OK);
     CloseCommandPort();
     PostLinkStateChanged();

@@ -9,6 +9,9 @@ class CSerialCommandGetMainAllDevice final : public CSerialCommandBase {
 public:
     SerialCommandKind Kind() const override { return SerialCommandKind::GetMainAllDevice; }
     COMM_RESULT Execute() override;
+
+    // The count the main unit's table gave (-1 when it could not be read).
+    int m_nTableCount = -1;
 };
 
 // Connection test of one device: decimals, then a full poll.

@@ -70,6 +70,14 @@ size_t CProject::RenumberLocked()
     return m_devices.size();
 }
 
+void CProject::ReplaceDevices(std::vector<std::shared_ptr<CDevice>> devices, int tableSize)
+{
+    std::lock_guard lock(m_devicesMutex);
+    m_devices = std::move(devices);
+    m_nTableSize = tableSize;
+    RenumberLocked();
+}
+
 void CProject::NewProject()
 {
     m_strPath.clear();
@@ -81,4 +89,5 @@ void CProject::ClearDevices()
 {
     std::lock_guard lock(m_devicesMutex);
     m_devices.clear();
+    m_nTableSize = -1;
 }

@@ -30,7 +30,11 @@ public:
     bool RemoveDevice(const CDevice* device);
     // Each device's m_nIndex becomes its place; returns the number of devices.
     size_t RenumberDevices();
+    // Puts the devices of a bus scan in place of the list and keeps the size of the main
+    // unit's table they came from.
+    void ReplaceDevices(std::vector<std::shared_ptr<CDevice>> devices, int tableSize);
     void NewProject();
+    // Empties the device list; the main unit's table size is unknown again.
     void ClearDevices();
 
     std::atomic<bool> m_bLoaded{false};
@@ -43,6 +47,9 @@ public:
     std::string m_strParity;
     std::string m_strStopBits;
     std::atomic<bool> m_bModified{false};
+    // Entries in the main unit's table (a bulk status reply has one block for each);
+    // -1 until a scan or a read of the table's count told it.
+    std::atomic<int> m_nTableSize{-1};
 
 private:
     size_t RenumberLocked();

@@ -198,6 +198,16 @@ bool ReadDevice(CXmlDoc& doc, CDevice& device)
     return true;
 }
 
+// The scan gave device number n the register base (n AND 0xF) << 8, which the stored
+// addresses carry (the PV registers start at the base). Addresses without a base (a file
+// not written from a scan) leave the number to the device's place in the file.
+void RestoreDeviceNumber(CDevice& device, uint32_t place)
+{
+    const uint16_t base = device.m_nPVAddr & 0x0F00;
+    device.m_nAddrBase = base;
+    device.m_nDeviceId = base != 0 ? base >> 8 : static_cast<int>(place + 1);
+}
+
 }  // namespace
 
 bool WriteProjectXml(const std::string& path, const CProject& project, CXmlDoc& doc)
@@ -261,13 +271,11 @@ int ReadProjectXml(CXmlDoc& doc, CProject& project)
         if (!doc.FindChild("DEVICE" + std::to_string(i))) {
             return kProjectOpenDamaged;
         }
-        // The scan wrote the devices in its order: each gets the number the scan gave it, so
-        // that the devices of one project never share a history.
         auto device = std::make_shared<CDevice>();
-        device->m_nDeviceId = static_cast<int>(i + 1);
         if (!ReadDevice(doc, *device)) {
             return kProjectOpenDamaged;
         }
+        RestoreDeviceNumber(*device, i);
         project.AddDevice(std::move(device));
     }
     doc.LeaveElement();

@@ -23,9 +23,9 @@ bool WriteProjectXml(const std::string& path, const CProject& project, CXmlDoc& 
 bool SaveProjectFile(const std::string& path, CProject* project);
 
 // Appends the devices of a parsed project document to the project and sets the header
-// fields and the serial-setting globals; a ProjectOpenResult. Each device gets the device
-// number a bus scan gives the device in that place: its place in the file's device order,
-// from 1.
+// fields and the serial-setting globals; a ProjectOpenResult. Each device gets back the
+// device number its scan gave it, told by the register base in its stored addresses; a
+// device stored without a base takes its place in the file's device order, from 1.
 int ReadProjectXml(CXmlDoc& doc, CProject& project);
 
 // Opens the file at the project's path; on success the devices are renumbered and the

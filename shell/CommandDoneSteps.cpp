@@ -40,7 +40,7 @@ std::vector<S> FailureSteps(K kind, COMM_RESULT result, bool hasDevice)
     switch (kind) {
     case K::GetMainAllDevice: more = {S::ClearStatusValid, S::ShowResultBox}; break;
     case K::ReadAllStatus:
-        more = {S::ClearWatch, S::ClearStatusValid, S::ViewWatchingOff, S::CurrentDeviceOffline,
+        more = {S::ClearWatch, S::ClearStatusValid, S::ViewWatchingOff, S::AllDevicesOffline,
                 S::ShowMonitorFailedBox};
         break;
     case K::OnceReadAllPlcConnect: break;

@@ -22,7 +22,7 @@ enum class CommandDoneStep {
     SelectOverviewPage,      // WM_SELECT_PAGE (0) when the selected page is not 0
     AskReadAllParams,        // string 10421; Yes posts WM_RUN_PROGRESS_DIALOG (4)
     DeviceOffline,           // the command's device
-    CurrentDeviceOffline,    // g_pCurDevice, when set
+    AllDevicesOffline,       // every device of the project: a failed cycle knows no device's values
     ClearStatusValid,
     ClearWatch,              // the command pool's watch flag
     ShowResultBox,           // string 34664 + result with the COM number

@@ -36,6 +36,17 @@ bool EnsureSerialPort(QWidget* parent)
     return false;
 }
 
+// Asks before a device is deleted (default No); monitoring, which the deletion ends, is named.
+bool ConfirmDeleteDevice(QWidget* parent, const CDevice& device)
+{
+    QString text = QStringLiteral("确定删除设备“%1”吗？").arg(QString::fromStdString(device.GetShowName()));
+    if (GetSerialCommandPool().IsWatchEnabled()) {
+        text = QStringLiteral("删除设备将停止监控。") + text;
+    }
+    return ShowMessageBox({parent, text, LoadQString(10021), MessageIcon::Question, MessageButtons::YesNo, IDNO}) ==
+           IDYES;
+}
+
 // Whether a worker may be reading the device records: monitoring, a queued or running
 // command, or the logging worker (which stays on after a failed monitoring cycle).
 bool AreDeviceRecordsInUse()
@@ -53,6 +64,9 @@ void CMainFrame::OnDeleteDevice()
         return;
     }
     if (g_pCurDevice) {
+        if (!ConfirmDeleteDevice(this, *g_pCurDevice)) {
+            return;
+        }
         StopMonitoringForDeviceChange();
         overview->RemoveDeviceTiles(g_pCurDevice.get());
         g_Project.RemoveDevice(g_pCurDevice.get());
@@ -64,8 +78,9 @@ void CMainFrame::OnDeleteDevice()
     } else {
         g_pCurDevice = g_Project.GetDevice(0);
         // The view makes the first channel current and shows it on the channel page, which
-        // so leaves the deleted device's records.
+        // so leaves the deleted device's records; the overview shows the remaining tiles.
         m_pChartView->OnSetCurrentChannel(g_pCurDevice, FirstChannelOf(g_pCurDevice));
+        m_pChartView->ShowAllDevices();
     }
     RefreshTree();
     UpdateStatusBar();

@@ -3,11 +3,13 @@
 #include "comm/SerialCommandPool.h"
 #include "dialogs/CurrentSelection.h"
 #include "dialogs/DlgParam.h"
+#include "dialogs/DlgScroll.h"
 #include "framework/MessageBox.h"
 #include "framework/Messages.h"
 #include "framework/StringTable.h"
 #include "framework/WindowMessage.h"
 #include "model/Device.h"
+#include "model/Project.h"
 #include "model/SerialSettings.h"
 #include "shell/ChartView.h"
 #include "shell/ChartViewMessages.h"
@@ -88,9 +90,12 @@ int CMainFrame::OnSerialCommandDone(CSerialCommandBase* command, COMM_RESULT res
                 device->m_bOnline = false;
             }
             break;
-        case CommandDoneStep::CurrentDeviceOffline:
-            if (g_pCurDevice) {
-                g_pCurDevice->m_bOnline = false;
+        case CommandDoneStep::AllDevicesOffline:
+            for (const auto& each : g_Project.Devices()) {
+                each->m_bOnline = false;
+            }
+            if (CDlgScroll* overview = OverviewPageOf(m_pChartView)) {
+                overview->RefreshTiles();
             }
             break;
         case CommandDoneStep::ClearStatusValid: pool.SetStatusValid(false); break;

@@ -46,8 +46,9 @@ TEST_P(ScanTest, ReadsTheMainUnitsTable)
 INSTANTIATE_TEST_SUITE_P(
     Tables, ScanTest,
     ::testing::Values(ScanCase{"Empty", {"--devices", "0"}, COMM_OK, 1, 0},
-                      // More devices than one bulk reply can serve are still built.
-                      ScanCase{"MoreThanTheBulkReplyServes", {"--devices", "22"}, COMM_OK, 1 + 22 * 3, 22},
+                      ScanCase{"Fifteen", {"--devices", "15"}, COMM_OK, 1 + 15 * 3, 15},
+                      // A 16th device would share the main unit's own register block.
+                      ScanCase{"Sixteen", {"--devices", "16"}, COMM_READ_ERROR, 1, 0},
                       ScanCase{"CountUnanswered", {"--fault", "silence"}, COMM_READ_ERROR, 1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -69,33 +70,26 @@ TEST_F(DeviceOpsTest, ScanBuildsDevicesWithAtLeastTwoChannels)
     EXPECT_EQ(device->m_nLastResult, 0);  // the simulator's third word
 }
 
-// A count the table cannot hold (its entries would run past address 0xFFFF, or its sign bit
-// is set) is refused before any entry is read.
-TEST_F(DeviceOpsTest, ScanRefusesACountTheTableCannotHold)
+// A count the bus cannot serve (above 15, or its sign bit set) is refused before any entry
+// is read: the project keeps its devices.
+TEST_F(DeviceOpsTest, RefusedScanLeavesTheProject)
 {
     LibmodbusSlave mainUnit(kMainUnitStation);
     MapComPort(SimBus::kDefaultComNumber, mainUnit.PortPath());
     g_SerialPortNumber = SimBus::kDefaultComNumber;
     ASSERT_EQ(OpenSharedComPort(), COMM_OK);
-    for (uint16_t count : {uint16_t{21846}, uint16_t{0x8000}}) {
+    auto kept = project.AddDevice(2, 4);
+    g_Project.m_nTableSize = 2;
+    for (uint16_t count : {uint16_t{16}, uint16_t{21845}, uint16_t{0x8000}}) {
         mainUnit.Registers()[0] = count;
         mainUnit.Registers()[1] = 0xFFFF;  // a first entry the scan must not reach
-        EXPECT_EQ(ScanMainDevices(), COMM_READ_ERROR) << count;
-        EXPECT_EQ(g_Project.DeviceCount(), 0u);
+        int tableCount = 0;
+        EXPECT_EQ(ScanMainDevices(&tableCount), COMM_READ_ERROR) << count;
+        EXPECT_EQ(tableCount, static_cast<int16_t>(count));
+        EXPECT_EQ(g_Project.Devices(), std::vector<std::shared_ptr<CDevice>>{kept});
+        EXPECT_EQ(g_Project.m_nTableSize, 2);
     }
     CloseSharedComPort();
-}
-
-// 22 devices need a bulk reply of 1061 bytes, beyond the 1024 the receive buffer keeps.
-TEST_F(DeviceOpsTest, BulkCycleOfMoreThan21DevicesTimesOut)
-{
-    SimBus bus({"--devices", "22"});
-    ASSERT_EQ(bus.OpenPort(), COMM_OK);
-    ASSERT_EQ(ScanMainDevices(), COMM_OK);
-    ASSERT_EQ(g_Project.DeviceCount(), 22u);
-
-    EXPECT_EQ(ReadAllStatusCycle(), COMM_TIMEOUT);
-    EXPECT_FALSE(pool.IsStatusValid());
 }
 
 TEST_F(DeviceOpsTest, DeviceReadsStoreEveryChannel)
@@ -199,10 +193,59 @@ TEST_F(DeviceOpsTest, BulkCycleStoresTheBlocksOfOnlineDevices)
     EXPECT_EQ(third->m_channels[1].m_wStatusLow, 0x01);
 }
 
+// Each device takes the block of its own place in the main unit's table, whatever its place
+// in the project: after a table gap, after a deletion, and in a project opened from a file,
+// whose table size is read from the main unit before the first cycle.
+TEST_F(DeviceOpsTest, BulkCycleFollowsTheMainUnitsTable)
+{
+    SimBus bus({"--devices", "3", "--channels", "8,0,4", "--frozen"});
+    bus.Expect("set 1 0 111");
+    bus.Expect("set 3 3 333");
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+    ASSERT_EQ(ScanMainDevices(), COMM_OK);
+    ASSERT_EQ(g_Project.DeviceCount(), 2u);
+    const auto scanned = g_Project.Devices();
+    for (const auto& device : scanned) {
+        device->m_bOnline = true;
+    }
+
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_EQ(scanned[0]->m_channels[0].m_nPV, 111);
+    EXPECT_EQ(scanned[1]->m_nDeviceId, 3);
+    EXPECT_EQ(scanned[1]->m_channels[3].m_nPV, 333);
+
+    // The first device deleted, the project reopened: the size of the table is unknown.
+    g_Project.ClearDevices();
+    g_Project.AddDevice(scanned[1]);
+    bus.Expect("set 3 3 334");
+    const int before = bus.RequestCount();
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_EQ(bus.RequestCount(), before + 2);
+    EXPECT_EQ(g_Project.m_nTableSize, 3);
+    EXPECT_EQ(scanned[1]->m_channels[3].m_nPV, 334);
+    EXPECT_TRUE(scanned[1]->m_bOnline);
+}
+
+// A device whose number lies past the reply's blocks is not given another's values.
+TEST_F(DeviceOpsTest, DevicePastTheTableGoesOffline)
+{
+    SimBus bus({"--devices", "2", "--channels", "2", "--frozen"});
+    auto first = project.AddDevice(1, 2);
+    auto beyond = project.AddDevice(3, 2);
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_TRUE(first->m_bOnline);
+    EXPECT_NE(first->m_channels[0].m_nPV, 0);
+    EXPECT_FALSE(beyond->m_bOnline);
+    EXPECT_EQ(beyond->m_channels[0].m_nPV, 0);
+}
+
 TEST_F(DeviceOpsTest, FailedBulkCycleClearsStatusValid)
 {
     SimBus bus({"--devices", "1", "--fault", "badfunc"});
     project.AddDevice(1, 2);
+    g_Project.m_nTableSize = 1;
     ASSERT_EQ(bus.OpenPort(), COMM_OK);
     pool.SetStatusValid(true);
 

@@ -115,11 +115,12 @@ TEST(ModbusMaster, FaultsGiveTheirResults)
         {"crc", false, COMM_CRC_ERROR, 0},
         {"short", false, COMM_TIMEOUT, 500},
         {"long", false, COMM_TIMEOUT, 500},
-        {"silence", false, COMM_TIMEOUT, 500},
+        // Nothing heard: the line is waited out for one more time-out.
+        {"silence", false, COMM_TIMEOUT, 1000},
         {"garbage", false, COMM_TIMEOUT, 500},
         {"exception", false, COMM_TIMEOUT, 500},
         {"split", false, COMM_OK, 0},
-        {"badfunc", false, COMM_OK, 0},  // only length and CRC are checked on a read
+        {"badfunc", false, COMM_READ_ERROR, 0},  // the answer to another request
         {"badfunc", true, COMM_READ_ERROR, 0},
         {"crc", true, COMM_CRC_ERROR, 0},
         {"short", true, COMM_TIMEOUT, 1000},
@@ -139,6 +140,24 @@ TEST(ModbusMaster, FaultsGiveTheirResults)
     // The next exchange is clean again.
     uint16_t value = 0;
     EXPECT_EQ(ModbusReadRegisters(1, 0, 1, &value), COMM_OK);
+}
+
+// A reply that comes after its request timed out is waited out, not taken for the answer to
+// the next request of the same station, function and length.
+TEST(ModbusMaster, LateReplyIsNeverTheNextRequestsAnswer)
+{
+    SimBus bus({"--devices", "2", "--frozen"});
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+    bus.Expect("set 1 0 111");
+    bus.Expect("set 1 8 222");
+    bus.Expect("fault late");
+    uint16_t pv[8] = {};
+    uint16_t sv[8] = {};
+    EXPECT_EQ(ModbusReadRegisters(1, 0x0100, 8, pv), COMM_TIMEOUT);
+    ASSERT_EQ(ModbusReadRegisters(1, 0x0108, 8, sv), COMM_OK);
+    EXPECT_EQ(sv[0], 222);
+    ASSERT_EQ(ModbusReadRegisters(1, 0x0100, 8, pv), COMM_OK);
+    EXPECT_EQ(pv[0], 111);
 }
 
 TEST(ModbusMaster, DeviceThatStopsAnsweringTimesOut)

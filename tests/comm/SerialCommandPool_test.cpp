@@ -375,9 +375,9 @@ TEST_F(SerialCommandPoolTest, StopDuringMonitoringCyclesReturnsWithinTheBound)
 // cuts the pending reply wait short, and every wait after it.
 TEST_F(SerialCommandPoolTest, StopDoesNotWaitForPendingReplies)
 {
-    SimBus bus({"--devices", "21", "--fault", "silence:1000"});
+    SimBus bus({"--devices", "15", "--fault", "silence:1000"});
     UseBus(bus);
-    for (uint32_t number = 1; number <= 21; ++number) {
+    for (uint32_t number = 1; number <= 15; ++number) {
         project.AddDevice(number, 8);
     }
     pool.Start();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -117,9 +118,6 @@ TEST(ProjectFile, RoundTripKeepsDevicesAndParameterTables)
         EXPECT_EQ(b.m_nSVAddr, a.m_nSVAddr);
         EXPECT_EQ(b.m_nDptAddr, a.m_nDptAddr);
         EXPECT_EQ(b.m_nStatusAddr, a.m_nStatusAddr);
-        // The device number a scan gives the device in that place; the base stays 0.
-        EXPECT_EQ(b.m_nDeviceId, static_cast<int>(i + 1));
-        EXPECT_EQ(b.m_nAddrBase, 0);
         for (uint32_t k = 0; k < kMaxChannels; ++k) {
             // Channel reads its count as used, as the file's Channel element says.
             EXPECT_EQ(b.m_bChannelUsed[k], k < a.m_nChannelCount) << i << k;
@@ -128,6 +126,47 @@ TEST(ProjectFile, RoundTripKeepsDevicesAndParameterTables)
                 ExpectSameItem(b.m_channels[k].m_wordItems[p], a.m_channels[k].m_wordItems[p]);
             }
         }
+    }
+}
+
+// Each device comes back under the number its scan gave it, told by the register base of its
+// stored addresses: with a gap in the main unit's table, after a deletion, with 15 devices.
+// Addresses without a base leave the number to the device's place.
+TEST(ProjectFile, DeviceNumbersSurviveSaveAndOpen)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> numbers;  // 0: addresses without a register base
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"table gap", {1, 3}, {1, 3}},
+        {"first deleted", {2, 3}, {2, 3}},
+        {"fifteen", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+        {"no base", {4, 0}, {4, 2}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        CProject saved;
+        for (int number : c.numbers) {
+            auto device = MakeSmallDevice();
+            const uint16_t base = static_cast<uint16_t>(number << 8);
+            device->m_nPVAddr = base;
+            device->m_nSVAddr = static_cast<uint16_t>(base + 0x08);
+            device->m_nDptAddr = base + 0x10;
+            device->m_nStatusAddr = static_cast<uint16_t>(base + 0x18);
+            saved.AddDevice(device);
+        }
+        ASSERT_TRUE(SaveProjectFile(dir.File("p.tvn"), &saved)) << c.name;
+        CProject loaded;
+        ASSERT_EQ(OpenFile(loaded, dir.File("p.tvn")), kProjectOpenOk) << c.name;
+        std::vector<int> numbers;
+        for (const auto& device : loaded.Devices()) {
+            numbers.push_back(device->m_nDeviceId);
+            EXPECT_EQ(device->m_nAddrBase, device->m_nPVAddr) << c.name;
+        }
+        EXPECT_EQ(numbers, c.expected) << c.name;
     }
 }
 

@@ -87,7 +87,9 @@ TEST_F(CommandDoneTest, EveryReportShowsTheHeldOnlineAndLinkStates)
                 Report(MakeCommand(kind), result);
                 DeliverPosted();
                 const std::string which = std::to_string(static_cast<int>(kind)) + "/" + std::to_string(result);
-                EXPECT_EQ(DeviceNodeText(0), online ? QStringLiteral("1:炉1  (在线)") : QStringLiteral("1:炉1  (未联机)"))
+                // A failed cycle knows no device's values: every device goes offline.
+                const bool deviceOnline = online && !(kind == K::ReadAllStatus && result != COMM_OK);
+                EXPECT_EQ(DeviceNodeText(0), deviceOnline ? QStringLiteral("1:炉1  (在线)") : QStringLiteral("1:炉1  (未联机)"))
                     << which;
                 EXPECT_EQ(frame->StatusPaneText(3), online ? QStringLiteral(" 已联机 ") : QStringLiteral(" 未联机 "))
                     << which;
@@ -129,13 +131,14 @@ TEST_F(CommandDoneTest, FailuresAreToldOnceOrShownInTheTree)
         ASSERT_EQ(boxes.size(), 1u) << which;
         EXPECT_EQ(boxes[0].text, c.box) << which;
         EXPECT_EQ(boxes[0].caption, QStringLiteral("提示")) << which;
-        EXPECT_EQ(device->m_bOnline, !c.withDevice) << which;
+        EXPECT_EQ(device->m_bOnline, !c.withDevice && c.kind != K::ReadAllStatus) << which;
     }
 }
 
-TEST_F(CommandDoneTest, FailedMonitoringCycleStopsMonitoringAndShowsTheCurrentDeviceOffline)
+TEST_F(CommandDoneTest, FailedMonitoringCycleStopsMonitoringAndShowsEveryDeviceOffline)
 {
     g_pCurDevice = AddProjectDevice(1, 2, true);
+    auto other = AddProjectDevice(2, 2, true);
     frame->GetClassView()->RefreshTree();
     view->SetWatching(true);
     GetSerialCommandPool().SetWatchEnabled(true);
@@ -145,6 +148,7 @@ TEST_F(CommandDoneTest, FailedMonitoringCycleStopsMonitoringAndShowsTheCurrentDe
     SetMessageBoxHandler([this](const MessageBoxRequest& request) {
         boxes.push_back({request.text, request.caption});
         EXPECT_EQ(DeviceNodeText(0), QStringLiteral("1:设备1  (未联机)"));
+        EXPECT_EQ(DeviceNodeText(1), QStringLiteral("2:设备2  (未联机)"));
         return IDOK;
     });
     GetSerialCommandPool().SetLinkOnline(false);
@@ -153,6 +157,7 @@ TEST_F(CommandDoneTest, FailedMonitoringCycleStopsMonitoringAndShowsTheCurrentDe
     EXPECT_FALSE(view->IsWatching());
     EXPECT_FALSE(GetSerialCommandPool().IsWatchEnabled());
     EXPECT_FALSE(g_pCurDevice->m_bOnline);
+    EXPECT_FALSE(other->m_bOnline);
     EXPECT_EQ(frame->StatusPaneText(3), QStringLiteral(" 未联机 "));
 }
 

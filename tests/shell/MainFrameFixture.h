@@ -19,6 +19,8 @@
 struct ShownBox {
     QString text;
     QString caption;
+    MessageIcon icon = MessageIcon::None;
+    int defaultButton = 0;
 };
 
 // The main frame with a real view and real pages (without the start-up of workers). Boxes,

@@ -296,6 +296,7 @@ TEST_F(MainFrameTest, DeletingTheOnlyDeviceUnloadsTheProject)
     auto device = AddProjectDevice(1, 2, true);
     view->OnRebuildOverview();
     g_pCurDevice = device;
+    answer = IDYES;
     frame->OnDeleteDevice();
     EXPECT_EQ(g_Project.DeviceCount(), 0u);
     EXPECT_FALSE(g_Project.m_bLoaded);
@@ -313,11 +314,23 @@ TEST_F(MainFrameTest, DeletingADeviceMakesTheFirstOneCurrent)
     view->OnRebuildOverview();
     g_pCurDevice = second;
     g_pCurChannel = {second, 1};
+    view->OnSetCurrentDevice(second);  // the overview shows the device's tiles only
+
+    frame->OnDeleteDevice();  // answered No
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("提示"));
+    EXPECT_EQ(boxes[0].icon, MessageIcon::Question);
+    EXPECT_EQ(boxes[0].defaultButton, IDNO);
+    EXPECT_EQ(g_Project.DeviceCount(), 2u);
+    EXPECT_EQ(g_pCurDevice, second);
+
+    answer = IDYES;
     frame->OnDeleteDevice();
     EXPECT_EQ(g_pCurDevice, first);
     EXPECT_EQ(g_pCurChannel.device, first);
     EXPECT_EQ(g_pCurChannel.index, 0u);
     EXPECT_EQ(g_AllLedTiles.size(), 2u);
+    EXPECT_EQ(g_ShownLedTiles.size(), 2u);
     EXPECT_TRUE(g_Project.m_bModified);
 }
 
@@ -329,7 +342,10 @@ TEST_F(MainFrameTest, DeletingADeviceWhileMonitoringStopsMonitoringFirst)
     view->OnRebuildOverview();
     GetSerialCommandPool().SetWatchEnabled(true);
     view->SetWatching(true);
+    answer = IDYES;
     frame->OnDeleteDevice();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("删除设备将停止监控。"))) << boxes[0].text.toStdString();
     EXPECT_FALSE(GetSerialCommandPool().IsWatchEnabled());
     EXPECT_FALSE(view->IsWatching());
     EXPECT_EQ(g_Project.DeviceCount(), 1u);

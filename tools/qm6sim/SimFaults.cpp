@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, SimFault>, 8> kNames = {{
+constexpr std::array<std::pair<std::string_view, SimFault>, 9> kNames = {{
     {"crc", SimFault::BadCrc},
     {"short", SimFault::Short},
     {"long", SimFault::Long},
@@ -16,6 +16,7 @@ constexpr std::array<std::pair<std::string_view, SimFault>, 8> kNames = {{
     {"exception", SimFault::Exception},
     {"split", SimFault::Split},
     {"badfunc", SimFault::BadFunction},
+    {"late", SimFault::Late},
 }};
 
 }  // namespace
@@ -53,6 +54,7 @@ std::vector<std::vector<uint8_t>> ApplySimFault(SimFault fault, const std::vecto
     std::vector<uint8_t> frame = reply;
     switch (fault) {
     case SimFault::None:
+    case SimFault::Late:
         break;
     case SimFault::BadCrc:
         frame.back() ^= 0x5A;

@@ -15,7 +15,11 @@ enum class SimFault {
     Exception,    // "exception": a Modbus exception reply (code 02) instead
     Split,        // "split": the reply comes in two pieces 20 ms apart (still valid)
     BadFunction,  // "badfunc": the function byte is changed, the CRC fits the changed frame
+    Late,         // "late": the reply comes 700 ms late, after a register read's time-out
 };
+
+// How late a "late" reply comes.
+constexpr int kLateReplyMs = 700;
 
 // The fault of a name above; false for an unknown name.
 bool ParseSimFault(std::string_view name, SimFault& fault);

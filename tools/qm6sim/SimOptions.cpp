@@ -53,7 +53,7 @@ const char* SimUsage()
     return "usage: qm6sim [options]\n"
            "A simulated QM-6 main unit (station 1) with its devices on a pseudo-terminal.\n"
            "Prints \"pty <path>\", then the TERVANA_COM_MAP line when --com is given, then \"ready\".\n"
-           "  --devices N        devices in the main unit's table (default 2, at most 255)\n"
+           "  --devices N        devices in the main unit's table (default 2, at most 21845)\n"
            "Lists give one value per device, the last one holding for the rest:\n"
            "  --channels C[,C..] channel counts, 0..8 (default 8)\n"
            "  --model M[,M..]    model codes (default 0x0608)\n"
@@ -68,7 +68,7 @@ const char* SimUsage()
            "  --fault NAME[:K]   put a fault on the next K replies (default 1); may repeat\n"
            "  --no-control       do not read standard input; run until SIGTERM (for running in the background)\n"
            "  --silent D         device D (1-based) does not answer\n"
-           "Faults: crc short long silence garbage exception split badfunc.\n"
+           "Faults: crc short long silence garbage exception split badfunc late (700 ms).\n"
            "Control commands on standard input, one per line, each answered by a line \"ok ...\"\n"
            "or \"error ...\" on standard output:\n"
            "  fault NAME [K]     fault on the next K replies\n"
@@ -104,7 +104,8 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& options, std::string& er
         }
         ++i;
         if (option == "--devices") {
-            ok = ParseNumber(value, 0, 255, number);
+            // The most entries the table's 16-bit addresses 3i + 1 .. 3i + 3 can hold.
+            ok = ParseNumber(value, 0, 21845, number);
             options.devices = static_cast<int>(number);
         } else if (option == "--channels") {
             ok = ParseNumberList(value, 0, 8, options.channels);

@@ -79,7 +79,11 @@ void SimServer::ServeFrame(const std::vector<uint8_t>& request, double arrivedAt
     if (reply.empty()) {
         return;
     }
-    const auto pieces = ApplySimFault(m_faults.Take(), reply);
+    const SimFault fault = m_faults.Take();
+    const auto pieces = ApplySimFault(fault, reply);
+    if (fault == SimFault::Late) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kLateReplyMs));
+    }
     if (m_options.baudRate > 0) {
         // The request's and the reply's time on the wire.
         const double wire =
