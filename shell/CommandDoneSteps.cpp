@@ -11,7 +11,7 @@ std::vector<S> SuccessSteps(K kind)
     std::vector<S> more;
     switch (kind) {
     case K::GetMainAllDevice:
-        more = {S::PostRebuildOverview, S::PostResetOverview};
+        more = {S::ShowScannedProject, S::PostRebuildOverview, S::PostResetOverview};
         break;
     case K::ReadAllReg: more = {S::PostSetCurrentChannel}; break;
     case K::ReadSinglePlcStatus:
@@ -27,7 +27,7 @@ std::vector<S> SuccessSteps(K kind)
     return steps;
 }
 
-std::vector<S> FailureSteps(K kind, COMM_RESULT result, bool hasDevice)
+std::vector<S> FailureSteps(K kind, COMM_RESULT result, bool hasDevice, bool tableRefused)
 {
     std::vector<S> steps;
     if (result == COMM_PORT_NOT_OPEN) {
@@ -38,7 +38,9 @@ std::vector<S> FailureSteps(K kind, COMM_RESULT result, bool hasDevice)
     }
     std::vector<S> more;
     switch (kind) {
-    case K::GetMainAllDevice: more = {S::ClearStatusValid, S::ShowResultBox}; break;
+    case K::GetMainAllDevice:
+        more = {S::ClearStatusValid, tableRefused ? S::ShowTableRefusedBox : S::ShowResultBox};
+        break;
     case K::ReadAllStatus:
         more = {S::ClearWatch, S::ClearStatusValid, S::ViewWatchingOff, S::AllDevicesOffline,
                 S::ShowMonitorFailedBox};
@@ -61,7 +63,8 @@ std::vector<S> FailureSteps(K kind, COMM_RESULT result, bool hasDevice)
 
 }  // namespace
 
-std::vector<CommandDoneStep> CommandDoneSteps(SerialCommandKind kind, COMM_RESULT result, bool hasDevice)
+std::vector<CommandDoneStep> CommandDoneSteps(SerialCommandKind kind, COMM_RESULT result, bool hasDevice,
+                                              bool tableRefused)
 {
-    return result == COMM_OK ? SuccessSteps(kind) : FailureSteps(kind, result, hasDevice);
+    return result == COMM_OK ? SuccessSteps(kind) : FailureSteps(kind, result, hasDevice, tableRefused);
 }

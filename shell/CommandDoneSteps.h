@@ -9,6 +9,7 @@
 // status bar, so no step does that.
 enum class CommandDoneStep {
     ShowCycleTitle,          // title := string 35009 with the last monitoring cycle
+    ShowScannedProject,      // pages cleared of the devices the scan replaced, tree rebuilt
     PostRebuildOverview,     // WM_REBUILD_OVERVIEW to the view
     PostResetOverview,       // WM_RESET_OVERVIEW
     PostSetCurrentChannel,   // WM_SET_CURRENT_CHANNEL (command's device, default channel)
@@ -27,6 +28,9 @@ enum class CommandDoneStep {
     ClearWatch,              // the command pool's watch flag
     ShowResultBox,           // string 34664 + result with the COM number
     ShowMonitorFailedBox,    // string 35000 with the COM number
+    ShowTableRefusedBox,     // the main unit's table count and the most devices served
 };
 
-std::vector<CommandDoneStep> CommandDoneSteps(SerialCommandKind kind, COMM_RESULT result, bool hasDevice);
+// `tableRefused`: a scan found a table count the bus cannot serve.
+std::vector<CommandDoneStep> CommandDoneSteps(SerialCommandKind kind, COMM_RESULT result, bool hasDevice,
+                                              bool tableRefused = false);

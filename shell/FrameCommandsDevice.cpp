@@ -158,13 +158,11 @@ void CMainFrame::OnGetModel()
 
 void CMainFrame::ScanDevices()
 {
-    // The port is known before anything is cleared, so a cancelled choice keeps the devices.
-    if (EnsureSerialPort(this)) {
+    // The project stays until a scan has read the main unit's table in full: its report
+    // puts the new devices on the pages.
+    const bool mayReplace = !(g_Project.m_bLoaded && g_Project.m_bModified) || AskToSaveProject();
+    if (mayReplace && EnsureSerialPort(this)) {
         StopMonitoringForDeviceChange();
-        g_Project.ClearDevices();
-        if (m_pChartView != nullptr) {
-            m_pChartView->ClearPagesForScan();
-        }
         GetSerialCommandPool().QueueGetMainAllDevice();
     }
     ShowHeldState();

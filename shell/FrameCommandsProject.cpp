@@ -16,18 +16,23 @@ void CMainFrame::ClearProject()
     g_Project.NewProject();
 }
 
-bool CMainFrame::AskToDiscardProject()
+bool CMainFrame::AskToSaveProject()
 {
-    if (!g_Project.m_bLoaded) {
-        return true;
-    }
     const int answer = ShowAppMessageBox(LoadQString(10440), MessageIcon::Question, MessageButtons::YesNoCancel);
     if (answer != IDYES && answer != IDNO) {
         return false;
     }
     // A save that is cancelled or fails keeps the project: nothing is discarded unsaved
     // after the user asked to save it.
-    if (answer == IDYES && !SaveProject()) {
+    return answer == IDNO || SaveProject();
+}
+
+bool CMainFrame::AskToDiscardProject()
+{
+    if (!g_Project.m_bLoaded) {
+        return true;
+    }
+    if (!AskToSaveProject()) {
         return false;
     }
     StopMonitoringForDeviceChange();

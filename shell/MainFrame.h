@@ -122,6 +122,9 @@ private:
     void LoadPlcCatalog();
     // Saves the project, asking for a path when it has none; false when cancelled or failed.
     bool SaveProject();
+    // The save question (string 10440) before the project is replaced: true when it may go,
+    // saved or not as the user chose; false when it stays.
+    bool AskToSaveProject();
     // The discard question of New and Open; false when the project stays.
     bool AskToDiscardProject();
     // Commands that delete device records end monitoring first, so that no cycle or logging

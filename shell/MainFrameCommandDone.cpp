@@ -1,6 +1,8 @@
 #include "shell/MainFrame.h"
 
+#include "comm/DeviceOps.h"
 #include "comm/SerialCommandPool.h"
+#include "comm/SerialCommands.h"
 #include "dialogs/CurrentSelection.h"
 #include "dialogs/DlgParam.h"
 #include "dialogs/DlgScroll.h"
@@ -33,6 +35,16 @@ ChannelRef CommandChannel(const CSerialCommandBase& command)
     return {};
 }
 
+// The table count of a scan that found more devices than the bus can serve; -1 otherwise.
+int RefusedTableCount(const CSerialCommandBase& command)
+{
+    const auto* scan = dynamic_cast<const CSerialCommandGetMainAllDevice*>(&command);
+    if (scan == nullptr || scan->m_nTableCount == -1 || IsServableTableCount(scan->m_nTableCount)) {
+        return -1;
+    }
+    return scan->m_nTableCount;
+}
+
 }  // namespace
 
 int CMainFrame::OnSerialCommandDone(CSerialCommandBase* command, COMM_RESULT result)
@@ -50,8 +62,13 @@ int CMainFrame::OnSerialCommandDone(CSerialCommandBase* command, COMM_RESULT res
     }
     CSerialCommandPool& pool = GetSerialCommandPool();
     const std::shared_ptr<CDevice>& device = command->m_pDevice;
-    for (CommandDoneStep step : CommandDoneSteps(command->Kind(), result, device != nullptr)) {
+    const int refusedCount = RefusedTableCount(*command);
+    for (CommandDoneStep step : CommandDoneSteps(command->Kind(), result, device != nullptr, refusedCount != -1)) {
         switch (step) {
+        case CommandDoneStep::ShowScannedProject:
+            m_pChartView->ClearPagesForScan();
+            RefreshTree();
+            break;
         case CommandDoneStep::ShowCycleTitle:
             setWindowTitle(QString::asprintf(LoadString(35009).c_str(), LoadString(10022).c_str(),
                                              static_cast<unsigned>(pool.GetWatchCycleMs())));
@@ -104,6 +121,14 @@ int CMainFrame::OnSerialCommandDone(CSerialCommandBase* command, COMM_RESULT res
             ShowHeldState();
             ShowPromptBox(this, QString::fromStdString(FormatCommResult(result, g_SerialPortNumber)),
                           MessageIcon::Information);
+            break;
+        case CommandDoneStep::ShowTableRefusedBox:
+            ShowHeldState();
+            ShowPromptBox(this,
+                          QStringLiteral("主机设备表列出 %1 台设备，本程序最多支持 %2 台，设备未改变！")
+                              .arg(refusedCount)
+                              .arg(kMaxTableDevices),
+                          MessageIcon::Error);
             break;
         case CommandDoneStep::ShowMonitorFailedBox:
             ShowHeldState();

@@ -351,9 +351,9 @@ TEST_F(MainFrameTest, DeletingADeviceWhileMonitoringStopsMonitoringFirst)
     EXPECT_EQ(g_Project.DeviceCount(), 1u);
 }
 
-// The pane's scan checks the port before it clears anything, ends monitoring before it
-// deletes the devices, and the tree shows the outcome either way.
-TEST_F(MainFrameTest, ScanClearsTheProjectOnlyOnceAPortIsKnown)
+// The pane's scan asks to save a modified project and needs a port; it ends monitoring and
+// leaves the devices to the scan's report, so a scan that fails keeps them.
+TEST_F(MainFrameTest, ScanKeepsTheProjectUntilItsReport)
 {
     g_Project.m_bLoaded = true;
     g_pCurDevice = AddProjectDevice(1, 2, true, "炉1");
@@ -370,15 +370,22 @@ TEST_F(MainFrameTest, ScanClearsTheProjectOnlyOnceAPortIsKnown)
     EXPECT_EQ(root->child(1)->text(0), QStringLiteral("1:炉1  (在线)"));
 
     g_SerialPortNumber = 3;
+    g_Project.m_bModified = true;
+    boxes.clear();
+    answer = IDCANCEL;
+    frame->ScanDevices();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.left(8), QStringLiteral("当前已经包含工程"));
+    EXPECT_EQ(GetSerialCommandPool().QueuedCommandCount(), 0u);
+
+    answer = IDNO;
     GetSerialCommandPool().SetWatchEnabled(true);
     view->SetWatching(true);
     frame->ScanDevices();
     EXPECT_FALSE(GetSerialCommandPool().IsWatchEnabled());
     EXPECT_FALSE(view->IsWatching());
-    EXPECT_EQ(g_Project.DeviceCount(), 0u);
-    EXPECT_EQ(g_pCurDevice, nullptr);
-    EXPECT_TRUE(g_AllLedTiles.empty());
-    EXPECT_EQ(frame->GetClassView()->RootItem()->childCount(), 1);
+    EXPECT_EQ(g_Project.DeviceCount(), 1u);
+    EXPECT_EQ(g_AllLedTiles.size(), 2u);
     ASSERT_EQ(GetSerialCommandPool().QueuedCommandCount(), 1u);
     EXPECT_EQ(GetSerialCommandPool().PeekSerialCommand()->Kind(), SerialCommandKind::GetMainAllDevice);
 }
