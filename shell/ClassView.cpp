@@ -303,7 +303,7 @@ void CClassView::OnScanDevices()
 void CClassView::OnConnectAll()
 {
     if (g_Project.DeviceCount() > 0) {
-        GetSerialCommandPool().QueueOnceReadAllPlcConnect();
+        m_host->ConnectAllDevices();
     }
 }
 

@@ -20,8 +20,6 @@
 
 namespace {
 
-const QString kDeviceOffline = QStringLiteral("当前设备未联机，请先联机！");
-
 // A COM port is known, or the user chooses one now; false (after "串口错误！") otherwise.
 bool EnsureSerialPort(QWidget* parent)
 {
@@ -86,6 +84,11 @@ void CMainFrame::OnDeleteDevice()
     UpdateStatusBar();
     g_Project.m_bModified = true;
     UpdateCommandStates();
+}
+
+void CMainFrame::ShowDeviceOfflineRefusal()
+{
+    ShowAppMessageBox(QStringLiteral("当前设备未联机，请先联机！"));
 }
 
 void CMainFrame::OnDeviceProperties()
@@ -173,7 +176,7 @@ void CMainFrame::OnReadDeviceParams()
     if (!g_pCurDevice) {
         ShowAppMessageBox(LoadQString(10443));
     } else if (!g_pCurDevice->m_bOnline) {
-        ShowAppMessageBox(kDeviceOffline);
+        ShowDeviceOfflineRefusal();
     } else {
         OnRunProgressDialog(CDlgProgressBar::kModeReadAllParams);
     }
@@ -184,7 +187,7 @@ void CMainFrame::OnReadChannelParams()
     if (!g_pCurDevice) {
         ShowAppMessageBox(LoadQString(10443));
     } else if (!g_pCurDevice->m_bOnline) {
-        ShowAppMessageBox(kDeviceOffline);
+        ShowDeviceOfflineRefusal();
     } else if (!g_pCurChannel) {
         ShowAppMessageBox(LoadQString(10445));
     } else {

@@ -11,11 +11,16 @@
 #include "framework/WaitCursor.h"
 #include "history/SQLTaskPool.h"
 #include "model/ChartSettings.h"
+#include "model/Project.h"
 #include "model/SerialSettings.h"
 #include "shell/ChartView.h"
 #include "shell/FrameFileDialog.h"
 #include "shell/FrameNotifyTarget.h"
 #include "shell/MainFramePages.h"
+
+#include <QLabel>
+
+#include <algorithm>
 
 void CMainFrame::StartSerialLink()
 {
@@ -45,8 +50,27 @@ void CMainFrame::StopHistoryLogging()
 
 void CMainFrame::OnStartMonitor()
 {
+    // Without a current device the start polls the online devices: with none, there is
+    // nothing to start.
+    const auto devices = g_Project.Devices();
+    const bool anyOnline = std::any_of(devices.begin(), devices.end(), [](const auto& d) { return d->m_bOnline.load(); });
+    if (!g_pCurDevice && !anyOnline) {
+        ShowDeviceOfflineRefusal();
+        return;
+    }
     StartHistoryLogging();
     GetSerialCommandPool().QueueWatchStart(g_pCurDevice);
+}
+
+void CMainFrame::ConnectAllDevices()
+{
+    GetSerialCommandPool().QueueOnceReadAllPlcConnect();
+    if (!m_connectWait) {
+        m_connectWait.emplace();
+    }
+    if (!m_statusPanes.empty()) {
+        m_statusPanes[0]->setText(QStringLiteral("正在联机，请稍候..."));
+    }
 }
 
 void CMainFrame::OnStopMonitor()

@@ -3,12 +3,14 @@
 #include "comm/CommResult.h"
 #include "shell/ChartViewHost.h"
 #include "shell/FrameCommandRules.h"
+#include "framework/WaitCursor.h"
 #include "shell/ProjectPaneHost.h"
 
 #include <QMainWindow>
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,8 @@ public:
     void StopHistoryLogging();
     // The bus scan started from the project pane.
     void ScanDevices() override;
+    // The online check of every device, with the wait shown until its report.
+    void ConnectAllDevices() override;
 
     // --- reports of the serial worker (UI thread)
     // 1 when handled, 0 when the report was ignored.
@@ -133,6 +137,8 @@ private:
     void ClearProject();
     // "当前设备处于监控模式,无法修改！" for a change refused while the workers use the records.
     void ShowMonitoringRefusal();
+    // "当前设备未联机，请先联机！" for a command that needs an online device.
+    void ShowDeviceOfflineRefusal();
     void PostToView(unsigned message, uintptr_t wParam = 0, intptr_t lParam = 0);
     void RefreshTree();
     // The tree, the status bar and the commands' enable states as the records and the
@@ -143,6 +149,7 @@ private:
     CClassView* m_pClassView = nullptr;
     QToolBar* m_pToolBar = nullptr;
     std::vector<QLabel*> m_statusPanes;
+    std::optional<WaitCursor> m_connectWait;  // while the online check of every device runs
     std::multimap<int, QAction*> m_actions;
     std::vector<std::shared_ptr<const CDevice>> m_prototypes;  // of the device dialog; nothing fills it
     std::shared_ptr<FrameNotifyTarget> m_pNotify;

@@ -62,6 +62,9 @@ int CMainFrame::OnSerialCommandDone(CSerialCommandBase* command, COMM_RESULT res
     }
     CSerialCommandPool& pool = GetSerialCommandPool();
     const std::shared_ptr<CDevice>& device = command->m_pDevice;
+    if (command->Kind() == SerialCommandKind::OnceReadAllPlcConnect) {
+        m_connectWait.reset();
+    }
     const int refusedCount = RefusedTableCount(*command);
     for (CommandDoneStep step : CommandDoneSteps(command->Kind(), result, device != nullptr, refusedCount != -1)) {
         switch (step) {

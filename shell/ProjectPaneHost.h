@@ -10,9 +10,11 @@ public:
     // The main view, or null while it does not exist.
     virtual CChartView* GetChartView() = 0;
     virtual void UpdateStatusBar() = 0;
-    // Once a serial port is known (asking for one when none is chosen), ends monitoring,
-    // deletes the project's devices and queues the bus scan; the tree shows the outcome.
+    // Once a modified project may go and a serial port is known (asking for one when none is
+    // chosen), ends monitoring and queues the bus scan, whose report replaces the devices.
     virtual void ScanDevices() = 0;
+    // Queues the online check of every device and shows the wait until it reports.
+    virtual void ConnectAllDevices() = 0;
     virtual void OnDeviceProperties() = 0;
     virtual void OnGetModel() = 0;
     virtual void OnDeleteDevice() = 0;

@@ -70,6 +70,7 @@ public:
     void UpdateStatusBar() override { calls.push_back("UpdateStatusBar"); }
     CChartView* GetChartView() override { return view; }
     void ScanDevices() override { calls.push_back("ScanDevices"); }
+    void ConnectAllDevices() override { calls.push_back("ConnectAllDevices"); }
     void OnDeviceProperties() override { calls.push_back("OnDeviceProperties"); }
     void OnGetModel() override { calls.push_back("OnGetModel"); }
     void OnDeleteDevice() override { calls.push_back("OnDeleteDevice"); }

@@ -297,19 +297,16 @@ TEST_F(ClassViewTest, DeviceAndChannelCommandsGoToTheFrame)
                                                      "OnRenameChannel", "OnReadChannelParams"}));
 }
 
-TEST_F(ClassViewTest, ConnectAllQueuesTheOnlineCheckOnlyWithDevices)
+TEST_F(ClassViewTest, ConnectAllGoesToTheFrameOnlyWithDevices)
 {
-    CSerialCommandPool& pool = GetSerialCommandPool();
-    pool.ClearSerialCommands();
     pane.RefreshTree();
     pane.OnTreeCommand(kCmdConnectAll);
-    EXPECT_EQ(pool.QueuedCommandCount(), 0u);
+    EXPECT_TRUE(frame.calls.empty());
 
     AddProjectDevice(1, 2, true);
     pane.RefreshTree();
     Menu(pane.OverviewItem(), kCmdConnectAll);
-    EXPECT_EQ(pool.QueuedCommandCount(), 1u);
-    pool.ClearSerialCommands();
+    EXPECT_EQ(frame.calls, std::vector<std::string>{"ConnectAllDevices"});
 }
 
 TEST_F(ClassViewTest, ScanFromTheOverviewMenuGoesToTheFrame)

@@ -17,6 +17,8 @@
 
 #include <QTreeWidgetItem>
 
+#include <QApplication>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -158,6 +160,32 @@ TEST_F(CommandDoneTest, FailedMonitoringCycleStopsMonitoringAndShowsEveryDeviceO
     EXPECT_FALSE(GetSerialCommandPool().IsWatchEnabled());
     EXPECT_FALSE(g_pCurDevice->m_bOnline);
     EXPECT_FALSE(other->m_bOnline);
+    EXPECT_EQ(frame->StatusPaneText(3), QStringLiteral(" 未联机 "));
+}
+
+// A scan that finds a table the bus cannot serve names its count and the limit.
+TEST_F(CommandDoneTest, RefusedTableIsNamedInItsBox)
+{
+    auto scan = std::make_shared<CSerialCommandGetMainAllDevice>();
+    scan->m_nTableCount = 16;
+    Report(scan, COMM_READ_ERROR);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("主机设备表列出 16 台设备，本程序最多支持 15 台，设备未改变！"));
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("提示"));
+}
+
+// 一键联机 shows the wait (cursor, first status pane) until its report.
+TEST_F(CommandDoneTest, OnlineCheckShowsTheWaitUntilItsReport)
+{
+    AddProjectDevice(1, 2, false);
+    frame->ConnectAllDevices();
+    EXPECT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(frame->StatusPaneText(0), QStringLiteral("正在联机，请稍候..."));
+    GetSerialCommandPool().ClearSerialCommands();
+
+    Report(MakeCommand(K::OnceReadAllPlcConnect), COMM_TIMEOUT);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(frame->StatusPaneText(0), QStringLiteral(" "));
     EXPECT_EQ(frame->StatusPaneText(3), QStringLiteral(" 未联机 "));
 }
 

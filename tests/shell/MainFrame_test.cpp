@@ -10,6 +10,7 @@
 #include "dialogs/DlgScroll.h"
 #include "dialogs/DlgSerialPortSet.h"
 #include "framework/MessageBox.h"
+#include "history/SQLTaskPool.h"
 #include "model/Project.h"
 #include "model/ProjectFile.h"
 #include "model/SerialSettings.h"
@@ -288,6 +289,20 @@ TEST_F(MainFrameTest, CloseWhileMonitoringIsRefused)
     frame->OnCloseProject();
     EXPECT_FALSE(g_Project.m_bLoaded);
     EXPECT_EQ(g_Project.DeviceCount(), 0u);
+}
+
+// Right after a scan or an open no device is current or online: the start names the cause
+// and starts nothing.
+TEST_F(MainFrameTest, StartWithNoDeviceOnlineAsksToConnectFirst)
+{
+    g_Project.m_bLoaded = true;
+    AddProjectDevice(1, 2, false);
+    g_pCurDevice = nullptr;
+    frame->OnStartMonitor();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("当前设备未联机，请先联机！"));
+    EXPECT_EQ(GetSerialCommandPool().QueuedCommandCount(), 0u);
+    EXPECT_FALSE(GetSQLTaskPool().IsRunning());
 }
 
 TEST_F(MainFrameTest, DeletingTheOnlyDeviceUnloadsTheProject)
