@@ -298,6 +298,7 @@ int OpenProjectFile(CProject* project)
     if (result == kProjectOpenOk) {
         project->RenumberDevices();
         project->m_bLoaded = true;
+        project->m_nTableSize = -1;  // the main unit tells it before the first bulk cycle
     }
     return result;
 }

@@ -28,6 +28,6 @@ bool SaveProjectFile(const std::string& path, CProject* project);
 // device stored without a base takes its place in the file's device order, from 1.
 int ReadProjectXml(CXmlDoc& doc, CProject& project);
 
-// Opens the file at the project's path; on success the devices are renumbered and the
-// project is loaded. A ProjectOpenResult.
+// Opens the file at the project's path; on success the devices are renumbered, the project
+// is loaded and the size of the main unit's table is unknown. A ProjectOpenResult.
 int OpenProjectFile(CProject* project);

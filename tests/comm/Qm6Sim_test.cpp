@@ -141,7 +141,8 @@ TEST(Qm6SimProgram, WritesTheComMapLineAndAnswersControlCommands)
 
 TEST(Qm6SimProgram, RefusesBadOptions)
 {
-    for (const char* option : {"--bogus", "--channels", "--channels 9", "--fault sparks", "--com-file x", "--silent 3"}) {
+    for (const char* option : {"--bogus", "--channels", "--channels 9", "--fault sparks", "--com-file x", "--silent 3",
+                               "--devices 21846"}) {
         SCOPED_TRACE(option);
         std::vector<std::string> args;
         for (std::istringstream words(option); !words.eof();) {
