@@ -61,6 +61,7 @@ void CMainFrame::OnOpenProject()
             return;
         }
         RefreshTree();
+        UpdateStatusBar();
     }
     if (!OpenProject(path.toStdString())) {
         ShowAppMessageBox(LoadQString(10442));
@@ -102,6 +103,7 @@ void CMainFrame::OnCloseProject()
         m_pChartView->ClearPages();
         ClearProject();
         RefreshTree();
+        UpdateStatusBar();
     }
 }
 

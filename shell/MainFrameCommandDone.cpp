@@ -14,6 +14,7 @@
 #include "shell/CommandDoneSteps.h"
 #include "shell/FrameNotifyTarget.h"
 #include "shell/MainFramePages.h"
+#include "shell/StatusBarText.h"
 
 namespace {
 
@@ -50,10 +51,9 @@ int CMainFrame::OnSerialCommandDone(CSerialCommandBase* command, COMM_RESULT res
     const std::shared_ptr<CDevice>& device = command->m_pDevice;
     for (CommandDoneStep step : CommandDoneSteps(command->Kind(), result, device != nullptr)) {
         switch (step) {
-        case CommandDoneStep::ShowCycleTitle:
-            setWindowTitle(QString::asprintf(LoadString(35009).c_str(), LoadString(10022).c_str(),
-                                             static_cast<unsigned>(pool.GetWatchCycleMs())));
-            break;
+        case CommandDoneStep::KeepCycleTime: m_titleCycleMs = pool.GetWatchCycleMs(); break;
+        case CommandDoneStep::ForgetCycleTime: m_titleCycleMs.reset(); break;
+        case CommandDoneStep::ShowCycleTitle: setWindowTitle(FrameTitleText(m_titleCycleMs)); break;
         case CommandDoneStep::PostRebuildOverview: PostToView(WM_REBUILD_OVERVIEW); break;
         case CommandDoneStep::PostResetOverview: PostToView(WM_RESET_OVERVIEW); break;
         case CommandDoneStep::PostSetCurrentChannel:
