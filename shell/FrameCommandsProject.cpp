@@ -11,6 +11,8 @@
 #include "shell/ChartView.h"
 #include "shell/FrameFileDialog.h"
 
+#include <QFileInfo>
+
 void CMainFrame::ClearProject()
 {
     g_Project.NewProject();
@@ -52,7 +54,10 @@ void CMainFrame::OnOpenProject()
     if (m_pChartView == nullptr) {
         return;
     }
-    const QString path = ChooseOpenFile(this, LoadQString(34701));
+    // The open project's folder first, else the folder of the last project chosen.
+    const std::string current = g_Project.GetPath();
+    const QString folder = current.empty() ? QString() : QFileInfo(QString::fromStdString(current)).absolutePath();
+    const QString path = ChooseOpenFile(this, LoadQString(34701), QStringLiteral("tvn"), folder);
     if (path.isEmpty()) {
         return;
     }
