@@ -155,9 +155,13 @@ TEST_F(StandardWindows, FileDialogsOpenWhereTheUserWasAndShowWholeColumns)
 
 TEST_F(StandardWindows, BoxesShowTheirWholeCaptionCentredOverTheirOwner)
 {
-    // Short texts make narrow boxes; a box without a parent belongs to the active window.
+    // Short texts make narrow boxes; a box without a parent belongs to the active window, one
+    // whose parent is a dialog that has just closed to that dialog's owner.
     owner.setCentralWidget(new QWidget);
     owner.activateWindow();
+    QDialog closed(&owner);
+    closed.show();
+    closed.accept();
     const struct {
         QWidget* parent;
         const char* caption;
@@ -166,6 +170,8 @@ TEST_F(StandardWindows, BoxesShowTheirWholeCaptionCentredOverTheirOwner)
         {&owner, "ti", "当前正在批量写入寄存器，是否强制终止？"},
         {owner.centralWidget(), "提示", "好"},
         {nullptr, "Tervana", "帮助文档未找到！"},
+        {&closed, "提示", "导出成功！"},
+        {&owner, "Tervana", "当前已经包含工程，是否保存？"},
     };
     for (const auto& c : cases) {
         ShowAndLook({c.parent, c.text, c.caption, MessageIcon::Warning, MessageButtons::Ok}, QMessageBox::Ok,
@@ -173,6 +179,9 @@ TEST_F(StandardWindows, BoxesShowTheirWholeCaptionCentredOverTheirOwner)
                         EXPECT_EQ(box.parentWidget(), &owner);
                         EXPECT_GE(box.width(), CaptionWidth(box)) << box.windowTitle().toStdString();
                         ExpectCentredOver(box, owner);
+                        const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+                        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+                            << label->text().toStdString();
                         // Qt sizes a box for its text again on every layout request.
                         QEvent relayout(QEvent::LayoutRequest);
                         QCoreApplication::sendEvent(&box, &relayout);
