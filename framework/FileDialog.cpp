@@ -14,10 +14,12 @@
 namespace {
 
 const QString kFolderSection = QStringLiteral("FileDialogFolders");
+constexpr int kTypeColumn = 2;
 constexpr int kDateColumn = 3;
 
-// Writes the modification dates in the program's locale, as the rest of its dates.
-class FileDateDelegate : public QStyledItemDelegate {
+// Writes the kinds of files in the program's language (Qt's translation lacks them) and the
+// modification dates in its locale, as the rest of its dates.
+class FileDetailsDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
@@ -25,8 +27,17 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (const auto* model = qobject_cast<const QFileSystemModel*>(index.model())) {
+        const auto* model = qobject_cast<const QFileSystemModel*>(index.model());
+        if (model == nullptr) {
+            return;
+        }
+        if (index.column() == kDateColumn) {
             option->text = QLocale().toString(model->lastModified(index), QLocale::ShortFormat);
+        } else if (index.column() == kTypeColumn) {
+            const QString suffix = model->fileInfo(index).suffix();
+            option->text = model->isDir(index) ? QStringLiteral("文件夹")
+                           : suffix.isEmpty()  ? QStringLiteral("文件")
+                                               : suffix.toUpper() + QStringLiteral(" 文件");
         }
     }
 };
@@ -43,7 +54,9 @@ void MakeColumnsReadable(QFileDialog& dialog)
     for (int column = 0; column < header->count(); ++column) {
         header->setSectionResizeMode(column, column == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
     }
-    details->setItemDelegateForColumn(kDateColumn, new FileDateDelegate(details));
+    auto* delegate = new FileDetailsDelegate(details);
+    details->setItemDelegateForColumn(kTypeColumn, delegate);
+    details->setItemDelegateForColumn(kDateColumn, delegate);
 }
 
 QString WithSuffix(const QString& path, const QString& defaultSuffix)

@@ -15,7 +15,7 @@ struct FileDialogRequest {
     QString suggestedName;
 };
 
-// Qt's own file dialog in the program's language, showing the details of the files with every
+// Qt's own file dialog in the program's language (kinds of files and dates too), showing the details of the files with every
 // column readable, opened in the request's folder, else in the folder last used for its kind
 // (kept in the settings store), else in the user's home; the folder of a chosen file is kept
 // for the next choice of that kind. Returns the chosen path, empty when the user cancelled.
