@@ -140,11 +140,13 @@ void CDlgChart::HideAllSeries()
 
 void CDlgChart::UpdateTitle()
 {
-    CDeviceChannel* channel = m_channel.get();
+    const CDeviceChannel* channel = m_channel.get();
+    const unsigned channelNo = channel ? channel->m_nChannelNo : 0;
+    const std::string title = m_pDevice ? FormatLiveCurveTitle(m_pDevice->GetShowName(), channelNo)
+                                        : FormatDefaultCurveTitle(m_nChartIndex + 1);
     RefreshHold hold(m_pChart);
     m_pChart->GetTitle()->RemoveAll();
-    m_pChart->GetTitle()->AddString(m_pDevice ? FormatLiveCurveTitle(m_pDevice->GetShowName(), channel ? channel->m_nChannelNo : 0)
-                                              : FormatDefaultCurveTitle(m_nChartIndex + 1));
+    m_pChart->GetTitle()->AddString(title);
 }
 
 bool CDlgChart::SetValueAxisRange(double min, double max)

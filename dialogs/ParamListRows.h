@@ -30,7 +30,8 @@ constexpr COLORREF kParamTextBlack = 0x000000;
 constexpr COLORREF kParamTextAlarm = 0x0000C0;  // dark red
 constexpr COLORREF kParamTextNoAlarm = 0x008000;  // dark green
 constexpr COLORREF kParamTextValue = 0xFF0000;  // blue
-constexpr std::array<COLORREF, 4> kParamTextColors{kParamTextBlack, kParamTextAlarm, kParamTextNoAlarm, kParamTextValue};
+constexpr std::array<COLORREF, 4> kParamTextColors{kParamTextBlack, kParamTextAlarm, kParamTextNoAlarm,
+                                                   kParamTextValue};
 
 // Text colour of a cell: the value column of the alarm addresses 17..25 red when it reads
 // the alarm text, else dark green; the value column of other addresses blue; the rest black.

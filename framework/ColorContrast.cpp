@@ -31,8 +31,8 @@ QColor ReadableTint(const QColor& colour, const std::vector<QColor>& texts)
     constexpr int kSteps = 10;
     for (int step = kSteps; step > 0; --step) {
         const QColor tint = TowardsWhite(colour, 0.5 * step / kSteps);
-        const bool readable = std::all_of(texts.begin(), texts.end(),
-                                          [&tint](const QColor& text) { return ContrastRatio(text, tint) >= kReadableContrast; });
+        const auto readsOnTint = [&tint](const QColor& text) { return ContrastRatio(text, tint) >= kReadableContrast; };
+        const bool readable = std::all_of(texts.begin(), texts.end(), readsOnTint);
         if (readable)
             return tint;
     }

@@ -15,10 +15,11 @@ struct FileDialogRequest {
     QString suggestedName;
 };
 
-// Qt's own file dialog in the program's language (kinds of files and dates too), showing the details of the files with every
-// column readable, opened in the request's folder, else in the folder last used for its kind
-// (kept in the settings store), else in the user's home; the folder of a chosen file is kept
-// for the next choice of that kind. Returns the chosen path, empty when the user cancelled.
+// Qt's own file dialog in the program's language (kinds of files and dates too), showing the
+// details of the files with every column readable, opened in the request's folder, else in the
+// folder last used for its kind (kept in the settings store), else in the user's home; the
+// folder of a chosen file is kept for the next choice of that kind. Returns the chosen path,
+// empty when the user cancelled.
 QString RunFileDialog(QWidget* parent, const FileDialogRequest& request);
 
 // Sets a dialog up as RunFileDialog shows it (without running it).

@@ -108,7 +108,8 @@ TEST_F(StandardWindows, FileDialogsOpenWhereTheUserWasAndShowWholeColumns)
     std::ofstream(folder.File("炉温记录.xls")) << "x";
     const QString path = QString::fromStdString(folder.Path());
 
-    FileDialogRequest request{true, QStringLiteral("Excel(*.xls)"), QStringLiteral("xls"), QStringLiteral("test-xls"), path, {}};
+    FileDialogRequest request{true, QStringLiteral("Excel(*.xls)"), QStringLiteral("xls"), QStringLiteral("test-xls"),
+                              path, {}};
     QFileDialog files(&owner);
     PrepareFileDialog(files, request);
     files.resize(480, 360);  // as small as a user may make it

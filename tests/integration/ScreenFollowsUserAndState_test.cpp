@@ -75,7 +75,8 @@ TEST_F(RunningProgram, ScreenFollowsWhatTheUserDidAndTheStateItNames)
         EXPECT_TRUE(tile->PvDisplay()->isVisible());
     }
     EXPECT_TRUE(WaitFor([] {
-        return std::all_of(g_ShownLedTiles.begin(), g_ShownLedTiles.end(), [](const CDlgLedMain* tile) { return ShowsLive(*tile); });
+        return std::all_of(g_ShownLedTiles.begin(), g_ShownLedTiles.end(),
+                           [](const CDlgLedMain* tile) { return ShowsLive(*tile); });
     }));
 
     // Monitoring on the channel page: the curve's right edge, where the newest sample is
