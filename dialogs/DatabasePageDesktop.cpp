@@ -1,9 +1,9 @@
 #include "dialogs/DatabasePageDesktop.h"
 
+#include "framework/FileDialog.h"
 #include "framework/StringTable.h"
 
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QUrl>
 
 namespace {
@@ -14,27 +14,17 @@ QString Db3Filter()
     return LoadQString(10458).section(QLatin1Char('|'), 0, 0);
 }
 
-QString RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& suggestedName)
+QString ChooseDb3File(QWidget* parent, bool save, const QString& suggestedName)
 {
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setNameFilter(Db3Filter());
-    dialog.setDefaultSuffix(QStringLiteral("db3"));
-    if (!suggestedName.isEmpty()) {
-        dialog.selectFile(suggestedName);
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return {};
-    }
-    return dialog.selectedFiles().first();
+    const QString suffix = QStringLiteral("db3");
+    return RunFileDialog(parent, {save, Db3Filter(), suffix, suffix, QString(), suggestedName});
 }
 
 DatabasePageDesktop RealDesktop()
 {
     return {
-        [](QWidget* parent) { return RunFileDialog(parent, QFileDialog::AcceptOpen, {}); },
-        [](QWidget* parent, const QString& name) { return RunFileDialog(parent, QFileDialog::AcceptSave, name); },
+        [](QWidget* parent) { return ChooseDb3File(parent, false, {}); },
+        [](QWidget* parent, const QString& name) { return ChooseDb3File(parent, true, name); },
         [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); },
     };
 }

@@ -140,12 +140,13 @@ void CDlgChart::HideAllSeries()
 
 void CDlgChart::UpdateTitle()
 {
-    CDeviceChannel* channel = m_channel.get();
-    if (!m_pDevice)
-        return;
+    const CDeviceChannel* channel = m_channel.get();
+    const unsigned channelNo = channel ? channel->m_nChannelNo : 0;
+    const std::string title = m_pDevice ? FormatLiveCurveTitle(m_pDevice->GetShowName(), channelNo)
+                                        : FormatDefaultCurveTitle(m_nChartIndex + 1);
     RefreshHold hold(m_pChart);
     m_pChart->GetTitle()->RemoveAll();
-    m_pChart->GetTitle()->AddString(FormatLiveCurveTitle(m_pDevice->GetShowName(), channel ? channel->m_nChannelNo : 0));
+    m_pChart->GetTitle()->AddString(title);
 }
 
 bool CDlgChart::SetValueAxisRange(double min, double max)
@@ -154,6 +155,17 @@ bool CDlgChart::SetValueAxisRange(double min, double max)
     if (now - m_dwLastRangeChange < kRangeChangePauseMs)
         return false;
     m_dwLastRangeChange = now;
+    return ApplyValueAxisRange(min, max);
+}
+
+void CDlgChart::SetUserValueAxisRange(double min, double max)
+{
+    m_dwLastRangeChange = TickCountMs();
+    ApplyValueAxisRange(min, max);
+}
+
+bool CDlgChart::ApplyValueAxisRange(double min, double max)
+{
     CChartAxis* axis = m_pChart->GetLeftAxis();
     if (!axis)
         return false;

@@ -36,9 +36,12 @@ public:
     static CChartLineSerie* FindSeries(int deviceId, unsigned channelNo);
     void SelectChannel(std::shared_ptr<CDevice> device, ChannelRef channel);
     void HideAllSeries();
+    // The selected channel's title, or the default title without a selected device.
     void UpdateTitle();
     // Ignored within 800 ms of the last accepted change; true when the axis took the range.
     bool SetValueAxisRange(double min, double max);
+    // The user's range: taken at once, whatever the pause.
+    void SetUserValueAxisRange(double min, double max);
     // Appends one sample to the current series while monitoring is on.
     void AddSample(const CDeviceChannel* channel, COLORREF color, double value, double time);
 
@@ -52,6 +55,7 @@ protected:
 
 private:
     CChartDateTimeAxis* TimeAxis() const;
+    bool ApplyValueAxisRange(double min, double max);
 
     int m_nChartIndex = 0;
     CChartCtrl* m_pChart;

@@ -84,7 +84,7 @@ void CDlgLedMain::RefreshValues()
     CDeviceChannel* channel = m_channel.get();
     if (!m_pDevice || !channel)
         return;
-    if (!m_pPv || !m_pSv) {
+    if (!HasDigits()) {
         RefreshLedTitle(m_face, m_pDevice.get(), channel);
         return;
     }
@@ -98,7 +98,7 @@ void CDlgLedMain::RefreshValues()
 void CDlgLedMain::ResetDisplay()
 {
     m_face = ResetLedFace();
-    if (m_pPv && m_pSv)
+    if (HasDigits())
         ApplyFace();
     update();
 }

@@ -40,6 +40,7 @@ public:
     void SetTitle(const std::string& title) { m_face.title = title; }
 
     const LedTileFace& Face() const { return m_face; }
+    bool HasDigits() const { return m_pPv && m_pSv; }
     CDigiStatic* PvDisplay() const { return m_pPv; }
     CDigiStatic* SvDisplay() const { return m_pSv; }
 

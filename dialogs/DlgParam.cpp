@@ -4,6 +4,7 @@
 #include "comm/SerialCommandPool.h"
 #include "controls/ComboListCtrl.h"
 #include "dialogs/ParamListRows.h"
+#include "framework/ColorContrast.h"
 #include "framework/MessageBox.h"
 #include "framework/QtColor.h"
 #include "framework/StringTable.h"
@@ -17,7 +18,18 @@ namespace {
 // Row data: the parameter's index in the channel's word table.
 constexpr int kParamIndexRole = Qt::UserRole + 1;
 
-// Draws each cell's text in the colour the parameter list gives it, on white.
+// The selection of the list: a tint of the look's highlight on which every text colour of the
+// list stays readable.
+QColor ParamSelectionColor(const QColor& highlight)
+{
+    std::vector<QColor> texts;
+    for (COLORREF text : kParamTextColors)
+        texts.push_back(ToQColor(text));
+    return ReadableTint(highlight, texts);
+}
+
+// Draws each cell's text in the colour the parameter list gives it, on white, and on a
+// selected row on a light tint of the highlight.
 class ParamCellDelegate : public QStyledItemDelegate {
 public:
     ParamCellDelegate(const std::string* alarmText, QObject* parent)
@@ -34,6 +46,7 @@ protected:
             ParamCellTextColor(address, index.column(), index.data().toString().toStdString(), *m_alarmText);
         option->palette.setColor(QPalette::Text, ToQColor(color));
         option->palette.setColor(QPalette::HighlightedText, ToQColor(color));
+        option->palette.setColor(QPalette::Highlight, ParamSelectionColor(option->palette.color(QPalette::Highlight)));
         option->backgroundBrush = Qt::white;
     }
 

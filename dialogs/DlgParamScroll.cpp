@@ -2,17 +2,17 @@
 
 #include "controls/ChartCtrl.h"
 #include "controls/ComboListCtrl.h"
+#include "dialogs/ChannelPageLayout.h"
 #include "dialogs/DlgChart.h"
 #include "dialogs/DlgLedMain.h"
 #include "dialogs/DlgParam.h"
 #include "dialogs/LedTileFace.h"
 #include "dialogs/PageScrollArea.h"
+#include "model/Project.h"
+
+#include <algorithm>
 
 namespace {
-
-const QRect kLedTileRect(20, 20, 400, 400);
-const QRect kLiveCurveRect(440, 20, 1200, 400);
-const QRect kParamListRect(20, 440, 1620, 400);
 
 bool SameChannel(const ChannelRef& a, const ChannelRef& b)
 {
@@ -57,12 +57,13 @@ void CDlgParamScroll::CreatePanels()
 
 void CDlgParamScroll::LayoutPanels()
 {
+    const ChannelPagePanels panels = ChannelPageLayout(viewport()->width());
     if (m_pLedTile)
-        m_pLedTile->setGeometry(kLedTileRect);
+        m_pLedTile->setGeometry(panels.ledTile);
     if (m_pChart)
-        m_pChart->setGeometry(kLiveCurveRect);
+        m_pChart->setGeometry(panels.liveCurve);
     if (m_pParam)
-        m_pParam->setGeometry(kParamListRect);
+        m_pParam->setGeometry(panels.paramList);
     UpdateScrollSizes();
 }
 
@@ -108,6 +109,18 @@ void CDlgParamScroll::SetCurrentChannel(ChannelRef channel, std::shared_ptr<CDev
         m_pChart->SelectChannel(std::move(device), std::move(channel));
         m_pChart->UpdateTitle();
     }
+}
+
+void CDlgParamScroll::RebuildLiveSeries()
+{
+    if (!m_pChart)
+        return;
+    m_pChart->RebuildSeries();
+    const std::vector<std::shared_ptr<CDevice>> devices = g_Project.Devices();
+    if (std::find(devices.begin(), devices.end(), m_pDevice) != devices.end())
+        SetCurrentChannel(m_channel, m_pDevice);
+    else
+        SetCurrentChannel({}, nullptr);
 }
 
 void CDlgParamScroll::RefreshValues()
@@ -163,5 +176,5 @@ void CDlgParamScroll::OnRefreshTimer()
 void CDlgParamScroll::resizeEvent(QResizeEvent* event)
 {
     QScrollArea::resizeEvent(event);
-    UpdateScrollSizes();
+    LayoutPanels();
 }

@@ -29,6 +29,9 @@ public:
     // Shows a channel (none for none) in the three panels.
     void SetCurrentChannel(ChannelRef channel, std::shared_ptr<CDevice> device);
     void RefreshValues();
+    // New live series for the project's devices; the channel shown stays selected (with its
+    // device's present name) while its device is in the project, else the page shows none.
+    void RebuildLiveSeries();
     // Clears the panels: the tile reset, the list emptied, the curve's title rewritten.
     void RefreshPanels();
     void HidePage();

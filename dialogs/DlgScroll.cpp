@@ -85,8 +85,11 @@ void CDlgScroll::ShowPage()
             tile->SetTileVisible(false);
     }
     LayoutTiles();
+    // Tiles made while another page was on view get their displays here.
     for (CDlgLedMain* tile : g_ShownLedTiles) {
-        if (tile->isHidden())
+        if (!tile->HasDigits())
+            tile->CreateDigits();
+        else if (tile->isHidden())
             tile->SetTileVisible(true);
     }
     if (isHidden())

@@ -38,6 +38,7 @@ public:
     void UpdateScrollSizes();
     // Shows the shown tiles, creating their displays.
     void ShowFilteredTiles();
+    // Hides the hidden tiles, lays out and shows the shown ones, each with its displays.
     void ShowPage();
     void HidePage();
     // Refreshes every tile, or with a current device the shown ones.

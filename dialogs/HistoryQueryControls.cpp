@@ -1,10 +1,10 @@
 #include "dialogs/HistoryQueryControls.h"
 
+#include "framework/FileDialog.h"
 #include "framework/StringTable.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QFileDialog>
 
 #include <cmath>
 #include <mutex>
@@ -90,10 +90,7 @@ QString ChooseSaveFile(QWidget* parent, unsigned filterId, const QString& defaul
     if (chooser) {
         return chooser(parent, filter);
     }
-    QFileDialog dialog(parent, QString(), QString(), filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(defaultSuffix);
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    return RunFileDialog(parent, {true, filter, defaultSuffix, defaultSuffix, QString(), QString()});
 }
 
 void SetSaveFileChooser(SaveFileChooser chooser)

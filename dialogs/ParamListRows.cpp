@@ -36,11 +36,11 @@ COLORREF ParamCellTextColor(const std::string& addressText, int column, const st
                             const std::string& alarmText)
 {
     if (column != kParamValueColumn)
-        return 0x000000;
+        return kParamTextBlack;
     const int address = std::atoi(addressText.c_str());
     if (address >= 17 && address <= 25)
-        return cellText == alarmText ? 0x0000FF : 0x008000;
-    return 0xFF0000;
+        return cellText == alarmText ? kParamTextAlarm : kParamTextNoAlarm;
+    return kParamTextValue;
 }
 
 std::pair<int, int> ParamEditLimits(const ParamItem& item)

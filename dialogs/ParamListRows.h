@@ -25,6 +25,14 @@ extern const std::array<ParamListColumn, kParamListColumnCount> g_ParamListColum
 // permission, note.
 std::array<std::string, kParamListColumnCount> ParamRowTexts(unsigned rowNumber, const ParamItem& item);
 
+// Text colours of the list's cells, every one readable on white.
+constexpr COLORREF kParamTextBlack = 0x000000;
+constexpr COLORREF kParamTextAlarm = 0x0000C0;  // dark red
+constexpr COLORREF kParamTextNoAlarm = 0x008000;  // dark green
+constexpr COLORREF kParamTextValue = 0xFF0000;  // blue
+constexpr std::array<COLORREF, 4> kParamTextColors{kParamTextBlack, kParamTextAlarm, kParamTextNoAlarm,
+                                                   kParamTextValue};
+
 // Text colour of a cell: the value column of the alarm addresses 17..25 red when it reads
 // the alarm text, else dark green; the value column of other addresses blue; the rest black.
 COLORREF ParamCellTextColor(const std::string& addressText, int column, const std::string& cellText,

@@ -58,8 +58,12 @@ void Widen(QWidget& window, int width)
 
 QWidget* OwnerWindow(QWidget* parent)
 {
-    if (parent != nullptr) {
-        return parent->window();
+    // A window that is closing or not yet shown owns nothing: its nearest shown one does.
+    for (QWidget* window = parent != nullptr ? parent->window() : nullptr; window != nullptr;
+         window = window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr) {
+        if (window->isVisible()) {
+            return window;
+        }
     }
     if (QWidget* active = QApplication::activeWindow()) {
         return active;
@@ -103,11 +107,15 @@ void CentreOverOwner(QWidget& window)
     }
     const QRect area = screen->availableGeometry();
     const QRect over = owner != nullptr && owner->isVisible() ? owner->frameGeometry() : area;
-    QRect frame = window.frameGeometry();
+    // Before the window manager has framed a window its frame is unknown: room is kept above
+    // it for a title bar, so the caption never lands off the screen.
+    const QRect frameNow = window.frameGeometry();
+    const int titleBar = frameNow == window.geometry() ? window.style()->pixelMetric(QStyle::PM_TitleBarHeight) : 0;
+    QRect frame = frameNow.adjusted(0, -titleBar, 0, 0);
     frame.moveCenter(over.center());
     frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())));
     frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
-    window.move(frame.topLeft());
+    window.move(frame.topLeft() + QPoint(0, titleBar));
 }
 
 void InstallDialogPlacement()

@@ -5,8 +5,9 @@ class QWidget;
 // Where boxes and dialogs open: each belongs to a window, its owner, opens centred over it and is
 // wide enough for a title bar to show its whole caption.
 
-// The owner for a box: the window of `parent`, else the active window, else the first visible
-// main window; null while the program shows no window.
+// The owner for a box: the nearest shown window of `parent` (its window, else that window's
+// owner, and so on), else the active window, else the first visible main window; null while the
+// program shows no window.
 QWidget* OwnerWindow(QWidget* parent);
 
 // The width a window needs for a title bar to show its caption whole: the caption in a bold title

@@ -3,7 +3,7 @@
 #include "framework/DialogPlacement.h"
 #include "framework/StringTable.h"
 
-#include <QEvent>
+#include <QGridLayout>
 #include <QMessageBox>
 
 #include <mutex>
@@ -13,26 +13,30 @@ namespace {
 std::mutex g_handlerMutex;
 MessageBoxHandler g_handler;
 
-// A box that, each time Qt has sized it for its text (as it shows and on layout requests), widens
-// to its caption; it opens centred over its owner.
+// A box that Qt sizes, in one step as it shows and on every layout request, for its text and
+// its caption together (its text laid out for the width the caption needs); it opens centred
+// over its owner.
 class CaptionedMessageBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
 
-protected:
-    bool event(QEvent* event) override
+    // Call once the caption is set.
+    void ReserveCaptionWidth()
     {
-        const bool handled = QMessageBox::event(event);
-        if (event->type() == QEvent::LayoutRequest) {
-            FitToCaption(*this);
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        if (grid == nullptr) {
+            return;
         }
-        return handled;
+        const QMargins margins = grid->contentsMargins();
+        const int width = CaptionWidth(*this) - margins.left() - margins.right();
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
     }
 
+protected:
     void showEvent(QShowEvent* event) override
     {
         QMessageBox::showEvent(event);
-        FitToCaption(*this);
         CentreOverOwner(*this);
     }
 };
@@ -54,6 +58,7 @@ int ShowQtMessageBox(const MessageBoxRequest& request)
     CaptionedMessageBox box(ToQtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton,
                             OwnerWindow(request.parent));
     box.setTextFormat(Qt::PlainText);
+    box.ReserveCaptionWidth();
     switch (request.buttons) {
     case MessageButtons::Ok:
         box.setStandardButtons(QMessageBox::Ok);

@@ -12,7 +12,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TervanaQM"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/launcher/TervanaQM.png")));
-    // Qt's own button texts in Chinese, like the dialog; English stays when the translation is missing.
+    // Qt's own button texts, dates and numbers in Chinese, like the dialog; English texts stay
+    // when the translation is missing.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

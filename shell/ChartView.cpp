@@ -365,7 +365,8 @@ void CChartView::ClearPagesForScan()
 void CChartView::SetCurveRange(double a, double b)
 {
     if (m_pChannelPage && m_pChannelPage->HasLiveCurve()) {
-        m_pChannelPage->SetValueAxisRange(std::min(a, b), std::max(a, b));
+        m_pChannelPage->SetUserValueAxisRange(std::min(a, b), std::max(a, b));
+        m_userRangeDevice = g_pCurChannel.device;
     }
 }
 
@@ -414,12 +415,20 @@ void CChartView::PlotCurrentChannel()
         m_pChannelPage->ShowCurrentSeries();
     }
     UpdateCurveRange(*device, minValue, maxValue);
-    FollowCurveRange(*device);
+    FollowCurveRange(device);
 }
 
-void CChartView::FollowCurveRange(const CDevice& device)
+void CChartView::FollowCurveRange(const std::shared_ptr<CDevice>& device)
 {
-    const std::pair<double, double> range{device.m_dRangeLow, device.m_dRangeHigh};
+    if (m_userRangeDevice) {
+        if (m_userRangeDevice->lock() == device) {
+            return;
+        }
+        // The curve left the user's device: the next range given is the automatic one.
+        m_userRangeDevice.reset();
+        m_followedRange.reset();
+    }
+    const std::pair<double, double> range{device->m_dRangeLow, device->m_dRangeHigh};
     if (range != m_followedRange && m_pChannelPage->SetValueAxisRange(range.first, range.second)) {
         m_followedRange = range;
     }

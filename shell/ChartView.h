@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class CDlgParamScroll;
@@ -89,14 +90,17 @@ private:
     void OnTabSelChange(int tab);
     // Gives the live curve's value axis the plotted device's range when it is not the range
     // given last (a wider range, or another device's); a range the curve ignores within its
-    // pause between changes is given again with the next sample.
-    void FollowCurveRange(const CDevice& device);
+    // pause between changes is given again with the next sample. A range the user set holds
+    // while the curve plots the device it was set for.
+    void FollowCurveRange(const std::shared_ptr<CDevice>& device);
     // The page's window when the page exists and its window is alive.
     QWidget* OverviewWindow() const;
     QWidget* ChannelWindow() const;
 
     Rect m_rcPage;
-    std::pair<double, double> m_followedRange{0.0, 0.0};
+    std::optional<std::pair<double, double>> m_followedRange;
+    // The device plotted when the user set the curve's range, while that range holds.
+    std::optional<std::weak_ptr<CDevice>> m_userRangeDevice;
     std::atomic<bool> m_bWatching{false};
     std::unique_ptr<ChartViewOverviewPage> m_pOverviewPage;
     std::unique_ptr<ChartViewChannelPage> m_pChannelPage;

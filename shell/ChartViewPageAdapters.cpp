@@ -51,10 +51,14 @@ public:
     {
         m_page->LiveCurve()->AddSample(channel.get(), colour, value, time);
     }
-    void RebuildSeries() override { m_page->LiveCurve()->RebuildSeries(); }
+    void RebuildSeries() override { m_page->RebuildLiveSeries(); }
     bool SetValueAxisRange(double min, double max) override
     {
         return m_page->LiveCurve()->SetValueAxisRange(min, max);
+    }
+    void SetUserValueAxisRange(double min, double max) override
+    {
+        m_page->LiveCurve()->SetUserValueAxisRange(min, max);
     }
     bool HasCurrentSeries() const override { return CurrentSeries() != nullptr; }
     bool IsCurrentSeriesVisible() const override

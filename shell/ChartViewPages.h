@@ -46,6 +46,8 @@ public:
     virtual void RebuildSeries() = 0;
     // False when the live curve ignored the range (within 800 ms of its last change).
     virtual bool SetValueAxisRange(double min, double max) = 0;
+    // The user's range, taken at once.
+    virtual void SetUserValueAxisRange(double min, double max) = 0;
     // The series that receives the samples: whether there is one and it is visible, and
     // making it visible with one chart refresh.
     virtual bool HasCurrentSeries() const = 0;

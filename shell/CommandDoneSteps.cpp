@@ -7,7 +7,11 @@ using K = SerialCommandKind;
 
 std::vector<S> SuccessSteps(K kind)
 {
-    std::vector<S> steps{S::ShowCycleTitle};
+    std::vector<S> steps;
+    if (kind == K::ReadAllStatus) {
+        steps.push_back(S::KeepCycleTime);
+    }
+    steps.push_back(S::ShowCycleTitle);
     std::vector<S> more;
     switch (kind) {
     case K::GetMainAllDevice:
@@ -42,8 +46,8 @@ std::vector<S> FailureSteps(K kind, COMM_RESULT result, bool hasDevice, bool tab
         more = {S::ClearStatusValid, tableRefused ? S::ShowTableRefusedBox : S::ShowResultBox};
         break;
     case K::ReadAllStatus:
-        more = {S::ClearWatch, S::ClearStatusValid, S::ViewWatchingOff, S::AllDevicesOffline,
-                S::ShowMonitorFailedBox};
+        more = {S::ClearWatch,      S::ClearStatusValid, S::ViewWatchingOff,     S::AllDevicesOffline,
+                S::ForgetCycleTime, S::ShowCycleTitle,   S::ShowMonitorFailedBox};
         break;
     case K::OnceReadAllPlcConnect: break;
     default:

@@ -8,7 +8,9 @@
 // each box and after the last step the frame shows the state it holds in the tree and the
 // status bar, so no step does that.
 enum class CommandDoneStep {
-    ShowCycleTitle,          // title := string 35009 with the last monitoring cycle
+    KeepCycleTime,           // the cycle just reported is the one the title names
+    ForgetCycleTime,         // the title names no cycle until one succeeds again
+    ShowCycleTitle,          // title := string 35009 with the cycle kept, string 10022 without one
     ShowScannedProject,      // pages cleared of the devices the scan replaced, tree rebuilt
     PostRebuildOverview,     // WM_REBUILD_OVERVIEW to the view
     PostResetOverview,       // WM_RESET_OVERVIEW

@@ -11,6 +11,8 @@
 #include "shell/ChartView.h"
 #include "shell/FrameFileDialog.h"
 
+#include <QFileInfo>
+
 void CMainFrame::ClearProject()
 {
     g_Project.NewProject();
@@ -57,7 +59,10 @@ void CMainFrame::OnOpenProject()
     if (m_pChartView == nullptr) {
         return;
     }
-    const QString path = ChooseOpenFile(this, LoadQString(34701));
+    // The open project's folder first, else the folder of the last project chosen.
+    const std::string current = g_Project.GetPath();
+    const QString folder = current.empty() ? QString() : QFileInfo(QString::fromStdString(current)).absolutePath();
+    const QString path = ChooseOpenFile(this, LoadQString(34701), QStringLiteral("tvn"), folder);
     if (path.isEmpty()) {
         return;
     }
@@ -66,6 +71,7 @@ void CMainFrame::OnOpenProject()
             return;
         }
         RefreshTree();
+        UpdateStatusBar();
     }
     if (!OpenProject(path.toStdString())) {
         ShowAppMessageBox(LoadQString(10442));
@@ -107,6 +113,7 @@ void CMainFrame::OnCloseProject()
         m_pChartView->ClearPages();
         ClearProject();
         RefreshTree();
+        UpdateStatusBar();
     }
 }
 

@@ -1,19 +1,12 @@
 #include "shell/FrameFileDialog.h"
 
-#include <QFileDialog>
-#include <QFileInfo>
+#include "framework/FileDialog.h"
+
+#include <QStringList>
 
 namespace {
 
 FileDialogHandler g_handler;
-
-QString WithSuffix(const QString& path, const QString& defaultSuffix)
-{
-    if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty()) {
-        return path;
-    }
-    return path + QLatin1Char('.') + defaultSuffix;
-}
 
 }  // namespace
 
@@ -27,26 +20,20 @@ QString QtFileFilter(const QString& filter)
     return names.join(QStringLiteral(";;"));
 }
 
-QString ChooseOpenFile(QWidget* parent, const QString& filter)
+QString ChooseOpenFile(QWidget* parent, const QString& filter, const QString& suffix, const QString& startFolder)
 {
     if (g_handler) {
         return g_handler(false, filter);
     }
-    return QFileDialog::getOpenFileName(parent, QString(), QString(), QtFileFilter(filter));
+    return RunFileDialog(parent, {false, QtFileFilter(filter), QString(), suffix, startFolder, QString()});
 }
 
-QString ChooseSaveFile(QWidget* parent, const QString& filter, const QString& defaultSuffix)
+QString ChooseSaveFile(QWidget* parent, const QString& filter, const QString& defaultSuffix, const QString& startFolder)
 {
     if (g_handler) {
         return g_handler(true, filter);
     }
-    QFileDialog dialog(parent, QString(), QString(), QtFileFilter(filter));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(defaultSuffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return QString();
-    }
-    return WithSuffix(dialog.selectedFiles().first(), defaultSuffix);
+    return RunFileDialog(parent, {true, QtFileFilter(filter), defaultSuffix, defaultSuffix, startFolder, QString()});
 }
 
 void SetFileDialogHandler(FileDialogHandler handler)

@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -154,6 +155,9 @@ private:
     std::vector<std::shared_ptr<const CDevice>> m_prototypes;  // of the device dialog; nothing fills it
     std::shared_ptr<FrameNotifyTarget> m_pNotify;
     int m_nAppLook = 207;
+    // The monitoring cycle the title names: the last successful one (0 ms before the first),
+    // none after a failed one.
+    std::optional<uint32_t> m_titleCycleMs{0};
     // What the command actions were last brought up to date with; no look is -1, so the first
     // update always runs.
     FrameCommandState m_shownCommandState;

@@ -18,6 +18,7 @@
 #include "shell/CommandDoneSteps.h"
 #include "shell/FrameNotifyTarget.h"
 #include "shell/MainFramePages.h"
+#include "shell/StatusBarText.h"
 
 namespace {
 
@@ -72,10 +73,9 @@ int CMainFrame::OnSerialCommandDone(CSerialCommandBase* command, COMM_RESULT res
             m_pChartView->ClearPagesForScan();
             RefreshTree();
             break;
-        case CommandDoneStep::ShowCycleTitle:
-            setWindowTitle(QString::asprintf(LoadString(35009).c_str(), LoadString(10022).c_str(),
-                                             static_cast<unsigned>(pool.GetWatchCycleMs())));
-            break;
+        case CommandDoneStep::KeepCycleTime: m_titleCycleMs = pool.GetWatchCycleMs(); break;
+        case CommandDoneStep::ForgetCycleTime: m_titleCycleMs.reset(); break;
+        case CommandDoneStep::ShowCycleTitle: setWindowTitle(FrameTitleText(m_titleCycleMs)); break;
         case CommandDoneStep::PostRebuildOverview: PostToView(WM_REBUILD_OVERVIEW); break;
         case CommandDoneStep::PostResetOverview: PostToView(WM_RESET_OVERVIEW); break;
         case CommandDoneStep::PostSetCurrentChannel:

@@ -29,3 +29,11 @@ QString MakerPaneText()
 {
     return LoadQString(10204);
 }
+
+QString FrameTitleText(std::optional<uint32_t> cycleMs)
+{
+    if (!cycleMs) {
+        return LoadQString(10022);
+    }
+    return QString::asprintf(LoadString(35009).c_str(), LoadString(10022).c_str(), static_cast<unsigned>(*cycleMs));
+}

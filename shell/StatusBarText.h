@@ -1,6 +1,9 @@
 #pragma once
 #include <QString>
 
+#include <cstdint>
+#include <optional>
+
 class CDevice;
 class CDeviceChannel;
 
@@ -14,3 +17,7 @@ QString ComPortPaneText(int comNumber);
 QString LinkStatePaneText(bool linkOnline);
 // Pane 4: string 10204.
 QString MakerPaneText();
+
+// The main window's title: string 35009 with string 10022 and the cycle time, or string 10022
+// alone without a cycle.
+QString FrameTitleText(std::optional<uint32_t> cycleMs);

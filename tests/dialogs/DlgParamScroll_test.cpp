@@ -3,6 +3,7 @@
 #include "controls/ChartCtrl.h"
 #include "controls/ComboListCtrl.h"
 #include "controls/DigiStatic.h"
+#include "dialogs/ChannelPageLayout.h"
 #include "dialogs/DlgChart.h"
 #include "dialogs/DlgLedMain.h"
 #include "dialogs/DlgParam.h"
@@ -44,11 +45,30 @@ protected:
 
 TEST_F(ChannelPage, PanelsSitInTheirPlaces)
 {
+    page.show();
     EXPECT_EQ(page.LedTile()->geometry(), QRect(20, 20, 400, 400));
-    EXPECT_EQ(Curve()->geometry(), QRect(440, 20, 1200, 400));
-    EXPECT_EQ(page.ParamList()->geometry(), QRect(20, 440, 1620, 400));
-    EXPECT_EQ(page.ScrollSizes().total, QSize(1640, 840));
+    EXPECT_EQ(Curve()->geometry(), QRect(440, 20, 1240, 400));
+    EXPECT_EQ(page.ParamList()->geometry(), QRect(20, 440, 1660, 400));
+    EXPECT_EQ(page.ScrollSizes().total, QSize(1680, 840));
     EXPECT_EQ(Curve()->Chart()->GetTitle()->Lines(), std::vector<std::string>{"曲线图 1"});
+}
+
+// The curve's right edge, where the newest sample is drawn, stays 20 pixels inside the visible
+// width whatever the page is given, down to the curve's smallest width, below which the page
+// scrolls.
+TEST_F(ChannelPage, LiveCurveFillsTheWidthItIsGiven)
+{
+    page.show();
+    for (const QSize size : {QSize(1600, 900), QSize(1200, 500), QSize(2400, 1200)}) {
+        page.resize(size);
+        const int visible = page.viewport()->width();
+        EXPECT_EQ(Curve()->geometry().right() + 1, visible - 20) << size.width();
+        EXPECT_EQ(page.ParamList()->geometry().right(), Curve()->geometry().right()) << size.width();
+        EXPECT_EQ(page.ScrollSizes().total.width(), visible - 20) << size.width();
+    }
+    page.resize(500, 900);
+    EXPECT_EQ(Curve()->width(), kMinLiveCurveWidth);
+    EXPECT_EQ(page.ScrollSizes().total.width(), 440 + kMinLiveCurveWidth);
 }
 
 TEST_F(ChannelPage, ShowingAChannelFillsEveryPanel)
@@ -111,13 +131,16 @@ TEST_F(ChannelPage, ChannelWithoutSeriesIgnoresSamples)
     EXPECT_FALSE(Curve()->CurrentSeries());
 }
 
-TEST_F(ChannelPage, ValueAxisTakesOneChangeIn800ms)
+// Automatic ranges come at most one in 800 ms; the user's is taken at once.
+TEST_F(ChannelPage, ValueAxisTakesOneChangeIn800msButTheUsersAtOnce)
 {
     Curve()->SetValueAxisRange(10, 40);
-    Curve()->SetValueAxisRange(-5, 5);
+    EXPECT_FALSE(Curve()->SetValueAxisRange(-5, 5));
     const CChartAxis* axis = Curve()->Chart()->GetLeftAxis();
-    EXPECT_EQ(axis->GetMin(), 10);
-    EXPECT_EQ(axis->GetMax(), 40);
+    EXPECT_EQ(std::make_pair(axis->GetMin(), axis->GetMax()), std::make_pair(10.0, 40.0));
+    Curve()->SetUserValueAxisRange(-5, 5);
+    EXPECT_EQ(std::make_pair(axis->GetMin(), axis->GetMax()), std::make_pair(-5.0, 5.0));
+    EXPECT_FALSE(Curve()->SetValueAxisRange(0, 100));
 }
 
 TEST(LiveCurveSeries, ColourFromDeviceAndChannel)

@@ -21,7 +21,7 @@ TEST(ParamListRows, ValueColumnColours)
         COLORREF color;
     };
     const Case cases[] = {
-        {"20", 3, "1", 0x008000},  {"17", 3, "报警", 0x0000FF}, {"25", 3, "报警 ", 0x008000},
+        {"20", 3, "1", 0x008000},  {"17", 3, "报警", 0x0000C0}, {"25", 3, "报警 ", 0x008000},
         {"30", 3, "1", 0xFF0000},  {"16", 3, "报警", 0xFF0000}, {"20", 2, "报警", 0x000000},
     };
     for (const Case& c : cases)

@@ -109,3 +109,21 @@ TEST_F(OverviewPage, RemovingADeviceLeavesNoTileOfItAnywhere)
 }
 
 }  // namespace
+
+// Tiles rebuilt while the channel page is on view are made without displays; the overview
+// shown later gives every shown tile its digits.
+TEST_F(OverviewPage, ShowPageGivesTilesMadeOffViewTheirDigits)
+{
+    page.FilterTiles(first);
+    page.LayoutTiles();
+    page.ShowPage();
+    for (CDlgLedMain* tile : g_ShownLedTiles) {
+        ASSERT_TRUE(tile->HasDigits());
+        EXPECT_FALSE(tile->PvDisplay()->isHidden());
+        EXPECT_FALSE(tile->SvDisplay()->isHidden());
+    }
+    for (CDlgLedMain* tile : g_HiddenLedTiles)
+        EXPECT_FALSE(tile->HasDigits());
+    page.RefreshTiles();
+    EXPECT_EQ(PvOf(0), "20.0");
+}

@@ -48,6 +48,7 @@ public:
     void AddSample(const ChannelRef& channel, COLORREF colour, double value, double time) override;
     void RebuildSeries() override { log.push_back("RebuildSeries"); }
     bool SetValueAxisRange(double min, double max) override;
+    void SetUserValueAxisRange(double min, double max) override { axis = {min, max}; }
     bool HasCurrentSeries() const override { return true; }
     bool IsCurrentSeriesVisible() const override { return seriesVisible; }
     void ShowCurrentSeries() override;

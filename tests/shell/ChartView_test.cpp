@@ -291,7 +291,8 @@ TEST_F(ChartViewTest, RefreshBeatPlotsThePvOfTheChannelsOwnDevice)
 }
 
 // The value axis follows the plotted device's range from the first sample on, and moves to
-// another device's range when the channel changes; a range the user set stays until then.
+// another device's range when the channel changes; a range the user set stays, however the
+// samples widen the device's range, until the curve plots another device.
 TEST_F(ChartViewTest, ValueAxisFollowsThePlottedDevicesRange)
 {
     const auto hot = AddProjectDevice(1, 1, true);
@@ -310,6 +311,7 @@ TEST_F(ChartViewTest, ValueAxisFollowsThePlottedDevicesRange)
     EXPECT_EQ(Channel().axis, std::make_pair(99.0, 151.0));
 
     view->SetCurveRange(0, 200);
+    hot->m_channels[0].m_nPV = 300;
     view->OnSampleTick();
     EXPECT_EQ(Channel().axis, std::make_pair(0.0, 200.0));
 
@@ -317,6 +319,10 @@ TEST_F(ChartViewTest, ValueAxisFollowsThePlottedDevicesRange)
     g_pCurChannel = {cold, 0};
     view->OnSampleTick();
     EXPECT_EQ(Channel().axis, std::make_pair(-41.0, 1.0));
+    g_pCurDevice = hot;
+    g_pCurChannel = {hot, 0};
+    view->OnSampleTick();
+    EXPECT_EQ(Channel().axis, std::make_pair(99.0, 301.0));
 }
 
 TEST_F(ChartViewTest, RefreshBeatPlotsNothingOfflineOrWithoutMonitoring)
