@@ -9,6 +9,8 @@
 #include "platform/AtomicFile.h"
 #include "platform/ModuleDir.h"
 
+#include <sqlite3.h>
+
 #include <filesystem>
 
 namespace {
@@ -100,16 +102,40 @@ TEST_F(HistoryDbTest, RowsWithoutTimeOrWhileClosedAreNotWritten)
     EXPECT_EQ(RunSqlite3(DbPath(), "SELECT (SELECT COUNT(*) FROM history) + (SELECT COUNT(*) FROM alarm);"), "0\n");
 }
 
-TEST_F(HistoryDbTest, ASnapshotIsWrittenWholeOrNotAtAll)
+// One refused row (a constraint of the file, a row without a time) leaves the snapshot's
+// other rows written.
+TEST_F(HistoryDbTest, ARefusedRowLeavesTheRestOfItsSnapshot)
 {
     RunSqlite3(DbPath(), "CREATE TRIGGER refuse BEFORE INSERT ON history WHEN NEW.channelid = 3 "
                          "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     const std::vector<HistorySample> snapshot{MakeSample(1700000000, 1, 1, 20), MakeSample(1700000000, 1, 2, 21),
-                                              MakeSample(1700000000, 1, 3, 22)};
+                                              MakeSample(1700000000, 1, 3, 22), MakeSample(0, 1, 4, 23),
+                                              MakeSample(1700000000, 1, 5, 24)};
+    const RowsWritten rows = WriteHistorySnapshot(snapshot);
+    EXPECT_EQ(rows.written, 3u);
+    EXPECT_EQ(rows.refused, 2u);
+    EXPECT_NE(rows.error.find("refused"), std::string::npos);
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT channelid FROM history ORDER BY id;"), "1\n2\n5\n");
     EXPECT_FALSE(InsertHistoryRecords(snapshot));
-    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*) FROM history;"), "0\n");
     EXPECT_TRUE(InsertHistoryRecords(std::span(snapshot).first(2)));
-    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*) FROM history;"), "2\n");
+}
+
+// A file that takes no row at all: nothing is written and every row counts as refused.
+TEST_F(HistoryDbTest, AFileThatTakesNoRowRefusesTheWholeSnapshot)
+{
+    CSqliteDb other;
+    other.Open(DbPath(), SQLITE_OPEN_READWRITE);
+    other.ExecDml("BEGIN EXCLUSIVE;");
+    WithHistoryDb([](CSqliteDb& db) {
+        db.SetBusyTimeout(0);
+        return true;
+    });
+    const std::vector<HistorySample> snapshot{MakeSample(1700000000, 1, 1, 20), MakeSample(1700000000, 1, 2, 21)};
+    const RowsWritten rows = WriteHistorySnapshot(snapshot);
+    EXPECT_EQ(rows.written, 0u);
+    EXPECT_EQ(rows.refused, 2u);
+    EXPECT_NE(rows.error.find("locked"), std::string::npos) << rows.error;
+    other.ExecDml("COMMIT;");
 }
 
 std::string IndexCount(const std::string& db)

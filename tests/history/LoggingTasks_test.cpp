@@ -156,34 +156,53 @@ TEST_F(LoggingTasksTest, TasksRunOneAfterAnotherInQueueOrder)
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
-TEST_F(LoggingTasksTest, StoppingDropsQueuedTasksUnrunAndRestartsEmpty)
+// A stop while the worker is busy writes the snapshots queued behind it, each with the time
+// of its own beat; one that cannot finish within the stop's time drops the rest and says so.
+TEST_F(LoggingTasksTest, StoppingWritesTheQueuedSnapshotsOrSaysHowManyItDropped)
 {
+    g_Project.AddDevice(MakeDevice(2, 2, true));
     CSQLTaskPool& pool = GetSQLTaskPool();
-    pool.Start();
-    std::promise<void> running;
-    std::promise<void> release;
-    auto released = release.get_future().share();
-    pool.Enqueue(std::make_unique<FunctionTask>([&running, released] {
-        running.set_value();
-        released.wait();
-    }));
-    running.get_future().wait();
-    int dropped = 0;
-    int ran = 0;
-    pool.Enqueue(std::make_unique<FunctionTask>([&ran] { ++ran; }, [&dropped, &release] {
-        ++dropped;
-        release.set_value();  // the stop has emptied the queue: let the running task end
-    }));
-    pool.Enqueue(std::make_unique<FunctionTask>([&ran] { ++ran; }, [&dropped] { ++dropped; }));
-
-    pool.Stop();
-    EXPECT_FALSE(pool.IsRunning());
-    EXPECT_EQ(dropped, 2);
-    EXPECT_EQ(ran, 0);
-
+    std::vector<std::string> told;
+    pool.SetWriteFailureHandler([&told](const std::string& reason) { told.push_back(reason); });
+    pool.m_bLogging = true;
     pool.Start();
     QueueMarker(pool).get();
-    EXPECT_EQ(ran, 0);
+    // A busy writer: the stop comes while it runs, the beats queue behind it.
+    std::promise<void> busy;
+    pool.Enqueue(std::make_unique<FunctionTask>([&busy] {
+        busy.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }));
+    busy.get_future().wait();
+    const auto second = std::chrono::system_clock::from_time_t(1700000000);
+    for (int beat = 0; beat < 3; ++beat) {
+        pool.QueueAddHisChannelTask(second + std::chrono::seconds(beat));
+    }
+    pool.m_bLogging = false;
+    pool.Stop();
+    EXPECT_FALSE(pool.IsRunning());
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT stime, channelid FROM history ORDER BY id;"),
+              "1700000000|1\n1700000000|2\n1700000001|1\n1700000001|2\n1700000002|1\n1700000002|2\n");
+    EXPECT_TRUE(told.empty());
+
+    pool.m_bLogging = true;
+    pool.Start();
+    QueueMarker(pool).get();
+    std::promise<void> never;
+    auto stuck = never.get_future().share();
+    std::promise<void> running;
+    pool.Enqueue(std::make_unique<FunctionTask>([&running, stuck] {
+        running.set_value();
+        stuck.wait_for(std::chrono::seconds(5));
+    }));
+    running.get_future().wait();
+    pool.QueueAddHisChannelTask(second + std::chrono::seconds(3));
+    pool.QueueAddHisAlarmTask(second + std::chrono::seconds(3));
+    pool.Stop(std::chrono::milliseconds(50));
+    never.set_value();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "2 snapshots were not written before logging stopped");
+    pool.SetWriteFailureHandler({});
 }
 
 TEST_F(LoggingTasksTest, StoppingInterruptsATaskWaitingForALockedFile)
@@ -203,7 +222,7 @@ TEST_F(LoggingTasksTest, StoppingInterruptsATaskWaitingForALockedFile)
     }));
     started.get_future().wait();
 
-    pool.Stop();  // the insert would otherwise wait out the 60 s busy time-out
+    pool.Stop(std::chrono::milliseconds(50));  // the insert would otherwise wait out the 60 s busy time-out
     ASSERT_EQ(result.wait_for(std::chrono::seconds(0)), std::future_status::ready);
     EXPECT_FALSE(result.get());
     other.ExecDml("COMMIT;");
@@ -249,7 +268,7 @@ TEST_F(LoggingTasksTest, StoppingTheWorkerLeavesADialogsQueryRunning)
         }));
     }));
     started.get_future().wait();
-    pool.Stop();
+    pool.Stop(std::chrono::milliseconds(50));
     EXPECT_FALSE(completed.get_future().get());
 
     readOn.set_value();
