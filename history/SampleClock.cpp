@@ -70,7 +70,7 @@ void CSampleClock::Run(std::stop_token stop)
             continue;
         }
         counted += elapsed;
-        t_tickTime = std::chrono::system_clock::now();
+        t_tickTime = m_timeSource.WallNow();
         // A late wake-up (a beat handler that took long) delivers each beat at most once.
         const auto elapsedMs = static_cast<uint32_t>(
             std::min<int64_t>(elapsed.count(), std::numeric_limits<uint32_t>::max()));

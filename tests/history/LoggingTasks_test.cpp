@@ -1,8 +1,10 @@
+#include "FakeTimeSource.h"
 #include "HistoryDbFixture.h"
 #include "history/ChannelSnapshot.h"
 #include "history/HistoryDbAccess.h"
 #include "history/HistoryInserts.h"
 #include "history/SQLTaskPool.h"
+#include "history/SampleClock.h"
 #include "history/SqliteDb.h"
 #include "model/Device.h"
 #include "model/Project.h"
@@ -132,6 +134,44 @@ TEST_F(LoggingTasksTest, EachBeatWritesOneSnapshotOfTheOnlineDevices)
               "2|1|0.0\n2|2|-12.9\n2|3|0.0\n2|1|0.0\n2|2|-12.9\n2|3|0.0\n");
     EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(DISTINCT stime) FROM history GROUP BY id / 4;"), "1\n1\n");
     EXPECT_EQ(RunSqlite3(DbPath(), "SELECT channelid, type, val FROM alarm ORDER BY id;"), "2|1|-12.9\n2|7|-12.9\n");
+}
+
+// The clock fires five history beats while the writer is busy: each beat's rows carry its
+// own time and its own values, one second apart, none doubled.
+TEST_F(LoggingTasksTest, BeatsFiredWhileTheWriterIsBusyKeepTheirTimeAndValues)
+{
+    auto device = MakeDevice(2, 2, true);
+    g_Project.AddDevice(device);
+    CSQLTaskPool& pool = GetSQLTaskPool();
+    pool.m_bLogging = true;
+    pool.Start();
+    QueueMarker(pool).get();
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    pool.Enqueue(std::make_unique<FunctionTask>([released] { released.wait(); }));
+
+    FakeTimeSource time;
+    CSampleClock clock(time);
+    std::atomic<int> pv{0};
+    ASSERT_TRUE(clock.Start([] { return true; }, [&](SampleBeat beat, std::stop_token) {
+        if (beat == SampleBeat::History) {
+            device->m_channels[0].m_nPV = static_cast<int16_t>(++pv);
+            pool.QueueAddHisChannelTask(SampleTickTime());
+        }
+    }));
+    for (int second = 0; second < 5; ++second) {
+        time.Advance(std::chrono::milliseconds(1000));
+    }
+    clock.Stop();
+    release.set_value();
+    QueueMarker(pool).get();
+
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*), COUNT(DISTINCT stime), MAX(stime) - MIN(stime) FROM history "
+                                   "WHERE channelid = 1;"),
+              "5|5|4\n");
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT group_concat(pv) FROM (SELECT pv FROM history WHERE channelid = 1 "
+                                   "ORDER BY stime);"),
+              "1.0,2.0,3.0,4.0,5.0\n");
 }
 
 TEST_F(LoggingTasksTest, TasksWriteNothingWhileLoggingIsOff)
