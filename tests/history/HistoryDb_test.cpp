@@ -120,6 +120,30 @@ TEST_F(HistoryDbTest, ARefusedRowLeavesTheRestOfItsSnapshot)
     EXPECT_TRUE(InsertHistoryRecords(std::span(snapshot).first(2)));
 }
 
+// A file that another program holds locked at start is named as in use after a moment, not
+// after the busy time-out.
+TEST_F(HistoryDbTest, AnOpenOfAFileHeldByAnotherProgramSaysItIsInUseAtOnce)
+{
+    CloseHistoryDb();
+    CSqliteDb other;
+    other.Open(DbPath(), SQLITE_OPEN_READWRITE);
+    other.ExecDml("BEGIN EXCLUSIVE;");
+    const auto start = std::chrono::steady_clock::now();
+    std::string error;
+    bool inUse = false;
+    EXPECT_FALSE(OpenHistoryDb(&error, &inUse));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(inUse) << error;
+    other.ExecDml("COMMIT;");
+    inUse = true;
+    ASSERT_TRUE(OpenHistoryDb(&error, &inUse));
+    std::filesystem::remove(DbPath());
+    std::filesystem::create_directory(DbPath());
+    CloseHistoryDb();
+    EXPECT_FALSE(OpenHistoryDb(&error, &inUse));
+    EXPECT_FALSE(inUse) << error;
+}
+
 // A file that takes no row at all: nothing is written and every row counts as refused.
 TEST_F(HistoryDbTest, AFileThatTakesNoRowRefusesTheWholeSnapshot)
 {

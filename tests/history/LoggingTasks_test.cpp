@@ -1,4 +1,5 @@
 #include "FakeTimeSource.h"
+#include "FileSizeLimit.h"
 #include "HistoryDbFixture.h"
 #include "history/ChannelSnapshot.h"
 #include "history/HistoryDbAccess.h"
@@ -172,6 +173,39 @@ TEST_F(LoggingTasksTest, BeatsFiredWhileTheWriterIsBusyKeepTheirTimeAndValues)
     EXPECT_EQ(RunSqlite3(DbPath(), "SELECT group_concat(pv) FROM (SELECT pv FROM history WHERE channelid = 1 "
                                    "ORDER BY stime);"),
               "1.0,2.0,3.0,4.0,5.0\n");
+}
+
+// Snapshots that reach no row of the file (here a full disk) are told once, and again only
+// after rows were written in between.
+TEST_F(LoggingTasksTest, AWriterThatCannotWriteTellsItOnce)
+{
+    g_Project.AddDevice(MakeDevice(2, 2, true));
+    CSQLTaskPool& pool = GetSQLTaskPool();
+    std::vector<std::string> told;  // by the worker, read after a marker
+    pool.SetWriteFailureHandler([&told](const std::string& reason) { told.push_back(reason); });
+    pool.m_bLogging = true;
+    pool.Start();
+    QueueMarker(pool).get();
+    const auto second = std::chrono::system_clock::from_time_t(1700000000);
+    {
+        const FileSizeLimit full(1);  // not even the journal can be written
+        for (int beat = 0; beat < 3; ++beat) {
+            pool.QueueAddHisChannelTask(second + std::chrono::seconds(beat));
+        }
+        QueueMarker(pool).get();
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("disk"), std::string::npos) << told[0];
+    pool.QueueAddHisChannelTask(second + std::chrono::seconds(3));
+    QueueMarker(pool).get();
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*) FROM history;"), "2\n");
+    {
+        const FileSizeLimit full(1);  // not even the journal can be written
+        pool.QueueAddHisChannelTask(second + std::chrono::seconds(100));
+        QueueMarker(pool).get();
+    }
+    EXPECT_EQ(told.size(), 2u);
+    pool.SetWriteFailureHandler({});
 }
 
 TEST_F(LoggingTasksTest, TasksWriteNothingWhileLoggingIsOff)
