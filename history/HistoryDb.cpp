@@ -5,6 +5,7 @@
 #include "history/SqliteException.h"
 #include "history/SqliteTransaction.h"
 #include "model/ChartSettings.h"
+#include "platform/AtomicFile.h"
 #include "platform/OleDate.h"
 
 #include <sqlite3.h>
@@ -114,6 +115,14 @@ void CloseHistoryDb()
     std::unique_lock connection(HistoryDbConnectionLock());
     g_HistoryDb.Close();
     g_bHistoryDbOpen = false;
+}
+
+std::string HistoryDbFile()
+{
+    const std::string path = GetDatabasePath();
+    std::string target;
+    int code = 0;
+    return ResolveSaveTarget(path, target, code) ? target : path;
 }
 
 void InterruptHistoryDb(std::thread::id thread)

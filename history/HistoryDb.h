@@ -20,3 +20,7 @@ bool OpenHistoryDb(std::string* error = nullptr, bool* inUse = nullptr);
 // kHistoryDbBusyTimeoutMs, or closed when the open raises CSqliteException.
 void OpenHistoryDbFile(CSqliteDb& db, const std::string& path);
 void CloseHistoryDb();
+
+// The file that the database path names: the end of its chain of symbolic links, or the path
+// itself. Whatever replaces or deletes the database works on this file, so a link stays.
+std::string HistoryDbFile();

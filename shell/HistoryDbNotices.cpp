@@ -3,6 +3,7 @@
 #include "framework/MessageBox.h"
 #include "framework/StringTable.h"
 #include "history/HistoryDb.h"
+#include "history/HistoryImport.h"
 #include "history/SQLTaskPool.h"
 #include "model/ChartSettings.h"
 
@@ -10,6 +11,7 @@
 
 void OpenHistoryDbAtStart()
 {
+    RecoverInterruptedImports();
     std::string error;
     bool inUse = false;
     if (OpenHistoryDb(&error, &inUse)) {

@@ -1,6 +1,6 @@
 #pragma once
 
-// Opens the history database at start: a file that another program holds is named as such,
+// Opens the history database at start, after putting right what a killed import left: a file that another program holds is named as such,
 // any other failure shows string 10439; the program goes on either way.
 void OpenHistoryDbAtStart();
 

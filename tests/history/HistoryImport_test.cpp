@@ -73,6 +73,8 @@ TEST_F(HistoryImportTest, ValidationAcceptsOurFilesOnly)
     } cases[] = {
         {"own.db3", "", true},
         {"upper.db3", "UPDATE authorize SET xdata = 'TVANA' WHERE xname = 'author';", true},
+        {"earlier-indexes.db3", "CREATE INDEX history_device_channel_time ON history (deviceid, channelid, stime); "
+                                "CREATE INDEX alarm_time ON alarm (stime);", true},
         {"no-alarm.db3", "DROP TABLE alarm;", false},
         {"no-authorize.db3", "DROP TABLE authorize;", false},
         {"no-author.db3", "DELETE FROM authorize WHERE xname = 'author';", false},
@@ -123,8 +125,8 @@ TEST_F(HistoryImportTest, ReplacePutsTheImportedFileInPlaceAndOpensIt)
     EXPECT_EQ(UserFiles(), std::set<std::string>{"import.db3"});
 }
 
-// Files that pass the ownership check but that the program could not use: each is refused
-// before anything is replaced, and the database stays as it was, open.
+// Files that pass the ownership check but whose schema would refuse the program's rows:
+// each is refused before anything is replaced, and the database stays as it was, open.
 TEST_F(HistoryImportTest, FilesTheProgramCannotUseAreRefusedBeforeAnythingIsReplaced)
 {
     const struct {
@@ -133,15 +135,24 @@ TEST_F(HistoryImportTest, FilesTheProgramCannotUseAreRefusedBeforeAnythingIsRepl
         const char* reason;
     } cases[] = {
         {"columns.db3", "DROP TABLE history; CREATE TABLE history (id INTEGER PRIMARY KEY, stime INTEGER, value REAL);",
-         "the table history has other columns"},
-        {"types.db3", "DROP TABLE alarm; CREATE TABLE alarm (id INTEGER PRIMARY KEY AUTOINCREMENT, stime TEXT, "
-                      "station INTEGER DEFAULT (0), deviceid INTEGER DEFAULT (0), channelid INTEGER DEFAULT (0), "
-                      "type INTEGER DEFAULT (0), val DOUBLE  DEFAULT (0) );",
-         "the table alarm has other columns"},
-        {"constraint.db3", "DROP TABLE alarm; CREATE TABLE alarm (id INTEGER PRIMARY KEY AUTOINCREMENT, stime INTEGER, "
-                           "station INTEGER DEFAULT (0), deviceid INTEGER DEFAULT (0), channelid INTEGER DEFAULT (0), "
-                           "type INTEGER DEFAULT (0), val DOUBLE  DEFAULT (0) CHECK (val > 1000) );",
-         "CHECK constraint failed"},
+         "the table history is not made as the program makes it"},
+        {"check-stime.db3", "DROP TABLE history; CREATE TABLE history (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                            "stime INTEGER CHECK (stime < 1000000), station INTEGER DEFAULT (0), deviceid INTEGER "
+                            "DEFAULT (0), channelid INTEGER DEFAULT (0), pv  DOUBLE DEFAULT (0) );",
+         "the table history is not made"},
+        {"check-device.db3", "DROP TABLE alarm; CREATE TABLE alarm (id INTEGER PRIMARY KEY AUTOINCREMENT, stime "
+                             "INTEGER, station INTEGER DEFAULT (0), deviceid INTEGER DEFAULT (0) CHECK (deviceid < 2), "
+                             "channelid INTEGER DEFAULT (0), type INTEGER DEFAULT (0), val DOUBLE  DEFAULT (0) );",
+         "the table alarm is not made"},
+        {"generated.db3", "DROP TABLE history; CREATE TABLE history (id INTEGER PRIMARY KEY AUTOINCREMENT, stime "
+                          "INTEGER, station INTEGER DEFAULT (0), deviceid INTEGER DEFAULT (0), channelid INTEGER "
+                          "DEFAULT (0), pv  DOUBLE DEFAULT (0), g INTEGER AS (NULLIF(deviceid, 0)) STORED NOT NULL);",
+         "the table history is not made"},
+        {"unique-time.db3", "CREATE UNIQUE INDEX t ON history (stime);", "the index t could refuse"},
+        {"unique-channel.db3", "CREATE UNIQUE INDEX dc ON history (deviceid, channelid);", "the index dc could refuse"},
+        {"expression.db3", "CREATE INDEX e ON alarm (abs(val));", "the index e is over an expression"},
+        {"sequence.db3", "INSERT INTO sqlite_sequence (name, seq) VALUES ('history', 9223372036854775807);",
+         "row numbers have run out"},
     };
     for (const auto& c : cases) {
         const std::string path = MakeCandidate(c.name, c.sql);
