@@ -127,13 +127,30 @@ int SetAside(const std::string& live, const std::string& aside)
 
 CHistoryImport::~CHistoryImport()
 {
-    if (!m_folder.empty() && !m_keepFolder) {
+    if (!m_keepFolder) {
+        RemoveFolder();
+    }
+}
+
+void CHistoryImport::RemoveFolder()
+{
+    if (!m_folder.empty()) {
         std::error_code ignored;
         fs::remove_all(m_folder, ignored);
+        m_folder.clear();
     }
 }
 
 ImportCheck CHistoryImport::Stage()
+{
+    ImportCheck check = StageInFolder();
+    if (check.problem != ImportProblem::None) {
+        RemoveFolder();
+    }
+    return check;
+}
+
+ImportCheck CHistoryImport::StageInFolder()
 {
     if (m_source.empty()) {
         return Refuse(ImportProblem::Refused, "no file given");

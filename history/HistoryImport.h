@@ -39,6 +39,9 @@ public:
     bool Replace(std::string* error = nullptr);
 
 private:
+    ImportCheck StageInFolder();
+    void RemoveFolder();
+
     std::string m_source;
     std::string m_folder;
     bool m_staged = false;

@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "HistoryDbFixture.h"
 #include "history/HistoryDb.h"
 #include "history/HistoryImport.h"
@@ -7,6 +8,8 @@
 #include "platform/AtomicFile.h"
 
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -210,6 +213,91 @@ TEST_F(HistoryImportTest, AFileInWalModeIsImportedWithWhatOnlyItsLogHolds)
     EXPECT_EQ(RunSqlite3(DbPath(), "SELECT stime, pv FROM history;"), "7|7.5\n");
     EXPECT_EQ(RunSqlite3(DbPath(), "PRAGMA journal_mode;"), "delete\n");
     EXPECT_TRUE(InsertHistoryRecord(MakeSample(kT0, 1, 1, 20)));
+}
+
+// The import killed after each of its steps: the next start finds the old database in place
+// with all its rows, and no folder of the import is left.
+TEST_F(HistoryImportTest, AKilledImportLeavesTheOldDatabaseAtTheNextStart)
+{
+    const std::string import = MakeCandidate("import.db3", "INSERT INTO history (stime, pv) VALUES (5, 1.5);");
+    for (const char* step : {"aside", "swapped"}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SetImportStepHook([step](const char* done) {
+                if (std::string_view(done) == step) {
+                    _exit(0);
+                }
+            });
+            ReplaceHistoryDb(import);
+            _exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_EQ(WEXITSTATUS(status), 0) << step;
+
+        CloseHistoryDb();  // the program ended with the child
+        RecoverInterruptedImports();
+        ASSERT_TRUE(OpenHistoryDb()) << step;
+        ExpectLiveDatabaseKept(step);
+    }
+}
+
+// The new file is in place but does not open: the old one goes back and opens again.
+TEST_F(HistoryImportTest, AnImportedFileThatDoesNotOpenIsReplacedByTheOldOne)
+{
+    const std::string import = MakeCandidate("import.db3", "");
+    SetImportStepHook([this](const char* done) {
+        if (std::string_view(done) == "swapped") {
+            WriteFileAtomically(DbPath(), std::string(4096, 'x'));
+        }
+    });
+    std::string error;
+    EXPECT_FALSE(ReplaceHistoryDb(import, &error));
+    SetImportStepHook({});
+    EXPECT_NE(error.find("not a database"), std::string::npos) << error;
+    ExpectLiveDatabaseKept("put back");
+}
+
+// A database path that is a link keeps its link: the file it names is replaced. A source
+// reached through a link brings the log beside the file the link names.
+TEST_F(HistoryImportTest, LinksAreFollowedOnBothSides)
+{
+    CloseHistoryDb();
+    fs::create_directory(m_dir.File("real"));
+    fs::rename(DbPath(), m_dir.File("real/history.db3"));
+    fs::create_symlink(m_dir.File("real/history.db3"), DbPath());
+    ASSERT_TRUE(OpenHistoryDb());
+
+    const std::string running = MakeCandidate("running.db3", "PRAGMA journal_mode = WAL;");
+    CSqliteDb writer;
+    writer.Open(running, SQLITE_OPEN_READWRITE);
+    writer.ExecDml("PRAGMA wal_autocheckpoint = 0;");
+    writer.ExecDml("INSERT INTO history (stime, pv) VALUES (7, 7.5);");
+    const std::string link = m_dir.File("user/link.db3");
+    fs::create_symlink(running, link);
+
+    std::string error;
+    ASSERT_TRUE(ReplaceHistoryDb(link, &error)) << error;
+    EXPECT_TRUE(fs::is_symlink(DbPath()));
+    EXPECT_EQ(RunSqlite3(m_dir.File("real/history.db3"), "SELECT stime, pv FROM history;"), "7|7.5\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.File("real")), fs::directory_iterator()), 1);
+}
+
+// No room to stage the copy is no fault of the file, and is said as such.
+TEST_F(HistoryImportTest, AStagingFailureIsToldApartFromARefusedFile)
+{
+    const std::string import = MakeCandidate("import.db3", "");
+    CHistoryImport staged(import);
+    ImportCheck check;
+    {
+        const FileSizeLimit full(1024);
+        check = staged.Stage();
+    }
+    EXPECT_EQ(check.problem, ImportProblem::Staging);
+    EXPECT_NE(check.reason.find("cannot copy"), std::string::npos) << check.reason;
+    EXPECT_FALSE(staged.Replace());
+    ExpectLiveDatabaseKept("no room");
 }
 
 }  // namespace
