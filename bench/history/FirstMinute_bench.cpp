@@ -5,7 +5,8 @@
 //
 // Figures to reach: every beat logged with its own second, none lost (lost = 0) and none
 // doubled (duplicated = 0); a count on the shared connection, as the window runs one, never
-// waits a second (max_query_wait_ms < 1000).
+// waits a second (max_query_wait_ms < 1000). indexes_made says whether the worker's index
+// build finished within the minute (3) or is left for the next start (0).
 // Anchor, side by side: the snapshot and its time taken when the task runs, as the
 // original's tasks do.
 #include "history/ChannelSnapshot.h"
@@ -137,6 +138,7 @@ void BM_FirstMonitoringMinute(benchmark::State& state)
     int64_t rows = 0;
     int64_t seconds = 0;
     int64_t maxWaitMs = 0;
+    int64_t indexes = 0;
     for (auto _ : state) {
         fs::copy_file(source, GetDatabasePath(), fs::copy_options::overwrite_existing);
         if (!OpenHistoryDb()) {
@@ -187,6 +189,7 @@ void BM_FirstMonitoringMinute(benchmark::State& state)
             const std::string logged = " FROM history WHERE stime > " + std::to_string(before) + ";";
             rows = db.ExecScalar("SELECT COUNT(*)" + logged);
             seconds = db.ExecScalar("SELECT COUNT(DISTINCT stime)" + logged);
+            indexes = db.ExecScalar("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'tervana_idx_%';");
             return true;
         });
         CloseHistoryDb();
@@ -196,6 +199,7 @@ void BM_FirstMonitoringMinute(benchmark::State& state)
     state.counters["lost"] = static_cast<double>(kBeats - seconds);
     state.counters["duplicated"] = static_cast<double>(rows / kRowsPerBeat - seconds);
     state.counters["max_query_wait_ms"] = static_cast<double>(maxWaitMs);
+    state.counters["indexes_made"] = static_cast<double>(indexes);
     g_Project.ClearDevices();
     fs::remove_all(dir);
 }
