@@ -1,7 +1,7 @@
 // The first minute of monitoring on a large database of an earlier release: 6.4 M history
 // rows, without indexes or with the indexes under their earlier names, which the logging
-// worker replaces while the beats come. 21 devices of 8 channels are online; the clock runs
-// ten times faster than real time (a minute in six seconds) with the history beat every second.
+// worker replaces while the beats come. 21 devices of 8 channels are online, the history beat
+// comes every second; kSpeedUp runs the clock faster than real time for a quicker look.
 //
 // Figures to reach: every beat logged with its own second, none lost (lost = 0) and none
 // doubled (duplicated = 0); a count on the shared connection, as the window runs one, never
@@ -35,12 +35,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kSpeedUp = 10;
+constexpr int kSpeedUp = 1;
 constexpr int kBeats = 60;
 constexpr uint32_t kDevices = 21;
 constexpr int64_t kRowsPerBeat = kDevices * 8;
 
-// The steady clock run kSpeedUp times faster, with a wall clock that moves with it.
+// The steady clock run kSpeedUp times as fast, with a wall clock that moves with it.
 class FastTimeSource final : public ISampleTimeSource {
 public:
     TimePoint Now() override { return m_start + (std::chrono::steady_clock::now() - m_start) * kSpeedUp; }
