@@ -109,11 +109,11 @@ void MoveCompanions(const std::string& from, const std::string& to)
 // system has none.
 int SetAside(const std::string& live, const std::string& aside)
 {
-    if (!fs::exists(live)) {
+    std::error_code ec;
+    if (!fs::exists(live, ec)) {
         return 0;
     }
     if (link(live.c_str(), aside.c_str()) != 0) {
-        std::error_code ec;
         fs::copy_file(live, aside, ec);
         if (ec) {
             return ec.value();
