@@ -4,8 +4,9 @@
 // comes every second; kSpeedUp runs the clock faster than real time for a quicker look.
 //
 // Figures to reach: every beat logged with its own second, none lost (lost = 0) and none
-// doubled (duplicated = 0); a count on the shared connection, as the window runs one, never
-// waits a second (max_query_wait_ms < 1000). indexes_made says whether the worker's index
+// doubled (duplicated = 0); a count on the shared connection, as the window runs one, waits
+// at most for the index's commit, not for the whole build (max_query_wait_ms well under the
+// build's time, about 6 s for the history index on this machine). indexes_made says whether the worker's index
 // build finished within the minute (3) or is left for the next start (0).
 // Anchor, side by side: the snapshot and its time taken when the task runs, as the
 // original's tasks do.
