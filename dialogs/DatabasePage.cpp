@@ -94,7 +94,7 @@ DatabaseStep BackupHistoryDb(const std::string& target)
 
 DatabaseStep ResetHistoryDb()
 {
-    const std::string db = GetDatabasePath();
+    const std::string db = HistoryDbFile();
     DatabaseStep step;
     CloseHistoryDb();
     step.done = unlink(db.c_str()) == 0;

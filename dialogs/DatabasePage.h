@@ -32,6 +32,7 @@ struct DatabaseStep {
 // copy fails) and opens the database again.
 DatabaseStep BackupHistoryDb(const std::string& target);
 
-// Closes the database, deletes its file and opens the database again: a new, empty one, or
-// the old file when it could not be deleted, when the reason is the system's.
+// Closes the database, deletes its file (the file a link names; the link stays) and opens the
+// database again: a new, empty one, or the old file when it could not be deleted, when the
+// reason is the system's.
 DatabaseStep ResetHistoryDb();

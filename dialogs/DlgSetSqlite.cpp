@@ -3,6 +3,7 @@
 #include "comm/SerialCommandPool.h"
 #include "dialogs/DatabasePage.h"
 #include "dialogs/DatabasePageDesktop.h"
+#include "dialogs/OffUiThread.h"
 #include "framework/MessageBox.h"
 #include "framework/StringTable.h"
 #include "framework/WaitCursor.h"
@@ -135,28 +136,36 @@ void CDlgSetSqlite::OnImportDb()
     if (path.isEmpty()) {
         return;
     }
-    bool valid = false;
+    CHistoryImport import(path.toStdString());
+    ImportCheck check;
     {
         WaitCursor wait;
-        valid = ValidateHistoryDbFile(path.toStdString());
+        check = RunOffUiThread(this, [&import] { return import.Stage(); });
     }
-    if (!valid) {
+    if (check.problem == ImportProblem::Refused) {
         ShowPromptBox(this, LoadQString(10460), MessageIcon::Error);
+        return;
+    }
+    if (check.problem == ImportProblem::Staging) {
+        ShowPromptBox(this, QStringLiteral("无法准备导入的文件：%1").arg(QString::fromStdString(check.reason)),
+                      MessageIcon::Error);
         return;
     }
     if (ShowPromptBox(this, LoadQString(10459), MessageIcon::Question, MessageButtons::YesNo) != IDYES) {
         return;
     }
+    std::string error;
     bool replaced = false;
     {
         WaitCursor wait;
-        replaced = ReplaceHistoryDb(path.toStdString());
+        replaced = import.Replace(&error);
     }
     if (replaced) {
         RefreshDbInfo();
         ShowPromptBox(this, LoadQString(10462), MessageIcon::Information);
     } else {
-        ShowPromptBox(this, LoadQString(10463), MessageIcon::Error);
+        ShowPromptBox(this, LoadQString(10463) + QStringLiteral("\n\n") + QString::fromStdString(error),
+                      MessageIcon::Error);
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include "history/HistoryDbAccess.h"
 #include "history/HistorySchema.h"
+#include "history/SqliteException.h"
 #include "history/SqliteTransaction.h"
 #include "model/ChartSettings.h"
+#include "platform/AtomicFile.h"
 #include "platform/OleDate.h"
 
 #include <sqlite3.h>
@@ -16,6 +18,10 @@ CSqliteDb g_HistoryDb;
 std::atomic<bool> g_bHistoryDbOpen{false};
 
 namespace {
+
+// How long the open waits for a file that another program holds locked: the open runs on
+// the window's thread.
+constexpr int kOpenBusyTimeoutMs = 500;
 
 void InsertAuthorizeRows(CSqliteDb& db, int64_t createdAt)
 {
@@ -74,15 +80,16 @@ void OpenHistoryDbFile(CSqliteDb& db, const std::string& path)
     const int64_t now = std::time(nullptr);
     try {
         db.Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        db.SetBusyTimeout(kHistoryDbBusyTimeoutMs);
+        db.SetBusyTimeout(kOpenBusyTimeoutMs);
         PrepareSchema(db, now);
+        db.SetBusyTimeout(kHistoryDbBusyTimeoutMs);
     } catch (const std::exception&) {
         db.Close();
         throw;
     }
 }
 
-bool OpenHistoryDb(std::string* error)
+bool OpenHistoryDb(std::string* error, bool* inUse)
 {
     const std::string path = GetDatabasePath();
     std::unique_lock connection(HistoryDbConnectionLock());
@@ -92,6 +99,10 @@ bool OpenHistoryDb(std::string* error)
     } catch (const std::exception& e) {
         if (error) {
             *error = path + ": " + e.what();
+        }
+        if (inUse) {
+            const auto* engine = dynamic_cast<const CSqliteException*>(&e);
+            *inUse = engine && (engine->Code() == SQLITE_BUSY || engine->Code() == SQLITE_LOCKED);
         }
         return false;
     }
@@ -104,6 +115,14 @@ void CloseHistoryDb()
     std::unique_lock connection(HistoryDbConnectionLock());
     g_HistoryDb.Close();
     g_bHistoryDbOpen = false;
+}
+
+std::string HistoryDbFile()
+{
+    const std::string path = GetDatabasePath();
+    std::string target;
+    int code = 0;
+    return ResolveSaveTarget(path, target, code) ? target : path;
 }
 
 void InterruptHistoryDb(std::thread::id thread)

@@ -1,19 +1,17 @@
 #include "history/HistoryImport.h"
 
 #include "history/HistoryDb.h"
-#include "history/HistoryInserts.h"
-#include "history/HistorySchema.h"
-#include "history/SqliteTransaction.h"
-#include "model/ChartSettings.h"
+#include "history/HistoryImportChecks.h"
+#include "history/SqliteException.h"
 
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -22,241 +20,255 @@ namespace {
 
 // The files the engine keeps beside a database while it is used or after a crash.
 constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+// An import's folder is the database file's name with this and six characters after it.
+constexpr const char* kFolderInfix = ".import-";
+constexpr const char* kStagedName = "import.db3";
+constexpr const char* kPreviousName = "previous.db3";
 
-// A private folder beside the database for an import's files, removed with them.
-class ImportFolder {
-public:
-    ImportFolder()
-    {
-        std::string pattern = GetDatabasePath() + ".import-XXXXXX";
-        if (mkdtemp(pattern.data())) {
-            m_path = pattern;
-        } else {
-            m_error = "cannot create a folder beside " + GetDatabasePath() + ": " + std::strerror(errno);
-        }
-    }
-    ~ImportFolder()
-    {
-        if (!m_path.empty()) {
-            std::error_code ignored;
-            fs::remove_all(m_path, ignored);
-        }
-    }
-    ImportFolder(const ImportFolder&) = delete;
-    ImportFolder& operator=(const ImportFolder&) = delete;
+std::mutex g_hookLock;
+std::function<void(const char*)> g_stepHook;
 
-    // Why the folder could not be made; empty once it exists.
-    const std::string& Error() const { return m_error; }
-    std::string File(const char* name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-    std::string m_error;
-};
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+void StepDone(const char* step)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::tolower(x) == std::tolower(y);
-    });
+    std::lock_guard lock(g_hookLock);
+    if (g_stepHook) {
+        g_stepHook(step);
+    }
 }
 
-// Why the open file is not a history database of this system; empty when it is one.
-std::string OwnershipRefusal(CSqliteDb& db)
+std::string SystemError(const std::string& what, int code)
 {
-    for (const HistoryTable& table : kHistoryTables) {
-        if (db.ExecScalar(TableExistsQuery(table.name)) < 1) {
-            return std::string("the table ") + table.name + " is missing";
-        }
-    }
-    if (db.ExecScalar("SELECT COUNT(*) FROM sqlite_master WHERE type IN ('trigger', 'view');") > 0) {
-        return "the file holds triggers or views";
-    }
-    CSqliteStatement authors = db.Prepare("SELECT xdata FROM authorize where xname = 'author';");
-    while (authors.Step()) {
-        if (EqualsIgnoringCase(authors.ColumnText(0), kHistoryDbAuthorTag)) {
-            return {};
-        }
-    }
-    return "the file was not made by this program";
+    return what + ": " + std::strerror(code);
 }
 
-std::string QuickCheckRefusal(CSqliteDb& db)
+ImportCheck Refuse(ImportProblem problem, const std::string& reason)
 {
-    CSqliteStatement check = db.Prepare("PRAGMA quick_check;");
-    std::string result;
-    while (check.Step()) {
-        result += (result.empty() ? "" : "; ") + check.ColumnText(0);
-    }
-    return result == "ok" ? std::string() : "the file is damaged: " + result;
+    return ImportCheck{problem, reason};
 }
 
-// Every column of `table`: name, type, NOT NULL, default and key.
-std::string ColumnsOf(CSqliteDb& db, const char* table)
+// Engine errors that say the copy could not be worked on, not that the file is bad.
+bool IsStagingError(const CSqliteException& e)
 {
-    CSqliteStatement columns = db.Prepare(std::string("PRAGMA table_info(") + table + ");");
-    std::string text;
-    while (columns.Step()) {
-        for (int i = 1; i < columns.ColumnCount(); ++i) {
-            text += columns.ColumnText(i) + "|";
-        }
-        text += "\n";
-    }
-    return text;
+    return e.Code() == SQLITE_FULL || e.Code() == SQLITE_IOERR || e.Code() == SQLITE_CANTOPEN ||
+           e.Code() == SQLITE_READONLY || e.Code() == SQLITE_NOMEM;
 }
 
-std::string ColumnRefusal(CSqliteDb& db)
-{
-    CSqliteDb program;
-    program.Open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    for (const HistoryTable& table : kHistoryTables) {
-        program.ExecDml(table.createStatement);
-        if (ColumnsOf(db, table.name) != ColumnsOf(program, table.name)) {
-            return std::string("the table ") + table.name + " has other columns than the program's";
-        }
-    }
-    return {};
-}
-
-// One row of each of the program's inserts, rolled back: raises the engine's refusal.
-void ProbeInserts(CSqliteDb& db)
-{
-    CSqliteTransaction transaction(db);
-    HistorySample sample;
-    sample.stime = 1;
-    sample.station = 1;
-    sample.deviceId = 1;
-    sample.channelId = 1;
-    WriteHistoryRows(db, std::span(&sample, 1));
-    const AlarmEntry alarm{1, sample};
-    WriteAlarmRows(db, std::span(&alarm, 1));
-    db.ExecDml("INSERT INTO authorize (xname, xdata) VALUES ('import', '');");
-}
-
-// Copies the user's file and the journal or write-ahead log the engine may need to read its
-// committed state; the engine then works on the copies only.
+// Copies the user's file (links followed) and the log or journal the engine needs to read its
+// committed state.
 void CopyWithCompanions(const std::string& source, const std::string& copy)
 {
-    fs::copy_file(source, copy);
+    const std::string real = fs::canonical(source).string();
+    fs::copy_file(real, copy);
     for (const char* suffix : {"-wal", "-journal"}) {
         std::error_code ec;
-        if (fs::exists(source + suffix, ec)) {
-            fs::copy_file(source + suffix, copy + suffix);
+        if (fs::exists(real + suffix, ec)) {
+            fs::copy_file(real + suffix, copy + suffix);
         }
     }
 }
 
-// Checks the staged file; why it cannot replace the database, or empty.
-std::string StagedRefusal(const std::string& staged)
+// Opens the copy, takes its committed state into the file itself and checks it.
+std::string CheckedCopyRefusal(const std::string& staged)
 {
     CSqliteDb db;
     db.Open(staged, SQLITE_OPEN_READWRITE);
-    for (auto* check : {&QuickCheckRefusal, &ColumnRefusal}) {
+    if (std::string refusal = OwnershipRefusal(db); !refusal.empty()) {
+        return refusal;
+    }
+    // A file in write-ahead-log mode is folded into one rollback-journal file.
+    db.ExecDml("PRAGMA journal_mode = DELETE;");
+    for (auto* check : {&QuickCheckRefusal, &SchemaRefusal}) {
         if (std::string refusal = check(db); !refusal.empty()) {
             return refusal;
         }
     }
     db.Close();
     OpenHistoryDbFile(db, staged);
-    ProbeInserts(db);
-    return {};
+    return ProbeRefusal(db);
 }
 
-// Takes the committed state of `source` into a rollback-journal database at `staged` in
-// `folder` and checks it; why it cannot replace the database, or empty.
-std::string StageImport(const std::string& source, const ImportFolder& folder, const std::string& staged)
+// Renames `from` over `to`; the errno value of a failure, or 0.
+int RenameOver(const std::string& from, const std::string& to)
 {
-    try {
-        const std::string copy = folder.File("source.db3");
-        CopyWithCompanions(source, copy);
-        CSqliteDb from;
-        from.Open(copy, SQLITE_OPEN_READWRITE);
-        if (std::string refusal = OwnershipRefusal(from); !refusal.empty()) {
-            return refusal;
-        }
-        CSqliteDb to;
-        to.Open(staged, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        from.BackupTo(to);
-        // The copy took the source's header; a source in write-ahead-log mode leaves it in
-        // that mode until it is switched back.
-        to.Close();
-        to.Open(staged, SQLITE_OPEN_READWRITE);
-        to.ExecDml("PRAGMA journal_mode = DELETE;");
-        to.Close();
-        return StagedRefusal(staged);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
+    return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-// Moves a closed database file with its companions from `from` to `to`; companions that `to`
-// has of its own go. A missing `from` moves nothing.
-std::string MoveDatabaseFile(const std::string& from, const std::string& to)
+// Moves the live file's companions (a journal left by a crash) to go with the file set aside.
+void MoveCompanions(const std::string& from, const std::string& to)
 {
-    std::error_code ec;
-    if (!fs::exists(from, ec)) {
-        return {};
-    }
     for (const char* suffix : kCompanionSuffixes) {
+        std::error_code ec;
         fs::remove(to + suffix, ec);
         if (fs::exists(from + suffix, ec)) {
             fs::rename(from + suffix, to + suffix, ec);
         }
     }
-    fs::rename(from, to, ec);
-    return ec ? "cannot move " + from + " to " + to + ": " + ec.message() : std::string();
 }
 
-// Puts the checked file in place of the database and opens it; the old file waits at
-// `aside` until then and is put back and opened again when that fails.
-std::string PutInPlace(const std::string& staged, const std::string& aside)
+// Keeps the live file at `aside` as well: a second name for it, or a copy where the file
+// system has none.
+int SetAside(const std::string& live, const std::string& aside)
 {
-    const std::string live = GetDatabasePath();
-    CloseHistoryDb();
-    std::string failure = MoveDatabaseFile(live, aside);
-    if (failure.empty()) {
-        failure = MoveDatabaseFile(staged, live);
-        if (failure.empty() && OpenHistoryDb(&failure)) {
-            return {};
+    std::error_code ec;
+    if (!fs::exists(live, ec)) {
+        return 0;
+    }
+    if (link(live.c_str(), aside.c_str()) != 0) {
+        fs::copy_file(live, aside, ec);
+        if (ec) {
+            return ec.value();
         }
-        MoveDatabaseFile(aside, live);
     }
-    OpenHistoryDb();
-    return failure;
-}
-
-bool Report(const std::string& failure, std::string* error)
-{
-    if (error) {
-        *error = failure;
-    }
-    return failure.empty();
+    MoveCompanions(live, aside);
+    return 0;
 }
 
 }  // namespace
 
+CHistoryImport::~CHistoryImport()
+{
+    if (!m_keepFolder) {
+        RemoveFolder();
+    }
+}
+
+void CHistoryImport::RemoveFolder()
+{
+    if (!m_folder.empty()) {
+        std::error_code ignored;
+        fs::remove_all(m_folder, ignored);
+        m_folder.clear();
+    }
+}
+
+ImportCheck CHistoryImport::Stage()
+{
+    ImportCheck check = StageInFolder();
+    if (check.problem != ImportProblem::None) {
+        RemoveFolder();
+    }
+    return check;
+}
+
+ImportCheck CHistoryImport::StageInFolder()
+{
+    if (m_source.empty()) {
+        return Refuse(ImportProblem::Refused, "no file given");
+    }
+    std::error_code ec;
+    if (!fs::is_regular_file(m_source, ec)) {
+        return Refuse(ImportProblem::Refused, m_source + ": no such file");
+    }
+    const std::string live = HistoryDbFile();
+    std::string pattern = live + kFolderInfix + "XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        return Refuse(ImportProblem::Staging, SystemError("cannot create a folder beside " + live, errno));
+    }
+    m_folder = pattern;
+    const std::string staged = m_folder + "/" + kStagedName;
+    try {
+        CopyWithCompanions(m_source, staged);
+    } catch (const fs::filesystem_error& e) {
+        return Refuse(ImportProblem::Staging, "cannot copy " + m_source + ": " + e.code().message());
+    }
+    try {
+        if (std::string refusal = CheckedCopyRefusal(staged); !refusal.empty()) {
+            return Refuse(ImportProblem::Refused, m_source + ": " + refusal);
+        }
+    } catch (const CSqliteException& e) {
+        return Refuse(IsStagingError(e) ? ImportProblem::Staging : ImportProblem::Refused,
+                      m_source + ": " + e.what());
+    }
+    m_staged = true;
+    return {};
+}
+
+bool CHistoryImport::Replace(std::string* error)
+{
+    auto fail = [error](const std::string& why) {
+        if (error) {
+            *error = why;
+        }
+        return false;
+    };
+    if (!m_staged) {
+        return fail("the file was not checked");
+    }
+    const std::string live = HistoryDbFile();
+    const std::string aside = m_folder + "/" + kPreviousName;
+    CloseHistoryDb();
+    if (const int code = SetAside(live, aside); code != 0) {
+        OpenHistoryDb();
+        return fail(SystemError("cannot keep " + live + " aside", code));
+    }
+    StepDone("aside");
+    if (const int code = RenameOver(m_folder + "/" + kStagedName, live); code != 0) {
+        OpenHistoryDb();
+        return fail(SystemError("cannot put the file in place of " + live, code));
+    }
+    StepDone("swapped");
+    std::string openError;
+    if (OpenHistoryDb(&openError)) {
+        return true;
+    }
+    if (const int code = RenameOver(aside, live); code != 0) {
+        // The folder holds the only copy of the old file: the next start puts it back.
+        m_keepFolder = true;
+        return fail(openError + "; " + SystemError("cannot put " + live + " back", code));
+    }
+    MoveCompanions(aside, live);
+    OpenHistoryDb();
+    return fail(openError);
+}
+
 bool ValidateHistoryDbFile(const std::string& path, std::string* error)
 {
-    ImportFolder folder;
-    if (!folder.Error().empty()) {
-        return Report(folder.Error(), error);
+    CHistoryImport import(path);
+    const ImportCheck check = import.Stage();
+    if (error) {
+        *error = check.reason;
     }
-    const std::string refusal = StageImport(path, folder, folder.File("import.db3"));
-    return Report(refusal.empty() ? refusal : path + ": " + refusal, error);
+    return check.problem == ImportProblem::None;
 }
 
 bool ReplaceHistoryDb(const std::string& path, std::string* error)
 {
-    if (path.empty()) {
-        return Report("no file given", error);
+    CHistoryImport import(path);
+    const ImportCheck check = import.Stage();
+    if (check.problem != ImportProblem::None) {
+        if (error) {
+            *error = check.reason;
+        }
+        return false;
     }
-    ImportFolder folder;
-    if (!folder.Error().empty()) {
-        return Report(folder.Error(), error);
+    return import.Replace(error);
+}
+
+void RecoverInterruptedImports()
+{
+    const fs::path live = HistoryDbFile();
+    const std::string prefix = live.filename().string() + kFolderInfix;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(live.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix) || !entry.is_directory(ec)) {
+            continue;
+        }
+        const fs::path aside = entry.path() / kPreviousName;
+        // Set aside and the new file no longer staged: it was renamed in place but never
+        // reported open. The old file goes back.
+        if (fs::exists(aside, ec) && !fs::exists(entry.path() / kStagedName, ec)) {
+            if (RenameOver(aside.string(), live.string()) != 0) {
+                continue;  // kept for the next start
+            }
+            MoveCompanions(aside.string(), live.string());
+        }
+        fs::remove_all(entry.path(), ec);
     }
-    const std::string staged = folder.File("import.db3");
-    if (const std::string refusal = StageImport(path, folder, staged); !refusal.empty()) {
-        return Report(path + ": " + refusal, error);
-    }
-    return Report(PutInPlace(staged, folder.File("previous.db3")), error);
+}
+
+void SetImportStepHook(std::function<void(const char* step)> hook)
+{
+    std::lock_guard lock(g_hookLock);
+    g_stepHook = std::move(hook);
 }

@@ -1,20 +1,61 @@
 #pragma once
+#include <functional>
 #include <string>
 
 // Importing a database file in place of the history database. The user's file is only read:
-// it is copied with its write-ahead log and journal into a private folder beside the
-// database, where the engine's online backup takes its committed state into a
-// rollback-journal file that is checked before anything is replaced.
+// it is copied once, with its write-ahead log and journal, into a private folder beside the
+// database file, where the copy takes its committed state, becomes a rollback-journal file
+// and is checked before anything is replaced.
 
-// True when the file at `path` can be imported: a history database of this system (the three
-// tables, an `author` row equal to our maker tag ignoring case, no triggers or views) that is
-// undamaged (quick_check), whose tables have the columns of the program's own, that opens as
-// the program opens its database and takes one row of each of the program's inserts.
-// `error` says why a file is refused.
+enum class ImportProblem {
+    None,
+    Refused,  // the file is no history database that the program can write to
+    Staging,  // the copy could not be made or checked (no room, no access): the file may be good
+};
+
+struct ImportCheck {
+    ImportProblem problem = ImportProblem::None;
+    std::string reason;  // empty with ImportProblem::None
+};
+
+// One import: Stage copies and checks the file (on any thread; it may take a while for a
+// large file), Replace puts the checked copy in place (on the thread that owns the
+// database). The folder goes with the object, unless it holds the only copy of the old file.
+class CHistoryImport {
+public:
+    explicit CHistoryImport(std::string source) : m_source(std::move(source)) {}
+    ~CHistoryImport();
+    CHistoryImport(const CHistoryImport&) = delete;
+    CHistoryImport& operator=(const CHistoryImport&) = delete;
+
+    // Accepts a history database of this system (the three tables made as the program makes
+    // them, an `author` row equal to our maker tag ignoring case, no triggers or views, only
+    // non-unique indexes over plain columns) that is undamaged (quick_check), opens as the
+    // program opens its database and takes rows like the program's own.
+    ImportCheck Stage();
+    // Closes the database and puts the staged file in its place with one rename; the old file
+    // is kept aside until the new one is open, and put back and opened again when that fails
+    // (false, `error` saying why).
+    bool Replace(std::string* error = nullptr);
+
+private:
+    ImportCheck StageInFolder();
+    void RemoveFolder();
+
+    std::string m_source;
+    std::string m_folder;
+    bool m_staged = false;
+    bool m_keepFolder = false;
+};
+
+// True when the file at `path` can be imported (CHistoryImport::Stage); `error` says why not.
 bool ValidateHistoryDbFile(const std::string& path, std::string* error = nullptr);
-
-// Checks the file as above, then closes the database, puts the checked copy in its place and
-// opens it. The old database file is kept aside until the new one is open; when the file is
-// refused or the new one cannot be opened, the old one is in place and open again, and the
-// result is false with `error` saying why.
+// Stages and checks the file, then replaces the database with it (CHistoryImport).
 bool ReplaceHistoryDb(const std::string& path, std::string* error = nullptr);
+
+// Puts right what an import that was killed left beside the database file: an old file that
+// was set aside goes back in place, and the import's folders go. Called before the first open.
+void RecoverInterruptedImports();
+
+// Test seam: called with the name of each step of Replace ("aside", "swapped") once it is done.
+void SetImportStepHook(std::function<void(const char* step)> hook);

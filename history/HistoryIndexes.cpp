@@ -1,23 +1,81 @@
 #include "history/HistoryIndexes.h"
 
-#include "history/HistoryDbAccess.h"
+#include "history/HistoryDb.h"
 #include "history/HistorySchema.h"
+#include "history/SqliteException.h"
+#include "model/ChartSettings.h"
+
+#include <sqlite3.h>
+
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// The build waits this long for readers to let go of the file, then gives up.
+constexpr int kIndexBusyTimeoutMs = 1000;
+
+std::mutex g_buildLock;
+// The connection of the running build and its thread, under g_buildLock.
+CSqliteDb* g_build = nullptr;
+std::thread::id g_buildThread;
+
+class BuildRegistration {
+public:
+    explicit BuildRegistration(CSqliteDb& db)
+    {
+        std::lock_guard lock(g_buildLock);
+        g_build = &db;
+        g_buildThread = std::this_thread::get_id();
+    }
+    ~BuildRegistration()
+    {
+        std::lock_guard lock(g_buildLock);
+        g_build = nullptr;
+    }
+    BuildRegistration(const BuildRegistration&) = delete;
+    BuildRegistration& operator=(const BuildRegistration&) = delete;
+};
+
+}  // namespace
 
 void CreateHistoryIndexes()
 {
-    WithHistoryDbWriter([](CSqliteDb& db) {
+    if (!g_bHistoryDbOpen) {
+        return;
+    }
+    CSqliteDb db;
+    try {
+        db.Open(GetDatabasePath(), SQLITE_OPEN_READWRITE);
         if (db.IsReadOnly()) {
-            return false;
+            return;
         }
-        for (const auto& statements : {kEarlierHistoryIndexes, kHistoryIndexes}) {
-            for (const char* statement : statements) {
-                try {
-                    db.ExecDml(statement);
-                } catch (const std::exception&) {
-                    // Each index is on its own; one that cannot be dropped or made leaves the others.
+        db.SetBusyTimeout(kIndexBusyTimeoutMs);
+        // Dirty pages stay in memory until the commit, so readers are kept out only then.
+        db.ExecDml("PRAGMA cache_spill = OFF;");
+    } catch (const std::exception&) {
+        return;
+    }
+    const BuildRegistration registration(db);
+    for (const auto& statements : {kEarlierHistoryIndexes, kHistoryIndexes}) {
+        for (const char* statement : statements) {
+            try {
+                db.ExecDml(statement);
+            } catch (const CSqliteException& e) {
+                // Each index is on its own; one that cannot be dropped or made leaves the
+                // others, unless the file is busy, when the next start tries again.
+                if (e.Code() == SQLITE_BUSY) {
+                    return;
                 }
             }
         }
-        return true;
-    });
+    }
+}
+
+void InterruptHistoryIndexBuild()
+{
+    std::lock_guard lock(g_buildLock);
+    if (g_build) {
+        g_build->InterruptThread(g_buildThread);
+    }
 }

@@ -1,9 +1,9 @@
 #include "history/HistoryInserts.h"
 
 #include "history/HistoryDbAccess.h"
+#include "history/SqliteException.h"
 #include "history/SqliteTransaction.h"
 
-#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -21,6 +21,54 @@ void BindSample(CSqliteStatement& statement, const HistorySample& s)
     statement.BindInt64(2, s.station);
     statement.BindInt64(3, s.deviceId);
     statement.BindInt64(4, s.channelId);
+}
+
+void Refuse(RowsWritten& result, const std::string& why)
+{
+    ++result.refused;
+    if (result.error.empty()) {
+        result.error = why;
+    }
+}
+
+// Writes the rows with a time one by one in one transaction; a row the engine refuses is
+// left out. When the engine gives the transaction up (a full disk, an I/O error) or the
+// file takes nothing, no row is written.
+template <class Row, class StimeOf>
+RowsWritten WriteEachRow(std::span<const Row> rows, StimeOf stimeOf,
+                         void (*writeRows)(CSqliteDb&, std::span<const Row>))
+{
+    RowsWritten result;
+    if (rows.empty()) {
+        return result;
+    }
+    std::string failure;
+    const bool committed = WithHistoryDbWriter(
+        [&](CSqliteDb& db) {
+            CSqliteTransaction transaction(db);
+            for (const Row& row : rows) {
+                if (stimeOf(row) == 0) {
+                    Refuse(result, "a row without a time");
+                    continue;
+                }
+                try {
+                    writeRows(db, std::span(&row, 1));
+                    ++result.written;
+                } catch (const CSqliteException& e) {
+                    if (!db.InTransaction()) {
+                        throw;
+                    }
+                    Refuse(result, e.what());
+                }
+            }
+            transaction.Commit();
+            return true;
+        },
+        &failure);
+    if (!committed) {
+        result = RowsWritten{0, rows.size(), failure};
+    }
+    return result;
 }
 
 }  // namespace
@@ -58,36 +106,24 @@ void WriteAlarmRows(CSqliteDb& db, std::span<const AlarmEntry> entries)
     }
 }
 
+RowsWritten WriteHistorySnapshot(std::span<const HistorySample> samples)
+{
+    return WriteEachRow(samples, [](const HistorySample& s) { return s.stime; }, &WriteHistoryRows);
+}
+
+RowsWritten WriteAlarmSnapshot(std::span<const AlarmEntry> entries)
+{
+    return WriteEachRow(entries, [](const AlarmEntry& e) { return e.sample.stime; }, &WriteAlarmRows);
+}
+
 bool InsertHistoryRecords(std::span<const HistorySample> samples)
 {
-    if (std::any_of(samples.begin(), samples.end(), [](const HistorySample& s) { return s.stime == 0; })) {
-        return false;
-    }
-    if (samples.empty()) {
-        return WithHistoryDb([](CSqliteDb&) { return true; });
-    }
-    return WithHistoryDbWriter([&](CSqliteDb& db) {
-        CSqliteTransaction transaction(db);
-        WriteHistoryRows(db, samples);
-        transaction.Commit();
-        return true;
-    });
+    return WriteHistorySnapshot(samples).refused == 0;
 }
 
 bool InsertAlarmRecords(std::span<const AlarmEntry> entries)
 {
-    if (std::any_of(entries.begin(), entries.end(), [](const AlarmEntry& e) { return e.sample.stime == 0; })) {
-        return false;
-    }
-    if (entries.empty()) {
-        return WithHistoryDb([](CSqliteDb&) { return true; });
-    }
-    return WithHistoryDbWriter([&](CSqliteDb& db) {
-        CSqliteTransaction transaction(db);
-        WriteAlarmRows(db, entries);
-        transaction.Commit();
-        return true;
-    });
+    return WriteAlarmSnapshot(entries).refused == 0;
 }
 
 bool InsertHistoryRecord(const HistorySample& sample)

@@ -1,6 +1,7 @@
 #pragma once
 #include "history/HistorySample.h"
 
+#include <cstddef>
 #include <span>
 #include <string>
 
@@ -10,9 +11,21 @@ class CSqliteDb;
 // ("25.3" for 25.34 with 1, "-12" for -12.9 with 0). The decimal point is always a dot.
 std::string FormatValueText(double value, int decimals);
 
-// Write `history` and `alarm` rows, each call in one transaction: every row or none. False
-// while the database is closed, when a sample has time 0 (nothing is written) or when the
-// engine refuses (full disk, locked file beyond the busy time-out).
+// How the rows of one snapshot were written.
+struct RowsWritten {
+    size_t written = 0;
+    size_t refused = 0;
+    std::string error;  // why the first refused row was refused
+};
+
+// Write `history` and `alarm` rows in one transaction, each row on its own: a row that the
+// engine refuses (a constraint) or that has time 0 is left out and the others are written.
+// When the file takes no row at all (closed, read-only, locked beyond the busy time-out,
+// full) nothing is written and every row counts as refused.
+RowsWritten WriteHistorySnapshot(std::span<const HistorySample> samples);
+RowsWritten WriteAlarmSnapshot(std::span<const AlarmEntry> entries);
+
+// The same; true when every row was written.
 bool InsertHistoryRecords(std::span<const HistorySample> samples);
 bool InsertAlarmRecords(std::span<const AlarmEntry> entries);
 

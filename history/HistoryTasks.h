@@ -1,4 +1,7 @@
 #pragma once
+#include "history/HistorySample.h"
+
+#include <vector>
 
 // A logging job run by the logging worker.
 class CHistoryTask {
@@ -7,18 +10,26 @@ public:
     virtual void Run() = 0;
 };
 
-// Writes one `history` row for every channel of every online device, in one transaction;
-// nothing while logging is off.
+// Writes the `history` rows of one snapshot, taken at its beat: one row per channel of
+// every online device, all with the beat's time.
 class CAddHisChannelTask final : public CHistoryTask {
 public:
+    explicit CAddHisChannelTask(std::vector<HistorySample> samples) : m_samples(std::move(samples)) {}
     void Run() override;
+
+private:
+    std::vector<HistorySample> m_samples;
 };
 
-// Writes one `alarm` row per set alarm bit of every channel of every online device, in one
-// transaction; nothing while logging is off.
+// Writes the `alarm` rows of one snapshot, taken at its beat: one row per set alarm bit of
+// every channel of every online device.
 class CAddHisAlarmTask final : public CHistoryTask {
 public:
+    explicit CAddHisAlarmTask(std::vector<AlarmEntry> entries) : m_entries(std::move(entries)) {}
     void Run() override;
+
+private:
+    std::vector<AlarmEntry> m_entries;
 };
 
 // Adds the query indexes to the database (CreateHistoryIndexes); the worker's first task.

@@ -1,15 +1,18 @@
 #include "history/SQLTaskPool.h"
 
+#include "history/ChannelSnapshot.h"
 #include "history/HistoryDbAccess.h"
+#include "history/HistoryIndexes.h"
+#include "model/ChartSettings.h"
+#include "model/Project.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
-// A task that has not ended by then is waiting for the database: its statement is interrupted.
-constexpr auto kGraceBeforeInterrupt = std::chrono::milliseconds(300);
-constexpr auto kStopTimeout = std::chrono::milliseconds(10000);
+// An interrupted statement ends at the engine's next look at the interrupt.
+constexpr auto kInterruptWait = std::chrono::milliseconds(1000);
 
 }  // namespace
 
@@ -30,24 +33,35 @@ void CSQLTaskPool::Start()
         std::move(ended));
 }
 
-void CSQLTaskPool::Stop()
+size_t CSQLTaskPool::DropQueuedTasks()
 {
     std::deque<std::unique_ptr<CHistoryTask>> dropped;
     {
         std::lock_guard lock(m_queueLock);
         dropped.swap(m_tasks);
-        m_worker.request_stop();
     }
-    dropped.clear();
+    return dropped.size();
+}
+
+void CSQLTaskPool::Stop(std::chrono::milliseconds drainFor)
+{
     if (!m_worker.joinable()) {
+        DropQueuedTasks();
         return;
     }
-    if (m_workerEnded.wait_for(kGraceBeforeInterrupt) != std::future_status::ready) {
+    {
+        std::lock_guard lock(m_queueLock);
+        m_worker.request_stop();
+    }
+    InterruptHistoryIndexBuild();
+    if (m_workerEnded.wait_for(drainFor) != std::future_status::ready) {
+        if (const size_t dropped = DropQueuedTasks(); dropped > 0) {
+            ReportFailure(std::to_string(dropped) + " snapshots were not written before logging stopped");
+        }
         InterruptHistoryDb(m_worker.get_id());
-        if (m_workerEnded.wait_for(kStopTimeout - kGraceBeforeInterrupt) != std::future_status::ready) {
+        if (m_workerEnded.wait_for(kInterruptWait) != std::future_status::ready) {
             // It ends by itself once its statement returns; the pool outlives it.
-            std::fprintf(stderr, "logging worker did not stop within %lld ms\n",
-                         static_cast<long long>(kStopTimeout.count()));
+            std::fprintf(stderr, "logging worker did not stop after its interrupt\n");
             m_worker.detach();
         }
         ResumeHistoryDb();
@@ -75,21 +89,69 @@ bool CSQLTaskPool::Enqueue(std::unique_ptr<CHistoryTask> task)
     return true;
 }
 
-bool CSQLTaskPool::QueueAddHisChannelTask()
+int64_t CSQLTaskPool::StampBeat(CBeatStamp& stamp, std::chrono::system_clock::time_point beatTime, int periodMs)
 {
-    return Enqueue(std::make_unique<CAddHisChannelTask>());
+    std::lock_guard lock(m_stampLock);
+    return stamp.Next(beatTime, static_cast<uint32_t>(std::max(periodMs, 0)));
 }
 
-bool CSQLTaskPool::QueueAddHisAlarmTask()
+bool CSQLTaskPool::QueueAddHisChannelTask(std::chrono::system_clock::time_point beatTime)
 {
-    return Enqueue(std::make_unique<CAddHisAlarmTask>());
+    if (!m_bLogging) {
+        return false;
+    }
+    const int64_t stime = StampBeat(m_historyStamp, beatTime, g_ChartSettings.channelRecordPeriodMs);
+    return Enqueue(std::make_unique<CAddHisChannelTask>(SnapshotOnlineChannels(g_Project.Devices(), stime)));
+}
+
+bool CSQLTaskPool::QueueAddHisAlarmTask(std::chrono::system_clock::time_point beatTime)
+{
+    if (!m_bLogging) {
+        return false;
+    }
+    const int64_t stime = StampBeat(m_alarmStamp, beatTime, g_ChartSettings.alarmRecordPeriodMs);
+    return Enqueue(
+        std::make_unique<CAddHisAlarmTask>(AlarmEntriesOf(SnapshotOnlineChannels(g_Project.Devices(), stime))));
+}
+
+void CSQLTaskPool::SetWriteFailureHandler(WriteFailureHandler handler)
+{
+    std::lock_guard lock(m_failureLock);
+    m_onWriteFailure = std::move(handler);
+}
+
+void CSQLTaskPool::NoteSnapshotWritten(const RowsWritten& rows)
+{
+    if (rows.written > 0) {
+        std::lock_guard lock(m_failureLock);
+        m_failureTold = false;
+    } else if (rows.refused > 0) {
+        ReportFailure(rows.error);
+    }
+}
+
+void CSQLTaskPool::ReportFailure(const std::string& reason)
+{
+    WriteFailureHandler handler;
+    {
+        std::lock_guard lock(m_failureLock);
+        if (m_failureTold) {
+            return;
+        }
+        m_failureTold = true;
+        handler = m_onWriteFailure;
+    }
+    if (handler) {
+        handler(reason);
+    }
 }
 
 std::unique_ptr<CHistoryTask> CSQLTaskPool::WaitForTask(std::stop_token& stop)
 {
     std::unique_lock lock(m_queueLock);
+    // A stop lets the worker write what is queued before it ends.
     m_queueChanged.wait(lock, stop, [this] { return !m_tasks.empty(); });
-    if (stop.stop_requested()) {
+    if (m_tasks.empty()) {
         return nullptr;
     }
     std::unique_ptr<CHistoryTask> task = std::move(m_tasks.front());

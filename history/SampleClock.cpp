@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 namespace {
 
 constexpr auto kTick = std::chrono::milliseconds(1);
+
+thread_local std::optional<std::chrono::system_clock::time_point> t_tickTime;
 
 uint32_t PeriodMs(const std::atomic<int>& setting)
 {
@@ -67,6 +70,7 @@ void CSampleClock::Run(std::stop_token stop)
             continue;
         }
         counted += elapsed;
+        t_tickTime = m_timeSource.WallNow();
         // A late wake-up (a beat handler that took long) delivers each beat at most once.
         const auto elapsedMs = static_cast<uint32_t>(
             std::min<int64_t>(elapsed.count(), std::numeric_limits<uint32_t>::max()));
@@ -115,4 +119,9 @@ void StopSampleTimer()
 void NotifySamplePeriodsChanged()
 {
     ProgramClock().WakeForNewPeriods();
+}
+
+std::chrono::system_clock::time_point SampleTickTime()
+{
+    return t_tickTime.value_or(std::chrono::system_clock::now());
 }

@@ -2,6 +2,7 @@
 #include "history/SampleBeats.h"
 #include "history/SampleTimeSource.h"
 
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <stop_token>
@@ -54,3 +55,8 @@ bool StartSampleTimer(CSampleClock::WatchingFlag watching, CSampleClock::BeatHan
 void StopSampleTimer();
 // To be called after the history or alarm period of g_ChartSettings was changed.
 void NotifySamplePeriodsChanged();
+
+// On a clock's thread inside a beat handler: the wall-clock time at which the clock woke for
+// the tick whose beats it delivers, taken before the first of them was handled (an earlier
+// beat's handler may have waited long). Elsewhere: the current time.
+std::chrono::system_clock::time_point SampleTickTime();

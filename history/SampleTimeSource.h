@@ -9,6 +9,8 @@ public:
 
     virtual ~ISampleTimeSource() = default;
     virtual TimePoint Now() = 0;
+    // The wall-clock time that goes with Now(): what beats are stamped with.
+    virtual std::chrono::system_clock::time_point WallNow() { return std::chrono::system_clock::now(); }
     // Returns at `deadline`, or earlier once `stop` is requested.
     virtual void WaitUntil(TimePoint deadline, std::stop_token stop) = 0;
 };

@@ -41,6 +41,11 @@ void CSqliteDb::Close()
     }
 }
 
+bool CSqliteDb::InTransaction() const
+{
+    return m_db && sqlite3_get_autocommit(m_db) == 0;
+}
+
 void CSqliteDb::SetBusyTimeout(int milliseconds)
 {
     m_busyTimeout = std::chrono::milliseconds(milliseconds);

@@ -30,6 +30,8 @@ public:
     void SetBusyTimeout(int milliseconds);
     // True when the engine opened the file for reading only (a write-protected file).
     bool IsReadOnly() const;
+    // True inside a transaction that the engine has not given up.
+    bool InTransaction() const;
 
     // Runs a statement that returns no rows; the number of rows it changed.
     int ExecDml(const std::string& sql);

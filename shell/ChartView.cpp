@@ -3,11 +3,9 @@
 #include "comm/SerialCommandPool.h"
 #include "dialogs/DlgParamScroll.h"
 #include "dialogs/DlgScroll.h"
-#include "framework/MessageBox.h"
 #include "framework/Messages.h"
 #include "framework/StringTable.h"
 #include "framework/WindowMessage.h"
-#include "history/HistoryDb.h"
 #include "history/SQLTaskPool.h"
 #include "history/SampleClock.h"
 #include "model/Project.h"
@@ -16,6 +14,7 @@
 #include "shell/ChartViewMessages.h"
 #include "shell/ChartViewPageAdapters.h"
 #include "shell/ChartViewSelection.h"
+#include "shell/HistoryDbNotices.h"
 
 #include <QResizeEvent>
 #include <QTabBar>
@@ -74,9 +73,8 @@ void CChartView::OnInitialUpdate()
     }
     g_pChartView = this;
     StartSampleTimer(IsChartViewWatching, DeliverSampleBeat);
-    if (!OpenHistoryDb()) {
-        ShowAppMessageBox(LoadQString(10439));
-    }
+    OpenHistoryDbAtStart();
+    TellHistoryWriteFailures();
     CreatePages();
 }
 

@@ -1,15 +1,16 @@
 #include "shell/ChartViewBeats.h"
 
 #include "framework/ReceiverThreadCall.h"
+#include "history/SQLTaskPool.h"
+#include "history/SampleClock.h"
 #include "shell/ChartView.h"
 #include "shell/ChartViewMessages.h"
 
-void DeliverSampleBeat(SampleBeat beat, std::stop_token stop)
+namespace {
+
+// Runs the beat's message on the view's thread and waits until it ran.
+void SendBeatToView(CChartView* view, SampleBeat beat, std::stop_token stop)
 {
-    CChartView* view = g_pChartView.load();
-    if (!view) {
-        return;
-    }
     // The view is looked up again on the UI thread: it may have gone in between.
     const unsigned message = SampleBeatMessage(beat);
     CallOnReceiverThread(
@@ -20,6 +21,29 @@ void DeliverSampleBeat(SampleBeat beat, std::stop_token stop)
             }
         },
         stop);
+}
+
+}  // namespace
+
+void DeliverSampleBeat(SampleBeat beat, std::stop_token stop)
+{
+    CChartView* view = g_pChartView.load();
+    if (!view) {
+        return;
+    }
+    // The history and alarm beats take their snapshot here, on the clock's tick, so a busy
+    // window or writer never delays or merges them; the writer stores it when it can.
+    switch (beat) {
+    case SampleBeat::History:
+        GetSQLTaskPool().QueueAddHisChannelTask(SampleTickTime());
+        break;
+    case SampleBeat::Alarm:
+        GetSQLTaskPool().QueueAddHisAlarmTask(SampleTickTime());
+        break;
+    case SampleBeat::Refresh:
+        SendBeatToView(view, beat, stop);
+        break;
+    }
 }
 
 bool IsChartViewWatching()

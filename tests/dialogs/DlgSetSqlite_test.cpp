@@ -164,6 +164,20 @@ TEST_F(DlgSetSqliteTest, ImportRefusesAFileThatIsNoDatabaseOfOurs)
     EXPECT_EQ(HistoryRows(), 3);
 }
 
+// A good file that cannot be staged (no room beside the database) is not called invalid.
+TEST_F(DlgSetSqliteTest, ImportThatCannotBeStagedSaysWhatFailed)
+{
+    m_importChoice = QString::fromStdString(CopyOfDb("saved.db3"));
+    {
+        const FileSizeLimit full(1024);
+        m_page.OnImportDb();
+    }
+    ASSERT_EQ(m_boxes.boxes.size(), 1u);
+    EXPECT_TRUE(m_boxes.LastText().startsWith("无法准备导入的文件：")) << m_boxes.LastText().toStdString();
+    EXPECT_TRUE(m_page.isEnabled());
+    EXPECT_EQ(HistoryRows(), 3);
+}
+
 TEST_F(DlgSetSqliteTest, CancelledFileDialogChangesNothing)
 {
     m_page.OnImportDb();
@@ -260,6 +274,20 @@ TEST_F(DlgSetSqliteTest, ResetMakesANewEmptyDatabase)
     EXPECT_EQ(HistoryRows(), 0);
     EXPECT_EQ(m_page.m_edHistoryCount->text(), "0");
     EXPECT_EQ(m_page.m_edAlarmCount->text(), "0");
+}
+
+TEST_F(DlgSetSqliteTest, ResetThroughALinkKeepsTheLink)
+{
+    CloseHistoryDb();
+    fs::rename(DbPath(), m_dir.File("history.db3"));
+    fs::create_symlink(m_dir.File("history.db3"), DbPath());
+    ASSERT_TRUE(OpenHistoryDb());
+    m_boxes.answers = {IDYES};
+    m_page.OnResetDb();
+    EXPECT_EQ(m_boxes.LastText(), "操作成功！");
+    EXPECT_TRUE(fs::is_symlink(DbPath()));
+    EXPECT_EQ(HistoryRows(), 0);
+    EXPECT_TRUE(ValidateHistoryDbFile(m_dir.File("history.db3")));
 }
 
 TEST_F(DlgSetSqliteTest, ResetThatCannotDeleteTellsWhyAndReopens)

@@ -6,6 +6,12 @@ ISampleTimeSource::TimePoint FakeTimeSource::Now()
     return m_now;
 }
 
+std::chrono::system_clock::time_point FakeTimeSource::WallNow()
+{
+    return std::chrono::system_clock::from_time_t(1700000000) +
+           std::chrono::duration_cast<std::chrono::system_clock::duration>(Now().time_since_epoch());
+}
+
 void FakeTimeSource::WaitUntil(TimePoint deadline, std::stop_token stop)
 {
     std::unique_lock lock(m_mutex);

@@ -10,6 +10,8 @@
 class FakeTimeSource final : public ISampleTimeSource {
 public:
     TimePoint Now() override;
+    // Moves with Now(), from 2023-11-14 22:13:20 UTC.
+    std::chrono::system_clock::time_point WallNow() override;
     void WaitUntil(TimePoint deadline, std::stop_token stop) override;
 
     void Advance(std::chrono::milliseconds step);

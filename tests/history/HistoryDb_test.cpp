@@ -9,6 +9,12 @@
 #include "platform/AtomicFile.h"
 #include "platform/ModuleDir.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sqlite3.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 namespace {
@@ -100,16 +106,64 @@ TEST_F(HistoryDbTest, RowsWithoutTimeOrWhileClosedAreNotWritten)
     EXPECT_EQ(RunSqlite3(DbPath(), "SELECT (SELECT COUNT(*) FROM history) + (SELECT COUNT(*) FROM alarm);"), "0\n");
 }
 
-TEST_F(HistoryDbTest, ASnapshotIsWrittenWholeOrNotAtAll)
+// One refused row (a constraint of the file, a row without a time) leaves the snapshot's
+// other rows written.
+TEST_F(HistoryDbTest, ARefusedRowLeavesTheRestOfItsSnapshot)
 {
     RunSqlite3(DbPath(), "CREATE TRIGGER refuse BEFORE INSERT ON history WHEN NEW.channelid = 3 "
                          "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     const std::vector<HistorySample> snapshot{MakeSample(1700000000, 1, 1, 20), MakeSample(1700000000, 1, 2, 21),
-                                              MakeSample(1700000000, 1, 3, 22)};
+                                              MakeSample(1700000000, 1, 3, 22), MakeSample(0, 1, 4, 23),
+                                              MakeSample(1700000000, 1, 5, 24)};
+    const RowsWritten rows = WriteHistorySnapshot(snapshot);
+    EXPECT_EQ(rows.written, 3u);
+    EXPECT_EQ(rows.refused, 2u);
+    EXPECT_NE(rows.error.find("refused"), std::string::npos);
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT channelid FROM history ORDER BY id;"), "1\n2\n5\n");
     EXPECT_FALSE(InsertHistoryRecords(snapshot));
-    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*) FROM history;"), "0\n");
     EXPECT_TRUE(InsertHistoryRecords(std::span(snapshot).first(2)));
-    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*) FROM history;"), "2\n");
+}
+
+// A file that another program holds locked at start is named as in use after a moment, not
+// after the busy time-out.
+TEST_F(HistoryDbTest, AnOpenOfAFileHeldByAnotherProgramSaysItIsInUseAtOnce)
+{
+    CloseHistoryDb();
+    CSqliteDb other;
+    other.Open(DbPath(), SQLITE_OPEN_READWRITE);
+    other.ExecDml("BEGIN EXCLUSIVE;");
+    const auto start = std::chrono::steady_clock::now();
+    std::string error;
+    bool inUse = false;
+    EXPECT_FALSE(OpenHistoryDb(&error, &inUse));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(inUse) << error;
+    other.ExecDml("COMMIT;");
+    inUse = true;
+    ASSERT_TRUE(OpenHistoryDb(&error, &inUse));
+    std::filesystem::remove(DbPath());
+    std::filesystem::create_directory(DbPath());
+    CloseHistoryDb();
+    EXPECT_FALSE(OpenHistoryDb(&error, &inUse));
+    EXPECT_FALSE(inUse) << error;
+}
+
+// A file that takes no row at all: nothing is written and every row counts as refused.
+TEST_F(HistoryDbTest, AFileThatTakesNoRowRefusesTheWholeSnapshot)
+{
+    CSqliteDb other;
+    other.Open(DbPath(), SQLITE_OPEN_READWRITE);
+    other.ExecDml("BEGIN EXCLUSIVE;");
+    WithHistoryDb([](CSqliteDb& db) {
+        db.SetBusyTimeout(0);
+        return true;
+    });
+    const std::vector<HistorySample> snapshot{MakeSample(1700000000, 1, 1, 20), MakeSample(1700000000, 1, 2, 21)};
+    const RowsWritten rows = WriteHistorySnapshot(snapshot);
+    EXPECT_EQ(rows.written, 0u);
+    EXPECT_EQ(rows.refused, 2u);
+    EXPECT_NE(rows.error.find("locked"), std::string::npos) << rows.error;
+    other.ExecDml("COMMIT;");
 }
 
 std::string IndexCount(const std::string& db)
@@ -174,6 +228,39 @@ TEST_F(HistoryDbTest, WhatStopsAnIndexDoesNotStopTheOpen)
     EXPECT_EQ(IndexCount(DbPath()), "0\n");
     CreateHistoryIndexes();
     EXPECT_EQ(IndexCount(DbPath()), std::to_string(kHistoryIndexes.size() - 1) + "\n");
+}
+
+// Sets or clears the file's immutable flag, which keeps even root from writing it; false
+// where the file system or the user cannot.
+bool SetImmutable(const std::string& path, bool on)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    bool done = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0) {
+        close(fd);
+    }
+    return done;
+}
+
+// A write-protected file opens for the queries; the index task leaves it as it is.
+TEST_F(HistoryDbTest, TheIndexTaskLeavesAWriteProtectedFileAlone)
+{
+    MakeLargeFileWithoutIndexes(DbPath());
+    if (!SetImmutable(DbPath(), true)) {
+        GTEST_SKIP() << "the file system cannot write-protect a file for this user";
+    }
+    std::string error;
+    const bool opened = OpenHistoryDb(&error);
+    CreateHistoryIndexes();
+    const std::string indexes = IndexCount(DbPath());
+    CloseHistoryDb();
+    ASSERT_TRUE(SetImmutable(DbPath(), false));
+    EXPECT_TRUE(opened) << error;
+    EXPECT_EQ(indexes, "0\n");
+    EXPECT_FALSE(std::filesystem::exists(DbPath() + "-journal"));
 }
 
 }  // namespace

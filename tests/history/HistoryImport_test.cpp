@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "HistoryDbFixture.h"
 #include "history/HistoryDb.h"
 #include "history/HistoryImport.h"
@@ -7,6 +8,8 @@
 #include "platform/AtomicFile.h"
 
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -73,6 +76,8 @@ TEST_F(HistoryImportTest, ValidationAcceptsOurFilesOnly)
     } cases[] = {
         {"own.db3", "", true},
         {"upper.db3", "UPDATE authorize SET xdata = 'TVANA' WHERE xname = 'author';", true},
+        {"earlier-indexes.db3", "CREATE INDEX history_device_channel_time ON history (deviceid, channelid, stime); "
+                                "CREATE INDEX alarm_time ON alarm (stime);", true},
         {"no-alarm.db3", "DROP TABLE alarm;", false},
         {"no-authorize.db3", "DROP TABLE authorize;", false},
         {"no-author.db3", "DELETE FROM authorize WHERE xname = 'author';", false},
@@ -123,8 +128,8 @@ TEST_F(HistoryImportTest, ReplacePutsTheImportedFileInPlaceAndOpensIt)
     EXPECT_EQ(UserFiles(), std::set<std::string>{"import.db3"});
 }
 
-// Files that pass the ownership check but that the program could not use: each is refused
-// before anything is replaced, and the database stays as it was, open.
+// Files that pass the ownership check but whose schema would refuse the program's rows:
+// each is refused before anything is replaced, and the database stays as it was, open.
 TEST_F(HistoryImportTest, FilesTheProgramCannotUseAreRefusedBeforeAnythingIsReplaced)
 {
     const struct {
@@ -133,15 +138,24 @@ TEST_F(HistoryImportTest, FilesTheProgramCannotUseAreRefusedBeforeAnythingIsRepl
         const char* reason;
     } cases[] = {
         {"columns.db3", "DROP TABLE history; CREATE TABLE history (id INTEGER PRIMARY KEY, stime INTEGER, value REAL);",
-         "the table history has other columns"},
-        {"types.db3", "DROP TABLE alarm; CREATE TABLE alarm (id INTEGER PRIMARY KEY AUTOINCREMENT, stime TEXT, "
-                      "station INTEGER DEFAULT (0), deviceid INTEGER DEFAULT (0), channelid INTEGER DEFAULT (0), "
-                      "type INTEGER DEFAULT (0), val DOUBLE  DEFAULT (0) );",
-         "the table alarm has other columns"},
-        {"constraint.db3", "DROP TABLE alarm; CREATE TABLE alarm (id INTEGER PRIMARY KEY AUTOINCREMENT, stime INTEGER, "
-                           "station INTEGER DEFAULT (0), deviceid INTEGER DEFAULT (0), channelid INTEGER DEFAULT (0), "
-                           "type INTEGER DEFAULT (0), val DOUBLE  DEFAULT (0) CHECK (val > 1000) );",
-         "CHECK constraint failed"},
+         "the table history is not made as the program makes it"},
+        {"check-stime.db3", "DROP TABLE history; CREATE TABLE history (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                            "stime INTEGER CHECK (stime < 1000000), station INTEGER DEFAULT (0), deviceid INTEGER "
+                            "DEFAULT (0), channelid INTEGER DEFAULT (0), pv  DOUBLE DEFAULT (0) );",
+         "the table history is not made"},
+        {"check-device.db3", "DROP TABLE alarm; CREATE TABLE alarm (id INTEGER PRIMARY KEY AUTOINCREMENT, stime "
+                             "INTEGER, station INTEGER DEFAULT (0), deviceid INTEGER DEFAULT (0) CHECK (deviceid < 2), "
+                             "channelid INTEGER DEFAULT (0), type INTEGER DEFAULT (0), val DOUBLE  DEFAULT (0) );",
+         "the table alarm is not made"},
+        {"generated.db3", "DROP TABLE history; CREATE TABLE history (id INTEGER PRIMARY KEY AUTOINCREMENT, stime "
+                          "INTEGER, station INTEGER DEFAULT (0), deviceid INTEGER DEFAULT (0), channelid INTEGER "
+                          "DEFAULT (0), pv  DOUBLE DEFAULT (0), g INTEGER AS (NULLIF(deviceid, 0)) STORED NOT NULL);",
+         "the table history is not made"},
+        {"unique-time.db3", "CREATE UNIQUE INDEX t ON history (stime);", "the index t could refuse"},
+        {"unique-channel.db3", "CREATE UNIQUE INDEX dc ON history (deviceid, channelid);", "the index dc could refuse"},
+        {"expression.db3", "CREATE INDEX e ON alarm (abs(val));", "the index e is over an expression"},
+        {"sequence.db3", "INSERT INTO sqlite_sequence (name, seq) VALUES ('history', 9223372036854775807);",
+         "row numbers have run out"},
     };
     for (const auto& c : cases) {
         const std::string path = MakeCandidate(c.name, c.sql);
@@ -199,6 +213,91 @@ TEST_F(HistoryImportTest, AFileInWalModeIsImportedWithWhatOnlyItsLogHolds)
     EXPECT_EQ(RunSqlite3(DbPath(), "SELECT stime, pv FROM history;"), "7|7.5\n");
     EXPECT_EQ(RunSqlite3(DbPath(), "PRAGMA journal_mode;"), "delete\n");
     EXPECT_TRUE(InsertHistoryRecord(MakeSample(kT0, 1, 1, 20)));
+}
+
+// The import killed after each of its steps: the next start finds the old database in place
+// with all its rows, and no folder of the import is left.
+TEST_F(HistoryImportTest, AKilledImportLeavesTheOldDatabaseAtTheNextStart)
+{
+    const std::string import = MakeCandidate("import.db3", "INSERT INTO history (stime, pv) VALUES (5, 1.5);");
+    for (const char* step : {"aside", "swapped"}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SetImportStepHook([step](const char* done) {
+                if (std::string_view(done) == step) {
+                    _exit(0);
+                }
+            });
+            ReplaceHistoryDb(import);
+            _exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_EQ(WEXITSTATUS(status), 0) << step;
+
+        CloseHistoryDb();  // the program ended with the child
+        RecoverInterruptedImports();
+        ASSERT_TRUE(OpenHistoryDb()) << step;
+        ExpectLiveDatabaseKept(step);
+    }
+}
+
+// The new file is in place but does not open: the old one goes back and opens again.
+TEST_F(HistoryImportTest, AnImportedFileThatDoesNotOpenIsReplacedByTheOldOne)
+{
+    const std::string import = MakeCandidate("import.db3", "");
+    SetImportStepHook([this](const char* done) {
+        if (std::string_view(done) == "swapped") {
+            WriteFileAtomically(DbPath(), std::string(4096, 'x'));
+        }
+    });
+    std::string error;
+    EXPECT_FALSE(ReplaceHistoryDb(import, &error));
+    SetImportStepHook({});
+    EXPECT_NE(error.find("not a database"), std::string::npos) << error;
+    ExpectLiveDatabaseKept("put back");
+}
+
+// A database path that is a link keeps its link: the file it names is replaced. A source
+// reached through a link brings the log beside the file the link names.
+TEST_F(HistoryImportTest, LinksAreFollowedOnBothSides)
+{
+    CloseHistoryDb();
+    fs::create_directory(m_dir.File("real"));
+    fs::rename(DbPath(), m_dir.File("real/history.db3"));
+    fs::create_symlink(m_dir.File("real/history.db3"), DbPath());
+    ASSERT_TRUE(OpenHistoryDb());
+
+    const std::string running = MakeCandidate("running.db3", "PRAGMA journal_mode = WAL;");
+    CSqliteDb writer;
+    writer.Open(running, SQLITE_OPEN_READWRITE);
+    writer.ExecDml("PRAGMA wal_autocheckpoint = 0;");
+    writer.ExecDml("INSERT INTO history (stime, pv) VALUES (7, 7.5);");
+    const std::string link = m_dir.File("user/link.db3");
+    fs::create_symlink(running, link);
+
+    std::string error;
+    ASSERT_TRUE(ReplaceHistoryDb(link, &error)) << error;
+    EXPECT_TRUE(fs::is_symlink(DbPath()));
+    EXPECT_EQ(RunSqlite3(m_dir.File("real/history.db3"), "SELECT stime, pv FROM history;"), "7|7.5\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.File("real")), fs::directory_iterator()), 1);
+}
+
+// No room to stage the copy is no fault of the file, and is said as such.
+TEST_F(HistoryImportTest, AStagingFailureIsToldApartFromARefusedFile)
+{
+    const std::string import = MakeCandidate("import.db3", "");
+    CHistoryImport staged(import);
+    ImportCheck check;
+    {
+        const FileSizeLimit full(1024);
+        check = staged.Stage();
+    }
+    EXPECT_EQ(check.problem, ImportProblem::Staging);
+    EXPECT_NE(check.reason.find("cannot copy"), std::string::npos) << check.reason;
+    EXPECT_FALSE(staged.Replace());
+    ExpectLiveDatabaseKept("no room");
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
+#include "FakeTimeSource.h"
+#include "FileSizeLimit.h"
 #include "HistoryDbFixture.h"
 #include "history/ChannelSnapshot.h"
 #include "history/HistoryDbAccess.h"
 #include "history/HistoryInserts.h"
 #include "history/SQLTaskPool.h"
+#include "history/SampleClock.h"
 #include "history/SqliteDb.h"
 #include "model/Device.h"
 #include "model/Project.h"
@@ -134,6 +137,77 @@ TEST_F(LoggingTasksTest, EachBeatWritesOneSnapshotOfTheOnlineDevices)
     EXPECT_EQ(RunSqlite3(DbPath(), "SELECT channelid, type, val FROM alarm ORDER BY id;"), "2|1|-12.9\n2|7|-12.9\n");
 }
 
+// The clock fires five history beats while the writer is busy: each beat's rows carry its
+// own time and its own values, one second apart, none doubled.
+TEST_F(LoggingTasksTest, BeatsFiredWhileTheWriterIsBusyKeepTheirTimeAndValues)
+{
+    auto device = MakeDevice(2, 2, true);
+    g_Project.AddDevice(device);
+    CSQLTaskPool& pool = GetSQLTaskPool();
+    pool.m_bLogging = true;
+    pool.Start();
+    QueueMarker(pool).get();
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    pool.Enqueue(std::make_unique<FunctionTask>([released] { released.wait(); }));
+
+    FakeTimeSource time;
+    CSampleClock clock(time);
+    std::atomic<int> pv{0};
+    ASSERT_TRUE(clock.Start([] { return true; }, [&](SampleBeat beat, std::stop_token) {
+        if (beat == SampleBeat::History) {
+            device->m_channels[0].m_nPV = static_cast<int16_t>(++pv);
+            pool.QueueAddHisChannelTask(SampleTickTime());
+        }
+    }));
+    for (int second = 0; second < 5; ++second) {
+        time.Advance(std::chrono::milliseconds(1000));
+    }
+    clock.Stop();
+    release.set_value();
+    QueueMarker(pool).get();
+
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*), COUNT(DISTINCT stime), MAX(stime) - MIN(stime) FROM history "
+                                   "WHERE channelid = 1;"),
+              "5|5|4\n");
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT group_concat(pv) FROM (SELECT pv FROM history WHERE channelid = 1 "
+                                   "ORDER BY stime);"),
+              "1.0,2.0,3.0,4.0,5.0\n");
+}
+
+// Snapshots that reach no row of the file (here a full disk) are told once, and again only
+// after rows were written in between.
+TEST_F(LoggingTasksTest, AWriterThatCannotWriteTellsItOnce)
+{
+    g_Project.AddDevice(MakeDevice(2, 2, true));
+    CSQLTaskPool& pool = GetSQLTaskPool();
+    std::vector<std::string> told;  // by the worker, read after a marker
+    pool.SetWriteFailureHandler([&told](const std::string& reason) { told.push_back(reason); });
+    pool.m_bLogging = true;
+    pool.Start();
+    QueueMarker(pool).get();
+    const auto second = std::chrono::system_clock::from_time_t(1700000000);
+    {
+        const FileSizeLimit full(1);  // not even the journal can be written
+        for (int beat = 0; beat < 3; ++beat) {
+            pool.QueueAddHisChannelTask(second + std::chrono::seconds(beat));
+        }
+        QueueMarker(pool).get();
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("disk"), std::string::npos) << told[0];
+    pool.QueueAddHisChannelTask(second + std::chrono::seconds(3));
+    QueueMarker(pool).get();
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*) FROM history;"), "2\n");
+    {
+        const FileSizeLimit full(1);  // not even the journal can be written
+        pool.QueueAddHisChannelTask(second + std::chrono::seconds(100));
+        QueueMarker(pool).get();
+    }
+    EXPECT_EQ(told.size(), 2u);
+    pool.SetWriteFailureHandler({});
+}
+
 TEST_F(LoggingTasksTest, TasksWriteNothingWhileLoggingIsOff)
 {
     g_Project.AddDevice(MakeDevice(2, 3, true));
@@ -156,34 +230,53 @@ TEST_F(LoggingTasksTest, TasksRunOneAfterAnotherInQueueOrder)
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
-TEST_F(LoggingTasksTest, StoppingDropsQueuedTasksUnrunAndRestartsEmpty)
+// A stop while the worker is busy writes the snapshots queued behind it, each with the time
+// of its own beat; one that cannot finish within the stop's time drops the rest and says so.
+TEST_F(LoggingTasksTest, StoppingWritesTheQueuedSnapshotsOrSaysHowManyItDropped)
 {
+    g_Project.AddDevice(MakeDevice(2, 2, true));
     CSQLTaskPool& pool = GetSQLTaskPool();
-    pool.Start();
-    std::promise<void> running;
-    std::promise<void> release;
-    auto released = release.get_future().share();
-    pool.Enqueue(std::make_unique<FunctionTask>([&running, released] {
-        running.set_value();
-        released.wait();
-    }));
-    running.get_future().wait();
-    int dropped = 0;
-    int ran = 0;
-    pool.Enqueue(std::make_unique<FunctionTask>([&ran] { ++ran; }, [&dropped, &release] {
-        ++dropped;
-        release.set_value();  // the stop has emptied the queue: let the running task end
-    }));
-    pool.Enqueue(std::make_unique<FunctionTask>([&ran] { ++ran; }, [&dropped] { ++dropped; }));
-
-    pool.Stop();
-    EXPECT_FALSE(pool.IsRunning());
-    EXPECT_EQ(dropped, 2);
-    EXPECT_EQ(ran, 0);
-
+    std::vector<std::string> told;
+    pool.SetWriteFailureHandler([&told](const std::string& reason) { told.push_back(reason); });
+    pool.m_bLogging = true;
     pool.Start();
     QueueMarker(pool).get();
-    EXPECT_EQ(ran, 0);
+    // A busy writer: the stop comes while it runs, the beats queue behind it.
+    std::promise<void> busy;
+    pool.Enqueue(std::make_unique<FunctionTask>([&busy] {
+        busy.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }));
+    busy.get_future().wait();
+    const auto second = std::chrono::system_clock::from_time_t(1700000000);
+    for (int beat = 0; beat < 3; ++beat) {
+        pool.QueueAddHisChannelTask(second + std::chrono::seconds(beat));
+    }
+    pool.m_bLogging = false;
+    pool.Stop();
+    EXPECT_FALSE(pool.IsRunning());
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT stime, channelid FROM history ORDER BY id;"),
+              "1700000000|1\n1700000000|2\n1700000001|1\n1700000001|2\n1700000002|1\n1700000002|2\n");
+    EXPECT_TRUE(told.empty());
+
+    pool.m_bLogging = true;
+    pool.Start();
+    QueueMarker(pool).get();
+    std::promise<void> never;
+    auto stuck = never.get_future().share();
+    std::promise<void> running;
+    pool.Enqueue(std::make_unique<FunctionTask>([&running, stuck] {
+        running.set_value();
+        stuck.wait_for(std::chrono::seconds(5));
+    }));
+    running.get_future().wait();
+    pool.QueueAddHisChannelTask(second + std::chrono::seconds(3));
+    pool.QueueAddHisAlarmTask(second + std::chrono::seconds(3));
+    pool.Stop(std::chrono::milliseconds(50));
+    never.set_value();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "2 snapshots were not written before logging stopped");
+    pool.SetWriteFailureHandler({});
 }
 
 TEST_F(LoggingTasksTest, StoppingInterruptsATaskWaitingForALockedFile)
@@ -203,7 +296,7 @@ TEST_F(LoggingTasksTest, StoppingInterruptsATaskWaitingForALockedFile)
     }));
     started.get_future().wait();
 
-    pool.Stop();  // the insert would otherwise wait out the 60 s busy time-out
+    pool.Stop(std::chrono::milliseconds(50));  // the insert would otherwise wait out the 60 s busy time-out
     ASSERT_EQ(result.wait_for(std::chrono::seconds(0)), std::future_status::ready);
     EXPECT_FALSE(result.get());
     other.ExecDml("COMMIT;");
@@ -249,7 +342,7 @@ TEST_F(LoggingTasksTest, StoppingTheWorkerLeavesADialogsQueryRunning)
         }));
     }));
     started.get_future().wait();
-    pool.Stop();
+    pool.Stop(std::chrono::milliseconds(50));
     EXPECT_FALSE(completed.get_future().get());
 
     readOn.set_value();

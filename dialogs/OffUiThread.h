@@ -1,0 +1,25 @@
+#pragma once
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QWidget>
+
+#include <thread>
+#include <utility>
+
+// Runs `work` on a thread of its own while the window's events go on, and returns its result;
+// `busy` is disabled meanwhile, so nothing on it starts a second job.
+template <class Work>
+auto RunOffUiThread(QWidget* busy, Work&& work)
+{
+    decltype(work()) result{};
+    busy->setEnabled(false);
+    QEventLoop loop;
+    std::jthread worker([&] {
+        result = work();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    busy->setEnabled(true);
+    return result;
+}

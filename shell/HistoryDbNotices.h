@@ -1,0 +1,10 @@
+#pragma once
+
+// Opens the history database at start, after putting right what a killed import left: a file that another program holds is named as such,
+// any other failure shows string 10439; the program goes on either way.
+void OpenHistoryDbAtStart();
+
+// From now on, the first snapshot that the logging worker cannot write at all (a read-only
+// file, a lock held by another program, a full disk) is told in a box, once, until rows
+// reach the file again.
+void TellHistoryWriteFailures();
