@@ -1,6 +1,7 @@
 #include "HistoryDbFixture.h"
 #include "history/AlarmQueries.h"
 #include "history/HistoryDb.h"
+#include "history/HistoryIndexes.h"
 #include "history/HistoryInserts.h"
 #include "history/HistoryQueries.h"
 #include "platform/OleDate.h"
@@ -34,7 +35,8 @@ protected:
     static std::vector<double> Values(const HistorySeries& s) { return s.values; }
 };
 
-TEST_F(HistoryQueriesTest, SeriesConditionsSelectTheRowsInWrittenOrder)
+// Every slice of a drawing gives its lowest value at its first time and its highest at its last.
+TEST_F(HistoryQueriesTest, SeriesConditionsSelectTheRowsOfEachSlice)
 {
     const struct {
         uint32_t station, deviceId, channelId;
@@ -43,24 +45,75 @@ TEST_F(HistoryQueriesTest, SeriesConditionsSelectTheRowsInWrittenOrder)
     } cases[] = {
         // Device 2 channel 3, every time.
         {1, 2, 3, 0, 0, {230, 231, 232}},
-        // Device 2, every channel.
-        {1, 2, 0, 0, 0, {210, 220, 230, 211, 221, 231, 212, 222, 232}},
+        // Device 2, every channel: three rows at each time.
+        {1, 2, 0, 0, 0, {210, 230, 211, 231, 212, 232}},
         // A channel without a device selects every row of the station.
-        {1, 0, 3, kT0 + 120, kT0 + 120, {112, 122, 132, 212, 222, 232}},
+        {1, 0, 3, kT0 + 120, kT0 + 120, {112, 232}},
         // The time range includes both ends.
         {1, 1, 2, kT0 + 60, kT0 + 120, {121, 122}},
         {2, 0, 0, 0, 0, {999}},
         // The end alone adds no time condition.
         {1, 1, 1, 0, kT0, {110, 111, 112}},
     };
-    for (const auto& c : cases) {
-        HistorySeries series;
-        series.station = c.station;
-        series.deviceId = c.deviceId;
-        series.channelId = c.channelId;
-        ASSERT_TRUE(QueryHistorySeries(series, c.start, c.end));
-        EXPECT_EQ(Values(series), c.values) << c.station << "/" << c.deviceId << "/" << c.channelId;
+    for (bool indexed : {false, true}) {
+        if (indexed) {
+            CreateHistoryIndexes();
+        }
+        for (const auto& c : cases) {
+            HistorySeries series;
+            series.station = c.station;
+            series.deviceId = c.deviceId;
+            series.channelId = c.channelId;
+            ASSERT_TRUE(QueryHistorySeries(series, c.start, c.end));
+            EXPECT_EQ(Values(series), c.values)
+                << indexed << " " << c.station << "/" << c.deviceId << "/" << c.channelId;
+        }
     }
+}
+
+// However many rows a slice holds, its peaks are drawn; a cancel ends the query.
+TEST_F(HistoryQueriesTest, DrawingKeepsThePeaksOfEverySliceAndStopsWhenCancelled)
+{
+    std::vector<HistorySample> rows;
+    for (int i = 0; i < 1000; ++i) {
+        rows.push_back(MakeSample(kT0 + 1000 + i, 7, 1, i == 345 ? 99 : i == 777 ? -5 : 20, 1));
+    }
+    ASSERT_TRUE(InsertHistoryRecords(rows));
+    for (bool indexed : {false, true}) {
+        if (indexed) {
+            CreateHistoryIndexes();
+        }
+        HistorySeries series;
+        series.deviceId = 7;
+        series.channelId = 1;
+        ASSERT_TRUE(QueryHistorySeries(series, 0, 0, {10, nullptr}));
+        EXPECT_EQ(series.rows, 1000u);
+        ASSERT_EQ(series.Count(), 20u) << indexed;
+        EXPECT_EQ(series.values[6], 20);  // slice 3 (rows 300 to 399): lowest first, highest last
+        EXPECT_EQ(series.values[7], 99);
+        EXPECT_EQ(series.times[6], OleDateFromUnixTime(kT0 + 1300));
+        EXPECT_EQ(series.times[7], OleDateFromUnixTime(kT0 + 1399));
+        EXPECT_EQ(series.values[14], -5);
+        EXPECT_EQ(series.values[15], 20);
+
+        const std::atomic<bool> cancel{true};
+        HistorySeries cancelled;
+        cancelled.deviceId = 7;
+        cancelled.channelId = 1;
+        EXPECT_FALSE(QueryHistorySeries(cancelled, 0, 0, {10, &cancel}));
+        EXPECT_EQ(cancelled.Count(), 0u);
+    }
+}
+
+TEST_F(HistoryQueriesTest, ChannelsAreListedPerDevice)
+{
+    std::vector<HistoryChannel> channels{{9, 9}};
+    ASSERT_TRUE(ListHistoryChannels(0, channels));
+    EXPECT_EQ(channels, (std::vector<HistoryChannel>{{1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 2}, {2, 3}}));
+    ASSERT_TRUE(ListHistoryChannels(2, channels));
+    EXPECT_EQ(channels, (std::vector<HistoryChannel>{{2, 1}, {2, 2}, {2, 3}}));
+    ASSERT_TRUE(ListHistoryChannels(5, channels));
+    EXPECT_TRUE(channels.empty());
 }
 
 TEST_F(HistoryQueriesTest, SeriesPointsAreLocalOleDatesWithTheirExtremes)
