@@ -3,6 +3,8 @@
 #include "platform/Workbook.h"
 #include "platform/XlsFile.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint16_t kTableColumnWidths[] = {6000, 6000, 3000};
@@ -24,7 +26,12 @@ int ExportTableToXls(std::span<const XlsTableRow> rows, const std::string& path,
 {
     Workbook workbook;
     Worksheet& sheet = workbook.Sheet();
-    for (uint32_t column = 0; column < std::size(kTableColumnWidths); ++column) {
+    // Columns 0 and 1 always; the series column only when a row names its series.
+    size_t columns = 2;
+    for (const XlsTableRow& row : rows) {
+        columns = std::max(columns, std::min(row.size(), std::size(kTableColumnWidths)));
+    }
+    for (uint32_t column = 0; column < columns; ++column) {
         sheet.SetColumnWidth(column, kTableColumnWidths[column]);
     }
     if (!sheet.SetName(sheetName)) {

@@ -17,8 +17,8 @@ constexpr size_t kXlsListMaxItems = Worksheet::kRows - 1;  // row 0 holds the he
 // export holds several.
 using XlsTableRow = std::vector<std::string>;
 
-// Row r of `rows` goes to sheet row r from column 0 (columns 0 and 1 each 6000 wide, column 2
-// 3000); no heading row.
+// Row r of `rows` goes to sheet row r from column 0 (columns 0 and 1 each 6000 wide, a column 2
+// 3000 when a row holds one); no heading row.
 int ExportTableToXls(std::span<const XlsTableRow> rows, const std::string& path, const std::string& sheetName);
 
 // The content of a report list: its column headings and, for each item, one text per column.
