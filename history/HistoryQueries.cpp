@@ -9,36 +9,51 @@
 
 namespace {
 
-// The next value of `column` above `after` among the rows that `where` selects, by a seek in
-// an index that starts with that column.
-std::optional<int64_t> NextValue(CSqliteStatement& seek, int64_t after)
+bool UsesIndex(CSqliteDb& db, const std::string& sql)
 {
-    seek.Reset();
-    seek.BindInt64(1, after);
-    if (!seek.Step()) {
-        return std::nullopt;
+    CSqliteStatement plan = db.Prepare("EXPLAIN QUERY PLAN " + sql);
+    while (plan.Step()) {
+        if (plan.ColumnText(3).find("INDEX") != std::string::npos) {
+            return true;
+        }
     }
-    return seek.ColumnInt64(0);
+    return false;
 }
 
-std::vector<int64_t> DistinctBySeeks(CSqliteDb& db, const std::string& sql)
+// The distinct values of `column` in `table` among the rows of `where` (" AND ..." or empty),
+// ascending: one index seek per value where an index leads with the column, else one scan.
+std::vector<int64_t> DistinctValues(CSqliteDb& db, const std::string& table, const std::string& column,
+                                    const std::string& where)
 {
     std::vector<int64_t> values;
-    CSqliteStatement seek = db.Prepare(sql);
-    std::optional<int64_t> next = NextValue(seek, std::numeric_limits<int64_t>::min());
-    while (next) {
-        values.push_back(*next);
-        next = NextValue(seek, *next);
+    const std::string seekSql = "SELECT " + column + " FROM " + table + " WHERE " + column + " > ?1" + where +
+                                " ORDER BY " + column + " LIMIT 1;";
+    if (!UsesIndex(db, seekSql)) {
+        CSqliteStatement rows = db.Prepare("SELECT DISTINCT " + column + " FROM " + table + " WHERE " + column +
+                                           " IS NOT NULL" + where + " ORDER BY " + column + ";");
+        while (rows.Step()) {
+            values.push_back(rows.ColumnInt64(0));
+        }
+        return values;
     }
-    return values;
+    CSqliteStatement seek = db.Prepare(seekSql);
+    int64_t after = std::numeric_limits<int64_t>::min();
+    for (;;) {
+        seek.Reset();
+        seek.BindInt64(1, after);
+        if (!seek.Step()) {
+            return values;
+        }
+        after = seek.ColumnInt64(0);
+        values.push_back(after);
+    }
 }
 
 bool ListDevices(const char* table, std::vector<int>& deviceIds)
 {
     return WithHistoryDb([&](CSqliteDb& db) {
         deviceIds.clear();
-        for (int64_t id : DistinctBySeeks(db, std::string("SELECT deviceid FROM ") + table +
-                                                  " WHERE deviceid > ?1 ORDER BY deviceid LIMIT 1;")) {
+        for (int64_t id : DistinctValues(db, table, "deviceid", "")) {
             deviceIds.push_back(static_cast<int>(id));
         }
         return true;
@@ -119,17 +134,6 @@ struct SliceGrid {
 
 constexpr int64_t kRowsBetweenCancelChecks = 65536;
 
-bool UsesIndex(CSqliteDb& db, const std::string& sql)
-{
-    CSqliteStatement plan = db.Prepare("EXPLAIN QUERY PLAN " + sql);
-    while (plan.Step()) {
-        if (plan.ColumnText(3).find("INDEX") != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // With an index over the series' rows the engine aggregates each slice over its stretch of
 // the index, one statement per slice; without one, a single pass over the table fills the
 // slices. Both stop between two statements or row batches when cancelled (false).
@@ -187,12 +191,11 @@ bool ListHistoryChannels(uint32_t deviceId, std::vector<HistoryChannel>& channel
         channels.clear();
         std::vector<int64_t> devices{deviceId};
         if (deviceId == 0) {
-            devices = DistinctBySeeks(db, "SELECT deviceid FROM history WHERE deviceid > ?1 ORDER BY deviceid LIMIT 1;");
+            devices = DistinctValues(db, "history", "deviceid", "");
         }
         for (int64_t device : devices) {
-            const std::string seek = "SELECT channelid FROM history WHERE deviceid = " + std::to_string(device) +
-                                     " AND channelid > ?1 ORDER BY channelid LIMIT 1;";
-            for (int64_t channel : DistinctBySeeks(db, seek)) {
+            const std::string ofDevice = " AND deviceid = " + std::to_string(device);
+            for (int64_t channel : DistinctValues(db, "history", "channelid", ofDevice)) {
                 channels.push_back({static_cast<uint32_t>(device), static_cast<uint32_t>(channel)});
             }
         }

@@ -105,15 +105,28 @@ TEST_F(HistoryQueriesTest, DrawingKeepsThePeaksOfEverySliceAndStopsWhenCancelled
     }
 }
 
-TEST_F(HistoryQueriesTest, ChannelsAreListedPerDevice)
+// By index seeks where the index is, by one scan where it is not: the same lists.
+TEST_F(HistoryQueriesTest, DevicesAndChannelsAreListedWithOrWithoutTheIndexes)
 {
-    std::vector<HistoryChannel> channels{{9, 9}};
-    ASSERT_TRUE(ListHistoryChannels(0, channels));
-    EXPECT_EQ(channels, (std::vector<HistoryChannel>{{1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 2}, {2, 3}}));
-    ASSERT_TRUE(ListHistoryChannels(2, channels));
-    EXPECT_EQ(channels, (std::vector<HistoryChannel>{{2, 1}, {2, 2}, {2, 3}}));
-    ASSERT_TRUE(ListHistoryChannels(5, channels));
-    EXPECT_TRUE(channels.empty());
+    ASSERT_TRUE(InsertAlarmRecord(2, MakeSample(kT0, 9, 1, 20)));
+    ASSERT_TRUE(InsertAlarmRecord(3, MakeSample(kT0, 4, 1, 20)));
+    for (bool indexed : {false, true}) {
+        if (indexed) {
+            CreateHistoryIndexes();
+        }
+        std::vector<int> devices{77};
+        ASSERT_TRUE(ListHistoryDevices(devices));
+        EXPECT_EQ(devices, (std::vector<int>{1, 2})) << indexed;
+        ASSERT_TRUE(ListAlarmDevices(devices));
+        EXPECT_EQ(devices, (std::vector<int>{4, 9})) << indexed;
+        std::vector<HistoryChannel> channels{{9, 9}};
+        ASSERT_TRUE(ListHistoryChannels(0, channels));
+        EXPECT_EQ(channels, (std::vector<HistoryChannel>{{1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 2}, {2, 3}})) << indexed;
+        ASSERT_TRUE(ListHistoryChannels(2, channels));
+        EXPECT_EQ(channels, (std::vector<HistoryChannel>{{2, 1}, {2, 2}, {2, 3}})) << indexed;
+        ASSERT_TRUE(ListHistoryChannels(5, channels));
+        EXPECT_TRUE(channels.empty()) << indexed;
+    }
 }
 
 TEST_F(HistoryQueriesTest, SeriesPointsAreLocalOleDatesWithTheirExtremes)
@@ -164,18 +177,6 @@ TEST_F(HistoryQueriesTest, SeriesListsQueryEveryEntry)
     CloseHistoryDb();
     HistorySeriesList none;
     EXPECT_TRUE(QueryHistorySeriesList(none, 0, 0));
-}
-
-TEST_F(HistoryQueriesTest, DeviceListsAreDistinctAndAscending)
-{
-    ASSERT_TRUE(InsertAlarmRecord(2, MakeSample(kT0, 9, 1, 20)));
-    ASSERT_TRUE(InsertAlarmRecord(3, MakeSample(kT0, 4, 1, 20)));
-    ASSERT_TRUE(InsertAlarmRecord(4, MakeSample(kT0, 9, 2, 20)));
-    std::vector<int> devices{77};
-    ASSERT_TRUE(ListHistoryDevices(devices));
-    EXPECT_EQ(devices, (std::vector<int>{1, 2}));
-    ASSERT_TRUE(ListAlarmDevices(devices));
-    EXPECT_EQ(devices, (std::vector<int>{4, 9}));
 }
 
 TEST_F(HistoryQueriesTest, EveryQueryFailsWhileClosed)
