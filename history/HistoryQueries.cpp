@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -130,6 +132,13 @@ struct SliceGrid {
         width = std::max<int64_t>((last - first + slices) / slices, 1);
         count = static_cast<size_t>((last - first) / width + 1);
     }
+
+    // The slice of a time; count when it lies outside.
+    size_t Of(int64_t stime) const
+    {
+        const int64_t i = (stime - first) / width;
+        return stime >= first && i < static_cast<int64_t>(count) ? static_cast<size_t>(i) : count;
+    }
 };
 
 constexpr int64_t kRowsBetweenCancelChecks = 65536;
@@ -165,12 +174,103 @@ bool ReadSlices(CSqliteDb& db, const std::string& where, const SliceGrid& grid, 
             return false;
         }
         const int64_t stime = rows.ColumnInt64(0);
-        const int64_t i = (stime - grid.first) / grid.width;
-        if (stime >= grid.first && i < static_cast<int64_t>(grid.count)) {
-            slices[static_cast<size_t>(i)].Add(stime, rows.ColumnDouble(1));
+        if (const size_t i = grid.Of(stime); i < grid.count) {
+            slices[i].Add(stime, rows.ColumnDouble(1));
         }
     }
     return !Cancelled(drawing);
+}
+
+// The series gets the lowest value of every slice at its first time and the highest at its
+// last; false when the points cannot be allocated.
+bool FillSeries(HistorySeries& series, const std::vector<Slice>& slices)
+{
+    size_t points = 0;
+    uint64_t rows = 0;
+    for (const Slice& slice : slices) {
+        points += slice.count == 0 ? 0 : slice.count == 1 ? 1 : 2;
+        rows += static_cast<uint64_t>(slice.count);
+    }
+    if (!ResizeSeries(series, points)) {
+        return false;
+    }
+    series.rows = rows;
+    size_t k = 0;
+    for (const Slice& slice : slices) {
+        if (slice.count > 0) {
+            AddSeriesPoint(series, k++, OleDateFromUnixTime(slice.firstTime), slice.minValue);
+        }
+        if (slice.count > 1) {
+            AddSeriesPoint(series, k++, OleDateFromUnixTime(slice.lastTime), slice.maxValue);
+        }
+    }
+    return true;
+}
+
+// From this many series of one device and channel each over all dates, one pass over the
+// table costs less than reading each series' rows through the index, which visits nearly
+// every page of the table once per series.
+constexpr size_t kSeriesForOnePass = 8;
+
+bool DrawsInOnePass(const HistorySeriesList& list, int64_t start)
+{
+    size_t series = 0;
+    for (const auto& entry : list) {
+        if (entry && (entry->deviceId == 0 || entry->channelId == 0)) {
+            return false;
+        }
+        series += entry ? 1 : 0;
+    }
+    return start == 0 && series >= kSeriesForOnePass;
+}
+
+// Draws every series of the list over all dates in one pass over the table.
+bool QueryHistorySeriesInOnePass(HistorySeriesList& list, const HistoryDrawing& drawing)
+{
+    return WithHistoryDb([&](CSqliteDb& db) {
+        struct Drawn {
+            HistorySeries* series;
+            SliceGrid grid;
+            std::vector<Slice> slices;
+        };
+        std::map<std::tuple<int64_t, int64_t, int64_t>, Drawn> drawn;
+        for (const auto& series : list) {
+            if (!series) {
+                continue;
+            }
+            const std::string where = SeriesCondition(*series);
+            const std::optional<int64_t> first = EdgeTime(db, where, "ASC");
+            const std::optional<int64_t> last = first ? EdgeTime(db, where, "DESC") : std::nullopt;
+            if (first && last) {
+                SliceGrid grid(*first, *last, drawing.columns);
+                drawn.try_emplace({series->station, series->deviceId, series->channelId},
+                                  Drawn{series.get(), grid, std::vector<Slice>(grid.count)});
+            }
+        }
+        CSqliteStatement rows = db.Prepare("SELECT station, deviceid, channelid, stime, pv FROM history;");
+        for (int64_t n = 1; rows.Step(); ++n) {
+            if (n % kRowsBetweenCancelChecks == 0 && Cancelled(drawing)) {
+                return false;
+            }
+            const auto found = drawn.find({rows.ColumnInt64(0), rows.ColumnInt64(1), rows.ColumnInt64(2)});
+            if (found == drawn.end()) {
+                continue;
+            }
+            const int64_t stime = rows.ColumnInt64(3);
+            if (const size_t i = found->second.grid.Of(stime); i < found->second.grid.count) {
+                found->second.slices[i].Add(stime, rows.ColumnDouble(4));
+            }
+        }
+        if (Cancelled(drawing)) {
+            return false;
+        }
+        for (auto& [key, entry] : drawn) {
+            if (!FillSeries(*entry.series, entry.slices)) {
+                return false;
+            }
+        }
+        return true;
+    });
 }
 
 }  // namespace
@@ -213,29 +313,8 @@ bool QueryHistorySeries(HistorySeries& series, int64_t start, int64_t end, const
             return true;
         }
         std::vector<Slice> slices;
-        if (!ReadSlices(db, where, SliceGrid(*first, *last, drawing.columns), drawing, slices)) {
-            return false;
-        }
-        size_t points = 0;
-        uint64_t rows = 0;
-        for (const Slice& slice : slices) {
-            points += slice.count == 0 ? 0 : slice.count == 1 ? 1 : 2;
-            rows += static_cast<uint64_t>(slice.count);
-        }
-        if (!ResizeSeries(series, points)) {
-            return false;
-        }
-        series.rows = rows;
-        size_t k = 0;
-        for (const Slice& slice : slices) {
-            if (slice.count > 0) {
-                AddSeriesPoint(series, k++, OleDateFromUnixTime(slice.firstTime), slice.minValue);
-            }
-            if (slice.count > 1) {
-                AddSeriesPoint(series, k++, OleDateFromUnixTime(slice.lastTime), slice.maxValue);
-            }
-        }
-        return true;
+        return ReadSlices(db, where, SliceGrid(*first, *last, drawing.columns), drawing, slices) &&
+               FillSeries(series, slices);
     });
 }
 
@@ -246,6 +325,9 @@ bool QueryHistorySeriesList(HistorySeriesList& list, int64_t start, int64_t end,
     }
     if (!g_bHistoryDbOpen) {
         return false;
+    }
+    if (DrawsInOnePass(list, start)) {
+        return QueryHistorySeriesInOnePass(list, drawing);
     }
     bool result = false;
     for (const auto& series : list) {

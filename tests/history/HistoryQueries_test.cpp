@@ -280,3 +280,34 @@ TEST_F(AlarmQueriesTest, RecordsCarryEveryColumnAndAreAppended)
 }
 
 }  // namespace
+
+// Many series over all dates are drawn in one pass over the table: the same drawing as one by one.
+TEST_F(HistoryQueriesTest, ManySeriesInOnePassDrawAsEachAlone)
+{
+    std::vector<HistorySample> rows;
+    for (int i = 0; i < 500; ++i) {
+        for (uint32_t channel = 1; channel <= 8; ++channel) {
+            rows.push_back(MakeSample(kT0 + 7 * i + channel, 3, channel, (i * channel) % 37, 1));
+        }
+    }
+    ASSERT_TRUE(InsertHistoryRecords(rows));
+    CreateHistoryIndexes();
+    HistorySeriesList list;
+    for (uint32_t channel = 1; channel <= 8; ++channel) {
+        list.push_back(std::make_unique<HistorySeries>());
+        list.back()->deviceId = 3;
+        list.back()->channelId = channel;
+    }
+    ASSERT_TRUE(QueryHistorySeriesList(list, 0, 0, {50, nullptr}));
+    for (const auto& drawn : list) {
+        HistorySeries alone;
+        alone.deviceId = 3;
+        alone.channelId = drawn->channelId;
+        ASSERT_TRUE(QueryHistorySeries(alone, 0, 0, {50, nullptr}));
+        EXPECT_EQ(drawn->rows, 500u);
+        EXPECT_EQ(drawn->times, alone.times) << drawn->channelId;
+        EXPECT_EQ(drawn->values, alone.values) << drawn->channelId;
+    }
+    const std::atomic<bool> cancel{true};
+    EXPECT_FALSE(QueryHistorySeriesList(list, 0, 0, {50, &cancel}));
+}
