@@ -81,6 +81,10 @@ public:
     // Draws a series' appended segments straight into the off-screen picture.
     void DrawLastPoints(CChartSerie& series);
 
+signals:
+    // The user zoomed, panned or undid them: the axes show another range.
+    void ViewChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

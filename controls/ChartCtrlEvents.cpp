@@ -85,6 +85,7 @@ void CChartCtrl::PanTo(const QPoint& point)
     EnableRefresh(true);
     repaint();
     m_panLastPoint = point;
+    emit ViewChanged();
 }
 
 void CChartCtrl::ZoomTo(const Rect& dragged)
@@ -92,6 +93,7 @@ void CChartCtrl::ZoomTo(const Rect& dragged)
     switch (ClassifyZoomDrag(dragged)) {
     case ZoomDragAction::UndoPanZoom:
         UndoPanZoom();
+        emit ViewChanged();
         break;
     case ZoomDragAction::Nothing:
         break;
@@ -103,6 +105,7 @@ void CChartCtrl::ZoomTo(const Rect& dragged)
             axis->SetZoomMinMax(axis->ScreenToValue(dragged.bottom), axis->ScreenToValue(dragged.top));
         }
         Refresh();
+        emit ViewChanged();
         break;
     }
 }

@@ -2,8 +2,14 @@
 
 void CChartDateTimeAxis::SetTickLabelFormat(const std::string& format)
 {
-    m_autoFormat = false;
+    m_formatMode = LabelFormat::Fixed;
     m_labelFormat = format;
+    RefreshChart();
+}
+
+void CChartDateTimeAxis::SetTickLabelFormatFromSpan()
+{
+    m_formatMode = LabelFormat::VisibleSpan;
     RefreshChart();
 }
 
@@ -25,7 +31,9 @@ void CChartDateTimeAxis::RefreshTickIncrement()
 void CChartDateTimeAxis::RefreshFirstTick()
 {
     m_firstTick = DateTimeFirstTick(m_scale.min, m_step, DateTimeTickReference());
-    if (m_autoFormat) {
-        m_labelFormat = AutoDateTimeLabelFormat(m_step.unit);
+    switch (m_formatMode) {
+    case LabelFormat::TickUnit: m_labelFormat = AutoDateTimeLabelFormat(m_step.unit); break;
+    case LabelFormat::VisibleSpan: m_labelFormat = SpanDateTimeLabelFormat(m_scale.max - m_scale.min); break;
+    case LabelFormat::Fixed: break;
     }
 }

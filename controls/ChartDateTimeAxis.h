@@ -11,6 +11,8 @@ public:
 
     // Fixes the label format (the automatic format is switched off) and refreshes.
     void SetTickLabelFormat(const std::string& format);
+    // The label format follows the visible span from now on (SpanDateTimeLabelFormat).
+    void SetTickLabelFormatFromSpan();
     std::string GetTickLabelFormat() const { return m_labelFormat; }
 
     std::string GetTickLabel(double tick) const override;
@@ -22,8 +24,10 @@ protected:
     void RefreshFirstTick() override;
 
 private:
+    enum class LabelFormat { TickUnit, VisibleSpan, Fixed };
+
     std::string m_labelFormat;
-    bool m_autoFormat = true;
+    LabelFormat m_formatMode = LabelFormat::TickUnit;
     DateTimeTickStep m_step;
     double m_firstTick = 0.0;
 };

@@ -170,3 +170,19 @@ const char* AutoDateTimeLabelFormat(TimeUnit unit)
     }
     return "%H:%M";
 }
+
+const char* SpanDateTimeLabelFormat(double spanDays)
+{
+    // Whole seconds, so that a span read back from OLE dates is not a hair short.
+    const int64_t seconds = std::llround(std::fabs(spanDays) * 86400);
+    if (seconds >= 2 * 86400) {
+        return "%Y-%m-%d";
+    }
+    if (seconds > 86400) {
+        return "%m-%d %H:%M";
+    }
+    if (seconds >= 3600) {
+        return "%H:%M";
+    }
+    return "%H:%M:%S";
+}

@@ -32,6 +32,10 @@ std::optional<double> DateTimeNextTick(double current, DateTimeTickStep step, do
 // The date `months` calendar months later (earlier when negative), same day and time.
 double AddMonths(double oleDate, int64_t months);
 
+// The label format for a visible span of `spanDays`: the date from 2 days on, month, day and
+// time from 1 day, hours and minutes from 1 hour, else with seconds.
+const char* SpanDateTimeLabelFormat(double spanDays);
+
 // The label format that follows the tick unit ("%H:%M:%S" for seconds ... "%Y" for years).
 const char* AutoDateTimeLabelFormat(TimeUnit unit);
 

@@ -83,9 +83,22 @@ AlarmQueryOutcome RunAlarmQuery(const AlarmQueryRequest& request)
         return outcome;
     }
     const QueriedTimeRange range = RequestedTimeRange(request.range, request.start, request.end);
-    outcome.succeeded =
-        QueryAlarmRecords(outcome.records, condition, range.start, range.end, CheckedAlarmTypes(request));
+    const std::vector<uint32_t> types = CheckedAlarmTypes(request);
+    outcome.succeeded = CountAlarmRecords(condition, range.start, range.end, types, outcome.total) &&
+                        QueryAlarmRecords(outcome.records, condition, range.start, range.end, types, kAlarmListMaxRows);
     return outcome;
+}
+
+std::string AlarmQueryDoneText(size_t listed, uint64_t total)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, LoadString(35015).c_str(), static_cast<unsigned>(total));
+    std::string done = text;
+    if (listed < total) {
+        std::snprintf(text, sizeof text, "\n\n列表只列出前 %zu 条。", listed);
+        done += text;
+    }
+    return done;
 }
 
 std::string AlarmTypeName(uint32_t type)

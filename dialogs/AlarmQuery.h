@@ -1,4 +1,5 @@
 #pragma once
+#include "dialogs/XlsExport.h"
 #include "history/AlarmQueries.h"
 
 #include <array>
@@ -30,7 +31,11 @@ struct AlarmQueryOutcome {
     Focus focus = Focus::None;
     bool succeeded = false;
     std::vector<AlarmRecord> records;  // on a failure, those read before it
+    uint64_t total = 0;                // the matching rows, of which `records` holds the first
 };
+
+// The most alarms a query lists: what the export's sheet takes.
+constexpr size_t kAlarmListMaxRows = kXlsListMaxItems;
 
 // The rows to read: every row of station 1 for "全部", else the device or one of its channels.
 // Refusal: the string id, 0 when the texts give a condition.
@@ -39,7 +44,10 @@ unsigned BuildAlarmCondition(const AlarmQueryRequest& request, AlarmCondition& c
 // The types to list: none (all types) with 全部报警 or no box checked.
 std::vector<uint32_t> CheckedAlarmTypes(const AlarmQueryRequest& request);
 
+// Lists at most kAlarmListMaxRows alarms and counts them all.
 AlarmQueryOutcome RunAlarmQuery(const AlarmQueryRequest& request);
+// The box after a query: "查询完毕，当前共有 m 条报警记录！", and when the list holds fewer, how many.
+std::string AlarmQueryDoneText(size_t listed, uint64_t total);
 
 // The name of an alarm type (strings 250 to 257); the type's number for any other type.
 std::string AlarmTypeName(uint32_t type);

@@ -165,10 +165,10 @@ void CDlgHistoryAlarm::OnQueryFinished(AlarmQueryOutcome& outcome)
         }
     } else {
         FillList(outcome.records);
+        m_listedTotal = std::max<uint64_t>(outcome.total, outcome.records.size());
         if (outcome.succeeded) {
-            const QString text =
-                QString::asprintf(LoadString(35015).c_str(), static_cast<unsigned>(outcome.records.size()));
-            ShowPromptBox(this, text, MessageIcon::Information);
+            const std::string text = AlarmQueryDoneText(outcome.records.size(), outcome.total);
+            ShowPromptBox(this, QString::fromStdString(text), MessageIcon::Information);
         } else {
             ShowError(35014);
         }
@@ -223,5 +223,6 @@ void CDlgHistoryAlarm::OnExportXls()
         content = ListContent();
         written = ExportListToXls(content, path.toStdString(), LoadString(35016), kExportWidths);
     }
-    ShowExportResult(written != 0, content.items.size(), static_cast<size_t>(m_list->topLevelItemCount()));
+    ShowExportResult(written != 0, content.items.size(),
+                     std::max(static_cast<size_t>(m_listedTotal), static_cast<size_t>(m_list->topLevelItemCount())));
 }

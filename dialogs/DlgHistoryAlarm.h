@@ -42,6 +42,7 @@ private:
     void OnExportXls();
 
     QTreeWidget* m_list = nullptr;
+    uint64_t m_listedTotal = 0;  // the alarms the last query matched; the list holds the first of them
     std::array<QCheckBox*, 1 + kAlarmTypeBoxCount> m_chkAlarmType{};
     std::shared_ptr<QueryLink> m_queryLink;
 };

@@ -2,6 +2,8 @@
 
 #include "controls/ChartCtrl.h"
 #include "dialogs/HistoryQueryControls.h"
+#include "dialogs/LedTileFace.h"
+#include "dialogs/LiveCurveSeries.h"
 #include "dialogs/XlsExport.h"
 #include "framework/MessageBox.h"
 #include "framework/Messages.h"
@@ -17,8 +19,11 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -29,13 +34,20 @@ constexpr COLORREF kBackColor = 0xBEFFFF;
 constexpr double kValueAxisMin = 0;
 constexpr double kValueAxisMax = 50;
 constexpr double kInitialTimeSpan = 10.0 / 1440;  // 10 minutes in days
+constexpr double kOneMinute = 1.0 / 1440;
 constexpr int kSeriesLineWidth = 10;
+// Bounds of the points a series gets across the plotting width, and the drawing of a zoomed
+// view: the range shown and as much again on either side, so that a pan finds points there.
+constexpr unsigned kMinColumns = 200;
+constexpr unsigned kMaxColumns = 4000;
+constexpr unsigned kDetailSpans = 3;
 
 }  // namespace
 
 CDlgHistoryChart::CDlgHistoryChart(QWidget* parent)
     : CHistoryQueryDialog(parent, "History", {.failedId = 35020, .emptyId = 35003, .loadedIndex = 1}),
-      m_queryLink(std::make_shared<QueryLink>(this, &CDlgHistoryChart::OnQueryFinished))
+      m_queryLink(std::make_shared<QueryLink>(this, &CDlgHistoryChart::OnQueryFinished)),
+      m_detailLink(std::make_shared<DetailLink>(this, &CDlgHistoryChart::OnDetailFinished))
 {
     setWindowTitle("历史温度");
     resize(DialogUnitRect(0, 0, kDialogWidthUnits, kDialogHeightUnits).size());
@@ -48,6 +60,10 @@ CDlgHistoryChart::CDlgHistoryChart(QWidget* parent)
 CDlgHistoryChart::~CDlgHistoryChart()
 {
     m_queryLink->Cut();
+    m_detailLink->Cut();
+    if (m_cancel) {
+        m_cancel->store(true);
+    }
 }
 
 void CDlgHistoryChart::CreateControls()
@@ -80,7 +96,14 @@ void CDlgHistoryChart::CreateControls()
     m_btnExport->setGeometry(DialogUnitRect(467, 24, 53, 33));
     m_btnSavePng = new QPushButton("保存图片", this);
     m_btnSavePng->setGeometry(DialogUnitRect(521, 24, 53, 33));
-    for (QPushButton* button : {m_btnQuery, m_btnExport, m_btnSavePng}) {
+    m_btnCancel = new QPushButton("取消", this);
+    m_btnCancel->setGeometry(DialogUnitRect(576, 24, 53, 33));
+    m_busy = new QProgressBar(this);
+    m_busy->setGeometry(DialogUnitRect(634, 34, 120, 12));
+    m_busy->setRange(0, 0);  // runs without a known end
+    m_busy->setTextVisible(false);
+    ShowRunning(false);
+    for (QPushButton* button : {m_btnQuery, m_btnExport, m_btnSavePng, m_btnCancel}) {
         button->setAutoDefault(false);
     }
     m_chart = new CChartCtrl(this);
@@ -89,6 +112,8 @@ void CDlgHistoryChart::CreateControls()
     connect(m_btnQuery, &QPushButton::clicked, this, &CDlgHistoryChart::OnQuery);
     connect(m_btnExport, &QPushButton::clicked, this, &CDlgHistoryChart::OnExportXls);
     connect(m_btnSavePng, &QPushButton::clicked, this, &CDlgHistoryChart::OnSavePng);
+    connect(m_btnCancel, &QPushButton::clicked, this, &CDlgHistoryChart::OnCancel);
+    connect(m_chart, &CChartCtrl::ViewChanged, this, &CDlgHistoryChart::OnViewChanged);
 }
 
 void CDlgHistoryChart::InitChart()
@@ -100,7 +125,7 @@ void CDlgHistoryChart::InitChart()
     m_timeAxis->SetAutomatic(true);
     const double now = OleDateNow();
     m_timeAxis->SetMinMax(now, now + kInitialTimeSpan);
-    m_timeAxis->SetTickLabelFormat("%Y-%m-%d");
+    m_timeAxis->SetTickLabelFormatFromSpan();
     m_chart->SetBackColor(kBackColor);
     m_chart->SetPanEnabled(true);
     m_chart->SetZoomEnabled(true);
@@ -128,16 +153,48 @@ HistoryQueryRequest CDlgHistoryChart::ReadQueryRequest() const
     return ReadSharedRequest<HistoryQueryRequest>();
 }
 
+unsigned CDlgHistoryChart::DrawingColumns() const
+{
+    const Rect& plot = m_chart->PlottingRect();
+    const int width = plot.right > plot.left ? plot.right - plot.left : m_chart->width();
+    return std::clamp(static_cast<unsigned>(std::max(width, 0)), kMinColumns, kMaxColumns);
+}
+
 void CDlgHistoryChart::OnQuery()
 {
-    const HistoryQueryRequest request = ReadQueryRequest();
+    HistoryQueryRequest request = ReadQueryRequest();
+    request.columns = DrawingColumns();
+    m_cancel = std::make_shared<std::atomic<bool>>(false);
+    request.cancel = m_cancel;
+    ShowRunning(true);
     StartQuery<CDlgHistoryChart, HistoryQueryOutcome>(m_queryLink, [request] { return RunHistoryQuery(request); });
+}
+
+void CDlgHistoryChart::OnCancel()
+{
+    if (m_cancel) {
+        m_cancel->store(true);
+    }
+}
+
+void CDlgHistoryChart::ShowRunning(bool running)
+{
+    m_btnCancel->setVisible(running);
+    m_busy->setVisible(running);
 }
 
 void CDlgHistoryChart::OnQueryFinished(HistoryQueryOutcome& outcome)
 {
+    ShowRunning(false);
+    m_cancel.reset();
+    if (outcome.cancelled) {
+        m_btnQuery->setEnabled(true);
+        return;
+    }
     if (outcome.replacesSeries) {
         m_seriesList = std::move(outcome.series);
+        m_queriedRange = outcome.range;
+        m_queriedRows = CountHistoryRows(m_seriesList);
     }
     if (outcome.refusalId != 0) {
         ShowError(outcome.refusalId);
@@ -168,25 +225,99 @@ void CDlgHistoryChart::OnQueryDone(uintptr_t succeeded)
         return;
     }
     WaitCursor wait;
+    ++m_queryNumber;
     m_chart->EnableRefresh(false);
     m_chart->RemoveAllSeries();
-    m_pSeries.fill(nullptr);
-    m_timeAxis->SetTickLabelFormat(
-        HistoryTickLabelFormat(m_rbRange->isChecked(), PickerSeconds(m_dtStart), PickerSeconds(m_dtEnd)));
-    for (size_t i = 0; i < m_seriesList.size() && i < m_pSeries.size(); ++i) {
+    m_pSeries.assign(m_seriesList.size(), nullptr);
+    for (size_t i = 0; i < m_seriesList.size(); ++i) {
         const HistorySeries& record = *m_seriesList[i];
         if (record.Count() == 0) {
             continue;
         }
         CChartLineSerie* series = m_chart->CreateLineSerie();
         m_pSeries[i] = series;
-        series->SetColor(HistorySeriesColor(record.deviceId, record.channelId));
+        series->SetColor(LiveSeriesColor(static_cast<int>(record.deviceId), record.channelId));
         series->SetWidth(kSeriesLineWidth);
-        series->SetName(HistorySeriesName(record));
+        series->SetName(FormatChannelTitle(static_cast<int>(record.deviceId), record.channelId));
         series->AddPoints(record.times.data(), record.values.data(), static_cast<uint32_t>(record.Count()));
     }
+    FitAxes();
     m_chart->EnableRefresh(true);
     m_chart->Refresh();
+}
+
+void CDlgHistoryChart::FitAxes()
+{
+    if (const std::optional<ValueRange> values = FittedValueRange(m_seriesList)) {
+        m_chart->GetLeftAxis()->SetMinMax(values->min, values->max);
+    }
+    double first = 0;
+    double last = 0;
+    bool any = false;
+    for (const auto& record : m_seriesList) {
+        if (record->Count() != 0) {
+            first = any ? std::min(first, record->minTime) : record->minTime;
+            last = any ? std::max(last, record->maxTime) : record->maxTime;
+            any = true;
+        }
+    }
+    if (!any) {
+        return;
+    }
+    if (last <= first) {
+        first -= kOneMinute;
+        last += kOneMinute;
+    }
+    // Fixed from here on, so that the finer drawings of a zoom leave the range alone.
+    m_timeAxis->SetAutomatic(false);
+    m_timeAxis->SetMinMax(first, last);
+}
+
+void CDlgHistoryChart::OnViewChanged()
+{
+    if (m_seriesList.empty()) {
+        return;
+    }
+    if (m_detailRunning) {
+        m_detailPending = true;
+        return;
+    }
+    StartDetail();
+}
+
+void CDlgHistoryChart::StartDetail()
+{
+    m_detailPending = false;
+    m_detailRunning = true;
+    const double shown = m_timeAxis->GetMax() - m_timeAxis->GetMin();
+    HistoryDetailRequest request;
+    request.channels = ChannelsOfSeries(m_seriesList);
+    request.range = {UnixTimeFromOleDate(m_timeAxis->GetMin() - shown),
+                     UnixTimeFromOleDate(m_timeAxis->GetMax() + shown)};
+    request.range.start = std::max<int64_t>(request.range.start, 1);  // 0 would mean all dates
+    request.columns = DrawingColumns() * kDetailSpans;
+    StartHistoryQueryThread<CDlgHistoryChart, Detail>(
+        m_detailLink, [request, number = m_queryNumber] { return Detail{number, RunHistoryDetailQuery(request)}; });
+}
+
+void CDlgHistoryChart::OnDetailFinished(Detail& detail)
+{
+    m_detailRunning = false;
+    const HistorySeriesList& finer = detail.outcome.series;
+    if (detail.queryNumber == m_queryNumber && detail.outcome.succeeded && finer.size() == m_pSeries.size()) {
+        m_chart->EnableRefresh(false);
+        for (size_t i = 0; i < finer.size(); ++i) {
+            if (CChartLineSerie* series = m_pSeries[i]) {
+                series->RemoveFirstPoints(series->GetPointsCount());
+                series->AddPoints(finer[i]->times.data(), finer[i]->values.data(),
+                                  static_cast<uint32_t>(finer[i]->Count()));
+            }
+        }
+        m_chart->EnableRefresh(true);
+    }
+    if (m_detailPending) {
+        StartDetail();
+    }
 }
 
 void CDlgHistoryChart::OnExportXls()
@@ -199,10 +330,11 @@ void CDlgHistoryChart::OnExportXls()
     std::vector<XlsTableRow> rows;
     {
         WaitCursor wait;
-        rows = BuildHistoryExportRows(m_seriesList);
-        written = ExportTableToXls(rows, path.toStdString(), LoadString(34702));
+        if (BuildHistoryExportRows(m_seriesList, m_queriedRange, rows)) {
+            written = ExportTableToXls(rows, path.toStdString(), LoadString(34702));
+        }
     }
-    ShowExportResult(written != 0, rows.size(), CountHistoryPoints(m_seriesList));
+    ShowExportResult(written != 0, rows.size(), m_queriedRows);
 }
 
 void CDlgHistoryChart::OnSavePng()
@@ -224,7 +356,9 @@ void CDlgHistoryChart::OnSavePng()
 
 void CDlgHistoryChart::closeEvent(QCloseEvent* event)
 {
+    OnCancel();
     ClearSeriesList(m_seriesList);
+    m_pSeries.clear();
     m_deviceIds.clear();
     CHistoryQueryDialog::closeEvent(event);
 }

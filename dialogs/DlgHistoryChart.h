@@ -2,17 +2,21 @@
 #include "dialogs/HistoryQueryDialog.h"
 #include "history/HistorySeries.h"
 
-#include <array>
+#include <atomic>
 #include <memory>
+#include <vector>
 
 class CChartCtrl;
 class CChartDateTimeAxis;
 class CChartLineSerie;
 class QGroupBox;
+class QProgressBar;
 
 // The history-curve dialog: the logged PV of a device and channel (or all) over all dates or
-// a time range, drawn on a chart, exported to .xls and saved as .png. The device list and every
-// query run on short-lived worker threads; their outcomes are applied here on the UI thread.
+// a time range, one curve per logged channel, exported to .xls and saved as .png. The device
+// list and every query run on short-lived worker threads; their outcomes are applied here on
+// the UI thread. A query draws what the chart's width can show; zooming or panning fetches the
+// finer drawing of the range shown.
 // Modal: built on the caller's stack and run with exec().
 class CDlgHistoryChart : public CHistoryQueryDialog {
     Q_OBJECT
@@ -24,7 +28,11 @@ public:
     // The controls, for the tests; the shared ones are in CHistoryQueryDialog.
     CChartCtrl* Chart() const { return m_chart; }
     QPushButton* SavePngButton() const { return m_btnSavePng; }
+    QPushButton* CancelButton() const { return m_btnCancel; }
+    QProgressBar* BusyBar() const { return m_busy; }
     const HistorySeriesList& SeriesList() const { return m_seriesList; }
+    // The chart's curves, slot i for record i (null for a record without points).
+    const std::vector<CChartLineSerie*>& Curves() const { return m_pSeries; }
 
 protected:
     bool event(QEvent* event) override;
@@ -33,6 +41,12 @@ protected:
 
 private:
     using QueryLink = HistoryQueryLink<CDlgHistoryChart, HistoryQueryOutcome>;
+    // A finer drawing, with the number of the query whose records it redraws.
+    struct Detail {
+        unsigned queryNumber = 0;
+        HistoryDetailOutcome outcome;
+    };
+    using DetailLink = HistoryQueryLink<CDlgHistoryChart, Detail>;
 
     void CreateControls();
     void InitChart();
@@ -41,14 +55,31 @@ private:
     HistoryQueryRequest ReadQueryRequest() const;
     void OnQueryFinished(HistoryQueryOutcome& outcome);
     void OnQueryDone(uintptr_t succeeded);
+    void OnCancel();
+    void ShowRunning(bool running);
+    void FitAxes();
+    // The number of points a series gets across the chart's plotting width.
+    unsigned DrawingColumns() const;
+    void OnViewChanged();
+    void StartDetail();
+    void OnDetailFinished(Detail& detail);
     void OnExportXls();
     void OnSavePng();
 
     CChartCtrl* m_chart = nullptr;
     CChartDateTimeAxis* m_timeAxis = nullptr;
-    std::array<CChartLineSerie*, 8> m_pSeries{};  // owned by the chart
+    std::vector<CChartLineSerie*> m_pSeries;  // one per record of m_seriesList, owned by the chart
     HistorySeriesList m_seriesList;
+    QueriedTimeRange m_queriedRange;  // what m_seriesList was read over, for the export
+    size_t m_queriedRows = 0;         // the logged rows of the last result
     QPushButton* m_btnSavePng = nullptr;
+    QPushButton* m_btnCancel = nullptr;
+    QProgressBar* m_busy = nullptr;
     QGroupBox* m_grpOptions = nullptr;
+    std::shared_ptr<std::atomic<bool>> m_cancel;
     std::shared_ptr<QueryLink> m_queryLink;
+    std::shared_ptr<DetailLink> m_detailLink;
+    unsigned m_queryNumber = 0;     // counts the results drawn
+    bool m_detailRunning = false;
+    bool m_detailPending = false;   // the view changed while a finer drawing was read
 };

@@ -2,10 +2,10 @@
 
 #include "history/SampleClock.h"
 #include "model/Project.h"
-#include "platform/Win32Number.h"
+#include "model/TextHelpers.h"
 
-#include <atomic>
 #include <cstdint>
+#include <optional>
 
 const char* const g_TimeStyleTexts[kTimeLabelFormatCount] = {
     "14:11:12 (时分秒)",
@@ -16,17 +16,14 @@ const char* const g_TimeStyleTexts[kTimeLabelFormatCount] = {
 
 namespace {
 
-// Takes the period typed in seconds as milliseconds and wakes the sampling clock for it;
-// false for a period out of range.
-bool TakePeriod(const std::string& secondsText, std::atomic<int>& periodMs)
+// A field's whole number within [lower, upper], or none (not a whole number, or out of range).
+std::optional<long> NumberIn(const std::string& text, long lower, long upper)
 {
-    const int seconds = AtoI32(secondsText.c_str());
-    if (seconds < kMinRecordPeriod || seconds > kMaxRecordPeriod) {
-        return false;
+    const std::optional<long> value = ParseWholeNumber(text);
+    if (!value || *value < lower || *value > upper) {
+        return std::nullopt;
     }
-    periodMs = seconds * 1000;
-    NotifySamplePeriodsChanged();
-    return true;
+    return value;
 }
 
 }  // namespace
@@ -43,39 +40,44 @@ int TimeStyleOfFormat(const std::string& format)
 
 ChartPageField ApplyChartPageEntries(const ChartPageEntries& entries)
 {
-    const int span = AtoI32(entries.span.c_str());
-    if (span < kMinSpanMinutes) {
+    const std::optional<long> spanNumber = ParseWholeNumber(entries.span);
+    if (!spanNumber || *spanNumber < kMinSpanMinutes) {
         return ChartPageField::SpanTooShort;
     }
-    if (span > kMaxSpanMinutes) {
+    if (*spanNumber > kMaxSpanMinutes) {
         return ChartPageField::SpanTooLong;
     }
+    if (entries.timeStyle < 0 || entries.timeStyle >= kTimeLabelFormatCount) {
+        return ChartPageField::TimeStyle;
+    }
+    const std::optional<long> width = NumberIn(entries.captureWidth, kMinCaptureWidth, kMaxCaptureWidth);
+    if (!width) {
+        return ChartPageField::CaptureWidth;
+    }
+    const std::optional<long> height = NumberIn(entries.captureHeight, kMinCaptureHeight, kMaxCaptureHeight);
+    if (!height) {
+        return ChartPageField::CaptureHeight;
+    }
+    const std::optional<long> historyPeriod = NumberIn(entries.historyPeriod, kMinRecordPeriod, kMaxRecordPeriod);
+    if (!historyPeriod) {
+        return ChartPageField::HistoryPeriod;
+    }
+    const std::optional<long> alarmPeriod = NumberIn(entries.alarmPeriod, kMinRecordPeriod, kMaxRecordPeriod);
+    if (!alarmPeriod) {
+        return ChartPageField::AlarmPeriod;
+    }
+
+    // Every entry is good: take them all.
+    const int span = static_cast<int>(*spanNumber);
     g_ChartSettings.spanMinutes = span;
     g_ChartSettings.spanSeconds = span * 60;
     for (const auto& device : g_Project.Devices()) {
         device->ResizeSampleWindows(static_cast<uint32_t>(span * 60));
     }
-
-    if (entries.timeStyle < 0 || entries.timeStyle >= kTimeLabelFormatCount) {
-        return ChartPageField::TimeStyle;
-    }
     g_ChartSettings.timeLabelFormat = g_TimeLabelFormats[entries.timeStyle];
-
-    const uint32_t width = static_cast<uint32_t>(AtoI32(entries.captureWidth.c_str()));
-    if (width < kMinCaptureWidth || width > kMaxCaptureWidth) {
-        return ChartPageField::CaptureWidth;
-    }
-    const uint32_t height = static_cast<uint32_t>(AtoI32(entries.captureHeight.c_str()));
-    if (height < kMinCaptureHeight || height > kMaxCaptureHeight) {
-        return ChartPageField::CaptureHeight;
-    }
-    SetCaptureRect(Rect{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)});
-
-    if (!TakePeriod(entries.historyPeriod, g_ChartSettings.channelRecordPeriodMs)) {
-        return ChartPageField::HistoryPeriod;
-    }
-    if (!TakePeriod(entries.alarmPeriod, g_ChartSettings.alarmRecordPeriodMs)) {
-        return ChartPageField::AlarmPeriod;
-    }
+    SetCaptureRect(Rect{0, 0, static_cast<int32_t>(*width), static_cast<int32_t>(*height)});
+    g_ChartSettings.channelRecordPeriodMs = static_cast<int>(*historyPeriod) * 1000;
+    g_ChartSettings.alarmRecordPeriodMs = static_cast<int>(*alarmPeriod) * 1000;
+    NotifySamplePeriodsChanged();
     return ChartPageField::None;
 }

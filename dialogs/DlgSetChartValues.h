@@ -44,9 +44,8 @@ enum class ChartPageField {
     AlarmPeriod,
 };
 
-// Takes the entries into g_ChartSettings in page order (span, which also gives every
-// channel of the project an empty sample window of the new size; time style; capture size;
-// the history period; the alarm period) and stops at the first refused entry, which it
-// returns: what was taken before it stays in force. Texts are read as decimal numbers,
-// anything else as 0.
+// Checks the entries in page order (span, time style, capture size, the history period, the
+// alarm period) and returns the first refused one, taking nothing; else takes them all into
+// g_ChartSettings (a new span gives every channel of the project an empty sample window of the
+// new size) and returns None. A field must hold one decimal whole number and nothing else.
 ChartPageField ApplyChartPageEntries(const ChartPageEntries& entries);

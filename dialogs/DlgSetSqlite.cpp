@@ -54,6 +54,13 @@ void ShowStepResult(QWidget* page, const QString& text, MessageIcon icon, bool r
     }
 }
 
+// Asks before every record of a table is deleted; No is the default.
+bool ConfirmClear(QWidget* parent, const char* records)
+{
+    const QString text = QString::fromUtf8("是否清空全部%1记录？\n\n清空后无法恢复。").arg(QString::fromUtf8(records));
+    return ShowPromptBox(parent, text, MessageIcon::Question, MessageButtons::YesNoDefaultNo) == IDYES;
+}
+
 }  // namespace
 
 CDlgSetSqlite::CDlgSetSqlite(QWidget* parent)
@@ -204,6 +211,9 @@ void CDlgSetSqlite::OnOpenDbFolder()
 
 void CDlgSetSqlite::OnClearAlarm()
 {
+    if (!ConfirmClear(this, "历史报警")) {
+        return;
+    }
     const bool cleared = ClearHistoryTable("alarm");
     RefreshDbInfo();
     if (cleared) {
@@ -215,6 +225,9 @@ void CDlgSetSqlite::OnClearAlarm()
 
 void CDlgSetSqlite::OnClearHistory()
 {
+    if (!ConfirmClear(this, "历史温度")) {
+        return;
+    }
     const bool cleared = ClearHistoryTable("history");
     RefreshDbInfo();
     if (cleared) {

@@ -1,9 +1,8 @@
 #include "dialogs/HistoryQuery.h"
 
+#include "dialogs/LedTileFace.h"
 #include "framework/StringTable.h"
 #include "history/HistoryDb.h"
-#include "history/HistoryQueries.h"
-#include "model/SeriesColors.h"
 #include "model/TextHelpers.h"
 #include "platform/OleDate.h"
 #include "platform/Win32Number.h"
@@ -28,6 +27,19 @@ HistoryQueryOutcome Refused(unsigned id, bool focusDevice = false)
 uint32_t DecimalValue(const std::string& text)
 {
     return StrToULong32(text.c_str(), nullptr, 10);
+}
+
+HistorySeriesList SeriesOfChannels(const std::vector<HistoryChannel>& channels)
+{
+    HistorySeriesList list;
+    for (const HistoryChannel& channel : channels) {
+        auto series = std::make_unique<HistorySeries>();
+        series->station = 1;
+        series->deviceId = channel.deviceId;
+        series->channelId = channel.channelId;
+        list.push_back(std::move(series));
+    }
+    return list;
 }
 
 }  // namespace
@@ -67,60 +79,74 @@ HistoryQueryOutcome RunHistoryQuery(const HistoryQueryRequest& request)
     if (request.deviceIndex < 0) {
         return Refused(kNoDeviceSelectedId, true);
     }
-    auto series = std::make_unique<HistorySeries>();
-    series->station = 1;
+    uint32_t deviceId = 0;
+    uint32_t channelId = 0;
     if (request.deviceIndex > 0) {
         if (request.deviceText.empty()) {
             HistoryQueryOutcome outcome = Refused(kInvalidDeviceTextId, true);
             outcome.replacesSeries = true;  // the records were already dropped
             return outcome;
         }
-        series->deviceId = DecimalValue(request.deviceText);
+        deviceId = DecimalValue(request.deviceText);
         if (request.channelIndex > 0) {
             if (request.channelText.empty()) {
                 HistoryQueryOutcome outcome = Refused(kInvalidChannelTextId, true);
                 outcome.replacesSeries = true;
                 return outcome;
             }
-            series->channelId = DecimalValue(request.channelText);
+            channelId = DecimalValue(request.channelText);
         }
     }
-    const QueriedTimeRange range = RequestedTimeRange(request.range, request.start, request.end);
     HistoryQueryOutcome outcome;
-    outcome.replacesSeries = true;
-    outcome.series.push_back(std::move(series));
-    outcome.succeeded = QueryHistorySeriesList(outcome.series, range.start, range.end);
+    outcome.range = RequestedTimeRange(request.range, request.start, request.end);
+    std::vector<HistoryChannel> channels{{deviceId, channelId}};
+    if (channelId == 0 && !ListHistoryChannels(deviceId, channels)) {
+        return outcome;
+    }
+    outcome.series = SeriesOfChannels(channels);
+    const HistoryDrawing drawing{request.columns, request.cancel.get()};
+    outcome.succeeded = QueryHistorySeriesList(outcome.series, outcome.range.start, outcome.range.end, drawing);
+    outcome.cancelled = request.cancel && request.cancel->load();
+    outcome.replacesSeries = !outcome.cancelled;
     return outcome;
 }
 
-std::string HistoryTickLabelFormat(bool range, int64_t start, int64_t end)
+HistoryDetailOutcome RunHistoryDetailQuery(const HistoryDetailRequest& request)
 {
-    if (!range) {
-        return "%Y-%m-%d";
-    }
-    const int64_t span = std::llabs(end - start);
-    const int64_t days = span / 86400;
-    const int64_t hours = span / 3600;
-    if (days >= 2) {
-        return "%Y-%m-%d";
-    }
-    return hours >= 1 && hours <= 24 ? "%H:%M" : "%H:%M:%S";
+    HistoryDetailOutcome outcome;
+    outcome.series = SeriesOfChannels(request.channels);
+    outcome.succeeded = QueryHistorySeriesList(outcome.series, request.range.start, request.range.end,
+                                               HistoryDrawing{request.columns, nullptr});
+    return outcome;
 }
 
-COLORREF HistorySeriesColor(uint32_t deviceId, uint32_t channelId)
+std::vector<HistoryChannel> ChannelsOfSeries(const HistorySeriesList& list)
 {
-    uint32_t k = (deviceId << 4) | channelId;
-    if (k >= 252) {
-        k -= 252;
+    std::vector<HistoryChannel> channels;
+    for (const auto& series : list) {
+        channels.push_back({series->deviceId, series->channelId});
     }
-    return g_SeriesColors[k % kSeriesColorCount];
+    return channels;
 }
 
-std::string HistorySeriesName(const HistorySeries& series)
+std::optional<ValueRange> FittedValueRange(const HistorySeriesList& list)
 {
-    char name[64];
-    std::snprintf(name, sizeof name, "S%u-D%u-CH%u", series.station, series.deviceId, series.channelId);
-    return name;
+    std::optional<ValueRange> range;
+    for (const auto& series : list) {
+        for (double value : series->values) {
+            if (!range) {
+                range = ValueRange{value, value};
+            }
+            range->min = std::min(range->min, value);
+            range->max = std::max(range->max, value);
+        }
+    }
+    if (range) {
+        const double margin = range->max > range->min ? (range->max - range->min) / 20 : 1.0;
+        range->min -= margin;
+        range->max += margin;
+    }
+    return range;
 }
 
 std::string FormatLocalTime(int64_t seconds)
@@ -132,33 +158,31 @@ std::string FormatLocalTime(int64_t seconds)
     return text;
 }
 
-std::string FormatHistoryExportTime(double oleDate)
+size_t CountHistoryRows(const HistorySeriesList& list)
 {
-    const CalendarTime fields = CalendarFromOleDate(oleDate);
-    return FormatLocalTime(fields.year < 1900 ? 0 : UnixTimeFromLocalCalendar(fields));
-}
-
-size_t CountHistoryPoints(const HistorySeriesList& list)
-{
-    size_t points = 0;
+    size_t rows = 0;
     for (const auto& series : list) {
-        points += series->Count();
-    }
-    return points;
-}
-
-std::vector<XlsTableRow> BuildHistoryExportRows(const HistorySeriesList& list)
-{
-    std::vector<XlsTableRow> rows;
-    rows.reserve(std::min(CountHistoryPoints(list), kXlsTableMaxRows));
-    for (const auto& series : list) {
-        for (size_t i = 0; i < series->Count() && rows.size() < kXlsTableMaxRows; ++i) {
-            char value[64];
-            std::snprintf(value, sizeof value, "%.2f", series->values[i]);
-            rows.push_back({FormatHistoryExportTime(series->times[i]), value});
-        }
+        rows += series->rows;
     }
     return rows;
+}
+
+bool BuildHistoryExportRows(const HistorySeriesList& list, QueriedTimeRange range, std::vector<XlsTableRow>& rows)
+{
+    rows.clear();
+    rows.reserve(std::min(CountHistoryRows(list), kXlsTableMaxRows));
+    const bool named = list.size() > 1;
+    return ReadHistoryRows(list, range.start, range.end, kXlsTableMaxRows,
+                           [&rows, named](const HistorySeries& series, int64_t stime, double pv) {
+                               char value[64];
+                               std::snprintf(value, sizeof value, "%.2f", pv);
+                               XlsTableRow row{FormatLocalTime(stime), value};
+                               if (named) {
+                                   row.push_back(FormatChannelTitle(static_cast<int>(series.deviceId),
+                                                                    series.channelId));
+                               }
+                               rows.push_back(std::move(row));
+                           });
 }
 
 std::string ExportSuccessText(size_t written, size_t total)

@@ -1,9 +1,12 @@
 #pragma once
 #include "dialogs/XlsExport.h"
+#include "history/HistoryQueries.h"
 #include "history/HistorySeries.h"
-#include "platform/ColorRef.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,8 @@ struct HistoryQueryRequest {
     bool range = false;  // 指定范围 checked
     int64_t start = 0;   // the pickers, seconds since 1970
     int64_t end = 0;
+    unsigned columns = HistoryDrawing::kDefaultColumns;  // the chart's width in pixels
+    std::shared_ptr<const std::atomic<bool>> cancel;     // set by the dialog's 取消
 };
 
 struct HistoryQueryOutcome {
@@ -50,29 +55,45 @@ struct HistoryQueryOutcome {
     bool replacesSeries = false;   // the dialog's records are replaced by `series`
     HistorySeriesList series;
     bool succeeded = false;        // the wParam of WM_HISTORY_QUERY_DONE
+    bool cancelled = false;        // stopped by the user: nothing is replaced or reported
+    QueriedTimeRange range;        // what `series` were read over
 };
 
-// Checks the request, builds the one record to query and queries it.
+// Checks the request, builds one record per logged channel of the chosen device and channel
+// ("全部" stands for every one) and draws them.
 HistoryQueryOutcome RunHistoryQuery(const HistoryQueryRequest& request);
 
-// The bottom axis' label format for the pickers' range (or all dates).
-std::string HistoryTickLabelFormat(bool range, int64_t start, int64_t end);
+// A finer drawing of the records of a query over the part of the time axis the user zoomed
+// or panned to.
+struct HistoryDetailRequest {
+    std::vector<HistoryChannel> channels;
+    QueriedTimeRange range;
+    unsigned columns = HistoryDrawing::kDefaultColumns;
+};
+struct HistoryDetailOutcome {
+    bool succeeded = false;
+    HistorySeriesList series;  // one per channel of the request, in its order
+};
+HistoryDetailOutcome RunHistoryDetailQuery(const HistoryDetailRequest& request);
+// The channels the records of a result stand for.
+std::vector<HistoryChannel> ChannelsOfSeries(const HistorySeriesList& list);
 
-// The curve colour of a record: entry k % 12 of g_SeriesColors, k = (device << 4) | channel,
-// less 252 from 252 on.
-COLORREF HistorySeriesColor(uint32_t deviceId, uint32_t channelId);
-// "S%u-D%u-CH%u".
-std::string HistorySeriesName(const HistorySeries& series);
+// The value range that shows every point of the records with a margin of a twentieth of it
+// on each side (a flat curve gets 1 above and below); nothing without points.
+struct ValueRange {
+    double min = 0;
+    double max = 0;
+};
+std::optional<ValueRange> FittedValueRange(const HistorySeriesList& list);
 
 // Seconds since 1970 as local time, "YYYY-MM-DD hh:mm:ss".
 std::string FormatLocalTime(int64_t seconds);
-// A point's time as the export writes it: "YYYY-MM-DD hh:mm:ss" in local time.
-std::string FormatHistoryExportTime(double oleDate);
-// The number of points of every record.
-size_t CountHistoryPoints(const HistorySeriesList& list);
-// One row per point of every record, in order, as far as a sheet takes them: time and
-// "%.2f" value; the points past kXlsTableMaxRows are not formatted.
-std::vector<XlsTableRow> BuildHistoryExportRows(const HistorySeriesList& list);
+// The logged rows the records stand for.
+size_t CountHistoryRows(const HistorySeriesList& list);
+// The logged rows of the records over `range`, in record order and each in time order, as far
+// as a sheet takes them: time and "%.2f" value, and the record's name ("D1-CH1") when there are
+// several records. False when the database failed; `rows` then holds those read before.
+bool BuildHistoryExportRows(const HistorySeriesList& list, QueriedTimeRange range, std::vector<XlsTableRow>& rows);
 // The box after a written export: "导出成功！", followed, when the sheet could not take every
 // one of the `total` rows, by how many it took.
 std::string ExportSuccessText(size_t written, size_t total);

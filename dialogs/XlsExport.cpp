@@ -3,9 +3,11 @@
 #include "platform/Workbook.h"
 #include "platform/XlsFile.h"
 
+#include <algorithm>
+
 namespace {
 
-constexpr uint16_t kTableColumnWidth = 6000;
+constexpr uint16_t kTableColumnWidths[] = {6000, 6000, 3000};
 constexpr uint16_t kListPresetWidths[] = {1500, 5200, 1500, 4500, 1500};
 
 XlsFont HeadingFont()
@@ -24,15 +26,22 @@ int ExportTableToXls(std::span<const XlsTableRow> rows, const std::string& path,
 {
     Workbook workbook;
     Worksheet& sheet = workbook.Sheet();
-    sheet.SetColumnWidth(0, kTableColumnWidth);
-    sheet.SetColumnWidth(1, kTableColumnWidth);
+    // Columns 0 and 1 always; the series column only when a row names its series.
+    size_t columns = 2;
+    for (const XlsTableRow& row : rows) {
+        columns = std::max(columns, std::min(row.size(), std::size(kTableColumnWidths)));
+    }
+    for (uint32_t column = 0; column < columns; ++column) {
+        sheet.SetColumnWidth(column, kTableColumnWidths[column]);
+    }
     if (!sheet.SetName(sheetName)) {
         return 0;
     }
     const size_t written = std::min(rows.size(), kXlsTableMaxRows);
     for (size_t r = 0; r < written; ++r) {
-        sheet.SetText(static_cast<uint32_t>(r), 0, rows[r][0]);
-        sheet.SetText(static_cast<uint32_t>(r), 1, rows[r][1]);
+        for (size_t column = 0; column < rows[r].size(); ++column) {
+            sheet.SetText(static_cast<uint32_t>(r), static_cast<uint32_t>(column), rows[r][column]);
+        }
     }
     return WriteXlsFile(workbook, path) ? 1 : 0;
 }

@@ -1,7 +1,6 @@
 #pragma once
 #include "platform/Worksheet.h"
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -14,10 +13,12 @@
 constexpr size_t kXlsTableMaxRows = Worksheet::kRows;
 constexpr size_t kXlsListMaxItems = Worksheet::kRows - 1;  // row 0 holds the headings
 
-// One row of the history-curve export: time and value.
-using XlsTableRow = std::array<std::string, 2>;
+// One row of the history-curve export: time and value, and the series of the value when the
+// export holds several.
+using XlsTableRow = std::vector<std::string>;
 
-// Row r of `rows` goes to sheet row r, columns 0 and 1 (each 6000 wide); no heading row.
+// Row r of `rows` goes to sheet row r from column 0 (columns 0 and 1 each 6000 wide, a column 2
+// 3000 when a row holds one); no heading row.
 int ExportTableToXls(std::span<const XlsTableRow> rows, const std::string& path, const std::string& sheetName);
 
 // The content of a report list: its column headings and, for each item, one text per column.

@@ -6,7 +6,8 @@
 class QWidget;
 
 enum class MessageIcon { None, Information, Warning, Error, Question };
-enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+// YesNoDefaultNo: Yes and No with No the default, for confirmations of what cannot be undone.
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoDefaultNo, YesNoCancel };
 
 // What a message box returns, with the original's values.
 constexpr int IDOK = 1;

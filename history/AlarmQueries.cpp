@@ -19,8 +19,8 @@ std::string ConditionText(const AlarmCondition& c)
     return {};
 }
 
-std::string AlarmStatement(const AlarmCondition& condition, int64_t start, int64_t end,
-                           const std::vector<uint32_t>& types)
+// The WHERE part (with its leading blank) of the rows an alarm query reads; empty for all rows.
+std::string AlarmWhere(const AlarmCondition& condition, int64_t start, int64_t end, const std::vector<uint32_t>& types)
 {
     std::vector<std::string> clauses;
     if (std::string text = ConditionText(condition); !text.empty()) {
@@ -32,11 +32,11 @@ std::string AlarmStatement(const AlarmCondition& condition, int64_t start, int64
     if (std::string filter = BuildAlarmTypeFilter(types); !filter.empty()) {
         clauses.push_back(std::move(filter));
     }
-    std::string sql = "SELECT stime, station, deviceid, channelid, type, val FROM alarm";
+    std::string where;
     for (size_t i = 0; i < clauses.size(); ++i) {
-        sql += (i == 0 ? " WHERE (" : " AND (") + clauses[i] + ")";
+        where += (i == 0 ? " WHERE (" : " AND (") + clauses[i] + ")";
     }
-    return sql + " ORDER BY id;";
+    return where;
 }
 
 }  // namespace
@@ -51,16 +51,27 @@ std::string BuildAlarmTypeFilter(const std::vector<uint32_t>& types)
 }
 
 bool QueryAlarmRecords(std::vector<AlarmRecord>& records, const AlarmCondition& condition, int64_t start,
-                       int64_t end, const std::vector<uint32_t>& types)
+                       int64_t end, const std::vector<uint32_t>& types, size_t limit)
 {
     return WithHistoryDb([&](CSqliteDb& db) {
-        CSqliteStatement rows = db.Prepare(AlarmStatement(condition, start, end, types));
-        while (rows.Step()) {
+        CSqliteStatement rows = db.Prepare("SELECT stime, station, deviceid, channelid, type, val FROM alarm" +
+                                           AlarmWhere(condition, start, end, types) + " ORDER BY id;");
+        for (size_t read = 0; read < limit && rows.Step(); ++read) {
             records.push_back(AlarmRecord{rows.ColumnInt64(0), static_cast<uint32_t>(rows.ColumnInt64(1)),
                                           static_cast<uint32_t>(rows.ColumnInt64(2)),
                                           static_cast<uint32_t>(rows.ColumnInt64(3)),
                                           static_cast<uint32_t>(rows.ColumnInt64(4)), rows.ColumnDouble(5)});
         }
+        return true;
+    });
+}
+
+bool CountAlarmRecords(const AlarmCondition& condition, int64_t start, int64_t end,
+                       const std::vector<uint32_t>& types, uint64_t& count)
+{
+    return WithHistoryDb([&](CSqliteDb& db) {
+        count = static_cast<uint64_t>(
+            db.ExecScalar("SELECT count(*) FROM alarm" + AlarmWhere(condition, start, end, types) + ";"));
         return true;
     });
 }

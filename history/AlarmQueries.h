@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,12 @@ struct AlarmCondition {
 // " type = 1 OR type = 7 " for {1, 7}; empty for no types.
 std::string BuildAlarmTypeFilter(const std::vector<uint32_t>& types);
 
-// Appends every matching `alarm` row, in the order written. The time range (both ends
-// included) applies when `start` or `end` is not 0; no types means every type. On an engine
-// error the records read so far stay.
+// Appends the matching `alarm` rows, in the order written, at most `limit` of them. The time
+// range (both ends included) applies when `start` or `end` is not 0; no types means every
+// type. On an engine error the records read so far stay.
 bool QueryAlarmRecords(std::vector<AlarmRecord>& records, const AlarmCondition& condition, int64_t start,
-                       int64_t end, const std::vector<uint32_t>& types);
+                       int64_t end, const std::vector<uint32_t>& types,
+                       size_t limit = std::numeric_limits<size_t>::max());
+// The number of rows QueryAlarmRecords would read without a limit.
+bool CountAlarmRecords(const AlarmCondition& condition, int64_t start, int64_t end,
+                       const std::vector<uint32_t>& types, uint64_t& count);

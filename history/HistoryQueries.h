@@ -1,18 +1,49 @@
 #pragma once
 #include "history/HistorySeries.h"
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
-// The device numbers logged in `history` / `alarm`, ascending. While the database is closed
-// the list is left untouched; on an engine error the numbers read so far stay.
+// One logged channel of the history table.
+struct HistoryChannel {
+    uint32_t deviceId = 0;
+    uint32_t channelId = 0;
+    bool operator==(const HistoryChannel&) const = default;
+};
+
+// How finely a history query draws a series: the time range is cut into at most `columns`
+// equal slices, and each slice gives the earliest point with the lowest value and the latest
+// with the highest, so that no peak is lost however many rows a slice holds. `cancel`, when
+// given and set, ends the query between two statements with false.
+struct HistoryDrawing {
+    static constexpr unsigned kDefaultColumns = 4000;
+    unsigned columns = kDefaultColumns;
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+// The device numbers logged in `history` / `alarm`, ascending, found with one index seek
+// each. While the database is closed the list is left untouched; on an engine error the
+// numbers read so far stay.
 bool ListHistoryDevices(std::vector<int>& deviceIds);
 bool ListAlarmDevices(std::vector<int>& deviceIds);
+// The channels logged for a device (0: for every device), by device and channel, one index
+// seek each. The list is replaced.
+bool ListHistoryChannels(uint32_t deviceId, std::vector<HistoryChannel>& channels);
 
-// Fills the series with every matching `history` row in the order written. The time range
-// applies when `start` is not 0 (seconds since 1970, both ends included). No match: true with
-// the series unchanged. On an engine error the points read so far stay.
-bool QueryHistorySeries(HistorySeries& series, int64_t start, int64_t end);
+// Draws the matching `history` rows of the series (see HistoryDrawing) in time order and
+// counts them in `rows`. The time range applies when `start` is not 0 (seconds since 1970,
+// both ends included). No match: true with the series unchanged. A series of one device and
+// channel reads only its stretch of the index.
+bool QueryHistorySeries(HistorySeries& series, int64_t start, int64_t end, const HistoryDrawing& drawing = {});
 // Queries every series in order; the result is that of the last one queried (an empty list:
-// true; only empty entries: false).
-bool QueryHistorySeriesList(HistorySeriesList& list, int64_t start, int64_t end);
+// true; only empty entries: false). A cancel or an error ends the list at once with false.
+bool QueryHistorySeriesList(HistorySeriesList& list, int64_t start, int64_t end,
+                            const HistoryDrawing& drawing = {});
+
+// The logged rows themselves, for an export: the series in list order, each in time order,
+// `limit` rows in all; `row` gets the series, the time (seconds since 1970) and the value.
+using HistoryRowSink = std::function<void(const HistorySeries& series, int64_t stime, double pv)>;
+bool ReadHistoryRows(const HistorySeriesList& list, int64_t start, int64_t end, size_t limit,
+                     const HistoryRowSink& row);

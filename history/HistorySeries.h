@@ -14,6 +14,7 @@ struct HistorySeries {
     double maxValue = 0;
     double minTime = 0;   // 0 = unset
     double maxTime = 0;
+    uint64_t rows = 0;    // the logged rows the points stand for
 
     size_t Count() const { return times.size(); }
 };

@@ -1,15 +1,9 @@
 // Speed of the .xls exports of the history dialogs.
 //
-// Targets:
-//  - the history-curve export of a query result of 10,000,000 points (two curves of 5 M),
-//    from the points to the written file as the dialog does it, in under 1 s, with the
-//    process's peak resident size under 200 MB (the points themselves take 160 MB); run it
-//    alone (--benchmark_filter=HistoryPoints) for a peak of its own;
-//  - an export of 65,536 rows of two texts, and one of 65,536 rows of seven texts (about
-//    9 MB), each written in under 0.5 s.
+// Targets: an export of 65,536 rows of two texts, and one of 65,536 rows of seven texts (about
+// 9 MB), each written in under 0.5 s.
 // Anchor, side by side: writing the same number of bytes to a file the same safe way
 // (temporary file, flush, rename), the floor any export pays for the disk.
-#include "dialogs/HistoryQuery.h"
 #include "dialogs/XlsExport.h"
 
 #include "platform/AtomicFile.h"
@@ -17,8 +11,6 @@
 #include "TempDir.h"
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 #include <filesystem>
 
@@ -56,36 +48,6 @@ void ReportFile(benchmark::State& state, const std::string& path)
     state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / (1024 * 1024);
 }
 
-void ReportPeakMemory(benchmark::State& state)
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_RSS_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;  // ru_maxrss is in KiB
-}
-
-void BM_ExportHistoryPoints_10M(benchmark::State& state)
-{
-    TempDir dir;
-    HistorySeriesList list;
-    for (int curve = 0; curve < 2; ++curve) {
-        auto series = std::make_unique<HistorySeries>();
-        if (!ResizeSeries(*series, 5'000'000)) {
-            state.SkipWithError("no memory for the points");
-            return;
-        }
-        for (size_t i = 0; i < series->Count(); ++i) {
-            AddSeriesPoint(*series, i, 45000.0 + static_cast<double>(i) / 86400, 20 + static_cast<double>(i % 1000) / 10);
-        }
-        list.push_back(std::move(series));
-    }
-    for (auto _ : state) {
-        const std::vector<XlsTableRow> rows = BuildHistoryExportRows(list);
-        benchmark::DoNotOptimize(ExportTableToXls(rows, dir.File("points.xls"), "历史趋势"));
-    }
-    ReportFile(state, dir.File("points.xls"));
-    ReportPeakMemory(state);
-}
-
 void BM_ExportTable_65536x2(benchmark::State& state)
 {
     TempDir dir;
@@ -120,7 +82,6 @@ void BM_AnchorWriteSameBytes(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_ExportHistoryPoints_10M)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExportTable_65536x2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExportList_65536x7)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AnchorWriteSameBytes)->Arg(9)->Unit(benchmark::kMillisecond)->UseRealTime();

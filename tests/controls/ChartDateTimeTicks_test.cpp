@@ -143,3 +143,15 @@ TEST(ChartDateTimeTicks, LabelsRoundToTheNearestSecond)
     EXPECT_STREQ(AutoDateTimeLabelFormat(TimeUnit::Hours), "%H:00");
     EXPECT_STREQ(AutoDateTimeLabelFormat(TimeUnit::Months), "%b %Y");
 }
+
+TEST(SpanDateTimeLabelFormat, FollowsTheVisibleSpan)
+{
+    const std::pair<int64_t, const char*> cases[] = {
+        {59 * 60, "%H:%M:%S"},       {3600, "%H:%M"},           {24 * 3600, "%H:%M"},
+        {25 * 3600, "%m-%d %H:%M"},  {47 * 3600 + 59 * 60, "%m-%d %H:%M"},
+        {48 * 3600, "%Y-%m-%d"},     {-3 * 3600, "%H:%M"},
+    };
+    for (const auto& [seconds, format] : cases) {
+        EXPECT_STREQ(SpanDateTimeLabelFormat(static_cast<double>(seconds) / 86400), format) << seconds;
+    }
+}

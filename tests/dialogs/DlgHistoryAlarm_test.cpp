@@ -156,7 +156,9 @@ TEST_F(DlgHistoryAlarmTest, ExportOfMoreAlarmsThanASheetHoldsSaysHowManyItWrote)
     ASSERT_TRUE(InsertAlarmRecords(entries));
     auto dialog = Open();
     Query(*dialog);
-    ASSERT_EQ(dialog->List()->topLevelItemCount(), 65540);
+    // The list holds what a sheet takes and says how many there are.
+    ASSERT_EQ(dialog->List()->topLevelItemCount(), 65535);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"查询完毕，当前共有 65540 条报警记录！\n\n列表只列出前 65535 条。"});
     m_boxes.clear();
     m_saveAs = m_dir.File("alarms.xls");
     dialog->ExportButton()->click();

@@ -3,6 +3,7 @@
 #include "HistoryDialogTestSupport.h"
 #include "XlsReadBack.h"
 #include "controls/ChartCtrl.h"
+#include "dialogs/LiveCurveSeries.h"
 #include "history/HistoryDbAccess.h"
 #include "platform/OleDate.h"
 #include "platform/PrivateProfile.h"
@@ -12,7 +13,9 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QProgressBar>
 #include <QRadioButton>
+#include <QMouseEvent>
 
 #include <cmath>
 #include <filesystem>
@@ -30,6 +33,16 @@ protected:
         for (int i = 0; i < 120; ++i) {
             samples.push_back(Sample(kT0 + 60 * i, 1, 1, 25 + 10 * std::sin(i / 10.0)));
             samples.push_back(Sample(kT0 + 60 * i, 2, 3, 30));
+        }
+        ASSERT_TRUE(InsertHistoryRecords(samples));
+    }
+
+    // Device 1 channel 1 once a second from kT0, values 0 to 99 over and over.
+    void FillSecondsOfChannel1(int rows)
+    {
+        std::vector<HistorySample> samples;
+        for (int i = 0; i < rows; ++i) {
+            samples.push_back(Sample(kT0 + i, 1, 1, i % 100));
         }
         ASSERT_TRUE(InsertHistoryRecords(samples));
     }
@@ -62,11 +75,15 @@ TEST_F(DlgHistoryChartTest, QueryDrawsTheChosenChannelInItsColour)
     const CChartCtrl* chart = dialog->Chart();
     ASSERT_EQ(dialog->SeriesList().size(), 1u);
     EXPECT_EQ(dialog->SeriesList()[0]->Count(), 120u);
-    EXPECT_EQ(chart->GetLeftAxis()->GetMin(), 0);  // the value axis stays at 0 .. 50
-    EXPECT_EQ(chart->GetLeftAxis()->GetMax(), 50);
+    ASSERT_EQ(dialog->Curves().size(), 1u);
+    EXPECT_EQ(dialog->Curves()[0]->GetName(), "D1-CH1");
+    // The value axis fits the curve (15 .. 35) with a margin.
+    EXPECT_NEAR(chart->GetLeftAxis()->GetMin(), 14, 0.1);
+    EXPECT_NEAR(chart->GetLeftAxis()->GetMax(), 36, 0.1);
     EXPECT_DOUBLE_EQ(chart->GetBottomAxis()->GetMin(), OleDateFromUnixTime(kT0));
     EXPECT_DOUBLE_EQ(chart->GetBottomAxis()->GetMax(), OleDateFromUnixTime(kT0 + 60 * 119));
-    EXPECT_EQ(static_cast<const CChartDateTimeAxis*>(chart->GetBottomAxis())->GetTickLabelFormat(), "%Y-%m-%d");
+    // Two hours shown: hours and minutes.
+    EXPECT_EQ(static_cast<const CChartDateTimeAxis*>(chart->GetBottomAxis())->GetTickLabelFormat(), "%H:%M");
 
     // The curve is drawn in green (entry 5 of the curve colours) on the light background.
     const QImage surface = chart->Surface();
@@ -84,6 +101,53 @@ TEST_F(DlgHistoryChartTest, QueryDrawsTheChosenChannelInItsColour)
     }
 }
 
+// Every logged channel of 全部 is a curve of its own, named and coloured as on the live curve,
+// on a value axis that shows them; the export names the curve of every value.
+TEST_F(DlgHistoryChartTest, AllDevicesDrawOneNamedCurvePerChannelOnAFittedAxis)
+{
+    std::vector<HistorySample> samples;
+    for (int i = 0; i < 3 * 86400; i += 600) {
+        samples.push_back(Sample(kT0 + i, 1, 1, 100 + i % 7));
+        samples.push_back(Sample(kT0 + i, 1, 2, 101));
+        samples.push_back(Sample(kT0 + i, 2, 3, 99));
+    }
+    ASSERT_TRUE(InsertHistoryRecords(samples));
+    auto dialog = Open();
+    dialog->DeviceCombo()->setCurrentIndex(0);
+    Query(*dialog);
+    EXPECT_TRUE(m_boxes.empty());
+    const auto& curves = dialog->Curves();
+    ASSERT_EQ(curves.size(), 3u);
+    const std::pair<const char*, COLORREF> expected[] = {
+        {"D1-CH1", LiveSeriesColor(1, 1)}, {"D1-CH2", LiveSeriesColor(1, 2)}, {"D2-CH3", LiveSeriesColor(2, 3)}};
+    for (size_t i = 0; i < curves.size(); ++i) {
+        EXPECT_EQ(curves[i]->GetName(), expected[i].first);
+        EXPECT_EQ(curves[i]->GetColor(), expected[i].second);
+        EXPECT_EQ(curves[i]->GetPointsCount(), dialog->SeriesList()[i]->Count());
+    }
+    const CChartAxis* values = dialog->Chart()->GetLeftAxis();
+    EXPECT_NEAR(values->GetMin(), 99 - 0.35, 1e-9);
+    EXPECT_NEAR(values->GetMax(), 106 + 0.35, 1e-9);
+    const auto* times = static_cast<const CChartDateTimeAxis*>(dialog->Chart()->GetBottomAxis());
+    EXPECT_EQ(times->GetTickLabelFormat(), "%Y-%m-%d");
+
+    m_saveAs = m_dir.File("all.xls");
+    dialog->ExportButton()->click();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"导出成功！"});
+    const XlsReadBack book = ReadXls(m_saveAs);
+    ASSERT_TRUE(book.ok) << book.output;
+    const int perChannel = 3 * 86400 / 600;
+    ASSERT_EQ(book.rows, 3 * perChannel);
+    EXPECT_EQ(book.columns, 3);
+    for (int r = 0; r < book.rows; ++r) {
+        ASSERT_NE(book.Cell(r, 2), nullptr) << r;
+        EXPECT_EQ(book.Cell(r, 2)->text, expected[r / perChannel].first) << r;
+    }
+    EXPECT_EQ(book.Cell(perChannel, 1)->text, "101.00");
+    EXPECT_EQ(book.Cell(2 * perChannel, 0)->text,
+              QDateTime::fromSecsSinceEpoch(kT0).toString("yyyy-MM-dd HH:mm:ss").toStdString());
+}
+
 TEST_F(DlgHistoryChartTest, RangeQueryPicksTheLabelFormatAndAnEmptyResultClearsTheChart)
 {
     FillLog();
@@ -91,11 +155,12 @@ TEST_F(DlgHistoryChartTest, RangeQueryPicksTheLabelFormatAndAnEmptyResultClearsT
     dialog->RangeRadio()->click();
     EXPECT_FALSE(dialog->AllDatesRadio()->isChecked());
     EXPECT_TRUE(dialog->StartPicker()->isVisible());
-    // Start after end: the query orders them, the label format takes the distance.
+    // Start after end: the query orders them.
     dialog->StartPicker()->setDateTime(QDateTime::fromSecsSinceEpoch(kT0 + 3600));
     dialog->EndPicker()->setDateTime(QDateTime::fromSecsSinceEpoch(kT0 + 1800));
     Query(*dialog);
     EXPECT_EQ(dialog->SeriesList()[0]->Count(), 31u);
+    // Half an hour shown: labels with seconds.
     const auto* axis = static_cast<const CChartDateTimeAxis*>(dialog->Chart()->GetBottomAxis());
     EXPECT_EQ(axis->GetTickLabelFormat(), "%H:%M:%S");
 
@@ -104,7 +169,6 @@ TEST_F(DlgHistoryChartTest, RangeQueryPicksTheLabelFormatAndAnEmptyResultClearsT
     Query(*dialog);
     EXPECT_TRUE(m_boxes.empty());
     EXPECT_EQ(dialog->SeriesList()[0]->Count(), 0u);
-    EXPECT_EQ(axis->GetTickLabelFormat(), "%H:%M");
     // No curve is left: the plot holds no green.
     const QImage surface = dialog->Chart()->Surface();
     for (int y = 0; y < surface.height(); y += 2) {
@@ -185,15 +249,12 @@ TEST_F(DlgHistoryChartTest, ExportWritesTheQueriedPointsAndKeepsTheOldFileOnFail
 
 TEST_F(DlgHistoryChartTest, ExportOfMorePointsThanASheetHoldsSaysHowManyItWrote)
 {
-    std::vector<HistorySample> samples;
-    for (int i = 0; i < 70000; ++i) {
-        samples.push_back(Sample(kT0 + i, 1, 1, i % 100));
-    }
-    ASSERT_TRUE(InsertHistoryRecords(samples));
+    FillSecondsOfChannel1(70000);
     auto dialog = Open();
     dialog->ChannelCombo()->setCurrentIndex(1);
     Query(*dialog);
-    ASSERT_EQ(dialog->SeriesList()[0]->Count(), 70000u);
+    EXPECT_EQ(dialog->SeriesList()[0]->rows, 70000u);
+    EXPECT_LE(dialog->SeriesList()[0]->Count(), 2u * dialog->Chart()->width());
     m_boxes.clear();
     m_saveAs = m_dir.File("long.xls");
     dialog->ExportButton()->click();
@@ -205,6 +266,56 @@ TEST_F(DlgHistoryChartTest, ExportOfMorePointsThanASheetHoldsSaysHowManyItWrote)
     EXPECT_EQ(book.Cell(65535, 0)->text,
               QDateTime::fromSecsSinceEpoch(kT0 + 65535).toString("yyyy-MM-dd HH:mm:ss").toStdString());
     EXPECT_EQ(book.Cell(65535, 1)->text, "35.00");
+}
+
+// A zoom fetches the finer drawing of what it shows; the axes stay where the user put them.
+TEST_F(DlgHistoryChartTest, ZoomFetchesFinerDetail)
+{
+    FillSecondsOfChannel1(70000);
+    auto dialog = Open();
+    dialog->ChannelCombo()->setCurrentIndex(1);
+    Query(*dialog);
+    CChartCtrl* chart = dialog->Chart();
+    const uint32_t coarse = dialog->Curves()[0]->GetPointsCount();
+
+    const Rect plot = chart->PlottingRect();
+    const int left = plot.left + (plot.right - plot.left) * 4 / 10;
+    const int right = plot.left + (plot.right - plot.left) * 5 / 10;
+    for (const auto& [type, at] : {std::pair{QEvent::MouseButtonPress, QPoint(left, plot.top + 5)},
+                                   std::pair{QEvent::MouseMove, QPoint(right, plot.bottom - 5)},
+                                   std::pair{QEvent::MouseButtonRelease, QPoint(right, plot.bottom - 5)}}) {
+        QMouseEvent event(type, QPointF(at), QPointF(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(chart, &event);
+    }
+    const double shownMin = chart->GetBottomAxis()->GetMin();
+    const double shownMax = chart->GetBottomAxis()->GetMax();
+    FinishQueries();
+    EXPECT_GT(dialog->Curves()[0]->GetPointsCount(), 2 * coarse);
+    EXPECT_EQ(chart->GetBottomAxis()->GetMin(), shownMin);
+    EXPECT_EQ(chart->GetBottomAxis()->GetMax(), shownMax);
+}
+
+// A long query shows that it runs and stops at 取消 without a box; the chart keeps its curve.
+TEST_F(DlgHistoryChartTest, RunningQueryCanBeCancelled)
+{
+    FillLog();
+    auto dialog = Open();
+    Query(*dialog);
+    EXPECT_FALSE(dialog->CancelButton()->isVisible());
+    {
+        std::unique_lock held(HistoryDbConnectionLock());
+        dialog->QueryButton()->click();
+        EXPECT_TRUE(dialog->CancelButton()->isVisible());
+        EXPECT_TRUE(dialog->BusyBar()->isVisible());
+        dialog->CancelButton()->click();
+    }
+    FinishQueries();
+    EXPECT_TRUE(m_boxes.empty()) << BoxTexts()[0];
+    EXPECT_FALSE(dialog->CancelButton()->isVisible());
+    EXPECT_FALSE(dialog->BusyBar()->isVisible());
+    EXPECT_TRUE(dialog->QueryButton()->isEnabled());
+    EXPECT_EQ(dialog->SeriesList()[0]->rows, 120u);
 }
 
 TEST_F(DlgHistoryChartTest, SavesTheChartAsAPictureOfTheCaptureSize)

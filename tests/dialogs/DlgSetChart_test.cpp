@@ -71,6 +71,10 @@ TEST_F(ChartPageTest, EntriesAreCheckedInPageOrder)
         {"0", 0, "800", "500", ChartPageField::SpanTooShort},
         {"abc", 0, "800", "500", ChartPageField::SpanTooShort},
         {"-3", 0, "800", "500", ChartPageField::SpanTooShort},
+        {"12abc", 0, "800", "500", ChartPageField::SpanTooShort},  // a number prefix is no number
+        {" 7 ", 0, " 800", "500 ", ChartPageField::None},           // blanks around one are
+        {"5", 1, "1e3", "500", ChartPageField::CaptureWidth},
+        {"5", 1, "800", "600px", ChartPageField::CaptureHeight},
         {"1441", 0, "800", "500", ChartPageField::SpanTooLong},
         {"5", -1, "800", "500", ChartPageField::TimeStyle},
         {"5", 1, "799", "500", ChartPageField::CaptureWidth},
@@ -100,14 +104,18 @@ TEST_F(ChartPageTest, TakenEntriesReachTheSettings)
     EXPECT_EQ(m_device->m_channels[1].m_samples.capacity, 1800u);
 }
 
-TEST_F(ChartPageTest, RefusalKeepsWhatWasTakenBeforeIt)
+TEST_F(ChartPageTest, RefusalTakesNothing)
 {
-    EXPECT_EQ(ApplyChartPageEntries({"10", 1, "800", "6000", "9", "9"}), ChartPageField::CaptureHeight);
-    EXPECT_EQ(g_ChartSettings.spanMinutes, 10);
-    EXPECT_EQ(GetTimeLabelFormat(), "%H:%M");
-    EXPECT_EQ(m_device->m_channels[0].m_samples.capacity, 600u);
-    EXPECT_EQ(g_ChartSettings.captureRect, (Rect{0, 0, 800, 500}));
-    EXPECT_EQ(g_ChartSettings.channelRecordPeriodMs, 1000);
+    for (const ChartPageEntries& entries : {ChartPageEntries{"10", 1, "800", "6000", "9", "9"},
+                                            ChartPageEntries{"10", 1, "1024", "768", "9", "7x"}}) {
+        EXPECT_NE(ApplyChartPageEntries(entries), ChartPageField::None);
+        EXPECT_EQ(g_ChartSettings.spanMinutes, 2);
+        EXPECT_EQ(GetTimeLabelFormat(), "%H:%M:%S");
+        EXPECT_EQ(m_device->m_channels[0].m_samples.capacity, 120u);
+        EXPECT_EQ(m_device->m_channels[0].m_samples.count, 1u);
+        EXPECT_EQ(g_ChartSettings.captureRect, (Rect{0, 0, 800, 500}));
+        EXPECT_EQ(g_ChartSettings.channelRecordPeriodMs, 1000);
+    }
 }
 
 // A period of 0 or less would be written to setting.ini as a huge unsigned number; one above a
@@ -122,7 +130,9 @@ TEST_F(ChartPageTest, PeriodsOutsideOneSecondToOneDayAreRefused)
         {"1", "86400", ChartPageField::None},       {"86400", "1", ChartPageField::None},
         {"0", "7", ChartPageField::HistoryPeriod},  {"-5", "7", ChartPageField::HistoryPeriod},
         {"86401", "7", ChartPageField::HistoryPeriod}, {"abc", "7", ChartPageField::HistoryPeriod},
-        {"99999999", "7", ChartPageField::HistoryPeriod}, {"5", "0", ChartPageField::AlarmPeriod},
+        {"99999999", "7", ChartPageField::HistoryPeriod}, {"1e3", "7", ChartPageField::HistoryPeriod},
+        {"7x", "7", ChartPageField::HistoryPeriod},    {"", "7", ChartPageField::HistoryPeriod},
+        {"5", "12abc", ChartPageField::AlarmPeriod},   {"5", "0", ChartPageField::AlarmPeriod},
         {"5", "-99999999", ChartPageField::AlarmPeriod}, {"5", "86401", ChartPageField::AlarmPeriod},
     };
     for (const auto& c : cases) {
@@ -215,10 +225,18 @@ TEST_F(ChartPageTest, SettingsDialogAppliesTheCurvePageOnOk)
     EXPECT_EQ(dlg.m_tab->tabText(1), "数据库");
     EXPECT_EQ(dlg.m_tab->currentWidget(), dlg.m_pChartPage);
 
-    dlg.m_pChartPage->m_edCapWidth->setText("700");
+    // A later field refused: nothing before it is taken, and 关闭 then keeps the settings.
+    dlg.m_pChartPage->m_edSpan->setText("30");
+    dlg.m_pChartPage->m_cbTimeStyle->setCurrentIndex(3);
+    dlg.m_pChartPage->m_edCapWidth->setText("1600");
+    dlg.m_pChartPage->m_edHisPeriod->setText("1e3");
     dlg.OnOK();
     EXPECT_EQ(dlg.result(), QDialog::Rejected);  // still open
-    dlg.m_pChartPage->m_edCapWidth->setText("1600");
+    EXPECT_EQ(g_ChartSettings.spanMinutes, 2);
+    EXPECT_EQ(GetTimeLabelFormat(), "%H:%M:%S");
+    EXPECT_EQ(g_ChartSettings.captureRect.right, 800);
+    EXPECT_EQ(g_ChartSettings.channelRecordPeriodMs, 1000);
+    dlg.m_pChartPage->m_edHisPeriod->setText("5");
     dlg.OnOK();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(g_ChartSettings.captureRect.right, 1600);

@@ -114,8 +114,23 @@ TEST_F(DlgSetSqliteTest, ClosedDatabaseShowsZeroCounts)
     EXPECT_EQ(m_page.m_edAlarmCount->text(), "0");
 }
 
-TEST_F(DlgSetSqliteTest, ClearsEachTableOnItsOwn)
+TEST_F(DlgSetSqliteTest, ClearsEachTableOnItsOwnAfterAskingWithNoTheDefault)
 {
+    // Answered No: nothing is deleted.
+    m_boxes.answers = {IDNO, IDNO};
+    m_page.OnClearAlarm();
+    m_page.OnClearHistory();
+    ASSERT_EQ(m_boxes.boxes.size(), 2u);
+    EXPECT_EQ(m_boxes.boxes[0].text, "是否清空全部历史报警记录？\n\n清空后无法恢复。");
+    EXPECT_EQ(m_boxes.boxes[1].text, "是否清空全部历史温度记录？\n\n清空后无法恢复。");
+    for (const MessageBoxRequest& box : m_boxes.boxes) {
+        EXPECT_EQ(box.icon, MessageIcon::Question);
+        EXPECT_EQ(box.buttons, MessageButtons::YesNoDefaultNo);
+    }
+    EXPECT_NE(m_page.m_edAlarmCount->text(), "0");
+    EXPECT_EQ(m_page.m_edHistoryCount->text(), "3");
+
+    m_boxes.answers = {IDYES, IDOK, IDYES, IDOK, IDYES, IDOK, IDYES};
     m_page.OnClearAlarm();
     EXPECT_EQ(m_page.m_edAlarmCount->text(), "0");
     EXPECT_EQ(m_page.m_edHistoryCount->text(), "3");

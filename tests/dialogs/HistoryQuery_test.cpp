@@ -41,42 +41,6 @@ protected:
 
 }  // namespace
 
-TEST(HistoryTickLabelFormat, FollowsTheSpanOfThePickers)
-{
-    struct Case {
-        bool range;
-        int64_t span;
-        const char* format;
-    };
-    const Case cases[] = {
-        {false, 3600, "%Y-%m-%d"},         {true, 59 * 60, "%H:%M:%S"},
-        {true, 3600, "%H:%M"},             {true, 24 * 3600, "%H:%M"},
-        {true, 25 * 3600, "%H:%M:%S"},     {true, 47 * 3600 + 59 * 60, "%H:%M:%S"},
-        {true, 48 * 3600, "%Y-%m-%d"},     {true, -3 * 3600, "%H:%M"},  // start after end
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(HistoryTickLabelFormat(c.range, kT0, kT0 + c.span), c.format) << c.span;
-    }
-}
-
-TEST(HistorySeriesColor, TakesTheEntryOfDeviceAndChannel)
-{
-    struct Case {
-        uint32_t device, channel;
-        COLORREF color;
-    };
-    const Case cases[] = {{0, 0, 0xFF0000}, {1, 1, 0x00FF00}, {16, 1, 0x00FF00}, {20, 8, 0x150088}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(HistorySeriesColor(c.device, c.channel), c.color) << c.device << "/" << c.channel;
-    }
-}
-
-TEST(FormatHistoryExportTime, WritesLocalTimeAndEpochBefore1900)
-{
-    EXPECT_EQ(FormatHistoryExportTime(OleDateFromUnixTime(kT0 + 3723)), LocalText(kT0 + 3723));
-    EXPECT_EQ(FormatHistoryExportTime(OleDateFromCalendar({1899, 12, 31, 10, 0, 0})), LocalText(0));
-}
-
 TEST_F(HistoryQueryTest, RefusalsNameTheirTextAndWhatTheyDrop)
 {
     struct Case {
@@ -110,24 +74,34 @@ TEST_F(HistoryQueryTest, RefusalsNameTheirTextAndWhatTheyDrop)
     EXPECT_EQ(RunHistoryQuery(DeviceRequest("1", 0)).refusalId, 35001u);
 }
 
-TEST_F(HistoryQueryTest, QueriesOneRecordOfTheChosenDeviceAndChannel)
+TEST_F(HistoryQueryTest, QueriesOneRecordPerLoggedChannelOfTheChoice)
 {
+    struct Case {
+        const char* name;
+        HistoryQueryRequest request;
+        std::vector<HistoryChannel> channels;
+        std::vector<std::vector<double>> values;
+    };
     HistoryQueryRequest all = DeviceRequest("1", 1);
     all.deviceIndex = 0;  // "全部" whatever the channel shows
-    HistoryQueryOutcome outcome = RunHistoryQuery(all);
-    ASSERT_TRUE(outcome.succeeded);
-    ASSERT_EQ(outcome.series.size(), 1u);
-    EXPECT_EQ(HistorySeriesName(*outcome.series[0]), "S1-D0-CH0");
-    EXPECT_EQ(outcome.series[0]->values, (std::vector<double>{20.5, 30.0, 21.5, 31.0, 40.0}));
-
-    outcome = RunHistoryQuery(DeviceRequest("1", 1));
-    ASSERT_TRUE(outcome.succeeded);
-    EXPECT_EQ(HistorySeriesName(*outcome.series[0]), "S1-D1-CH1");
-    EXPECT_EQ(outcome.series[0]->values, (std::vector<double>{20.5, 21.5}));
-    EXPECT_EQ(outcome.series[0]->times[1], OleDateFromUnixTime(kT0 + 60));
-
-    outcome = RunHistoryQuery(DeviceRequest("1", 0));
-    EXPECT_EQ(outcome.series[0]->values, (std::vector<double>{20.5, 21.5, 40.0}));
+    const Case cases[] = {
+        {"全部", all, {{1, 1}, {1, 2}, {2, 3}}, {{20.5, 21.5}, {40.0}, {30.0, 31.0}}},
+        {"device 1, every channel", DeviceRequest("1", 0), {{1, 1}, {1, 2}}, {{20.5, 21.5}, {40.0}}},
+        {"device 1 channel 1", DeviceRequest("1", 1), {{1, 1}}, {{20.5, 21.5}}},
+        {"a channel never logged", DeviceRequest("1", 5), {{1, 5}}, {{}}},
+    };
+    for (const Case& c : cases) {
+        const HistoryQueryOutcome outcome = RunHistoryQuery(c.request);
+        ASSERT_TRUE(outcome.succeeded) << c.name;
+        EXPECT_EQ(ChannelsOfSeries(outcome.series), c.channels) << c.name;
+        for (size_t i = 0; i < outcome.series.size() && i < c.values.size(); ++i) {
+            EXPECT_EQ(outcome.series[i]->values, c.values[i]) << c.name << " " << i;
+            EXPECT_EQ(outcome.series[i]->station, 1u);
+        }
+    }
+    const HistoryQueryOutcome one = RunHistoryQuery(DeviceRequest("1", 1));
+    EXPECT_EQ(one.series[0]->times[1], OleDateFromUnixTime(kT0 + 60));
+    EXPECT_EQ(one.series[0]->rows, 2u);
 }
 
 TEST_F(HistoryQueryTest, RangeIsOrderedAndAnEmptyRangeSucceedsWithoutPoints)
@@ -138,44 +112,63 @@ TEST_F(HistoryQueryTest, RangeIsOrderedAndAnEmptyRangeSucceedsWithoutPoints)
     request.end = kT0 + 60;
     HistoryQueryOutcome outcome = RunHistoryQuery(request);
     ASSERT_TRUE(outcome.succeeded);
-    EXPECT_EQ(outcome.series[0]->values, (std::vector<double>{21.5, 40.0}));
+    EXPECT_EQ(outcome.range.start, kT0 + 60);
+    ASSERT_EQ(outcome.series.size(), 2u);
+    EXPECT_EQ(outcome.series[0]->values, (std::vector<double>{21.5}));
+    EXPECT_EQ(outcome.series[1]->values, (std::vector<double>{40.0}));
 
     request.start = kT0 + 3600;
     request.end = kT0 + 7200;
     outcome = RunHistoryQuery(request);
     EXPECT_TRUE(outcome.succeeded);
-    ASSERT_EQ(outcome.series.size(), 1u);
-    EXPECT_EQ(outcome.series[0]->Count(), 0u);
+    EXPECT_EQ(CountHistoryRows(outcome.series), 0u);
 
     request.range = false;  // the pickers count only with 指定范围
-    EXPECT_EQ(RunHistoryQuery(request).series[0]->Count(), 3u);
+    EXPECT_EQ(CountHistoryRows(RunHistoryQuery(request).series), 3u);
 }
 
-TEST_F(HistoryQueryTest, ExportRowsHoldEveryPointAsText)
+TEST_F(HistoryQueryTest, CancelledQueryReplacesNothing)
 {
-    const HistoryQueryOutcome outcome = RunHistoryQuery(DeviceRequest("2", 3));
-    const std::vector<XlsTableRow> rows = BuildHistoryExportRows(outcome.series);
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0], (XlsTableRow{LocalText(kT0), "30.00"}));
-    EXPECT_EQ(rows[1], (XlsTableRow{LocalText(kT0 + 60), "31.00"}));
-    EXPECT_TRUE(BuildHistoryExportRows({}).empty());
+    HistoryQueryRequest request = DeviceRequest("1", 0);
+    request.cancel = std::make_shared<std::atomic<bool>>(true);
+    const HistoryQueryOutcome outcome = RunHistoryQuery(request);
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_FALSE(outcome.replacesSeries);
 }
 
-// Ten million points give the sheet's 65,536 rows, formatted from the first points on.
-TEST(HistoryExportRows, StopWhereTheSheetEnds)
+TEST_F(HistoryQueryTest, ExportRowsAreTheLoggedRowsNamedWhenThereAreSeveralSeries)
 {
-    HistorySeriesList list;
-    for (int k = 0; k < 2; ++k) {
-        auto series = std::make_unique<HistorySeries>();
-        ASSERT_TRUE(ResizeSeries(*series, 5'000'000));
-        series->values[65535] = 12.345;
-        list.push_back(std::move(series));
+    std::vector<XlsTableRow> rows;
+    HistoryQueryOutcome outcome = RunHistoryQuery(DeviceRequest("2", 3));
+    ASSERT_TRUE(BuildHistoryExportRows(outcome.series, outcome.range, rows));
+    EXPECT_EQ(rows, (std::vector<XlsTableRow>{{LocalText(kT0), "30.00"}, {LocalText(kT0 + 60), "31.00"}}));
+
+    outcome = RunHistoryQuery(DeviceRequest("1", 0));
+    ASSERT_TRUE(BuildHistoryExportRows(outcome.series, outcome.range, rows));
+    EXPECT_EQ(rows, (std::vector<XlsTableRow>{{LocalText(kT0), "20.50", "D1-CH1"},
+                                              {LocalText(kT0 + 60), "21.50", "D1-CH1"},
+                                              {LocalText(kT0 + 120), "40.00", "D1-CH2"}}));
+    ASSERT_TRUE(BuildHistoryExportRows({}, {}, rows));
+    EXPECT_TRUE(rows.empty());
+}
+
+// Rows past what a sheet holds are not read; the drawing counts them all.
+TEST_F(HistoryQueryTest, ExportRowsStopWhereTheSheetEnds)
+{
+    std::vector<HistorySample> samples;
+    for (int64_t i = 0; i < 70'000; ++i) {
+        samples.push_back(Sample(kT0 + 1000 + i, 3, 1, static_cast<double>(i % 1000) / 10));
     }
-    EXPECT_EQ(CountHistoryPoints(list), 10'000'000u);
-    const std::vector<XlsTableRow> rows = BuildHistoryExportRows(list);
+    ASSERT_TRUE(InsertHistoryRecords(samples));
+    const HistoryQueryOutcome outcome = RunHistoryQuery(DeviceRequest("3", 1));
+    EXPECT_EQ(CountHistoryRows(outcome.series), 70'000u);
+    EXPECT_LE(outcome.series[0]->Count(), 2u * HistoryDrawing::kDefaultColumns);
+    std::vector<XlsTableRow> rows;
+    ASSERT_TRUE(BuildHistoryExportRows(outcome.series, outcome.range, rows));
     ASSERT_EQ(rows.size(), 65536u);
-    EXPECT_EQ(rows.back()[1], "12.35");
-    EXPECT_EQ(ExportSuccessText(65536, 10'000'000), "导出成功！\n\n工作表行数有限：已导出 65536 行，共 10000000 行。");
+    EXPECT_EQ(rows.back(), (XlsTableRow{LocalText(kT0 + 1000 + 65535), "53.50"}));
+    EXPECT_EQ(ExportSuccessText(65536, 70'000), "导出成功！\n\n工作表行数有限：已导出 65536 行，共 70000 行。");
     EXPECT_EQ(ExportSuccessText(3, 3), "导出成功！");
 }
 

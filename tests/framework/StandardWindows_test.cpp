@@ -211,3 +211,15 @@ TEST_F(StandardWindows, DialogsShowTheirWholeCaptionCentredOverTheirOwner)
 }
 
 }  // namespace
+
+// A confirmation of what cannot be undone has No as its default and Escape button.
+TEST_F(StandardWindows, YesNoDefaultNoBoxDefaultsToNo)
+{
+    const MessageBoxRequest request{&owner, "清空？", "提示", MessageIcon::Question, MessageButtons::YesNoDefaultNo};
+    const int answer = ShowAndLook(request, QMessageBox::No, [](QMessageBox& box) {
+        EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::No));
+        EXPECT_EQ(box.escapeButton(), box.button(QMessageBox::No));
+        EXPECT_NE(box.button(QMessageBox::Yes), nullptr);
+    });
+    EXPECT_EQ(answer, IDNO);
+}

@@ -1,6 +1,7 @@
 #include "HistoryDbFixture.h"
 #include "history/AlarmQueries.h"
 #include "history/HistoryDb.h"
+#include "history/HistoryIndexes.h"
 #include "history/HistoryInserts.h"
 #include "history/HistoryQueries.h"
 #include "platform/OleDate.h"
@@ -34,7 +35,8 @@ protected:
     static std::vector<double> Values(const HistorySeries& s) { return s.values; }
 };
 
-TEST_F(HistoryQueriesTest, SeriesConditionsSelectTheRowsInWrittenOrder)
+// Every slice of a drawing gives its lowest value at its first time and its highest at its last.
+TEST_F(HistoryQueriesTest, SeriesConditionsSelectTheRowsOfEachSlice)
 {
     const struct {
         uint32_t station, deviceId, channelId;
@@ -43,23 +45,87 @@ TEST_F(HistoryQueriesTest, SeriesConditionsSelectTheRowsInWrittenOrder)
     } cases[] = {
         // Device 2 channel 3, every time.
         {1, 2, 3, 0, 0, {230, 231, 232}},
-        // Device 2, every channel.
-        {1, 2, 0, 0, 0, {210, 220, 230, 211, 221, 231, 212, 222, 232}},
+        // Device 2, every channel: three rows at each time.
+        {1, 2, 0, 0, 0, {210, 230, 211, 231, 212, 232}},
         // A channel without a device selects every row of the station.
-        {1, 0, 3, kT0 + 120, kT0 + 120, {112, 122, 132, 212, 222, 232}},
+        {1, 0, 3, kT0 + 120, kT0 + 120, {112, 232}},
         // The time range includes both ends.
         {1, 1, 2, kT0 + 60, kT0 + 120, {121, 122}},
         {2, 0, 0, 0, 0, {999}},
         // The end alone adds no time condition.
         {1, 1, 1, 0, kT0, {110, 111, 112}},
     };
-    for (const auto& c : cases) {
+    for (bool indexed : {false, true}) {
+        if (indexed) {
+            CreateHistoryIndexes();
+        }
+        for (const auto& c : cases) {
+            HistorySeries series;
+            series.station = c.station;
+            series.deviceId = c.deviceId;
+            series.channelId = c.channelId;
+            ASSERT_TRUE(QueryHistorySeries(series, c.start, c.end));
+            EXPECT_EQ(Values(series), c.values)
+                << indexed << " " << c.station << "/" << c.deviceId << "/" << c.channelId;
+        }
+    }
+}
+
+// However many rows a slice holds, its peaks are drawn; a cancel ends the query.
+TEST_F(HistoryQueriesTest, DrawingKeepsThePeaksOfEverySliceAndStopsWhenCancelled)
+{
+    std::vector<HistorySample> rows;
+    for (int i = 0; i < 1000; ++i) {
+        rows.push_back(MakeSample(kT0 + 1000 + i, 7, 1, i == 345 ? 99 : i == 777 ? -5 : 20, 1));
+    }
+    ASSERT_TRUE(InsertHistoryRecords(rows));
+    for (bool indexed : {false, true}) {
+        if (indexed) {
+            CreateHistoryIndexes();
+        }
         HistorySeries series;
-        series.station = c.station;
-        series.deviceId = c.deviceId;
-        series.channelId = c.channelId;
-        ASSERT_TRUE(QueryHistorySeries(series, c.start, c.end));
-        EXPECT_EQ(Values(series), c.values) << c.station << "/" << c.deviceId << "/" << c.channelId;
+        series.deviceId = 7;
+        series.channelId = 1;
+        ASSERT_TRUE(QueryHistorySeries(series, 0, 0, {10, nullptr}));
+        EXPECT_EQ(series.rows, 1000u);
+        ASSERT_EQ(series.Count(), 20u) << indexed;
+        EXPECT_EQ(series.values[6], 20);  // slice 3 (rows 300 to 399): lowest first, highest last
+        EXPECT_EQ(series.values[7], 99);
+        EXPECT_EQ(series.times[6], OleDateFromUnixTime(kT0 + 1300));
+        EXPECT_EQ(series.times[7], OleDateFromUnixTime(kT0 + 1399));
+        EXPECT_EQ(series.values[14], -5);
+        EXPECT_EQ(series.values[15], 20);
+
+        const std::atomic<bool> cancel{true};
+        HistorySeries cancelled;
+        cancelled.deviceId = 7;
+        cancelled.channelId = 1;
+        EXPECT_FALSE(QueryHistorySeries(cancelled, 0, 0, {10, &cancel}));
+        EXPECT_EQ(cancelled.Count(), 0u);
+    }
+}
+
+// By index seeks where the index is, by one scan where it is not: the same lists.
+TEST_F(HistoryQueriesTest, DevicesAndChannelsAreListedWithOrWithoutTheIndexes)
+{
+    ASSERT_TRUE(InsertAlarmRecord(2, MakeSample(kT0, 9, 1, 20)));
+    ASSERT_TRUE(InsertAlarmRecord(3, MakeSample(kT0, 4, 1, 20)));
+    for (bool indexed : {false, true}) {
+        if (indexed) {
+            CreateHistoryIndexes();
+        }
+        std::vector<int> devices{77};
+        ASSERT_TRUE(ListHistoryDevices(devices));
+        EXPECT_EQ(devices, (std::vector<int>{1, 2})) << indexed;
+        ASSERT_TRUE(ListAlarmDevices(devices));
+        EXPECT_EQ(devices, (std::vector<int>{4, 9})) << indexed;
+        std::vector<HistoryChannel> channels{{9, 9}};
+        ASSERT_TRUE(ListHistoryChannels(0, channels));
+        EXPECT_EQ(channels, (std::vector<HistoryChannel>{{1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 2}, {2, 3}})) << indexed;
+        ASSERT_TRUE(ListHistoryChannels(2, channels));
+        EXPECT_EQ(channels, (std::vector<HistoryChannel>{{2, 1}, {2, 2}, {2, 3}})) << indexed;
+        ASSERT_TRUE(ListHistoryChannels(5, channels));
+        EXPECT_TRUE(channels.empty()) << indexed;
     }
 }
 
@@ -111,18 +177,6 @@ TEST_F(HistoryQueriesTest, SeriesListsQueryEveryEntry)
     CloseHistoryDb();
     HistorySeriesList none;
     EXPECT_TRUE(QueryHistorySeriesList(none, 0, 0));
-}
-
-TEST_F(HistoryQueriesTest, DeviceListsAreDistinctAndAscending)
-{
-    ASSERT_TRUE(InsertAlarmRecord(2, MakeSample(kT0, 9, 1, 20)));
-    ASSERT_TRUE(InsertAlarmRecord(3, MakeSample(kT0, 4, 1, 20)));
-    ASSERT_TRUE(InsertAlarmRecord(4, MakeSample(kT0, 9, 2, 20)));
-    std::vector<int> devices{77};
-    ASSERT_TRUE(ListHistoryDevices(devices));
-    EXPECT_EQ(devices, (std::vector<int>{1, 2}));
-    ASSERT_TRUE(ListAlarmDevices(devices));
-    EXPECT_EQ(devices, (std::vector<int>{4, 9}));
 }
 
 TEST_F(HistoryQueriesTest, EveryQueryFailsWhileClosed)
@@ -226,3 +280,34 @@ TEST_F(AlarmQueriesTest, RecordsCarryEveryColumnAndAreAppended)
 }
 
 }  // namespace
+
+// Many series over all dates are drawn in one pass over the table: the same drawing as one by one.
+TEST_F(HistoryQueriesTest, ManySeriesInOnePassDrawAsEachAlone)
+{
+    std::vector<HistorySample> rows;
+    for (int i = 0; i < 500; ++i) {
+        for (uint32_t channel = 1; channel <= 8; ++channel) {
+            rows.push_back(MakeSample(kT0 + 7 * i + channel, 3, channel, (i * channel) % 37, 1));
+        }
+    }
+    ASSERT_TRUE(InsertHistoryRecords(rows));
+    CreateHistoryIndexes();
+    HistorySeriesList list;
+    for (uint32_t channel = 1; channel <= 8; ++channel) {
+        list.push_back(std::make_unique<HistorySeries>());
+        list.back()->deviceId = 3;
+        list.back()->channelId = channel;
+    }
+    ASSERT_TRUE(QueryHistorySeriesList(list, 0, 0, {50, nullptr}));
+    for (const auto& drawn : list) {
+        HistorySeries alone;
+        alone.deviceId = 3;
+        alone.channelId = drawn->channelId;
+        ASSERT_TRUE(QueryHistorySeries(alone, 0, 0, {50, nullptr}));
+        EXPECT_EQ(drawn->rows, 500u);
+        EXPECT_EQ(drawn->times, alone.times) << drawn->channelId;
+        EXPECT_EQ(drawn->values, alone.values) << drawn->channelId;
+    }
+    const std::atomic<bool> cancel{true};
+    EXPECT_FALSE(QueryHistorySeriesList(list, 0, 0, {50, &cancel}));
+}

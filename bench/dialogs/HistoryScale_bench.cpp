@@ -1,0 +1,180 @@
+// The history-curve dialog's work on a log of 100,000,000 rows: 15 devices of 8 channels logged
+// once a second for about 9.6 days, with the indexes the logging worker adds.
+//
+// Figures to reach, each reported with the process's peak resident size over its own runs
+// (peak_rss_mb, the peak is reset before each benchmark):
+//  - BM_DeviceList: the device list of the dialog in at most 50 ms;
+//    anchor, side by side: BM_DeviceListDistinct, the SELECT DISTINCT over the whole table;
+//  - BM_QueryOneChannelAllDates: one channel over all dates, ready to draw, in at most 2 s and
+//    200 MB;
+//  - BM_QueryAllAllDates: every device and channel over all dates, in at most 400 MB.
+//
+// The database is generated once (a few minutes, about 6 GB) into the folder named by
+// TERVANA_HISTORY_SCALE_DIR (default /tmp/tervana-history-scale) and kept for later runs.
+#include "dialogs/HistoryQuery.h"
+#include "history/HistoryDb.h"
+#include "history/HistoryDbAccess.h"
+#include "history/HistoryIndexes.h"
+#include "history/HistoryQueries.h"
+#include "model/ChartSettings.h"
+#include "platform/ModuleDir.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr int64_t kRows = 100'000'000;
+constexpr int64_t kStart = 1700000000;
+constexpr int kDevices = 15;
+constexpr int kChannels = 8;
+constexpr unsigned kPlotWidth = 1200;  // the chart's plotting width on a full-HD screen
+
+std::string ScaleDir()
+{
+    const char* dir = std::getenv("TERVANA_HISTORY_SCALE_DIR");
+    return dir && *dir ? dir : "/tmp/tervana-history-scale";
+}
+
+// Writes the rows as the logging worker would, one snapshot of every channel a second, then
+// adds the indexes; a marker file says the database is complete.
+bool GenerateLog(const std::string& dir)
+{
+    const std::string sql =
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kRows - 1) +
+        ") INSERT INTO history (stime, station, deviceid, channelid, pv) SELECT " + std::to_string(kStart) +
+        " + i / " + std::to_string(kDevices * kChannels) + ", 1, 1 + (i / " + std::to_string(kChannels) + ") % " +
+        std::to_string(kDevices) + ", 1 + i % " + std::to_string(kChannels) +
+        ", 20 + ((i * 7919) % 1000) / 10.0 FROM n;";
+    const bool written = WithHistoryDbWriter([&](CSqliteDb& db) {
+        db.ExecDml("BEGIN;");
+        db.ExecDml(sql);
+        db.ExecDml("COMMIT;");
+        return true;
+    });
+    if (!written) {
+        return false;
+    }
+    CreateHistoryIndexes();
+    std::ofstream(dir + "/complete") << kRows << "\n";
+    return true;
+}
+
+// Opens the generated log, generating it on the first run.
+bool OpenScaleLog()
+{
+    if (g_bHistoryDbOpen) {
+        return true;
+    }
+    const std::string dir = ScaleDir();
+    std::filesystem::create_directories(dir);
+    SetModuleDirOverride(dir);
+    ResetDatabasePathForTests();
+    const bool complete = std::filesystem::exists(dir + "/complete");
+    if (!complete) {
+        std::filesystem::remove(dir + "/db/db_qm6.db3");
+    }
+    if (!OpenHistoryDb()) {
+        return false;
+    }
+    return complete || GenerateLog(dir);
+}
+
+// Starts a benchmark's own peak: the kernel's high-water mark of the resident size is reset.
+void ResetPeakRss()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double PeakRssMb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stod(line.substr(6)) / 1024;  // kB
+        }
+    }
+    return 0;
+}
+
+// Runs `body` once per iteration on the open log and reports the peak.
+template <class Body>
+void RunOnLog(benchmark::State& state, Body body)
+{
+    if (!OpenScaleLog()) {
+        state.SkipWithError("the log could not be opened or generated");
+        return;
+    }
+    ResetPeakRss();
+    for (auto _ : state) {
+        if (!body()) {
+            state.SkipWithError("the query failed");
+            return;
+        }
+    }
+    state.counters["peak_rss_mb"] = PeakRssMb();
+}
+
+void BM_DeviceList(benchmark::State& state)
+{
+    RunOnLog(state, [] {
+        std::vector<int> devices;
+        return ListHistoryDevices(devices) && devices.size() == kDevices;
+    });
+}
+BENCHMARK(BM_DeviceList)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DeviceListDistinct(benchmark::State& state)
+{
+    RunOnLog(state, [] {
+        std::vector<int> devices;
+        return WithHistoryDb([&](CSqliteDb& db) {
+            CSqliteStatement rows = db.Prepare("SELECT DISTINCT deviceid FROM history ORDER BY deviceid ASC;");
+            while (rows.Step()) {
+                devices.push_back(static_cast<int>(rows.ColumnInt64(0)));
+            }
+            return devices.size() == kDevices;
+        });
+    });
+}
+BENCHMARK(BM_DeviceListDistinct)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+HistoryQueryRequest AllDatesRequest(int deviceIndex, const char* device, int channel)
+{
+    HistoryQueryRequest request;
+    request.haveDeviceIds = true;
+    request.deviceIndex = deviceIndex;
+    request.deviceText = device;
+    request.channelIndex = channel;
+    request.channelText = std::to_string(channel);
+    request.columns = kPlotWidth;
+    return request;
+}
+
+void BM_QueryOneChannelAllDates(benchmark::State& state)
+{
+    RunOnLog(state, [] {
+        const HistoryQueryOutcome outcome = RunHistoryQuery(AllDatesRequest(1, "7", 3));
+        return outcome.succeeded && outcome.series.size() == 1 && outcome.series[0]->rows == kRows / 120;
+    });
+}
+BENCHMARK(BM_QueryOneChannelAllDates)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_QueryAllAllDates(benchmark::State& state)
+{
+    RunOnLog(state, [] {
+        const HistoryQueryOutcome outcome = RunHistoryQuery(AllDatesRequest(0, "", 0));
+        return outcome.succeeded && outcome.series.size() == kDevices * kChannels &&
+               CountHistoryRows(outcome.series) == kRows;
+    });
+}
+BENCHMARK(BM_QueryAllAllDates)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
