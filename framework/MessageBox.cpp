@@ -78,13 +78,6 @@ int ShowQtMessageBox(const MessageBoxRequest& request)
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
-    switch (request.defaultButton) {
-    case IDOK: box.setDefaultButton(QMessageBox::Ok); break;
-    case IDCANCEL: box.setDefaultButton(QMessageBox::Cancel); break;
-    case IDYES: box.setDefaultButton(QMessageBox::Yes); break;
-    case IDNO: box.setDefaultButton(QMessageBox::No); break;
-    default: break;
-    }
     switch (box.exec()) {
     case QMessageBox::Ok: return IDOK;
     case QMessageBox::Yes: return IDYES;

@@ -21,7 +21,6 @@ struct MessageBoxRequest {
     QString caption;
     MessageIcon icon = MessageIcon::None;
     MessageButtons buttons = MessageButtons::Ok;
-    int defaultButton = 0;  // IDYES, IDNO, ...; 0 leaves the choice to the box
 };
 
 // Shows a modal message box on the UI thread and returns the button chosen. The box belongs to

@@ -41,8 +41,7 @@ bool ConfirmDeleteDevice(QWidget* parent, const CDevice& device)
     if (GetSerialCommandPool().IsWatchEnabled()) {
         text = QStringLiteral("删除设备将停止监控。") + text;
     }
-    return ShowMessageBox({parent, text, LoadQString(10021), MessageIcon::Question, MessageButtons::YesNo, IDNO}) ==
-           IDYES;
+    return ShowPromptBox(parent, text, MessageIcon::Question, MessageButtons::YesNoDefaultNo) == IDYES;
 }
 
 // Whether a worker may be reading the device records: monitoring, a queued or running

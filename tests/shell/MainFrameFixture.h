@@ -20,7 +20,7 @@ struct ShownBox {
     QString text;
     QString caption;
     MessageIcon icon = MessageIcon::None;
-    int defaultButton = 0;
+    MessageButtons buttons = MessageButtons::Ok;
 };
 
 // The main frame with a real view and real pages (without the start-up of workers). Boxes,

@@ -335,7 +335,7 @@ TEST_F(MainFrameTest, DeletingADeviceMakesTheFirstOneCurrent)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, QStringLiteral("提示"));
     EXPECT_EQ(boxes[0].icon, MessageIcon::Question);
-    EXPECT_EQ(boxes[0].defaultButton, IDNO);
+    EXPECT_EQ(boxes[0].buttons, MessageButtons::YesNoDefaultNo);
     EXPECT_EQ(g_Project.DeviceCount(), 2u);
     EXPECT_EQ(g_pCurDevice, second);
 
