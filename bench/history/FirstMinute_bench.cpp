@@ -1,6 +1,6 @@
 // The first minute of monitoring on a large database of an earlier release: 6.4 M history
 // rows, without indexes or with the indexes under their earlier names, which the logging
-// worker replaces while the beats come. 21 devices of 8 channels are online, the history beat
+// worker replaces while the beats come. 15 devices of 8 channels are online, the history beat
 // comes every second; kSpeedUp runs the clock faster than real time for a quicker look.
 //
 // Figures to reach: every beat logged with its own second, none lost (lost = 0) and none
@@ -38,7 +38,7 @@ namespace {
 
 constexpr int kSpeedUp = 1;
 constexpr int kBeats = 60;
-constexpr uint32_t kDevices = 21;
+constexpr uint32_t kDevices = 15;
 constexpr int64_t kRowsPerBeat = kDevices * 8;
 
 // The steady clock run kSpeedUp times as fast, with a wall clock that moves with it.

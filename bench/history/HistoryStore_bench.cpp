@@ -1,7 +1,8 @@
 // Speed of the history store on a real database file in a temporary folder.
 //
 // Figures to reach on this machine:
-//  - one snapshot of 168 channels (21 devices of 8) commits in under 50 ms as one transaction;
+//  - one snapshot of 120 channels (15 devices of 8, the most the program addresses) commits in
+//    under 50 ms as one transaction;
 //    anchor, measured side by side: one commit per row;
 //  - in 30 days of 64 channels at one row a minute (2,764,800 history rows, and 8 alarm rows a
 //    minute), the history series of one channel for one day and the alarm query of one device
@@ -89,7 +90,7 @@ private:
 void BM_SnapshotOneTransaction(benchmark::State& state)
 {
     BenchDb db;
-    const std::vector<HistorySample> rows = Snapshot(kStart, 21);
+    const std::vector<HistorySample> rows = Snapshot(kStart, 15);
     for (auto _ : state) {
         benchmark::DoNotOptimize(InsertHistoryRecords(rows));
     }
@@ -100,7 +101,7 @@ BENCHMARK(BM_SnapshotOneTransaction)->Unit(benchmark::kMillisecond)->UseRealTime
 void BM_SnapshotOneCommitPerRow(benchmark::State& state)
 {
     BenchDb db;
-    const std::vector<HistorySample> rows = Snapshot(kStart, 21);
+    const std::vector<HistorySample> rows = Snapshot(kStart, 15);
     for (auto _ : state) {
         for (const HistorySample& row : rows) {
             benchmark::DoNotOptimize(InsertHistoryRecord(row));
