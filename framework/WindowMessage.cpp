@@ -1,5 +1,7 @@
 #include "framework/WindowMessage.h"
 
+#include "framework/ThreadHandOff.h"
+
 #include <QCoreApplication>
 
 QEvent::Type WindowMessageEvent::EventType()
@@ -10,5 +12,9 @@ QEvent::Type WindowMessageEvent::EventType()
 
 void PostWindowMessage(QObject* receiver, unsigned message, uintptr_t wParam, intptr_t lParam)
 {
-    QCoreApplication::postEvent(receiver, new WindowMessageEvent(message, wParam, lParam));
+    auto* event = new WindowMessageEvent(message, wParam, lParam);
+    // What the poster wrote before, the owned copies in the parameters among it, is visible
+    // to the receiver that reads the message.
+    HandOffRelease(event);
+    QCoreApplication::postEvent(receiver, event);
 }

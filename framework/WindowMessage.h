@@ -1,4 +1,6 @@
 #pragma once
+#include "framework/ThreadHandOff.h"
+
 #include <QEvent>
 
 #include <cstdint>
@@ -15,9 +17,22 @@ public:
     }
     static QEvent::Type EventType();
 
-    unsigned Message() const { return m_message; }
-    uintptr_t WParam() const { return m_wParam; }
-    intptr_t LParam() const { return m_lParam; }
+    // Each accessor takes the poster's hand-off (PostWindowMessage) on the receiving thread.
+    unsigned Message() const
+    {
+        HandOffAcquire(this);
+        return m_message;
+    }
+    uintptr_t WParam() const
+    {
+        HandOffAcquire(this);
+        return m_wParam;
+    }
+    intptr_t LParam() const
+    {
+        HandOffAcquire(this);
+        return m_lParam;
+    }
 
 private:
     unsigned m_message;
