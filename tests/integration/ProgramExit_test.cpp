@@ -1,6 +1,7 @@
 // The real program ended from outside: by a signal, and by the loss of its X display.
 #include "ProgramFolder.h"
 #include "ProgramProcess.h"
+#include "SimBus.h"
 
 #include "history/SqliteDb.h"
 #include "platform/PrivateProfile.h"
@@ -128,7 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
                       StartupBox{"DatabaseOpenFailure", {}, BlockDatabaseFolder}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ProgramDisplay, TheLossOfTheXDisplayEndsWithQtsExitCode)
+// The display goes while the program monitors a bus and logs every second: the workers stop
+// in order, the database is closed with no write cut off, [Chart] is written back.
+TEST(ProgramDisplay, TheLossOfTheXDisplayWhileLoggingEndsWithQtsExitCode)
 {
     const fs::path xvfb = "/usr/bin/Xvfb";
     if (!fs::exists(xvfb)) {
@@ -137,9 +140,21 @@ TEST(ProgramDisplay, TheLossOfTheXDisplayEndsWithQtsExitCode)
     ProgramProcess server(xvfb.string(), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
     const std::string display = ":" + server.ReadLine(kStartTimeoutMs);
 
-    ProgramFolder folder;
-    auto program = folder.Start({"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display});
+    const SimBus bus({"--devices", "2"});
+    // The program as a user runs it, scanning the bus and monitoring it (it closes itself
+    // after an hour).
+    ProgramFolder folder(TERVANA_BENCH_DIR "/bench_shell_MonitorRun");
+    WritePrivateProfileString("Chart", "HisChannel", "1", folder.SettingsPath());
+    WritePrivateProfileString("Chart", "HisAlarm", "1", folder.SettingsPath());
+    auto program = folder.Launch({"3600"}, {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display});
+    std::string line;
+    while (line.rfind("monitoring", 0) != 0) {
+        line = program->ReadLine(kStartTimeoutMs);
+        ASSERT_EQ(line.rfind("failed", 0), std::string::npos) << line;
+    }
     WritePrivateProfileString("Chart", "ShowSecond", "7", folder.SettingsPath());
+    // A history snapshot is being written: each of its rows is a transaction with a journal.
+    ASSERT_TRUE(WaitForFileCreated(folder.File("db"), "db_qm6.db3-journal", kStartTimeoutMs));
     server.Signal(SIGTERM);
     ASSERT_NE(server.WaitForExit(kExitTimeoutMs), -1);
 
@@ -149,13 +164,14 @@ TEST(ProgramDisplay, TheLossOfTheXDisplayEndsWithQtsExitCode)
     EXPECT_EQ(WEXITSTATUS(status), 1);  // "The X11 connection broke"
     EXPECT_EQ(folder.ShowSecond(), "5");
 
-    // The database was closed, not cut off: no journal is left behind.
+    // The database was closed, not cut off: no journal is left behind, and it holds the rows.
     EXPECT_FALSE(fs::exists(folder.DatabasePath() + "-journal"));
     CSqliteDb db;
     db.Open(folder.DatabasePath(), SQLITE_OPEN_READONLY);
     CSqliteStatement check = db.Prepare("PRAGMA integrity_check;");
     ASSERT_TRUE(check.Step());
     EXPECT_EQ(check.ColumnText(0), "ok");
+    EXPECT_GT(db.ExecScalar("SELECT count(*) FROM history;"), 0);
 }
 
 }  // namespace

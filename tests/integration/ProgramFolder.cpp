@@ -22,10 +22,9 @@ namespace {
 constexpr int kStartTimeoutMs = 30000;
 
 // The files the program finds beside its executable.
-void CopyShippedFiles(const std::string& folder, std::vector<std::string> files)
+void CopyShippedFiles(const std::string& folder)
 {
-    files.insert(files.end(), {"devices/QM-6.xml", "Factory.dll", "pages/LedPanel.png"});
-    for (const std::string& file : files) {
+    for (const char* file : {"devices/QM-6.xml", "Factory.dll", "pages/LedPanel.png"}) {
         const std::filesystem::path target = std::filesystem::path(folder) / file;
         std::filesystem::create_directories(target.parent_path());
         std::filesystem::copy_file(std::filesystem::path(TERVANA_RUNTIME_DIR) / file, target);
@@ -49,7 +48,7 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs)
 
 void ShipFiles(const TempDir& dir)
 {
-    CopyShippedFiles(dir.Path(), {});
+    CopyShippedFiles(dir.Path());
     SetModuleDirOverride(dir.Path());
     ResetDatabasePathForTests();
 }
@@ -82,9 +81,11 @@ ProgramApplication::~ProgramApplication()
     SetMessageBoxHandler({});
 }
 
-ProgramFolder::ProgramFolder()
+ProgramFolder::ProgramFolder(const std::string& program)
+    : m_program(m_dir.File(std::filesystem::path(program).filename().string()))
 {
-    CopyShippedFiles(m_dir.Path(), {"TervanaQM6"});
+    std::filesystem::copy_file(program, m_program);
+    CopyShippedFiles(m_dir.Path());
     std::filesystem::create_directories(m_dir.File("db"));
     WritePrivateProfileString("Chart", "ShowSecond", "5", SettingsPath());
 }
@@ -94,7 +95,7 @@ std::unique_ptr<ProgramProcess> ProgramFolder::Launch(const std::vector<std::str
 {
     std::vector<std::string> env{"XDG_CONFIG_HOME=" + m_dir.File("config")};
     env.insert(env.end(), environment.begin(), environment.end());
-    return std::make_unique<ProgramProcess>(m_dir.File("TervanaQM6"), arguments, env);
+    return std::make_unique<ProgramProcess>(m_program, arguments, env);
 }
 
 std::unique_ptr<ProgramProcess> ProgramFolder::Start(const std::vector<std::string>& environment) const

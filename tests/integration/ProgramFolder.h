@@ -18,12 +18,13 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs = 15000);
 // program then takes as its own folder.
 void ShipFiles(const TempDir& dir);
 
-// The real program with its shipped files in a folder of its own, run as its own process with
-// its settings store beside it. "setting.ini" starts with ShowSecond=5, a [Chart] value that
-// the program reads at start and must write back at its end.
+// The real program (or another build of it, `program` a path) with its shipped files in a
+// folder of its own, run as its own process with its settings store beside it. "setting.ini"
+// starts with ShowSecond=5, a [Chart] value that the program reads at start and must write
+// back at its end.
 class ProgramFolder {
 public:
-    ProgramFolder();
+    explicit ProgramFolder(const std::string& program = TERVANA_RUNTIME_DIR "/TervanaQM6");
 
     // Starts the program (arguments after the program's name) with `environment` added.
     std::unique_ptr<ProgramProcess> Launch(const std::vector<std::string>& arguments,
@@ -39,6 +40,7 @@ public:
 
 private:
     TempDir m_dir;
+    std::string m_program;
 };
 
 class CMainFrame;
