@@ -26,16 +26,17 @@ trap cleanup EXIT
 # user + system time of a process, in clock ticks
 cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
 
-# "tid name switches" for every thread of process $1: its voluntary context switches so far;
-# the main thread is named UI.
+# "tid name switches ticks" for every thread of process $1: its voluntary context switches and
+# its user + system time so far; the main thread is named UI. A thread that ends meanwhile is
+# left out.
 thread_switches() {
-  local task tid name
+  local task tid name switches
   for task in /proc/"$1"/task/*; do
     tid=${task##*/}
-    name=$(tr ' ' '_' <"$task/comm" 2>/dev/null) || continue
+    name=$(tr ' ' '_' 2>/dev/null <"$task/comm") || continue
+    switches=$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status" 2>/dev/null) || continue
     [ "$tid" = "$1" ] && name=UI
-    printf '%s %s %s\n' "$tid" "$name" \
-      "$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status" 2>/dev/null || echo 0)"
+    printf '%s %s %s %s\n' "$tid" "$name" "$switches" "$(cpu_ticks "$1/task/$tid" 2>/dev/null || echo 0)"
   done
 }
 
@@ -51,19 +52,12 @@ measure() {
     'BEGIN { printf "%-11s %6.3f %% of a core (%d ticks of 1/%d s in %d s)\n", label, 100 * t / hz / s, t, hz, s }'
   # Per thread alive at the end; one that started within the window counts from 0, one that
   # lived only within it is not seen.
-  awk -v s="$seconds" 'NR == FNR { before[$1] = $3; next }
-    { printf "  %-8s %-16s %7.1f wake-ups/s\n", $1, $2, ($3 - before[$1]) / s }' \
+  awk -v s="$seconds" 'NR == FNR { before[$1] = $3; ticks[$1] = $4; next }
+    { printf "  %-8s %-16s %7.1f wake-ups/s %5d ticks\n", $1, $2, ($3 - before[$1]) / s, $4 - ticks[$1] }' \
     "$work/switches.start" "$work/switches.end" | sort -k3 -rn
 }
 
-# A folder of its own for program $1 with the shipped files; prints the copy's path.
-program_folder() {
-  local folder=$work/$(basename "$1")
-  mkdir -p "$folder"
-  cp "$1" "$folder/"
-  cp -r "$bin/devices" "$bin/pages" "$bin/Factory.dll" "$folder/"
-  echo "$folder/$(basename "$1")"
-}
+source bench/shell/monitor_bus.sh
 
 export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$work/config
 
@@ -76,15 +70,6 @@ measure idle "${pids[-1]}"
 kill -TERM "${pids[-1]}"
 
 # Monitoring: the bus first, then the program on it.
-"$bin/qm6sim" --devices 15 --channels 8 --baud 38400 --com 9 --no-control >"$work/sim.out" &
-pids+=($!)
-for _ in $(seq 100); do grep -qx ready "$work/sim.out" && break; sleep 0.1; done
-export "$(grep '^TERVANA_COM_MAP=' "$work/sim.out")"
-run=$(program_folder "$build/bench/bench_shell_MonitorRun")
-"$run" $((seconds + 10)) >"$work/run.out" 2>&1 &
-pids+=($!)
-for _ in $(seq 1200); do grep -q '^monitoring\|^failed' "$work/run.out" && break; sleep 0.1; done
-grep -q '^monitoring' "$work/run.out" || { cat "$work/run.out" >&2; exit 1; }
-grep '^monitoring' "$work/run.out"
+start_monitor_run "$build/bench/bench_shell_MonitorRun" $((seconds + 10))
 sleep 5
 measure monitoring "${pids[-1]}"
