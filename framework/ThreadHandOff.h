@@ -35,10 +35,13 @@ public:
     HandedOff& operator=(HandedOff&&) = delete;
     ~HandedOff() { HandOffAcquire(this); }
 
+    // Released again after the call: the thread that drops the last reference (the poster,
+    // when Qt lets go of the queued call after it ran) destroys what the call read.
     void operator()()
     {
         HandOffAcquire(this);
         m_function();
+        HandOffRelease(this);
     }
 
 private:

@@ -1,6 +1,6 @@
 #include "framework/WindowMessage.h"
 
-#include "framework/ThreadHandOff.h"
+#include "framework/ReceiverThreadCall.h"
 
 #include <QCoreApplication>
 
@@ -12,9 +12,12 @@ QEvent::Type WindowMessageEvent::EventType()
 
 void PostWindowMessage(QObject* receiver, unsigned message, uintptr_t wParam, intptr_t lParam)
 {
-    auto* event = new WindowMessageEvent(message, wParam, lParam);
-    // What the poster wrote before, the owned copies in the parameters among it, is visible
-    // to the receiver that reads the message.
-    HandOffRelease(event);
-    QCoreApplication::postEvent(receiver, event);
+    // Queued as a call that makes the event on the receiver's thread: Qt's queue then carries
+    // only the hand-off, which is marked for ThreadSanitizer, and every reader of the event
+    // (event filters among them) works on the receiver's own object. A receiver destroyed
+    // first drops the message.
+    PostToReceiverThread(receiver, [receiver, message, wParam, lParam] {
+        WindowMessageEvent event(message, wParam, lParam);
+        QCoreApplication::sendEvent(receiver, &event);
+    });
 }

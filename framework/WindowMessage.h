@@ -1,6 +1,4 @@
 #pragma once
-#include "framework/ThreadHandOff.h"
-
 #include <QEvent>
 
 #include <cstdint>
@@ -17,22 +15,9 @@ public:
     }
     static QEvent::Type EventType();
 
-    // Each accessor takes the poster's hand-off (PostWindowMessage) on the receiving thread.
-    unsigned Message() const
-    {
-        HandOffAcquire(this);
-        return m_message;
-    }
-    uintptr_t WParam() const
-    {
-        HandOffAcquire(this);
-        return m_wParam;
-    }
-    intptr_t LParam() const
-    {
-        HandOffAcquire(this);
-        return m_lParam;
-    }
+    unsigned Message() const { return m_message; }
+    uintptr_t WParam() const { return m_wParam; }
+    intptr_t LParam() const { return m_lParam; }
 
 private:
     unsigned m_message;
