@@ -149,6 +149,27 @@ void CloseSharedComPort()
     }
 }
 
+namespace {
+
+// Readable while writes are interrupted; made once, kept for the process.
+int WriteInterruptFd()
+{
+    static const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    return fd;
+}
+
+}  // namespace
+
+void SetComPortWritesInterrupted(bool interrupted)
+{
+    uint64_t count = 1;
+    if (interrupted) {
+        (void)!write(WriteInterruptFd(), &count, sizeof count);
+    } else {
+        (void)!read(WriteInterruptFd(), &count, sizeof count);
+    }
+}
+
 bool WriteComPort(size_t length, SComPort* record, const uint8_t* bytes)
 {
     if (!record || !record->IsOpen()) {
@@ -171,8 +192,11 @@ bool WriteComPort(size_t length, SComPort* record, const uint8_t* bytes)
             break;
         }
         // Rounded up: the write gives up only once the deadline has passed.
-        pollfd out = {record->fd, POLLOUT, 0};
-        poll(&out, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+        pollfd waits[2] = {{record->fd, POLLOUT, 0}, {WriteInterruptFd(), POLLIN, 0}};
+        poll(waits, 2, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+        if (waits[1].revents & POLLIN) {
+            break;
+        }
     }
     if (written != length) {
         DiscardSerialOutput(record->fd);

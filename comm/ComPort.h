@@ -55,6 +55,11 @@ SComPort* OpenComPort(int number, SComPort* record, int baudRate, int stopBits, 
 // dropped, so they cannot go out in front of the next request.
 bool WriteComPort(size_t length, SComPort* record, const uint8_t* bytes);
 
+// While set, a write that waits for the line gives up at once and reports failure: a stop of
+// the serial worker sets it so that the worker does not sit out the write's 2000 ms, and
+// clears it once the worker has ended. Safe from any thread.
+void SetComPortWritesInterrupted(bool interrupted);
+
 // Drops everything received before a request: the line's unread input and g_RxBuffer's
 // bytes, in one step under the reader's receive lock, so no byte read before the call
 // reaches g_RxBuffer after it. Clears g_RxBuffer also when the record is null or closed.

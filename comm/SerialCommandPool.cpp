@@ -49,9 +49,12 @@ void CSerialCommandPool::Stop()
     if (m_worker.joinable()) {
         m_worker.request_stop();
         WakeWorker();
-        // A reply the worker waits for would hold it up for its whole time-out.
+        // A reply the worker waits for, or a write the line does not take, would hold it up
+        // for its whole time-out.
         g_RxBuffer.SetInterrupted(true);
+        SetComPortWritesInterrupted(true);
         m_worker.join();
+        SetComPortWritesInterrupted(false);
         g_RxBuffer.SetInterrupted(false);
     }
     ClearSerialCommands();

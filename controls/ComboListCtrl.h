@@ -26,7 +26,6 @@ public:
 
     // The id the list reports itself with in endEdit.
     void SetControlId(int id) { m_controlId = id; }
-    int ControlId() const { return m_controlId; }
 
     void SetCellEditable(int column, int row, bool editable) { m_cells.Set(row, column, editable); }
     bool IsCellReadOnly(int row, int column) const { return m_cells.IsReadOnly(row, column); }

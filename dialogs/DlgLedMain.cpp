@@ -21,6 +21,11 @@ void ApplyDisplayFace(CDigiStatic* display, const LedDisplayFace& face)
     display->SetText(face.text);
 }
 
+QRect LampArea(const LedLamp& lamp, const QPoint& origin)
+{
+    return QRect(QPoint(lamp.left, lamp.top) + origin, QPoint(lamp.right - 1, lamp.bottom - 1) + origin);
+}
+
 // The main view that holds the page under the tile: page -> tab control -> view.
 QObject* FindChartView(QObject* from)
 {
@@ -91,8 +96,10 @@ void CDlgLedMain::RefreshValues()
     const auto lamps = m_face.lamps;
     RefreshLedFace(m_face, m_pDevice.get(), channel);
     ApplyFace();
-    if (m_face.lamps != lamps)
-        update();
+    for (int i = 0; i < kLedLampCount; ++i) {
+        if (m_face.lamps[i] != lamps[i])
+            update(LampArea(g_LedLamps[i], rect().topLeft()));
+    }
 }
 
 void CDlgLedMain::ResetDisplay()
@@ -120,20 +127,16 @@ void CDlgLedMain::SetTileVisible(bool visible)
 void CDlgLedMain::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QImage& picture = LedPanelPicture();
+    const QImage& picture = LedPanelPictureScaled(size());
     if (picture.isNull()) {
         painter.fillRect(rect(), palette().window());
         return;
     }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.fillRect(rect(), Qt::black);
-    painter.drawImage(rect(), picture);
+    painter.drawImage(rect().topLeft(), picture);
 
-    const QPoint origin = rect().topLeft();
     for (int i = 0; i < kLedLampCount; ++i) {
         const LedLamp& lamp = g_LedLamps[i];
-        const QRect area(QPoint(lamp.left, lamp.top) + origin, QPoint(lamp.right - 1, lamp.bottom - 1) + origin);
-        painter.fillRect(area, ToQColor(m_face.lamps[i] != 0 ? lamp.onColor : kLedGrey));
+        painter.fillRect(LampArea(lamp, rect().topLeft()), ToQColor(m_face.lamps[i] != 0 ? lamp.onColor : kLedGrey));
     }
 
     if (m_face.title.empty())

@@ -17,7 +17,6 @@ class CDlgParam;
 class CDlgParamScroll : public QScrollArea {
     Q_OBJECT
 public:
-    static constexpr int kControlId = 637;
     static constexpr int kRefreshTimerMs = 100;
 
     explicit CDlgParamScroll(QWidget* parent = nullptr);

@@ -23,7 +23,6 @@ extern std::vector<CDlgLedMain*> g_HiddenLedTiles;
 class CDlgScroll : public QScrollArea {
     Q_OBJECT
 public:
-    static constexpr int kControlId = 636;
     static constexpr int kRefreshTimerMs = 100;
 
     explicit CDlgScroll(QWidget* parent = nullptr);

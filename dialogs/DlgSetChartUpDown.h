@@ -20,8 +20,6 @@ public:
     int GetPos32() const;
     void Step(int delta);
 
-    QLineEdit* Buddy() const { return m_pBuddy; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

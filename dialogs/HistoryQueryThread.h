@@ -1,5 +1,6 @@
 #pragma once
-#include <QMetaObject>
+#include "framework/ReceiverThreadCall.h"
+
 #include <QObject>
 
 #include <functional>
@@ -23,12 +24,10 @@ public:
             return;
         }
         // Queued to the receiver, which drops it too when it is destroyed before delivery.
-        QMetaObject::invokeMethod(
-            m_receiver,
-            [receiver = m_receiver, deliver = m_deliver, held = std::make_shared<Outcome>(std::move(outcome))] {
-                (receiver->*deliver)(*held);
-            },
-            Qt::QueuedConnection);
+        PostToReceiverThread(m_receiver, [receiver = m_receiver, deliver = m_deliver,
+                                          held = std::make_shared<Outcome>(std::move(outcome))] {
+            (receiver->*deliver)(*held);
+        });
     }
 
     void Cut()

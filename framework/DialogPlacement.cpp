@@ -65,7 +65,8 @@ QWidget* OwnerWindow(QWidget* parent)
             return window;
         }
     }
-    if (QWidget* active = QApplication::activeWindow()) {
+    // A splash closes and deletes itself on its timer, also while a box it owned is up.
+    if (QWidget* active = QApplication::activeWindow(); active && active->windowType() != Qt::SplashScreen) {
         return active;
     }
     return VisibleMainWindow();

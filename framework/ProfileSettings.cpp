@@ -25,24 +25,7 @@ void SetRegistryKey(const QString& keyWord, const QString& applicationName)
     g_applicationName = applicationName;
 }
 
-int GetProfileInt(const QString& section, const QString& entry, int defaultValue)
-{
-    bool ok = false;
-    const int value = Store().value(Key(section, entry)).toInt(&ok);
-    return ok ? value : defaultValue;
-}
-
 void WriteProfileInt(const QString& section, const QString& entry, int value)
-{
-    Store().setValue(Key(section, entry), value);
-}
-
-QString GetProfileString(const QString& section, const QString& entry, const QString& defaultValue)
-{
-    return Store().value(Key(section, entry), defaultValue).toString();
-}
-
-void WriteProfileString(const QString& section, const QString& entry, const QString& value)
 {
     Store().setValue(Key(section, entry), value);
 }

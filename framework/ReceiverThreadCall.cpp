@@ -26,24 +26,21 @@ bool CallOnReceiverThread(QObject* receiver, std::function<void()> handler, std:
         return true;
     }
     auto state = std::make_shared<CallState>();
-    QMetaObject::invokeMethod(
-        receiver,
-        [state, handler = std::move(handler)] {
-            {
-                std::lock_guard lock(state->mutex);
-                if (state->phase == CallState::Phase::Cancelled) {
-                    return;
-                }
-                state->phase = CallState::Phase::Running;
+    PostToReceiverThread(receiver, [state, handler = std::move(handler)] {
+        {
+            std::lock_guard lock(state->mutex);
+            if (state->phase == CallState::Phase::Cancelled) {
+                return;
             }
-            handler();
-            {
-                std::lock_guard lock(state->mutex);
-                state->phase = CallState::Phase::Done;
-            }
-            state->changed.notify_all();
-        },
-        Qt::QueuedConnection);
+            state->phase = CallState::Phase::Running;
+        }
+        handler();
+        {
+            std::lock_guard lock(state->mutex);
+            state->phase = CallState::Phase::Done;
+        }
+        state->changed.notify_all();
+    });
 
     // Registered before the lock is taken: a stop already requested runs the callback here.
     std::stop_callback wake(stop, [&state] {

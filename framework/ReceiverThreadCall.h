@@ -1,8 +1,22 @@
 #pragma once
+#include "framework/ThreadHandOff.h"
+
+#include <QMetaObject>
+
 #include <functional>
 #include <stop_token>
+#include <utility>
 
 class QObject;
+
+// Queues `function` to run on the receiver's thread and returns at once; false when it
+// could not be queued. What the caller wrote before is visible to the function, also to
+// ThreadSanitizer. A receiver destroyed first drops the call.
+template <typename Function>
+bool PostToReceiverThread(QObject* receiver, Function function)
+{
+    return QMetaObject::invokeMethod(receiver, HandedOff<Function>(std::move(function)), Qt::QueuedConnection);
+}
 
 // Runs `handler` on the receiver's thread and waits until it has run: the stand-in for a
 // message a worker sends to a window. The wait also ends when `stop` is requested: a handler

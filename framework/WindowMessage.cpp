@@ -1,5 +1,7 @@
 #include "framework/WindowMessage.h"
 
+#include "framework/ReceiverThreadCall.h"
+
 #include <QCoreApplication>
 
 QEvent::Type WindowMessageEvent::EventType()
@@ -10,5 +12,12 @@ QEvent::Type WindowMessageEvent::EventType()
 
 void PostWindowMessage(QObject* receiver, unsigned message, uintptr_t wParam, intptr_t lParam)
 {
-    QCoreApplication::postEvent(receiver, new WindowMessageEvent(message, wParam, lParam));
+    // Queued as a call that makes the event on the receiver's thread: Qt's queue then carries
+    // only the hand-off, which is marked for ThreadSanitizer, and every reader of the event
+    // (event filters among them) works on the receiver's own object. A receiver destroyed
+    // first drops the message.
+    PostToReceiverThread(receiver, [receiver, message, wParam, lParam] {
+        WindowMessageEvent event(message, wParam, lParam);
+        QCoreApplication::sendEvent(receiver, &event);
+    });
 }

@@ -11,6 +11,7 @@
 #include "shell/MainFrame.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QStyleFactory>
 
@@ -43,6 +44,9 @@ bool CChartApp::InitInstance(const QStringList& arguments)
     auto* view = new CChartView(m_pMainFrame.get());
     m_pMainFrame->SetChartView(view);
     view->OnInitialUpdate();
+    if (m_closeRequested) {
+        return false;  // a close signal ended the database box
+    }
 
     // Hooked after the view's start-up, so it runs before the statics that start-up made go.
     [[maybe_unused]] static const bool exitHooked = std::atexit(OnExitInsideEventLoop) == 0;
@@ -57,14 +61,40 @@ bool CChartApp::InitInstance(const QStringList& arguments)
 
 int CChartApp::Run(const QStringList& arguments)
 {
-    if (!InitInstance(arguments)) {
+    // Logout, `kill` and Ctrl+C close the program as its Exit command does, also while a
+    // start-up box is open.
+    const AppCloseSignals closeSignals([this] { OnCloseSignal(); });
+    const bool started = InitInstance(arguments);
+    if (m_closeRequested) {
+        if (m_pMainFrame) {
+            m_pMainFrame->close();
+        }
+        return ExitInstance();
+    }
+    if (!started) {
         return kStartFailedExitCode;
     }
-    // Logout, `kill` and Ctrl+C close the program as its Exit command does.
-    const AppCloseSignals closeSignals([this] { m_pMainFrame->close(); });
+    m_started = true;
     const int code = QApplication::exec();
     ExitInstance();
     return code;
+}
+
+void CChartApp::OnCloseSignal()
+{
+    if (m_closeRequested) {
+        return;  // already closing
+    }
+    m_closeRequested = true;
+    if (m_started) {
+        m_pMainFrame->close();
+        return;
+    }
+    // The start ends once the box on screen has returned; a box still to come shows nothing.
+    SetMessageBoxHandler([](const MessageBoxRequest&) { return IDCANCEL; });
+    if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        box->reject();
+    }
 }
 
 int CChartApp::ExitInstance()

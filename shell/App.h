@@ -22,7 +22,9 @@ public:
     bool InitInstance(const QStringList& arguments);
     int ExitInstance();
     // The whole run: InitInstance, the event loop, ExitInstance. Returns the process's exit
-    // code: the loop's, or kStartFailedExitCode when the start ended.
+    // code: the loop's, or kStartFailedExitCode when the start ended. SIGTERM, SIGHUP and
+    // SIGINT close the program as the Exit command does from the first moment: a box of the
+    // start-up ends, and the start with it; later close signals are absorbed.
     int Run(const QStringList& arguments);
 
     CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
@@ -32,6 +34,10 @@ private:
     // The workers stop and [Chart] is written back then too; the windows are left to the
     // process's end, since Qt's own statics may already be gone.
     static void OnExitInsideEventLoop();
+    void OnCloseSignal();
+
+    bool m_started = false;
+    bool m_closeRequested = false;
 
     std::unique_ptr<CMainFrame> m_pMainFrame;
 };

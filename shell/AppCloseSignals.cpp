@@ -70,7 +70,7 @@ AppCloseSignals::~AppCloseSignals()
     if (g_pipe[0] < 0) {
         return;
     }
-    SetHandler(SIG_DFL);
+    SetHandler(SIG_IGN);
     delete m_notifier;
     close(g_pipe[0]);
     close(g_pipe[1]);

@@ -16,7 +16,8 @@ public:
     // Installs the handler and unblocks the signals in the calling thread. `onSignal` runs on
     // the UI thread for every batch of signals that arrives.
     explicit AppCloseSignals(std::function<void()> onSignal);
-    // Gives the signals back their default actions.
+    // Ignores the signals from then on: the program is ending, and a late signal must not
+    // kill it before it has.
     ~AppCloseSignals() override;
     AppCloseSignals(const AppCloseSignals&) = delete;
     AppCloseSignals& operator=(const AppCloseSignals&) = delete;

@@ -5,8 +5,6 @@
 #include "framework/WindowMessage.h"
 #include "shell/MainFrame.h"
 
-#include <QMetaObject>
-
 bool FrameNotifyTarget::Post(unsigned message, uintptr_t wParam, intptr_t lParam)
 {
     CMainFrame* frame = m_frame.data();
@@ -25,22 +23,19 @@ bool FrameNotifyTarget::PostProgress(unsigned message, const CommProgress& progr
     }
     // The record travels by value with the queued call; nothing is left to free.
     QPointer<CMainFrame> target(frame);
-    return QMetaObject::invokeMethod(
-        frame,
-        [target, message, progress] {
-            if (target == nullptr) {
-                return;
-            }
-            switch (message) {
-            case WM_PROGRESS_STEP_RANGE: target->OnProgressStepRange(&progress); break;
-            case WM_PROGRESS_OVERALL_RANGE: target->OnProgressOverallRange(&progress); break;
-            case WM_PROGRESS_STEP_POS: target->OnProgressStepPos(&progress); break;
-            case WM_PROGRESS_OVERALL_POS: target->OnProgressOverallPos(&progress); break;
-            case WM_PROGRESS_TEXT: target->OnProgressText(&progress); break;
-            default: break;
-            }
-        },
-        Qt::QueuedConnection);
+    return PostToReceiverThread(frame, [target, message, progress] {
+        if (target == nullptr) {
+            return;
+        }
+        switch (message) {
+        case WM_PROGRESS_STEP_RANGE: target->OnProgressStepRange(&progress); break;
+        case WM_PROGRESS_OVERALL_RANGE: target->OnProgressOverallRange(&progress); break;
+        case WM_PROGRESS_STEP_POS: target->OnProgressStepPos(&progress); break;
+        case WM_PROGRESS_OVERALL_POS: target->OnProgressOverallPos(&progress); break;
+        case WM_PROGRESS_TEXT: target->OnProgressText(&progress); break;
+        default: break;
+        }
+    });
 }
 
 void FrameNotifyTarget::SendCommandDone(std::shared_ptr<CSerialCommandBase> command, COMM_RESULT result,

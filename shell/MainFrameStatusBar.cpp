@@ -17,7 +17,10 @@ void CMainFrame::UpdateStatusBar()
         MakerPaneText(),
     };
     for (int pane = 0; pane < kStatusPaneCount && pane < static_cast<int>(m_statusPanes.size()); ++pane) {
-        m_statusPanes[pane]->setText(texts[pane]);
+        // Called after every command: a pane repaints only when its text changed.
+        if (m_statusPanes[pane]->text() != texts[pane]) {
+            m_statusPanes[pane]->setText(texts[pane]);
+        }
     }
 }
 

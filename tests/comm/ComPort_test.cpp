@@ -158,6 +158,25 @@ TEST(ComPort, WriteThatTheLineDoesNotTakeFails)
     CloseComPort(port);
 }
 
+// A stop of the worker must not sit out the write's 2000 ms: the interruption wakes a write
+// that waits for the line, and once it is cleared writes go out again.
+TEST(ComPort, InterruptionWakesAWriteThatTheLineDoesNotTake)
+{
+    PtyPair pty;
+    SComPort* port = OpenTestPort(pty);
+    const std::vector<uint8_t> flood(1 << 20, 0x55);
+    const auto start = std::chrono::steady_clock::now();
+    auto write = std::async(std::launch::async, [&] { return WriteComPort(flood.size(), port, flood.data()); });
+    SetComPortWritesInterrupted(true);
+    EXPECT_FALSE(write.get());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1000ms);
+    SetComPortWritesInterrupted(false);
+
+    const uint8_t frame[8] = {0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x84, 0x0A};
+    EXPECT_TRUE(WriteComPort(sizeof frame, port, frame));
+    CloseComPort(port);
+}
+
 // Stray bytes that the reader has read just before a request's discard: they belong to the
 // time before the request and must not land in front of its reply, which would then
 // overshoot the expected length and time out.

@@ -1,8 +1,12 @@
 #include "LedTestDevices.h"
 #include "controls/DigiStatic.h"
 #include "dialogs/DlgLedMain.h"
+#include "dialogs/LedPanelPicture.h"
 #include "dialogs/LedTileFace.h"
 #include "TestApplication.h"
+
+#include <QCoreApplication>
+#include <QPaintEvent>
 
 #include <gtest/gtest.h>
 
@@ -67,16 +71,24 @@ QRgb PixelAt(const QImage& image, const LedLamp& lamp)
     return image.pixel((lamp.left + lamp.right) / 2, (lamp.top + lamp.bottom) / 2);
 }
 
-TEST(DlgLedMain, PaintsPanelLampsAndDigitsFromTheRecords)
-{
-    LedPanelFolder panel;
-    auto device = MakeTestDevice(2, 2, true);
-    device->m_channels[0].m_wStatusLow = 1;
-    CDlgLedMain tile(device, ChannelRef{device, 0}, nullptr);
-    tile.resize(CDlgLedMain::kTileSize, CDlgLedMain::kTileSize);
-    tile.CreateDigits();
-    tile.RefreshValues();
+// A tile of device 2's first channel with OUT1 lit, its displays made and refreshed once.
+class DlgLedMainTest : public ::testing::Test {
+protected:
+    DlgLedMainTest()
+    {
+        device->m_channels[0].m_wStatusLow = 1;
+        tile.resize(CDlgLedMain::kTileSize, CDlgLedMain::kTileSize);
+        tile.CreateDigits();
+        tile.RefreshValues();
+    }
 
+    LedPanelFolder panel;
+    std::shared_ptr<CDevice> device = MakeTestDevice(2, 2, true);
+    CDlgLedMain tile{device, ChannelRef{device, 0}, nullptr};
+};
+
+TEST_F(DlgLedMainTest, PaintsPanelLampsAndDigitsFromTheRecords)
+{
     EXPECT_EQ(tile.PvDisplay()->Text(), "20.0");
     EXPECT_EQ(tile.SvDisplay()->Text(), "30.0");
     EXPECT_EQ(tile.Face().title, "D2-CH1");
@@ -89,6 +101,54 @@ TEST(DlgLedMain, PaintsPanelLampsAndDigitsFromTheRecords)
     tile.ResetDisplay();
     EXPECT_EQ(tile.PvDisplay()->Text(), "0.0");
     EXPECT_EQ(tile.Face().title, "1");
+}
+
+// Counts a widget's paints and keeps the region of the last one.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            region = static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+};
+
+// The overview refreshes every tile ten times a second: a refresh that changes nothing paints
+// nothing, a lamp that changes repaints only its own rectangle.
+TEST_F(DlgLedMainTest, RefreshRepaintsOnlyWhatChanged)
+{
+    QCoreApplication::processEvents();
+
+    PaintCounter tilePaints(&tile), pvPaints(tile.PvDisplay()), svPaints(tile.SvDisplay());
+    tile.RefreshValues();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tilePaints.paints + pvPaints.paints + svPaints.paints, 0);
+
+    device->m_channels[0].m_wStatusLow = 0;
+    tile.RefreshValues();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tilePaints.paints, 1);
+    const LedLamp& out1 = g_LedLamps[0];
+    EXPECT_EQ(tilePaints.region, QRegion(out1.left, out1.top, out1.right - out1.left, out1.bottom - out1.top));
+    EXPECT_EQ(pvPaints.paints + svPaints.paints, 0);
+}
+
+TEST(LedPanelPicture, IsScaledOncePerTileSize)
+{
+    LedPanelFolder panel;
+    const QSize size(CDlgLedMain::kTileSize, CDlgLedMain::kTileSize);
+    const QImage& first = LedPanelPictureScaled(size);
+    ASSERT_EQ(first.size(), size);
+    EXPECT_EQ(LedPanelPictureScaled(size).cacheKey(), first.cacheKey());
+    EXPECT_EQ(LedPanelPictureScaled(QSize(200, 200)).size(), QSize(200, 200));
 }
 
 TEST(DlgLedMain, TileWithoutRecordsKeepsWhatItShows)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -105,6 +106,34 @@ TEST(ReceiverThreadCall, WorkerWaitsUntilTheHandlerRanOnTheReceiverThread)
     EXPECT_TRUE(ran);
     EXPECT_EQ(handlerThread, std::this_thread::get_id());
 }
+
+#if defined(__SANITIZE_THREAD__)
+// The hand-off to the UI thread is marked, not hidden behind a suppression of its frames: a
+// race inside the handler it runs is still reported.
+TEST(ReceiverThreadCallDeathTest, ARaceInsideAHandlerIsReported)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            App();
+            QObject receiver;
+            static int written = 0;
+            std::thread writer([] { written = 1; });
+            std::atomic<bool> returned{false};
+            std::thread worker([&] {
+                CallOnReceiverThread(&receiver, [] { [[maybe_unused]] volatile int seen = written; }, {});
+                returned = true;
+            });
+            while (!returned) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            }
+            worker.join();
+            writer.join();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(66), "ThreadSanitizer: data race");
+}
+#endif
 
 TEST(ReceiverThreadCall, StopEndsTheWaitAndTheHandlerNeverRuns)
 {

@@ -17,6 +17,7 @@ void FakeTimeSource::WaitUntil(TimePoint deadline, std::stop_token stop)
     std::unique_lock lock(m_mutex);
     m_waitingFor = deadline;
     ++m_sleeps;
+    m_asked.push_back({m_now, deadline});
     m_changed.notify_all();
     m_changed.wait(lock, stop, [&] { return m_now >= deadline; });
     m_waitingFor.reset();
@@ -54,4 +55,10 @@ void FakeTimeSource::WaitForSleep(int count)
 {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [&] { return m_sleeps >= count && m_waitingFor; });
+}
+
+std::vector<FakeTimeSource::Sleep> FakeTimeSource::AskedSleeps()
+{
+    std::lock_guard lock(m_mutex);
+    return m_asked;
 }

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 // A time source that moves only when the test advances it. Advance returns once the clock
 // thread has handled everything up to the new time and waits again.
@@ -21,6 +22,13 @@ public:
     int Sleeps();
     void WaitForSleep(int count);
 
+    // Every sleep the clock asked for: the time it asked at and the deadline it gave.
+    struct Sleep {
+        TimePoint askedAt;
+        TimePoint deadline;
+    };
+    std::vector<Sleep> AskedSleeps();
+
 private:
     void WaitForIdle(std::unique_lock<std::mutex>& lock);
 
@@ -29,4 +37,5 @@ private:
     TimePoint m_now{};
     std::optional<TimePoint> m_waitingFor;
     int m_sleeps = 0;
+    std::vector<Sleep> m_asked;
 };

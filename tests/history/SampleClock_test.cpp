@@ -137,8 +137,14 @@ TEST_F(SampleClockTest, SleepsUntilTheNextBeatIsDue)
     RunSeconds(5);
     m_watching = true;
     RunSeconds(5);
-    // One sleep before each refresh beat, the history and alarm beats falling on them.
+    // One sleep before each refresh beat, the history and alarm beats falling on them, each
+    // until that beat: the next whole second, whatever the clock's start.
     EXPECT_EQ(m_time.Sleeps(), 11);
+    for (const FakeTimeSource::Sleep& sleep : m_time.AskedSleeps()) {
+        const auto asked = std::chrono::duration_cast<milliseconds>(sleep.askedAt.time_since_epoch());
+        const auto deadline = std::chrono::duration_cast<milliseconds>(sleep.deadline.time_since_epoch());
+        EXPECT_EQ(deadline.count(), (asked.count() / 1000 + 1) * 1000) << "asked at " << asked.count() << " ms";
+    }
     EXPECT_EQ(Beats().size(), 5u + 2u + 1u);  // refresh at 6..10 s, history at 6 and 9 s, alarm at 10 s
 }
 

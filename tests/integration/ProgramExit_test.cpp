@@ -1,9 +1,12 @@
 // The real program ended from outside: by a signal, and by the loss of its X display.
+#include "ProgramFolder.h"
 #include "ProgramProcess.h"
-#include "TempDir.h"
+#include "SimBus.h"
 
 #include "history/SqliteDb.h"
 #include "platform/PrivateProfile.h"
+
+#include <QDeadlineTimer>
 
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -12,6 +15,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -20,43 +25,13 @@ namespace fs = std::filesystem;
 constexpr int kStartTimeoutMs = 30000;
 constexpr int kExitTimeoutMs = 30000;
 
-// The program with its shipped files in a folder of its own; its settings store beside it.
-class ProgramFolder {
-public:
-    ProgramFolder()
-    {
-        for (const char* file : {"TervanaQM6", "devices/QM-6.xml", "Factory.dll", "pages/LedPanel.png"}) {
-            const fs::path target = fs::path(m_dir.Path()) / file;
-            fs::create_directories(target.parent_path());
-            fs::copy_file(fs::path(TERVANA_RUNTIME_DIR) / file, target);
-        }
-        fs::create_directories(m_dir.File("db"));
-        // A [Chart] value that the program reads at start and must write back at its end.
-        WritePrivateProfileString("Chart", "ShowSecond", "5", SettingsPath());
-    }
-
-    std::unique_ptr<ProgramProcess> Start(const std::vector<std::string>& environment)
-    {
-        std::vector<std::string> env{"XDG_CONFIG_HOME=" + m_dir.File("config")};
-        env.insert(env.end(), environment.begin(), environment.end());
-        auto program = std::make_unique<ProgramProcess>(m_dir.File("TervanaQM6"), std::vector<std::string>{}, env);
-        // The database is opened in the main view's start-up, after the settings were read.
-        if (!WaitForFileCreated(m_dir.File("db"), "db_qm6.db3", kStartTimeoutMs)) {
-            throw std::runtime_error("the program did not start");
-        }
-        return program;
-    }
-
-    std::string SettingsPath() const { return m_dir.File("setting.ini"); }
-    std::string DatabasePath() const { return m_dir.File("db/db_qm6.db3"); }
-
-private:
-    TempDir m_dir;
-};
-
-std::string ShowSecond(const ProgramFolder& folder)
+// Expects the status of a run that ended as the Exit command ends it, with [Chart] written back.
+void ExpectClosedAsByExit(int status, const ProgramFolder& folder)
 {
-    return GetPrivateProfileString("Chart", "ShowSecond", "", folder.SettingsPath());
+    ASSERT_NE(status, -1) << "still running";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(folder.ShowSecond(), "5");
 }
 
 class ProgramSignal : public ::testing::TestWithParam<int> {};
@@ -67,16 +42,96 @@ TEST_P(ProgramSignal, ClosesAsTheExitCommandDoes)
     auto program = folder.Start({"QT_QPA_PLATFORM=offscreen"});
     WritePrivateProfileString("Chart", "ShowSecond", "7", folder.SettingsPath());
     program->Signal(GetParam());
-    const int status = program->WaitForExit(kExitTimeoutMs);
-    ASSERT_NE(status, -1) << "still running";
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(ShowSecond(folder), "5");
+    ExpectClosedAsByExit(program->WaitForExit(kExitTimeoutMs), folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(CloseSignals, ProgramSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT));
 
-TEST(ProgramDisplay, TheLossOfTheXDisplayEndsWithQtsExitCode)
+TEST(ProgramSignals, FurtherSignalsWhileClosingAreAbsorbed)
+{
+    ProgramFolder folder;
+    auto program = folder.Start({"QT_QPA_PLATFORM=offscreen"});
+    WritePrivateProfileString("Chart", "ShowSecond", "7", folder.SettingsPath());
+    // A signal every millisecond until the program has ended: every moment of the close
+    // meets one.
+    int status = -1;
+    const QDeadlineTimer deadline(kExitTimeoutMs);
+    while (status == -1 && !deadline.hasExpired()) {
+        program->Signal(SIGTERM);
+        status = program->WaitForExit(1);
+    }
+    ExpectClosedAsByExit(status, folder);
+}
+
+// True when `signal` is blocked or caught by the process: it has reached its own code.
+bool HoldsSignal(pid_t pid, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    uint64_t held = 0;
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigBlk:", 0) == 0 || line.rfind("SigCgt:", 0) == 0) {
+            held |= std::stoull(line.substr(7), nullptr, 16);
+        }
+    }
+    return (held >> (signal - 1)) & 1;
+}
+
+// A start-up that shows a box: the command-line arguments and what the folder gets first.
+struct StartupBox {
+    const char* name;
+    std::vector<std::string> arguments;
+    void (*prepare)(const ProgramFolder& folder);
+};
+
+void PrintTo(const StartupBox& box, std::ostream* out)
+{
+    *out << box.name;
+}
+
+void NoPreparation(const ProgramFolder&) {}
+
+void WriteBadProject(const ProgramFolder& folder)
+{
+    std::ofstream(folder.File("bad.tvn")) << "not a project";
+}
+
+// A file where the database's folder belongs: the database cannot be opened.
+void BlockDatabaseFolder(const ProgramFolder& folder)
+{
+    fs::remove_all(folder.File("db"));
+    std::ofstream(folder.File("db")) << "";
+}
+
+class ProgramSignalAtStartupBox : public ::testing::TestWithParam<StartupBox> {};
+
+TEST_P(ProgramSignalAtStartupBox, EndsTheBoxAndTheStart)
+{
+    ProgramFolder folder;
+    GetParam().prepare(folder);
+    std::vector<std::string> arguments;
+    for (const std::string& argument : GetParam().arguments) {
+        arguments.push_back(argument.empty() ? argument : folder.File(argument));
+    }
+    auto program = folder.Launch(arguments, {"QT_QPA_PLATFORM=offscreen"});
+    const QDeadlineTimer deadline(kStartTimeoutMs);
+    while (!HoldsSignal(program->Pid(), SIGTERM) && !deadline.hasExpired()) {
+        ASSERT_EQ(program->WaitForExit(1), -1) << "ended before the signal";
+    }
+    // The box is open or about to open; nobody answers it.
+    program->Signal(SIGTERM);
+    ExpectClosedAsByExit(program->WaitForExit(kExitTimeoutMs), folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, ProgramSignalAtStartupBox,
+    ::testing::Values(StartupBox{"MissingProjectFile", {"missing.tvn"}, NoPreparation},
+                      StartupBox{"BadProjectFile", {"bad.tvn"}, WriteBadProject},
+                      StartupBox{"DatabaseOpenFailure", {}, BlockDatabaseFolder}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The display goes while the program monitors a bus and logs every second: the workers stop
+// in order, the database is closed with no write cut off, [Chart] is written back.
+TEST(ProgramDisplay, TheLossOfTheXDisplayWhileLoggingEndsWithQtsExitCode)
 {
     const fs::path xvfb = "/usr/bin/Xvfb";
     if (!fs::exists(xvfb)) {
@@ -85,9 +140,21 @@ TEST(ProgramDisplay, TheLossOfTheXDisplayEndsWithQtsExitCode)
     ProgramProcess server(xvfb.string(), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
     const std::string display = ":" + server.ReadLine(kStartTimeoutMs);
 
-    ProgramFolder folder;
-    auto program = folder.Start({"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display});
+    const SimBus bus({"--devices", "2"});
+    // The program as a user runs it, scanning the bus and monitoring it (it closes itself
+    // after an hour).
+    ProgramFolder folder(TERVANA_BENCH_DIR "/bench_shell_MonitorRun");
+    WritePrivateProfileString("Chart", "HisChannel", "1", folder.SettingsPath());
+    WritePrivateProfileString("Chart", "HisAlarm", "1", folder.SettingsPath());
+    auto program = folder.Launch({"3600"}, {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display});
+    std::string line;
+    while (line.rfind("monitoring", 0) != 0) {
+        line = program->ReadLine(kStartTimeoutMs);
+        ASSERT_EQ(line.rfind("failed", 0), std::string::npos) << line;
+    }
     WritePrivateProfileString("Chart", "ShowSecond", "7", folder.SettingsPath());
+    // A history snapshot is being written: each of its rows is a transaction with a journal.
+    ASSERT_TRUE(WaitForFileCreated(folder.File("db"), "db_qm6.db3-journal", kStartTimeoutMs));
     server.Signal(SIGTERM);
     ASSERT_NE(server.WaitForExit(kExitTimeoutMs), -1);
 
@@ -95,9 +162,10 @@ TEST(ProgramDisplay, TheLossOfTheXDisplayEndsWithQtsExitCode)
     ASSERT_NE(status, -1) << "still running";
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 1);  // "The X11 connection broke"
-    EXPECT_EQ(ShowSecond(folder), "5");
+    EXPECT_EQ(folder.ShowSecond(), "5");
 
-    // The database was closed, not cut off: no journal is left behind.
+    // The database was closed, not cut off: no journal is left behind. (A row that the stop
+    // interrupted is rolled back, so the rows written are not counted.)
     EXPECT_FALSE(fs::exists(folder.DatabasePath() + "-journal"));
     CSqliteDb db;
     db.Open(folder.DatabasePath(), SQLITE_OPEN_READONLY);

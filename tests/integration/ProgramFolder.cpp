@@ -1,10 +1,13 @@
 #include "ProgramFolder.h"
 
+#include "ProgramProcess.h"
+
 #include "framework/Locale.h"
 #include "framework/MessageBox.h"
 #include "model/ChartSettings.h"
 #include "model/Project.h"
 #include "platform/ModuleDir.h"
+#include "platform/PrivateProfile.h"
 #include "shell/ClassView.h"
 #include "shell/MainFrame.h"
 
@@ -12,6 +15,23 @@
 #include <QDeadlineTimer>
 
 #include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kStartTimeoutMs = 30000;
+
+// The files the program finds beside its executable.
+void CopyShippedFiles(const std::string& folder)
+{
+    for (const char* file : {"devices/QM-6.xml", "Factory.dll", "pages/LedPanel.png"}) {
+        const std::filesystem::path target = std::filesystem::path(folder) / file;
+        std::filesystem::create_directories(target.parent_path());
+        std::filesystem::copy_file(std::filesystem::path(TERVANA_RUNTIME_DIR) / file, target);
+    }
+}
+
+}  // namespace
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs)
 {
@@ -28,11 +48,7 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs)
 
 void ShipFiles(const TempDir& dir)
 {
-    for (const char* file : {"devices/QM-6.xml", "Factory.dll", "pages/LedPanel.png"}) {
-        const std::filesystem::path target = std::filesystem::path(dir.Path()) / file;
-        std::filesystem::create_directories(target.parent_path());
-        std::filesystem::copy_file(std::filesystem::path(TERVANA_RUNTIME_DIR) / file, target);
-    }
+    CopyShippedFiles(dir.Path());
     SetModuleDirOverride(dir.Path());
     ResetDatabasePathForTests();
 }
@@ -63,4 +79,36 @@ ProgramApplication::ProgramApplication() : m_application(m_argc, m_argv)
 ProgramApplication::~ProgramApplication()
 {
     SetMessageBoxHandler({});
+}
+
+ProgramFolder::ProgramFolder(const std::string& program)
+    : m_program(m_dir.File(std::filesystem::path(program).filename().string()))
+{
+    std::filesystem::copy_file(program, m_program);
+    CopyShippedFiles(m_dir.Path());
+    std::filesystem::create_directories(m_dir.File("db"));
+    WritePrivateProfileString("Chart", "ShowSecond", "5", SettingsPath());
+}
+
+std::unique_ptr<ProgramProcess> ProgramFolder::Launch(const std::vector<std::string>& arguments,
+                                                      const std::vector<std::string>& environment) const
+{
+    std::vector<std::string> env{"XDG_CONFIG_HOME=" + m_dir.File("config")};
+    env.insert(env.end(), environment.begin(), environment.end());
+    return std::make_unique<ProgramProcess>(m_program, arguments, env);
+}
+
+std::unique_ptr<ProgramProcess> ProgramFolder::Start(const std::vector<std::string>& environment) const
+{
+    auto program = Launch({}, environment);
+    // The database is opened in the main view's start-up, after the settings were read.
+    if (!WaitForFileCreated(m_dir.File("db"), "db_qm6.db3", kStartTimeoutMs)) {
+        throw std::runtime_error("the program did not start");
+    }
+    return program;
+}
+
+std::string ProgramFolder::ShowSecond() const
+{
+    return GetPrivateProfileString("Chart", "ShowSecond", "", SettingsPath());
 }

@@ -5,7 +5,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
+
+class ProgramProcess;
 
 // Runs the event loop until `done` holds; false after the time-out.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 15000);
@@ -13,6 +17,31 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs = 15000);
 // The program's folder: the shipped files copied beside a stand-in executable, which the
 // program then takes as its own folder.
 void ShipFiles(const TempDir& dir);
+
+// The real program (or another build of it, `program` a path) with its shipped files in a
+// folder of its own, run as its own process with its settings store beside it. "setting.ini"
+// starts with ShowSecond=5, a [Chart] value that the program reads at start and must write
+// back at its end.
+class ProgramFolder {
+public:
+    explicit ProgramFolder(const std::string& program = TERVANA_RUNTIME_DIR "/TervanaQM6");
+
+    // Starts the program (arguments after the program's name) with `environment` added.
+    std::unique_ptr<ProgramProcess> Launch(const std::vector<std::string>& arguments,
+                                           const std::vector<std::string>& environment) const;
+    // Launches without arguments and waits until the main view's start-up has opened the
+    // database; throws when it does not come about.
+    std::unique_ptr<ProgramProcess> Start(const std::vector<std::string>& environment) const;
+
+    std::string File(const std::string& name) const { return m_dir.File(name); }
+    std::string SettingsPath() const { return m_dir.File("setting.ini"); }
+    std::string DatabasePath() const { return m_dir.File("db/db_qm6.db3"); }
+    std::string ShowSecond() const;
+
+private:
+    TempDir m_dir;
+    std::string m_program;
+};
 
 class CMainFrame;
 

@@ -3,6 +3,7 @@
 #include "comm/SerialCommandPool.h"
 #include "framework/MessageBox.h"
 #include "framework/Messages.h"
+#include "framework/ReceiverThreadCall.h"
 #include "framework/WindowMessage.h"
 #include "history/HistoryDb.h"
 #include "history/HistoryMaintenance.h"
@@ -345,7 +346,7 @@ void DeliverFromWorker(SampleBeat beat, std::stop_token stop)
     QEventLoop loop;
     std::jthread worker([&] {
         DeliverSampleBeat(beat, stop);
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        PostToReceiverThread(&loop, [&loop] { loop.quit(); });
     });
     loop.exec();
 }

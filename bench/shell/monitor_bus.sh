@@ -1,0 +1,28 @@
+# Sourced by the scripts of bench/shell: the program in a folder of its own, on a qm6sim bus.
+# Expects $work (a scratch folder), $bin (the build's bin/) and the array pids (processes to end).
+
+# A folder of its own for program $1 with the shipped files; prints the copy's path.
+program_folder() {
+  local folder=$work/$(basename "$1")
+  mkdir -p "$folder"
+  cp "$1" "$folder/"
+  cp -r "$bin/devices" "$bin/pages" "$bin/Factory.dll" "$folder/"
+  echo "$folder/$(basename "$1")"
+}
+
+# Starts qm6sim with 15 devices x 8 channels (the most the program can address) paced at
+# 38400 baud as COM9, then program $1 (bench_shell_MonitorRun) monitoring it for $2 seconds;
+# returns once it monitors, or fails with its output. Its pid is the last of pids.
+start_monitor_run() {
+  "$bin/qm6sim" --devices 15 --channels 8 --baud 38400 --com 9 --no-control >"$work/sim.out" &
+  pids+=($!)
+  for _ in $(seq 100); do grep -qx ready "$work/sim.out" && break; sleep 0.1; done
+  export "$(grep '^TERVANA_COM_MAP=' "$work/sim.out")"
+  local run
+  run=$(program_folder "$1")
+  "$run" "$2" >"$work/run.out" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 1200); do grep -q '^monitoring\|^failed' "$work/run.out" && break; sleep 0.1; done
+  grep -q '^monitoring' "$work/run.out" || { cat "$work/run.out" >&2; return 1; }
+  grep '^monitoring' "$work/run.out"
+}
