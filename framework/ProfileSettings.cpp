@@ -29,3 +29,13 @@ void WriteProfileInt(const QString& section, const QString& entry, int value)
 {
     Store().setValue(Key(section, entry), value);
 }
+
+QString GetProfileString(const QString& section, const QString& entry, const QString& defaultValue)
+{
+    return Store().value(Key(section, entry), defaultValue).toString();
+}
+
+void WriteProfileString(const QString& section, const QString& entry, const QString& value)
+{
+    Store().setValue(Key(section, entry), value);
+}

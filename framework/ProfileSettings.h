@@ -5,3 +5,5 @@
 // <registry key word>/<application name>/<section>/<entry>.
 void SetRegistryKey(const QString& keyWord, const QString& applicationName);
 void WriteProfileInt(const QString& section, const QString& entry, int value);
+QString GetProfileString(const QString& section, const QString& entry, const QString& defaultValue = QString());
+void WriteProfileString(const QString& section, const QString& entry, const QString& value);
