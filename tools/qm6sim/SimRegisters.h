@@ -21,6 +21,4 @@ constexpr uint16_t kStation = 0x88;
 constexpr int kChannels = 8;
 constexpr int kBlockSize = 256;
 
-constexpr uint16_t BlockBase(int deviceNumber) { return static_cast<uint16_t>((deviceNumber & 0xF) << 8); }
-
 }  // namespace simreg
