@@ -1,6 +1,7 @@
 #pragma once
+#include "framework/ReceiverThreadCall.h"
+
 #include <QEventLoop>
-#include <QMetaObject>
 #include <QWidget>
 
 #include <thread>
@@ -16,7 +17,7 @@ auto RunOffUiThread(QWidget* busy, Work&& work)
     QEventLoop loop;
     std::jthread worker([&] {
         result = work();
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        PostToReceiverThread(&loop, [&loop] { loop.quit(); });
     });
     loop.exec();
     worker.join();

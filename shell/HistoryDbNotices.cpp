@@ -1,6 +1,7 @@
 #include "shell/HistoryDbNotices.h"
 
 #include "framework/MessageBox.h"
+#include "framework/ReceiverThreadCall.h"
 #include "framework/StringTable.h"
 #include "history/HistoryDb.h"
 #include "history/HistoryImport.h"
@@ -34,6 +35,6 @@ void TellHistoryWriteFailures()
         }
         const QString text =
             QStringLiteral("历史数据无法写入数据库，监控数据未被记录！\n\n原因：%1").arg(QString::fromStdString(reason));
-        QMetaObject::invokeMethod(app, [text] { ShowAppMessageBox(text, MessageIcon::Error); }, Qt::QueuedConnection);
+        PostToReceiverThread(app, [text] { ShowAppMessageBox(text, MessageIcon::Error); });
     });
 }
