@@ -9,6 +9,7 @@
 
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -57,16 +58,16 @@ void CreateHistoryIndexes()
         return;
     }
     const BuildRegistration registration(db);
-    for (const auto& statements : {kEarlierHistoryIndexes, kHistoryIndexes}) {
-        for (const char* statement : statements) {
-            try {
-                db.ExecDml(statement);
-            } catch (const CSqliteException& e) {
-                // Each index is on its own; one that cannot be dropped or made leaves the
-                // others, unless the file is busy, when the next start tries again.
-                if (e.Code() == SQLITE_BUSY) {
-                    return;
-                }
+    std::vector<const char*> statements(kEarlierHistoryIndexes.begin(), kEarlierHistoryIndexes.end());
+    statements.insert(statements.end(), kHistoryIndexes.begin(), kHistoryIndexes.end());
+    for (const char* statement : statements) {
+        try {
+            db.ExecDml(statement);
+        } catch (const CSqliteException& e) {
+            // Each index is on its own; one that cannot be dropped or made leaves the others,
+            // unless the file is busy, when the next start tries again.
+            if (e.Code() == SQLITE_BUSY) {
+                return;
             }
         }
     }

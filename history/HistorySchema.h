@@ -29,17 +29,20 @@ inline std::string TableExistsQuery(const char* table)
 }
 
 // Indexes for the queries of the history and alarm dialogs, an optimisation the logging
-// worker adds when it can (CreateHistoryIndexes); the queries work without them.
+// worker adds when it can (CreateHistoryIndexes); the queries work without them. The history
+// index holds every column a curve query reads, so a series is read from the index alone.
 inline constexpr std::array<const char*, 3> kHistoryIndexes{
-    "CREATE INDEX IF NOT EXISTS tervana_idx_history_device_channel_time ON history (deviceid, channelid, stime);",
+    "CREATE INDEX IF NOT EXISTS tervana_idx_history_series ON history (deviceid, channelid, stime, station, pv);",
     "CREATE INDEX IF NOT EXISTS tervana_idx_alarm_device_time ON alarm (deviceid, stime);",
     "CREATE INDEX IF NOT EXISTS tervana_idx_alarm_time ON alarm (stime);",
 };
 
-// The same indexes under the names that earlier releases gave them; dropped when the new ones
-// are added, so a file from an earlier release does not keep both. A table of such a name stays.
-inline constexpr std::array<const char*, 3> kEarlierHistoryIndexes{
+// The indexes that earlier releases made (the history index without the values, under two
+// names); dropped when the new ones are added, so a file keeps one set. A table of such a name
+// stays.
+inline constexpr std::array<const char*, 4> kEarlierHistoryIndexes{
     "DROP INDEX IF EXISTS history_device_channel_time;",
+    "DROP INDEX IF EXISTS tervana_idx_history_device_channel_time;",
     "DROP INDEX IF EXISTS alarm_device_time;",
     "DROP INDEX IF EXISTS alarm_time;",
 };

@@ -156,7 +156,7 @@ LargeDb& LargeIndexed()
 
 void DropIndexes()
 {
-    for (const char* name : {"tervana_idx_history_device_channel_time", "tervana_idx_alarm_device_time",
+    for (const char* name : {"tervana_idx_history_series", "tervana_idx_alarm_device_time",
                              "tervana_idx_alarm_time"}) {
         g_HistoryDb.ExecDml(std::string("DROP INDEX IF EXISTS ") + name + ";");
     }

@@ -192,19 +192,20 @@ TEST_F(HistoryDbTest, TheOpenMakesNoIndexesTheWorkersTaskAddsThem)
     EXPECT_EQ(IndexCount(DbPath()), std::to_string(kHistoryIndexes.size()) + "\n");
 }
 
-// A file from an earlier release carries the indexes under their old names: it ends with the
-// new ones only, not both.
+// A file from an earlier release carries the indexes under their old names and forms: it ends
+// with the new ones only, not both.
 TEST_F(HistoryDbTest, TheIndexesOfAnEarlierReleaseAreReplaced)
 {
     MakeLargeFileWithoutIndexes(DbPath());
     RunSqlite3(DbPath(), "CREATE INDEX history_device_channel_time ON history (deviceid, channelid, stime); "
+                         "CREATE INDEX tervana_idx_history_device_channel_time ON history (deviceid, channelid, stime); "
                          "CREATE INDEX alarm_device_time ON alarm (deviceid, stime); "
                          "CREATE INDEX alarm_time ON alarm (stime);");
     ASSERT_TRUE(OpenHistoryDb());
     CreateHistoryIndexes();
     EXPECT_EQ(RunSqlite3(DbPath(), "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
                                    "ORDER BY name;"),
-              "tervana_idx_alarm_device_time\ntervana_idx_alarm_time\ntervana_idx_history_device_channel_time\n");
+              "tervana_idx_alarm_device_time\ntervana_idx_alarm_time\ntervana_idx_history_series\n");
 }
 
 // A full disk or a table that bears an index's name once failed the open; now neither touches
