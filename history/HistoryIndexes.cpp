@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -17,6 +18,9 @@ namespace {
 constexpr int kIndexBusyTimeoutMs = 1000;
 
 std::mutex g_buildLock;
+// Pages (4 KiB each) that a build keeps in memory before it writes them to the file.
+constexpr int kIndexBuildCachePages = 65536;
+
 // The connection of the running build and its thread, under g_buildLock.
 CSqliteDb* g_build = nullptr;
 std::thread::id g_buildThread;
@@ -52,8 +56,10 @@ void CreateHistoryIndexes()
             return;
         }
         db.SetBusyTimeout(kIndexBusyTimeoutMs);
-        // Dirty pages stay in memory until the commit, so readers are kept out only then.
-        db.ExecDml("PRAGMA cache_spill = OFF;");
+        // Dirty pages stay in memory up to a bound, so readers are kept out only for the commit
+        // of a build that fits; a larger one (a file of many months) spills to the file early
+        // instead of holding its whole index in memory.
+        db.ExecDml("PRAGMA cache_spill = " + std::to_string(kIndexBuildCachePages) + ";");
     } catch (const std::exception&) {
         return;
     }
