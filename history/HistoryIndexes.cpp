@@ -18,8 +18,8 @@ namespace {
 constexpr int kIndexBusyTimeoutMs = 1000;
 
 std::mutex g_buildLock;
-// Pages (4 KiB each) that a build keeps in memory before it writes them to the file.
-constexpr int kIndexBuildCachePages = 65536;
+// The build's page cache; its sort takes about as much again.
+constexpr int kIndexBuildCacheKiB = 256 * 1024;
 
 // The connection of the running build and its thread, under g_buildLock.
 CSqliteDb* g_build = nullptr;
@@ -56,10 +56,10 @@ void CreateHistoryIndexes()
             return;
         }
         db.SetBusyTimeout(kIndexBusyTimeoutMs);
-        // Dirty pages stay in memory up to a bound, so readers are kept out only for the commit
-        // of a build that fits; a larger one (a file of many months) spills to the file early
-        // instead of holding its whole index in memory.
-        db.ExecDml("PRAGMA cache_spill = " + std::to_string(kIndexBuildCachePages) + ";");
+        // A build that fits the cache (about 9 M history rows) keeps readers out only for its
+        // commit; a larger one (a file of many months) spills to the file early instead of
+        // holding its whole index in memory.
+        db.ExecDml("PRAGMA cache_size = -" + std::to_string(kIndexBuildCacheKiB) + ";");
     } catch (const std::exception&) {
         return;
     }
