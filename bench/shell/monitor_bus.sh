@@ -1,5 +1,15 @@
 # Sourced by the scripts of bench/shell: the program in a folder of its own, on a qm6sim bus.
-# Expects $work (a scratch folder), $bin (the build's bin/) and the array pids (processes to end).
+# Expects $bin (the build's bin/). Makes the scratch folder $work and the array pids of the
+# processes to end; both go when the script exits.
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
 # A folder of its own for program $1 with the shipped files; prints the copy's path.
 program_folder() {

@@ -10,14 +10,6 @@ seconds=${1:-60}
 build=${TERVANA_BUILD_DIR:-build-tsan}
 bin=$build/bin
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 source bench/shell/monitor_bus.sh
 
 export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$work/config

@@ -2,7 +2,10 @@
 
 #include "ProgramProcess.h"
 
+#include "dialogs/DlgLedMain.h"
+#include "dialogs/DlgScroll.h"
 #include "framework/Locale.h"
+#include "history/HistoryDbAccess.h"
 #include "framework/MessageBox.h"
 #include "model/ChartSettings.h"
 #include "model/Project.h"
@@ -111,4 +114,23 @@ std::unique_ptr<ProgramProcess> ProgramFolder::Start(const std::vector<std::stri
 std::string ProgramFolder::ShowSecond() const
 {
     return GetPrivateProfileString("Chart", "ShowSecond", "", SettingsPath());
+}
+
+std::set<std::string> TileTitles()
+{
+    std::set<std::string> titles;
+    for (CDlgLedMain* tile : g_AllLedTiles) {
+        titles.insert(tile->Face().title);
+    }
+    return titles;
+}
+
+int64_t HistoryScalar(const std::string& sql)
+{
+    int64_t value = -1;
+    WithHistoryDb([&](CSqliteDb& db) {
+        value = db.ExecScalar(sql);
+        return true;
+    });
+    return value;
 }

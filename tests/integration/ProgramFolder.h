@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,12 @@ class CMainFrame;
 
 // The project pane's online check of every device; false when not all came online in time.
 bool ConnectAllDevices(CMainFrame& frame);
+
+// The titles of every LED tile the program has made ("D1-CH1", ...).
+std::set<std::string> TileTitles();
+
+// One number that `sql` reads from the program's history database; -1 when it cannot be read.
+int64_t HistoryScalar(const std::string& sql);
 
 // The application of a test that runs the whole program in-process: named as the program,
 // with C number and time formats, every message box recorded in `boxes` and answered No.

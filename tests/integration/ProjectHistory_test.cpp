@@ -31,16 +31,6 @@ namespace {
 
 constexpr int kSimCom = 11;
 
-int64_t Scalar(const std::string& sql)
-{
-    int64_t value = -1;
-    WithHistoryDb([&](CSqliteDb& db) {
-        value = db.ExecScalar(sql);
-        return true;
-    });
-    return value;
-}
-
 // (device, channel) -> rows, as logged so far.
 std::map<std::pair<int64_t, int64_t>, int64_t> RowsPerChannel(int64_t afterId)
 {
@@ -69,15 +59,6 @@ void LogAWhile(CMainFrame* frame, int64_t afterId)
     frame->OnStopMonitor();
 }
 
-std::set<std::string> TileTitles()
-{
-    std::set<std::string> titles;
-    for (CDlgLedMain* tile : g_AllLedTiles) {
-        titles.insert(tile->Face().title);
-    }
-    return titles;
-}
-
 }  // namespace
 
 TEST(ProjectHistory, AnOpenedProjectLogsUnderTheScansDeviceNumbers)
@@ -95,7 +76,7 @@ TEST(ProjectHistory, AnOpenedProjectLogsUnderTheScansDeviceNumbers)
     frame->ScanDevices();
     ASSERT_TRUE(WaitFor([] { return g_Project.DeviceCount() == 2 && g_AllLedTiles.size() == 5; }));
     LogAWhile(frame, 0);
-    const int64_t lastScannedRow = Scalar("SELECT MAX(id) FROM history;");
+    const int64_t lastScannedRow = HistoryScalar("SELECT MAX(id) FROM history;");
 
     g_Project.m_strPath = folder.File("plant.tvn");
     frame->OnSaveProject();

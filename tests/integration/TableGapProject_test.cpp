@@ -40,25 +40,6 @@ std::map<int64_t, int64_t> RowsPerDevice(int64_t afterId)
     return rows;
 }
 
-int64_t LastRowId()
-{
-    int64_t id = 0;
-    WithHistoryDb([&](CSqliteDb& db) {
-        id = db.ExecScalar("SELECT COALESCE(MAX(id), 0) FROM history;");
-        return true;
-    });
-    return id;
-}
-
-std::set<std::string> TileTitles()
-{
-    std::set<std::string> titles;
-    for (CDlgLedMain* tile : g_AllLedTiles) {
-        titles.insert(tile->Face().title);
-    }
-    return titles;
-}
-
 // Monitors until both devices logged rows after `afterId`, then stops; the rows by device.
 std::map<int64_t, int64_t> MonitorAWhile(CMainFrame* frame, const std::vector<QString>& boxes, int64_t afterId)
 {
@@ -105,7 +86,7 @@ TEST(TableGapProject, MonitorsAndLogsUnderTheScansNumbersBeforeAndAfterReopening
     EXPECT_EQ(scannedRows.size(), 2u);
     EXPECT_EQ(scannedRows.count(2), 0u);
     EXPECT_EQ(scannedRows.count(3), 1u);
-    const int64_t lastScannedRow = LastRowId();
+    const int64_t lastScannedRow = HistoryScalar("SELECT COALESCE(MAX(id), 0) FROM history;");
 
     g_Project.m_strPath = folder.File("gap.tvn");
     frame->OnSaveProject();
