@@ -6,7 +6,6 @@
 #include "framework/Messages.h"
 #include "framework/StringTable.h"
 #include "framework/WindowMessage.h"
-#include "history/SQLTaskPool.h"
 #include "history/SampleClock.h"
 #include "model/Project.h"
 #include "platform/OleDate.h"
@@ -165,10 +164,6 @@ intptr_t CChartView::HandleWindowMessage(unsigned message, uintptr_t wParam, int
         return OnSampleTick();
     case WM_SET_CURRENT_DEVICE:
         return deviceGone ? 0 : OnSetCurrentDevice(device);
-    case WM_HISTORY_TICK:
-        return OnHistoryTick();
-    case WM_ALARM_TICK:
-        return OnAlarmTick();
     case WM_SHOW_CHANNEL_PAGE:
         return deviceGone ? 0 : OnShowChannelPage(device, FindMessageChannel(device, lParam));
     case WM_RESET_OVERVIEW:
@@ -371,18 +366,6 @@ void CChartView::SetCurveRange(double a, double b)
 int CChartView::OnSampleTick()
 {
     PlotCurrentChannel();
-    return 1;
-}
-
-int CChartView::OnHistoryTick()
-{
-    GetSQLTaskPool().QueueAddHisChannelTask();
-    return 1;
-}
-
-int CChartView::OnAlarmTick()
-{
-    GetSQLTaskPool().QueueAddHisAlarmTask();
     return 1;
 }
 

@@ -54,8 +54,6 @@ public:
     int OnResetOverview();
     int OnRebuildOverview();
     int OnSampleTick();
-    int OnHistoryTick();
-    int OnAlarmTick();
 
     void SelectPage(int page);
     // The selected tab, -1 without a tab control.

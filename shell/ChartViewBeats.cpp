@@ -1,23 +1,22 @@
 #include "shell/ChartViewBeats.h"
 
+#include "framework/Messages.h"
 #include "framework/ReceiverThreadCall.h"
 #include "history/SQLTaskPool.h"
 #include "history/SampleClock.h"
 #include "shell/ChartView.h"
-#include "shell/ChartViewMessages.h"
 
 namespace {
 
-// Runs the beat's message on the view's thread and waits until it ran.
-void SendBeatToView(CChartView* view, SampleBeat beat, std::stop_token stop)
+// Runs WM_SAMPLE_TICK on the view's thread and waits until it ran.
+void SendSampleTickToView(CChartView* view, std::stop_token stop)
 {
     // The view is looked up again on the UI thread: it may have gone in between.
-    const unsigned message = SampleBeatMessage(beat);
     CallOnReceiverThread(
         view,
-        [message] {
+        [] {
             if (CChartView* current = g_pChartView.load()) {
-                current->HandleWindowMessage(message, 0, 0);
+                current->HandleWindowMessage(WM_SAMPLE_TICK, 0, 0);
             }
         },
         stop);
@@ -41,7 +40,7 @@ void DeliverSampleBeat(SampleBeat beat, std::stop_token stop)
         GetSQLTaskPool().QueueAddHisAlarmTask(SampleTickTime());
         break;
     case SampleBeat::Refresh:
-        SendBeatToView(view, beat, stop);
+        SendSampleTickToView(view, stop);
         break;
     }
 }

@@ -38,16 +38,3 @@ ChannelRef FindMessageChannel(const std::shared_ptr<CDevice>& device, intptr_t i
     }
     return {};
 }
-
-unsigned SampleBeatMessage(SampleBeat beat)
-{
-    switch (beat) {
-    case SampleBeat::History:
-        return WM_HISTORY_TICK;
-    case SampleBeat::Alarm:
-        return WM_ALARM_TICK;
-    case SampleBeat::Refresh:
-        break;
-    }
-    return WM_SAMPLE_TICK;
-}

@@ -1,6 +1,5 @@
 #pragma once
 #include "dialogs/CurrentSelection.h"
-#include "history/SampleBeats.h"
 #include "model/Device.h"
 
 #include <cstdint>
@@ -16,6 +15,3 @@ intptr_t ChannelMessageId(const ChannelRef& channel);
 std::shared_ptr<CDevice> FindMessageDevice(uintptr_t id);
 // The device's channel with that id; empty for 0, a null device or another device's channel.
 ChannelRef FindMessageChannel(const std::shared_ptr<CDevice>& device, intptr_t id);
-
-// The view's message for a beat of the sampling clock.
-unsigned SampleBeatMessage(SampleBeat beat);
