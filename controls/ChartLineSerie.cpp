@@ -23,13 +23,20 @@ void CChartLineSerie::DrawAll(QImage& surface)
         return;
     }
     ResetUpperVectorState();
-    std::vector<ChartPixel> pixels =
-        MapToPixels(m_points.Data(), count, m_horizontalAxis->Scale(), m_verticalAxis->Scale());
-    m_lastDrawn = count - 1;
-    ReduceToColumnEnvelope(pixels);
     ChartPixelSurface pixelSurface(reinterpret_cast<uint32_t*>(surface.bits()), surface.width(), surface.height(),
                                    static_cast<int>(surface.bytesPerLine() / 4), m_clipRect);
-    DrawAntiAliasedPolyline(pixelSurface, pixels, m_color);
+    // One polyline for every stretch of points between two line starts.
+    uint32_t from = 0;
+    std::vector<uint32_t> ends = m_points.LineStarts();
+    ends.push_back(count);
+    for (uint32_t to : ends) {
+        std::vector<ChartPixel> pixels =
+            MapToPixels(m_points.Data() + from, to - from, m_horizontalAxis->Scale(), m_verticalAxis->Scale());
+        ReduceToColumnEnvelope(pixels);
+        DrawAntiAliasedPolyline(pixelSurface, pixels, m_color);
+        from = to;
+    }
+    m_lastDrawn = count - 1;
 }
 
 void CChartLineSerie::DrawLastPoints(QImage& surface, const Rect& plot)
@@ -41,6 +48,9 @@ void CChartLineSerie::DrawLastPoints(QImage& surface, const Rect& plot)
     painter.setClipRect(ToQRect(plot));
     painter.setPen(QPen(ToQColor(m_color), m_lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     for (; m_lastDrawn + 1 < m_points.Count(); ++m_lastDrawn) {
+        if (m_points.BeginsLine(m_lastDrawn + 1)) {
+            continue;
+        }
         const SChartXYPoint& from = m_points.At(m_lastDrawn);
         const SChartXYPoint& to = m_points.At(m_lastDrawn + 1);
         painter.drawLine(m_horizontalAxis->ValueToScreen(from.X), m_verticalAxis->ValueToScreen(from.Y),

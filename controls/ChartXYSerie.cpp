@@ -9,9 +9,10 @@ void CChartXYSerie::AddPoint(const SChartXYPoint& point)
     AfterAppend();
 }
 
-void CChartXYSerie::AddPoints(const double* x, const double* y, uint32_t count)
+void CChartXYSerie::AddPoints(const double* x, const double* y, uint32_t count,
+                              const std::vector<uint32_t>& lineStarts)
 {
-    m_points.AppendBatch(x, y, count);
+    m_points.AppendBatch(x, y, count, lineStarts);
     AfterAppend();
 }
 

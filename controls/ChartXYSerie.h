@@ -8,8 +8,10 @@ public:
     // Appends one point; the axes' automatic ranges follow, and the new segment is drawn
     // straight into the chart's picture.
     void AddPoint(const SChartXYPoint& point);
-    // Appends count points (x[i], y[i]) with one growth of the store and one redraw.
-    void AddPoints(const double* x, const double* y, uint32_t count);
+    // Appends count points (x[i], y[i]) with one growth of the store and one redraw;
+    // `lineStarts` are the ascending indexes of the points that a line does not join to the
+    // point before (a stretch without points).
+    void AddPoints(const double* x, const double* y, uint32_t count, const std::vector<uint32_t>& lineStarts = {});
     // Drops the first count points (at most those there are) and redraws the chart.
     void RemoveFirstPoints(uint32_t count);
 

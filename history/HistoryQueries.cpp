@@ -1,25 +1,29 @@
 #include "history/HistoryQueries.h"
 
 #include "history/HistoryDbAccess.h"
-#include "platform/OleDate.h"
+#include "history/HistorySlices.h"
 
 #include <algorithm>
 #include <limits>
-#include <map>
 #include <optional>
-#include <tuple>
+#include <queue>
+#include <unordered_map>
 
 namespace {
 
-bool UsesIndex(CSqliteDb& db, const std::string& sql)
+std::string QueryPlan(CSqliteDb& db, const std::string& sql)
 {
     CSqliteStatement plan = db.Prepare("EXPLAIN QUERY PLAN " + sql);
+    std::string details;
     while (plan.Step()) {
-        if (plan.ColumnText(3).find("INDEX") != std::string::npos) {
-            return true;
-        }
+        details += plan.ColumnText(3) + "\n";
     }
-    return false;
+    return details;
+}
+
+bool UsesIndex(CSqliteDb& db, const std::string& sql)
+{
+    return QueryPlan(db, sql).find("INDEX") != std::string::npos;
 }
 
 // The distinct values of `column` in `table` among the rows of `where` (" AND ..." or empty),
@@ -62,6 +66,21 @@ bool ListDevices(const char* table, std::vector<int>& deviceIds)
     });
 }
 
+// Seconds since 1970, both ends included.
+struct TimeSpan {
+    int64_t from = 0;
+    int64_t to = 0;
+};
+
+// A start of 0 asks for all dates; the end alone adds no bound.
+TimeSpan QueriedSpan(int64_t start, int64_t end)
+{
+    if (start == 0) {
+        return {std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()};
+    }
+    return {start, end};
+}
+
 std::string SeriesCondition(const HistorySeries& series)
 {
     std::string condition = "station = " + std::to_string(series.station);
@@ -74,12 +93,20 @@ std::string SeriesCondition(const HistorySeries& series)
     return condition;
 }
 
-std::string RangeCondition(int64_t start, int64_t end)
+// Every statement that reads history rows over a time span: `columns` of the rows of the
+// series (of every series without one) whose time lies between ?1 and ?2, both included.
+// These are the only time bounds, so that the engine seeks exactly the rows of the span.
+std::string RangeSql(const std::string& columns, const HistorySeries* series, const std::string& tail = {})
 {
-    if (start == 0) {
-        return {};
-    }
-    return " AND stime >= " + std::to_string(start) + " AND stime <= " + std::to_string(end);
+    return "SELECT " + columns + " FROM history WHERE " + (series ? SeriesCondition(*series) + " AND " : "") +
+           "stime >= ?1 AND stime <= ?2" + tail;
+}
+
+void BindSpan(CSqliteStatement& statement, TimeSpan span)
+{
+    statement.Reset();
+    statement.BindInt64(1, span.from);
+    statement.BindInt64(2, span.to);
 }
 
 bool Cancelled(const HistoryDrawing& drawing)
@@ -87,88 +114,30 @@ bool Cancelled(const HistoryDrawing& drawing)
     return drawing.cancel && drawing.cancel->load();
 }
 
-// The first or the last logged time of the series inside the range.
-std::optional<int64_t> EdgeTime(CSqliteDb& db, const std::string& where, const char* order)
+// The first or the last logged time of the series inside the span.
+std::optional<int64_t> EdgeTime(CSqliteDb& db, const HistorySeries& series, TimeSpan span, const char* order)
 {
-    CSqliteStatement edge = db.Prepare("SELECT stime FROM history WHERE " + where + " ORDER BY stime " + order +
-                                       " LIMIT 1;");
+    CSqliteStatement edge = db.Prepare(RangeSql("stime", &series, std::string(" ORDER BY stime ") + order + " LIMIT 1"));
+    BindSpan(edge, span);
     if (!edge.Step()) {
         return std::nullopt;
     }
     return edge.ColumnInt64(0);
 }
 
-// The rows of one slice of the time range.
-struct Slice {
-    int64_t count = 0;
-    double minValue = 0;
-    double maxValue = 0;
-    int64_t firstTime = 0;
-    int64_t lastTime = 0;
-
-    void Add(int64_t stime, double value)
-    {
-        if (count++ == 0) {
-            minValue = maxValue = value;
-            firstTime = lastTime = stime;
-            return;
-        }
-        minValue = std::min(minValue, value);
-        maxValue = std::max(maxValue, value);
-        firstTime = std::min(firstTime, stime);
-        lastTime = std::max(lastTime, stime);
-    }
-};
-
-// Equal slices of [first, last], at most `columns` of them, each at least a second long.
-struct SliceGrid {
-    int64_t first = 0;
-    int64_t width = 1;
-    size_t count = 0;
-
-    SliceGrid(int64_t first, int64_t last, unsigned columns) : first(first)
-    {
-        const int64_t slices = std::max<int64_t>(columns, 1);
-        width = std::max<int64_t>((last - first + slices) / slices, 1);
-        count = static_cast<size_t>((last - first) / width + 1);
-    }
-
-    // The slice of a time; count when it lies outside.
-    size_t Of(int64_t stime) const
-    {
-        const int64_t i = (stime - first) / width;
-        return stime >= first && i < static_cast<int64_t>(count) ? static_cast<size_t>(i) : count;
-    }
-};
+// Whether the engine reads the series' rows of a span through an index seek on the span
+// rather than over all of the series' (or the table's) rows.
+bool SeeksSpan(CSqliteDb& db, const HistorySeries& series)
+{
+    return QueryPlan(db, RangeSql("stime, pv", &series)).find("stime>") != std::string::npos;
+}
 
 constexpr int64_t kRowsBetweenCancelChecks = 65536;
 
-// With an index over the series' rows the engine aggregates each slice over its stretch of
-// the index, one statement per slice; without one, a single pass over the table fills the
-// slices. Both stop between two statements or row batches when cancelled (false).
-bool ReadSlices(CSqliteDb& db, const std::string& where, const SliceGrid& grid, const HistoryDrawing& drawing,
-                std::vector<Slice>& slices)
+// Adds every row of `rows` (time, value) to its slice; false when cancelled.
+bool BinRows(CSqliteStatement& rows, const HistorySliceGrid& grid, const HistoryDrawing& drawing,
+             std::vector<HistorySlice>& slices)
 {
-    slices.assign(grid.count, Slice{});
-    const std::string sliceSql = "SELECT count(*), min(pv), max(pv), min(stime), max(stime) FROM history WHERE " +
-                                 where + " AND stime >= ?1 AND stime < ?2;";
-    if (UsesIndex(db, sliceSql)) {
-        CSqliteStatement slice = db.Prepare(sliceSql);
-        for (size_t i = 0; i < grid.count; ++i) {
-            if (Cancelled(drawing)) {
-                return false;
-            }
-            slice.Reset();
-            slice.BindInt64(1, grid.first + static_cast<int64_t>(i) * grid.width);
-            slice.BindInt64(2, grid.first + static_cast<int64_t>(i + 1) * grid.width);
-            if (slice.Step() && slice.ColumnInt64(0) > 0) {
-                slices[i] = {slice.ColumnInt64(0), slice.ColumnDouble(1), slice.ColumnDouble(2), slice.ColumnInt64(3),
-                             slice.ColumnInt64(4)};
-            }
-        }
-        return true;
-    }
-    CSqliteStatement rows = db.Prepare("SELECT stime, pv FROM history WHERE " + where + ";");
     for (int64_t n = 1; rows.Step(); ++n) {
         if (n % kRowsBetweenCancelChecks == 0 && Cancelled(drawing)) {
             return false;
@@ -181,96 +150,136 @@ bool ReadSlices(CSqliteDb& db, const std::string& where, const SliceGrid& grid, 
     return !Cancelled(drawing);
 }
 
-// The series gets the lowest value of every slice at its first time and the highest at its
-// last; false when the points cannot be allocated.
-bool FillSeries(HistorySeries& series, const std::vector<Slice>& slices)
+bool DrawSeries(CSqliteDb& db, HistorySeries& series, TimeSpan span, const HistoryDrawing& drawing)
 {
-    size_t points = 0;
-    uint64_t rows = 0;
-    for (const Slice& slice : slices) {
-        points += slice.count == 0 ? 0 : slice.count == 1 ? 1 : 2;
-        rows += static_cast<uint64_t>(slice.count);
+    const std::optional<int64_t> first = EdgeTime(db, series, span, "ASC");
+    const std::optional<int64_t> last = first ? EdgeTime(db, series, span, "DESC") : std::nullopt;
+    if (!first || !last) {
+        return true;
     }
-    if (!ResizeSeries(series, points)) {
+    const HistorySliceGrid grid(*first, *last, drawing.columns);
+    std::vector<HistorySlice> slices(grid.count);
+    CSqliteStatement rows = db.Prepare(RangeSql("stime, pv", &series));
+    BindSpan(rows, {*first, *last});
+    const bool read = BinRows(rows, grid, drawing, slices);
+    return read && FillSeries(series, slices);
+}
+
+// Reading the series one by one costs the rows of each series in the span where an index
+// seeks them, and a pass over the whole table for each series where none does. One pass over
+// the table for every series costs less as soon as two series would each need their own.
+bool DrawsInOnePass(CSqliteDb& db, const HistorySeriesList& list)
+{
+    size_t passes = 0;
+    for (const auto& series : list) {
+        passes += series && !SeeksSpan(db, *series) ? 1 : 0;
+    }
+    return passes >= 2;
+}
+
+bool Selects(const HistorySeries& series, int64_t station, int64_t deviceId, int64_t channelId)
+{
+    return station == series.station && (series.deviceId == 0 || deviceId == series.deviceId) &&
+           (series.deviceId == 0 || series.channelId == 0 || channelId == series.channelId);
+}
+
+// The series of the list that a row belongs to, found by its station, device and channel.
+class SeriesOfRows {
+public:
+    explicit SeriesOfRows(const HistorySeriesList& list)
+    {
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (!list[i]) {
+                continue;
+            }
+            const HistorySeries& s = *list[i];
+            if (s.deviceId != 0 && s.channelId != 0) {
+                m_exact[Key(s.station, s.deviceId, s.channelId)].push_back(i);
+            } else {
+                m_wide.push_back(i);
+            }
+        }
+    }
+
+    template <class Visit>
+    void ForEach(const HistorySeriesList& list, int64_t station, int64_t deviceId, int64_t channelId,
+                 Visit visit) const
+    {
+        if (const auto found = m_exact.find(Key(station, deviceId, channelId)); found != m_exact.end()) {
+            for (size_t i : found->second) {
+                visit(i);
+            }
+        }
+        for (size_t i : m_wide) {
+            if (Selects(*list[i], station, deviceId, channelId)) {
+                visit(i);
+            }
+        }
+    }
+
+private:
+    static uint64_t Key(int64_t station, int64_t deviceId, int64_t channelId)
+    {
+        return (static_cast<uint64_t>(station) << 42) ^ (static_cast<uint64_t>(deviceId) << 21) ^
+               static_cast<uint64_t>(channelId);
+    }
+
+    std::unordered_map<uint64_t, std::vector<size_t>> m_exact;
+    std::vector<size_t> m_wide;
+};
+
+// Passes over the rows of the table in the span, handing `visit` the index of every series of
+// the list that a row belongs to, its time and its value; false when cancelled.
+template <class Visit>
+bool PassOverTable(CSqliteStatement& rows, TimeSpan span, const HistorySeriesList& list, const SeriesOfRows& of,
+                   const HistoryDrawing& drawing, Visit visit)
+{
+    BindSpan(rows, span);
+    for (int64_t n = 1; rows.Step(); ++n) {
+        if (n % kRowsBetweenCancelChecks == 0 && Cancelled(drawing)) {
+            return false;
+        }
+        const int64_t stime = rows.ColumnInt64(3);
+        of.ForEach(list, rows.ColumnInt64(0), rows.ColumnInt64(1), rows.ColumnInt64(2),
+                   [&](size_t i) { visit(i, stime, rows.ColumnDouble(4)); });
+    }
+    return !Cancelled(drawing);
+}
+
+// Every series of the list from two passes over the table's rows in the span: the first
+// finds each series' first and last time, the second fills its slices.
+bool DrawInOnePass(CSqliteDb& db, HistorySeriesList& list, TimeSpan span, const HistoryDrawing& drawing)
+{
+    const SeriesOfRows of(list);
+    CSqliteStatement rows = db.Prepare(RangeSql("station, deviceid, channelid, stime, pv", nullptr));
+    std::vector<std::optional<TimeSpan>> edges(list.size());
+    const bool edgesFound = PassOverTable(rows, span, list, of, drawing, [&](size_t i, int64_t stime, double) {
+        edges[i] = edges[i] ? TimeSpan{std::min(edges[i]->from, stime), std::max(edges[i]->to, stime)}
+                            : TimeSpan{stime, stime};
+    });
+    if (!edgesFound) {
         return false;
     }
-    series.rows = rows;
-    size_t k = 0;
-    for (const Slice& slice : slices) {
-        if (slice.count > 0) {
-            AddSeriesPoint(series, k++, OleDateFromUnixTime(slice.firstTime), slice.minValue);
+    std::vector<HistorySliceGrid> grids;
+    std::vector<std::vector<HistorySlice>> slices(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        grids.emplace_back(edges[i] ? edges[i]->from : 0, edges[i] ? edges[i]->to : 0, drawing.columns);
+        slices[i].resize(edges[i] ? grids[i].count : 0);
+    }
+    const bool filled = PassOverTable(rows, span, list, of, drawing, [&](size_t i, int64_t stime, double pv) {
+        if (const size_t k = grids[i].Of(stime); k < slices[i].size()) {
+            slices[i][k].Add(stime, pv);
         }
-        if (slice.count > 1) {
-            AddSeriesPoint(series, k++, OleDateFromUnixTime(slice.lastTime), slice.maxValue);
+    });
+    if (!filled) {
+        return false;
+    }
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (edges[i] && !FillSeries(*list[i], slices[i])) {
+            return false;
         }
     }
     return true;
-}
-
-// From this many series of one device and channel each over all dates, one pass over the
-// table costs less than reading each series' rows through the index, which visits nearly
-// every page of the table once per series.
-constexpr size_t kSeriesForOnePass = 8;
-
-bool DrawsInOnePass(const HistorySeriesList& list, int64_t start)
-{
-    size_t series = 0;
-    for (const auto& entry : list) {
-        if (entry && (entry->deviceId == 0 || entry->channelId == 0)) {
-            return false;
-        }
-        series += entry ? 1 : 0;
-    }
-    return start == 0 && series >= kSeriesForOnePass;
-}
-
-// Draws every series of the list over all dates in one pass over the table.
-bool QueryHistorySeriesInOnePass(HistorySeriesList& list, const HistoryDrawing& drawing)
-{
-    return WithHistoryDb([&](CSqliteDb& db) {
-        struct Drawn {
-            HistorySeries* series;
-            SliceGrid grid;
-            std::vector<Slice> slices;
-        };
-        std::map<std::tuple<int64_t, int64_t, int64_t>, Drawn> drawn;
-        for (const auto& series : list) {
-            if (!series) {
-                continue;
-            }
-            const std::string where = SeriesCondition(*series);
-            const std::optional<int64_t> first = EdgeTime(db, where, "ASC");
-            const std::optional<int64_t> last = first ? EdgeTime(db, where, "DESC") : std::nullopt;
-            if (first && last) {
-                SliceGrid grid(*first, *last, drawing.columns);
-                drawn.try_emplace({series->station, series->deviceId, series->channelId},
-                                  Drawn{series.get(), grid, std::vector<Slice>(grid.count)});
-            }
-        }
-        CSqliteStatement rows = db.Prepare("SELECT station, deviceid, channelid, stime, pv FROM history;");
-        for (int64_t n = 1; rows.Step(); ++n) {
-            if (n % kRowsBetweenCancelChecks == 0 && Cancelled(drawing)) {
-                return false;
-            }
-            const auto found = drawn.find({rows.ColumnInt64(0), rows.ColumnInt64(1), rows.ColumnInt64(2)});
-            if (found == drawn.end()) {
-                continue;
-            }
-            const int64_t stime = rows.ColumnInt64(3);
-            if (const size_t i = found->second.grid.Of(stime); i < found->second.grid.count) {
-                found->second.slices[i].Add(stime, rows.ColumnDouble(4));
-            }
-        }
-        if (Cancelled(drawing)) {
-            return false;
-        }
-        for (auto& [key, entry] : drawn) {
-            if (!FillSeries(*entry.series, entry.slices)) {
-                return false;
-            }
-        }
-        return true;
-    });
 }
 
 }  // namespace
@@ -305,17 +314,8 @@ bool ListHistoryChannels(uint32_t deviceId, std::vector<HistoryChannel>& channel
 
 bool QueryHistorySeries(HistorySeries& series, int64_t start, int64_t end, const HistoryDrawing& drawing)
 {
-    return WithHistoryDb([&](CSqliteDb& db) {
-        const std::string where = SeriesCondition(series) + RangeCondition(start, end);
-        const std::optional<int64_t> first = EdgeTime(db, where, "ASC");
-        const std::optional<int64_t> last = first ? EdgeTime(db, where, "DESC") : std::nullopt;
-        if (!first || !last) {
-            return true;
-        }
-        std::vector<Slice> slices;
-        return ReadSlices(db, where, SliceGrid(*first, *last, drawing.columns), drawing, slices) &&
-               FillSeries(series, slices);
-    });
+    return WithHistoryDb(
+        [&](CSqliteDb& db) { return DrawSeries(db, series, QueriedSpan(start, end), drawing); });
 }
 
 bool QueryHistorySeriesList(HistorySeriesList& list, int64_t start, int64_t end, const HistoryDrawing& drawing)
@@ -323,40 +323,65 @@ bool QueryHistorySeriesList(HistorySeriesList& list, int64_t start, int64_t end,
     if (list.empty()) {
         return true;
     }
-    if (!g_bHistoryDbOpen) {
-        return false;
-    }
-    if (DrawsInOnePass(list, start)) {
-        return QueryHistorySeriesInOnePass(list, drawing);
-    }
-    bool result = false;
-    for (const auto& series : list) {
-        if (series) {
-            result = QueryHistorySeries(*series, start, end, drawing);
-            if (!result) {
-                return false;
+    return WithHistoryDb([&](CSqliteDb& db) {
+        const TimeSpan span = QueriedSpan(start, end);
+        if (DrawsInOnePass(db, list)) {
+            return DrawInOnePass(db, list, span, drawing);
+        }
+        bool result = false;
+        for (const auto& series : list) {
+            if (series) {
+                result = DrawSeries(db, *series, span, drawing);
+                if (!result) {
+                    return false;
+                }
             }
         }
-    }
-    return result;
+        return result;
+    });
 }
+
+namespace {
+
+// The next row of one series of an export.
+struct ExportHead {
+    int64_t stime = 0;
+    size_t series = 0;
+    double pv = 0;
+    // The earliest row first; rows of one time in list order, the order they were logged in.
+    bool operator>(const ExportHead& other) const
+    {
+        return stime != other.stime ? stime > other.stime : series > other.series;
+    }
+};
+
+}  // namespace
 
 bool ReadHistoryRows(const HistorySeriesList& list, int64_t start, int64_t end, size_t limit,
                      const HistoryRowSink& row)
 {
     return WithHistoryDb([&](CSqliteDb& db) {
-        size_t left = limit;
-        for (const auto& series : list) {
-            if (!series || left == 0) {
-                continue;
+        const TimeSpan span = QueriedSpan(start, end);
+        const std::string tail = " ORDER BY stime, id LIMIT " + std::to_string(limit);
+        std::vector<std::optional<CSqliteStatement>> rows(list.size());
+        std::priority_queue<ExportHead, std::vector<ExportHead>, std::greater<>> heads;
+        auto advance = [&](size_t i) {
+            if (rows[i]->Step()) {
+                heads.push({rows[i]->ColumnInt64(0), i, rows[i]->ColumnDouble(1)});
             }
-            CSqliteStatement rows = db.Prepare("SELECT stime, pv FROM history WHERE " + SeriesCondition(*series) +
-                                               RangeCondition(start, end) + " ORDER BY stime LIMIT " +
-                                               std::to_string(left) + ";");
-            while (left > 0 && rows.Step()) {
-                row(*series, rows.ColumnInt64(0), rows.ColumnDouble(1));
-                --left;
+        };
+        for (size_t i = 0; i < list.size() && limit > 0; ++i) {
+            if (list[i]) {
+                rows[i].emplace(db.Prepare(RangeSql("stime, pv", list[i].get(), tail)));
+                BindSpan(*rows[i], span);
+                advance(i);
             }
+        }
+        for (size_t left = limit; left > 0 && !heads.empty(); --left) {
+            const ExportHead head = heads.top();
+            heads.pop();
+            row(*list[head.series], head.stime, head.pv);
+            advance(head.series);
         }
         return true;
     });

@@ -33,17 +33,21 @@ bool ListAlarmDevices(std::vector<int>& deviceIds);
 bool ListHistoryChannels(uint32_t deviceId, std::vector<HistoryChannel>& channels);
 
 // Draws the matching `history` rows of the series (see HistoryDrawing) in time order and
-// counts them in `rows`. The time range applies when `start` is not 0 (seconds since 1970,
-// both ends included). No match: true with the series unchanged. A series of one device and
-// channel reads only its stretch of the index.
+// counts them in `rows`; a line break marks every logging gap (see HistorySlices.h). The time
+// range applies when `start` is not 0 (seconds since 1970, both ends included). No match: true
+// with the series unchanged. A series of one device and channel reads only its rows of the
+// range, through the index.
 bool QueryHistorySeries(HistorySeries& series, int64_t start, int64_t end, const HistoryDrawing& drawing = {});
-// Queries every series in order; the result is that of the last one queried (an empty list:
-// true; only empty entries: false). A cancel or an error ends the list at once with false.
+// Queries every series in order, or all of them in one pass over the table where the index
+// cannot seek the range of two or more of them; the result is that of the last one queried (an
+// empty list: true; only empty entries: false). A cancel or an error ends the list at once with
+// false.
 bool QueryHistorySeriesList(HistorySeriesList& list, int64_t start, int64_t end,
                             const HistoryDrawing& drawing = {});
 
-// The logged rows themselves, for an export: the series in list order, each in time order,
-// `limit` rows in all; `row` gets the series, the time (seconds since 1970) and the value.
+// The logged rows themselves, for an export: the earliest `limit` rows of all the series
+// together in time order, the rows of one time in list order; `row` gets the series, the time
+// (seconds since 1970) and the value.
 using HistoryRowSink = std::function<void(const HistorySeries& series, int64_t stime, double pv)>;
 bool ReadHistoryRows(const HistorySeriesList& list, int64_t start, int64_t end, size_t limit,
                      const HistoryRowSink& row);

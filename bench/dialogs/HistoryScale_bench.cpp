@@ -7,7 +7,11 @@
 //    anchor, side by side: BM_DeviceListDistinct, the SELECT DISTINCT over the whole table;
 //  - BM_QueryOneChannelAllDates: one channel over all dates, ready to draw, in at most 2 s and
 //    200 MB;
-//  - BM_QueryAllAllDates: every device and channel over all dates, in at most 400 MB.
+//  - BM_QueryAllAllDates: every device and channel over all dates, in at most 400 MB;
+//  - BM_QueryOneDeviceAllDates: the 8 channels of one device over all dates;
+//  - BM_QueryOneChannelOneDay: one channel over one day in the middle of the log, in at most 50 ms;
+//  - BM_QueryAllChannelsTwoHours: all 120 channels over two hours, in at most 1 s;
+//  - BM_ZoomOneChannel: the finer drawing of one channel after a zoom, in at most 50 ms.
 // Measured on 8 cores (2.1 GHz), the log in the page cache: 0.23 ms, 144 ms and 11.5 MB, 21 s and
 // 21 MB.
 //
@@ -150,6 +154,12 @@ void BM_DeviceListDistinct(benchmark::State& state)
 }
 BENCHMARK(BM_DeviceListDistinct)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+constexpr int64_t kHour = 3600;
+constexpr int64_t kDay = 86400;
+constexpr int64_t kLoggedSeconds = kRows / (kDevices * kChannels);
+// A time in the middle of the log, on a whole hour.
+constexpr int64_t kMiddle = kStart + kLoggedSeconds / 2 / kHour * kHour;
+
 HistoryQueryRequest AllDatesRequest(int deviceIndex, const char* device, int channel)
 {
     HistoryQueryRequest request;
@@ -180,6 +190,60 @@ void BM_QueryAllAllDates(benchmark::State& state)
     });
 }
 BENCHMARK(BM_QueryAllAllDates)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_QueryOneDeviceAllDates(benchmark::State& state)
+{
+    RunOnLog(state, [] {
+        const HistoryQueryOutcome outcome = RunHistoryQuery(AllDatesRequest(1, "7", 0));
+        return outcome.succeeded && outcome.series.size() == kChannels &&
+               CountHistoryRows(outcome.series) == static_cast<size_t>(kChannels * (kRows / (kDevices * kChannels)));
+    });
+}
+BENCHMARK(BM_QueryOneDeviceAllDates)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+HistoryQueryRequest RangeRequest(int deviceIndex, const char* device, int channel, int64_t start, int64_t end)
+{
+    HistoryQueryRequest request = AllDatesRequest(deviceIndex, device, channel);
+    request.range = true;
+    request.start = start;
+    request.end = end;
+    return request;
+}
+
+void BM_QueryOneChannelOneDay(benchmark::State& state)
+{
+    RunOnLog(state, [] {
+        const HistoryQueryOutcome outcome = RunHistoryQuery(RangeRequest(1, "7", 3, kMiddle, kMiddle + kDay - 1));
+        return outcome.succeeded && outcome.series.size() == 1 && outcome.series[0]->rows == kDay;
+    });
+}
+BENCHMARK(BM_QueryOneChannelOneDay)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_QueryAllChannelsTwoHours(benchmark::State& state)
+{
+    RunOnLog(state, [] {
+        const HistoryQueryOutcome outcome =
+            RunHistoryQuery(RangeRequest(0, "", 0, kMiddle, kMiddle + 2 * kHour - 1));
+        return outcome.succeeded && outcome.series.size() == kDevices * kChannels &&
+               CountHistoryRows(outcome.series) == static_cast<size_t>(2 * kHour * kDevices * kChannels);
+    });
+}
+BENCHMARK(BM_QueryAllChannelsTwoHours)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The dialog's finer drawing after a zoom: the window and as much again on either side, two
+// hours each way of the middle, at three times the plot's width.
+void BM_ZoomOneChannel(benchmark::State& state)
+{
+    RunOnLog(state, [] {
+        HistoryDetailRequest request;
+        request.channels = {{7, 3}};
+        request.range = {kMiddle - 2 * kHour, kMiddle + 2 * kHour - 1};
+        request.columns = 3 * kPlotWidth;
+        const HistoryDetailOutcome outcome = RunHistoryDetailQuery(request);
+        return outcome.succeeded && outcome.series.size() == 1 && outcome.series[0]->rows == 4 * kHour;
+    });
+}
+BENCHMARK(BM_ZoomOneChannel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
