@@ -90,9 +90,9 @@ std::optional<ValueRange> FittedValueRange(const HistorySeriesList& list);
 std::string FormatLocalTime(int64_t seconds);
 // The logged rows the records stand for.
 size_t CountHistoryRows(const HistorySeriesList& list);
-// The logged rows of the records over `range`, in record order and each in time order, as far
-// as a sheet takes them: time and "%.2f" value, and the record's name ("D1-CH1") when there are
-// several records. False when the database failed; `rows` then holds those read before.
+// The logged rows of the records over `range` in time order across the records (rows of one
+// time in record order), the earliest as far as a sheet takes them: time and "%.2f" value, and
+// the record's name ("D1-CH1") when there are several records. False when the database failed; `rows` then holds those read before.
 bool BuildHistoryExportRows(const HistorySeriesList& list, QueriedTimeRange range, std::vector<XlsTableRow>& rows);
 // The box after a written export: "导出成功！", followed, when the sheet could not take every
 // one of the `total` rows, by how many it took.

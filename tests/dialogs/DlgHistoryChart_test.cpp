@@ -101,8 +101,43 @@ TEST_F(DlgHistoryChartTest, QueryDrawsTheChosenChannelInItsColour)
     }
 }
 
+// Pixels of the green curve of D1-CH1 in the columns [left, right) of the chart's picture.
+int GreenPixels(const QImage& surface, int left, int right)
+{
+    int green = 0;
+    for (int y = 0; y < surface.height(); ++y) {
+        for (int x = left; x < right; ++x) {
+            const QColor c = surface.pixelColor(x, y);
+            green += c.green() > 200 && c.red() < 80 && c.blue() < 80;
+        }
+    }
+    return green;
+}
+
+// An hour logged once a minute, three hours without logging, another hour: two lines.
+TEST_F(DlgHistoryChartTest, CurveBreaksWhereNothingWasLogged)
+{
+    std::vector<HistorySample> samples;
+    for (int minute = 0; minute <= 300; ++minute) {
+        if (minute <= 60 || minute >= 240) {
+            samples.push_back(Sample(kT0 + 60 * minute, 1, 1, 25));
+        }
+    }
+    ASSERT_TRUE(InsertHistoryRecords(samples));
+    auto dialog = Open();
+    dialog->ChannelCombo()->setCurrentIndex(1);
+    Query(*dialog);
+    const CChartCtrl* chart = dialog->Chart();
+    const CChartAxis* times = chart->GetBottomAxis();
+    const auto column = [times](int minute) { return times->ValueToScreen(OleDateFromUnixTime(kT0 + 60 * minute)); };
+    const QImage surface = chart->Surface();
+    EXPECT_GT(GreenPixels(surface, column(5), column(55)), 0);
+    EXPECT_EQ(GreenPixels(surface, column(65), column(235)), 0);
+    EXPECT_GT(GreenPixels(surface, column(245), column(295)), 0);
+}
+
 // Every logged channel of 全部 is a curve of its own, named and coloured as on the live curve,
-// on a value axis that shows them; the export names the curve of every value.
+// on a value axis that shows them; the export names the curve of every value, in time order.
 TEST_F(DlgHistoryChartTest, AllDevicesDrawOneNamedCurvePerChannelOnAFittedAxis)
 {
     std::vector<HistorySample> samples;
@@ -141,11 +176,43 @@ TEST_F(DlgHistoryChartTest, AllDevicesDrawOneNamedCurvePerChannelOnAFittedAxis)
     EXPECT_EQ(book.columns, 3);
     for (int r = 0; r < book.rows; ++r) {
         ASSERT_NE(book.Cell(r, 2), nullptr) << r;
-        EXPECT_EQ(book.Cell(r, 2)->text, expected[r / perChannel].first) << r;
+        EXPECT_EQ(book.Cell(r, 2)->text, expected[r % 3].first) << r;
     }
-    EXPECT_EQ(book.Cell(perChannel, 1)->text, "101.00");
-    EXPECT_EQ(book.Cell(2 * perChannel, 0)->text,
+    EXPECT_EQ(book.Cell(1, 1)->text, "101.00");
+    EXPECT_EQ(book.Cell(2, 0)->text,
               QDateTime::fromSecsSinceEpoch(kT0).toString("yyyy-MM-dd HH:mm:ss").toStdString());
+    EXPECT_EQ(book.Cell(3, 0)->text,
+              QDateTime::fromSecsSinceEpoch(kT0 + 600).toString("yyyy-MM-dd HH:mm:ss").toStdString());
+}
+
+// A sheet too small for every row of several curves takes the earliest rows of all of them.
+TEST_F(DlgHistoryChartTest, ExportPastTheSheetTakesTheEarliestRowsOfEveryCurve)
+{
+    std::vector<HistorySample> samples;
+    for (int i = 0; i < 40000; ++i) {
+        samples.push_back(Sample(kT0 + i, 1, 1, 20));
+        samples.push_back(Sample(kT0 + i, 1, 2, 30));
+    }
+    ASSERT_TRUE(InsertHistoryRecords(samples));
+    auto dialog = Open();
+    Query(*dialog);
+    ASSERT_EQ(dialog->SeriesList().size(), 2u);
+    m_boxes.clear();
+    m_saveAs = m_dir.File("both.xls");
+    dialog->ExportButton()->click();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"导出成功！\n\n工作表行数有限：已导出 65536 行，共 80000 行。"});
+    const XlsReadBack book = ReadXls(m_saveAs);
+    ASSERT_TRUE(book.ok) << book.output;
+    ASSERT_EQ(book.rows, 65536);
+    int misplaced = 0;
+    for (int r = 0; r < book.rows; ++r) {
+        const bool second = r % 2 == 1;
+        const std::string time =
+            QDateTime::fromSecsSinceEpoch(kT0 + r / 2).toString("yyyy-MM-dd HH:mm:ss").toStdString();
+        misplaced += book.Cell(r, 0)->text != time || book.Cell(r, 1)->text != (second ? "30.00" : "20.00") ||
+                     book.Cell(r, 2)->text != (second ? "D1-CH2" : "D1-CH1");
+    }
+    EXPECT_EQ(misplaced, 0);
 }
 
 TEST_F(DlgHistoryChartTest, RangeQueryPicksTheLabelFormatAndAnEmptyResultClearsTheChart)
