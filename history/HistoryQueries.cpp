@@ -5,9 +5,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <optional>
 #include <queue>
-#include <unordered_map>
+#include <tuple>
 
 namespace {
 
@@ -194,7 +195,7 @@ public:
             }
             const HistorySeries& s = *list[i];
             if (s.deviceId != 0 && s.channelId != 0) {
-                m_exact[Key(s.station, s.deviceId, s.channelId)].push_back(i);
+                m_exact[{s.station, s.deviceId, s.channelId}].push_back(i);
             } else {
                 m_wide.push_back(i);
             }
@@ -205,7 +206,7 @@ public:
     void ForEach(const HistorySeriesList& list, int64_t station, int64_t deviceId, int64_t channelId,
                  Visit visit) const
     {
-        if (const auto found = m_exact.find(Key(station, deviceId, channelId)); found != m_exact.end()) {
+        if (const auto found = m_exact.find({station, deviceId, channelId}); found != m_exact.end()) {
             for (size_t i : found->second) {
                 visit(i);
             }
@@ -218,13 +219,7 @@ public:
     }
 
 private:
-    static uint64_t Key(int64_t station, int64_t deviceId, int64_t channelId)
-    {
-        return (static_cast<uint64_t>(station) << 42) ^ (static_cast<uint64_t>(deviceId) << 21) ^
-               static_cast<uint64_t>(channelId);
-    }
-
-    std::unordered_map<uint64_t, std::vector<size_t>> m_exact;
+    std::map<std::tuple<int64_t, int64_t, int64_t>, std::vector<size_t>> m_exact;
     std::vector<size_t> m_wide;
 };
 
