@@ -12,8 +12,8 @@
 //  - BM_QueryOneChannelOneDay: one channel over one day in the middle of the log, in at most 50 ms;
 //  - BM_QueryAllChannelsTwoHours: all 120 channels over two hours, in at most 1 s;
 //  - BM_ZoomOneChannel: the finer drawing of one channel after a zoom, in at most 50 ms.
-// Measured on 8 cores (2.1 GHz), the log in the page cache: 0.23 ms, 144 ms and 11.5 MB, 21 s and
-// 21 MB.
+// Measured on 8 cores (2.1 GHz), the log in the page cache, in that order: 0.23 ms; 138 ms and
+// 11.5 MB; 17.7 s and 16 MB; 0.9 s; 10.7 ms; 0.2 s; 4.9 ms.
 //
 // The database is generated once (a few minutes, about 6 GB) into the folder named by
 // TERVANA_HISTORY_SCALE_DIR (default /tmp/tervana-history-scale) and kept for later runs.
