@@ -281,7 +281,7 @@ TEST_F(AlarmQueriesTest, RecordsCarryEveryColumnAndAreAppended)
 
 }  // namespace
 
-// Many series over all dates are drawn in one pass over the table: the same drawing as one by one.
+// Without the index, many series are drawn in one pass over the table: the same drawing as one by one.
 TEST_F(HistoryQueriesTest, ManySeriesInOnePassDrawAsEachAlone)
 {
     std::vector<HistorySample> rows;
@@ -291,7 +291,6 @@ TEST_F(HistoryQueriesTest, ManySeriesInOnePassDrawAsEachAlone)
         }
     }
     ASSERT_TRUE(InsertHistoryRecords(rows));
-    CreateHistoryIndexes();
     HistorySeriesList list;
     for (uint32_t channel = 1; channel <= 8; ++channel) {
         list.push_back(std::make_unique<HistorySeries>());
