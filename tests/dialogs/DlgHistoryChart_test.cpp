@@ -4,7 +4,9 @@
 #include "XlsReadBack.h"
 #include "controls/ChartCtrl.h"
 #include "dialogs/LiveCurveSeries.h"
+#include "framework/QtColor.h"
 #include "history/HistoryDbAccess.h"
+#include "model/SeriesColors.h"
 #include "platform/OleDate.h"
 #include "platform/PrivateProfile.h"
 
@@ -87,14 +89,14 @@ TEST_F(DlgHistoryChartTest, QueryDrawsTheChosenChannelInItsColour)
 
     // The curve is drawn in green (entry 5 of the curve colours) on the light background.
     const QImage surface = chart->Surface();
-    int green = 0;
+    const QRgb green = ToQColor(g_SeriesColors[5]).rgb();
+    int greenPixels = 0;
     for (int y = 0; y < surface.height(); ++y) {
         for (int x = 0; x < surface.width(); ++x) {
-            const QColor c = surface.pixelColor(x, y);
-            green += c.green() > 200 && c.red() < 80 && c.blue() < 80;
+            greenPixels += surface.pixel(x, y) == green;
         }
     }
-    EXPECT_GT(green, 100);
+    EXPECT_GT(greenPixels, 100);
     // HISTORY_CHART_SHOT=file.png keeps a picture of the dialog for a look by eye.
     if (const char* shot = std::getenv("HISTORY_CHART_SHOT")) {
         dialog->grab().save(shot);
