@@ -2,6 +2,7 @@
 
 #include "HistoryDialogTestSupport.h"
 #include "XlsReadBack.h"
+#include "CurveContrast.h"
 #include "controls/ChartCtrl.h"
 #include "dialogs/LiveCurveSeries.h"
 #include "framework/QtColor.h"
@@ -105,6 +106,14 @@ TEST_F(DlgHistoryChartTest, QueryDrawsTheChosenChannelInItsColour)
 
 // Every logged channel of 全部 is a curve of its own, named and coloured as on the live curve,
 // on a value axis that shows them; the export names the curve of every value.
+TEST_F(DlgHistoryChartTest, EveryCurveColourStandsOutOnTheBackground)
+{
+    auto dialog = Open();
+    for (int i = 0; i < kSeriesColorCount; ++i) {
+        EXPECT_GE(PaintedLineContrast(*dialog->Chart(), g_SeriesColors[i]), 3.0) << "colour " << i;
+    }
+}
+
 TEST_F(DlgHistoryChartTest, AllDevicesDrawOneNamedCurvePerChannelOnAFittedAxis)
 {
     std::vector<HistorySample> samples;
