@@ -10,8 +10,8 @@ class CMTPlaceEdit;
 // A report list whose cells the owner marks editable one by one. A left click on an editable cell
 // of the focused row opens a text editor exactly over the cell; when the editor loses the focus a
 // changed text goes into the cell and is reported. Double clicks on cells and context-menu
-// requests are reported too. Reports are signals delivered synchronously (connect them directly); each keeps
-// the meaning of the message the list sends its parent.
+// requests are reported too. Reports are signals delivered synchronously (connect them
+// directly); each keeps the meaning of the message the list sends its parent.
 class CComboListCtrl : public QTableWidget {
     Q_OBJECT
 public:

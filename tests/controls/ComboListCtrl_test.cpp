@@ -57,7 +57,10 @@ protected:
         QApplication::processEvents();
     }
 
-    void Click(QPoint pos, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { ClickAt(list->viewport(), pos, modifiers); }
+    void Click(QPoint pos, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        ClickAt(list->viewport(), pos, modifiers);
+    }
 
     QPoint CellCentre(int row, int column) const
     {
