@@ -176,8 +176,11 @@ void CChartAxis::ReserveMargin(Rect& plot, const Rect& working) const
 {
     const ChartTextSize label = LargestLabel();
     if (m_scale.horizontal) {
+        // A label is centred on its tick, and ticks may fall on either end of the plot.
+        const int halfLabel = (label.width + 1) / 2;
         plot.bottom = std::min(plot.bottom, working.bottom - (label.height + 6));
-        plot.right = std::min(plot.right, working.right - 3 - label.width / 2);
+        plot.left = std::max(plot.left, working.left + 3 + halfLabel);
+        plot.right = std::min(plot.right, working.right - 3 - halfLabel);
     } else {
         plot.left = std::max(plot.left, working.left + label.width + 10);
         plot.top = std::max(plot.top, working.top + label.height / 2 + 3);
@@ -214,7 +217,9 @@ void CChartAxis::Draw(QPainter& painter, const Rect& plot)
         if (m_scale.horizontal) {
             DrawChartLine(painter, pixel, band.top + 1, pixel, band.top + 4);
             painter.setPen(textPen);
-            DrawChartText(painter, pixel - size.width / 2, band.top + 5, label);
+            // Kept inside the chart should the label be wider than the margin laid out for it.
+            const int left = std::clamp(pixel - size.width / 2, band.left, std::max(band.left, band.right - size.width));
+            DrawChartText(painter, left, band.top + 5, label);
         } else {
             DrawChartLine(painter, band.right - 1, pixel, band.right - 4, pixel);
             painter.setPen(textPen);

@@ -109,11 +109,14 @@ QRect CComboListCtrl::EnsureColumnVisible(int row, int column)
     return QRect(columnViewportPosition(column), rowViewportPosition(row), columnWidth(column), rowHeight(row));
 }
 
-void CComboListCtrl::OnEndLabelEdit(int row, int column, const QString& text, bool cancelled)
+void CComboListCtrl::OnEndLabelEdit(int row, int column, const QString& text, bool changed)
 {
+    // An edit that changed nothing leaves the cell as it stands now (the owner may have
+    // rewritten it meanwhile) and is not reported.
+    if (!changed)
+        return;
     SetItemText(row, column, text);
-    if (!cancelled)
-        emit endEdit(m_controlId, row, column, text);
+    emit endEdit(m_controlId, row, column, text);
 }
 
 void CComboListCtrl::TakeFocusBeforeScroll()

@@ -8,10 +8,10 @@
 class CMTPlaceEdit;
 
 // A report list whose cells the owner marks editable one by one. A left click on an editable cell
-// of the focused row opens a text editor exactly over the cell; when the editor loses the focus the
-// text goes into the cell and is reported. Double clicks on cells and context-menu requests are
-// reported too. Reports are signals delivered synchronously (connect them directly); each keeps
-// the meaning of the message the list sends its parent.
+// of the focused row opens a text editor exactly over the cell; when the editor loses the focus a
+// changed text goes into the cell and is reported. Double clicks on cells and context-menu
+// requests are reported too. Reports are signals delivered synchronously (connect them
+// directly); each keeps the meaning of the message the list sends its parent.
 class CComboListCtrl : public QTableWidget {
     Q_OBJECT
 public:
@@ -40,8 +40,8 @@ public:
     CMTPlaceEdit* InPlaceEditor() const { return m_editor; }
 
 signals:
-    // WM_LIST_END_EDIT (WM_USER+1001): an edit ended with `text`, which is already in the cell.
-    // A cancelled edit (Escape) puts the initial text back and reports nothing.
+    // WM_LIST_END_EDIT (WM_USER+1001): an edit ended with a changed `text`, which is already in
+    // the cell. An edit cancelled (Escape) or left with the text it opened with reports nothing.
     void endEdit(int controlId, int row, int column, const QString& text);
     // WM_LIST_CELL_DBLCLK (WM_USER+1004): a double click hit a cell. A double click gets no other
     // handling, so the table's own double-click signals never fire.
@@ -58,7 +58,7 @@ protected:
 private:
     void ShowInPlaceEdit(int row, int column, const QString& text);
     QRect EnsureColumnVisible(int row, int column);
-    void OnEndLabelEdit(int row, int column, const QString& text, bool cancelled);
+    void OnEndLabelEdit(int row, int column, const QString& text, bool changed);
     void TakeFocusBeforeScroll();
 
     EditableCells m_cells;

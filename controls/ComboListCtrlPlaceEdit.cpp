@@ -47,6 +47,13 @@ void CMTPlaceEdit::keyPressEvent(QKeyEvent* event)
     QLineEdit::keyPressEvent(event);
 }
 
+bool CMTPlaceEdit::focusNextPrevChild(bool)
+{
+    // Tab and Shift+Tab leave the editor as Enter does, rather than move the list's current cell.
+    m_focusOwner->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
 void CMTPlaceEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
@@ -56,7 +63,7 @@ void CMTPlaceEdit::focusOutEvent(QFocusEvent* event)
     m_open = false;
     const QString finalText = m_cancelled ? m_initialText : text();
     hide();
-    emit editEnded(m_row, m_column, finalText, m_cancelled);
+    emit editEnded(m_row, m_column, finalText, finalText != m_initialText);
 }
 
 void CMTPlaceEdit::mousePressEvent(QMouseEvent* event)

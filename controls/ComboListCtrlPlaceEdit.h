@@ -4,8 +4,9 @@
 class QMenu;
 
 // The text editor that an editable list opens over one cell. It ends its edit on the first loss of
-// focus: Enter and Escape hand the focus back to the list, Escape first marks the edit cancelled.
-// Nothing can be pasted into it, by any route.
+// focus: Enter, Tab and Escape hand the focus back to the list, Escape first marks the edit
+// cancelled. An edit changes something only when it ends, not cancelled, with a text other than
+// the one it opened with. Nothing can be pasted into it, by any route.
 class CMTPlaceEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -20,12 +21,14 @@ public:
     int Column() const { return m_column; }
 
 signals:
-    // The edit ended: with the typed text, or with the initial text when it was cancelled.
-    void editEnded(int row, int column, const QString& finalText, bool cancelled);
+    // The edit ended: with the typed text, or with the initial text when it was cancelled;
+    // `changed` when that text differs from the initial one.
+    void editEnded(int row, int column, const QString& finalText, bool changed);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

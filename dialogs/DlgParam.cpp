@@ -124,7 +124,7 @@ void CDlgParam::FillParamList()
             cell->setTextAlignment(g_ParamListColumns[column].centred ? Qt::AlignCenter
                                                                       : (Qt::AlignLeft | Qt::AlignVCenter));
             m_pList->setItem(row, column, cell);
-            m_pList->SetCellEditable(column, row, column == kParamValueColumn);
+            m_pList->SetCellEditable(column, row, column == kParamValueColumn && IsParamEditable(item));
         }
         m_pList->item(row, 0)->setData(kParamIndexRole, index);
     }
@@ -148,39 +148,60 @@ void CDlgParam::RefreshParamValues()
     }
     for (int row = 0; row < m_pList->rowCount(); ++row) {
         if (const ParamItem* item = RowParam(row)) {
-            m_pList->SetItemText(row, kParamValueColumn, QString::number(item->value.load()));
-            m_pList->SetCellEditable(kParamValueColumn, row, true);
+            ShowHeldValue(row, *item);
+            m_pList->SetCellEditable(kParamValueColumn, row, IsParamEditable(*item));
         }
     }
     m_pList->viewport()->update();
 }
 
+void CDlgParam::ShowHeldValue(int row, const ParamItem& item)
+{
+    m_pList->SetItemText(row, kParamValueColumn, ToQString(ParamValueText(item)));
+}
+
 int CDlgParam::OnParamEdited(int controlId, int row, int column, const QString& text)
 {
-    if (!m_pDevice || !m_pDevice->m_bOnline) {
-        ShowAppMessageBox(QStringLiteral("当前设备未联机！"), MessageIcon::Warning);
-        RefreshParamValues();  // nothing was written: show the values held again
-        return 0;
-    }
     if (controlId != kListId || column != kParamValueColumn)
         return 1;
     ParamItem* item = RowParam(row);
-    if (!item || text.isEmpty())
+    if (!item)
         return 1;
-    const std::optional<int16_t> value = ParseParamEdit(text.toStdString(), *item);
-    if (!value) {
+    const ParamEdit edit = DecideParamEdit(text.toStdString(), *item);
+    if (edit.action == ParamEditAction::None) {
+        ShowHeldValue(row, *item);
+        return 1;
+    }
+    if (!m_pDevice || !m_pDevice->m_bOnline) {
+        ShowAppMessageBox(QStringLiteral("当前设备未联机！"), MessageIcon::Warning);
+        ShowHeldValue(row, *item);  // nothing was written
+        return 0;
+    }
+    if (edit.action == ParamEditAction::Invalid) {
         // Never write a value the parameter does not allow: refuse it and show the stored one.
         const auto [low, high] = ParamEditLimits(*item);
         ShowPromptBox(this, QStringLiteral("参数值无效，请输入 %1 ~ %2 之间的整数！").arg(low).arg(high),
                       MessageIcon::Error);
-        m_pList->SetItemText(row, kParamValueColumn, QString::number(item->value.load()));
+        ShowHeldValue(row, *item);
         return 0;
     }
-    item->lastValue = item->value.load();
-    item->value = *value;
+    if (edit.action == ParamEditAction::Confirm && !ConfirmEngineeringWrite(*item, edit.value)) {
+        ShowHeldValue(row, *item);
+        return 0;
+    }
+    item->lastValue = item->value;
+    item->value = edit.value;
     GetSerialCommandPool().QueueWriteReg(m_pDevice, m_channel.get(), m_pDevice->m_nStation & 0xFF, item->addr,
-                                         static_cast<uint16_t>(*value));
+                                         static_cast<uint16_t>(edit.value));
     return 1;
+}
+
+bool CDlgParam::ConfirmEngineeringWrite(const ParamItem& item, int16_t value)
+{
+    const QString text = QStringLiteral("“%1”是工程参数，改错会改变仪表的测量，或使仪表脱离总线。\n确定将它改为 %2 吗？")
+                             .arg(ToQString(item.nameCh))
+                             .arg(value);
+    return ShowPromptBox(this, text, MessageIcon::Question, MessageButtons::YesNoDefaultNo) == IDYES;
 }
 
 void CDlgParam::OnCommandDone(const CSerialCommandBase& command, COMM_RESULT result)

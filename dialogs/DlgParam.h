@@ -34,7 +34,8 @@ public:
     // Deletes every row.
     void ClearRows();
 
-    // The end of an edit of the list; 1 when it was taken up, 0 when refused.
+    // The end of an edit of the list; 1 when it was taken up, 0 when refused. Only a typed
+    // value that differs from the one shown is written; an engineering parameter asks first.
     int OnParamEdited(int controlId, int row, int column, const QString& text);
     // A finished serial command: after a failed write of an edit, the table and the list
     // show again the value the program held before it.
@@ -52,6 +53,10 @@ protected:
 
 private:
     ParamItem* RowParam(int row) const;
+    // Puts the value the program holds back into a row's value cell.
+    void ShowHeldValue(int row, const ParamItem& item);
+    // Asks before an engineering parameter is written; true on Yes.
+    bool ConfirmEngineeringWrite(const ParamItem& item, int16_t value);
 
     CComboListCtrl* m_pList;
     QMenu* m_pMenu;

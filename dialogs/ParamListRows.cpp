@@ -19,12 +19,22 @@ const std::array<ParamListColumn, kParamListColumnCount> g_ParamListColumns = {{
     {10123, 600, false},
 }};
 
+std::string ParamValueText(const ParamItem& item)
+{
+    return item.value.IsKnown() ? std::to_string(item.value.load()) : kParamNotReadText;
+}
+
+bool IsParamEditable(const ParamItem& item)
+{
+    return item.permission != kParamReadOnly;
+}
+
 std::array<std::string, kParamListColumnCount> ParamRowTexts(unsigned rowNumber, const ParamItem& item)
 {
     return {std::to_string(rowNumber),
             std::to_string(item.addr),
             item.nameCh,
-            std::to_string(item.value.load()),
+            ParamValueText(item),
             std::to_string(item.defaultValue),
             std::to_string(item.maxValue),
             std::to_string(item.minValue),
@@ -59,12 +69,23 @@ std::optional<int16_t> ParseParamEdit(const std::string& text, const ParamItem& 
     return static_cast<int16_t>(*value);
 }
 
+ParamEdit DecideParamEdit(const std::string& text, const ParamItem& item)
+{
+    if (!IsParamEditable(item) || text.empty() || text == ParamValueText(item))
+        return {};
+    const std::optional<int16_t> value = ParseParamEdit(text, item);
+    if (!value)
+        return {ParamEditAction::Invalid};
+    if (item.value.IsKnown() && *value == item.value.load())
+        return {};
+    return {item.permission == kParamUserWritable ? ParamEditAction::Write : ParamEditAction::Confirm, *value};
+}
+
 bool UndoFailedParamWrite(CDeviceChannel& channel, int address, uint16_t value)
 {
     for (ParamItem& item : channel.m_wordItems) {
         if (item.used && item.addr == address) {
-            int16_t written = static_cast<int16_t>(value);
-            return item.value.compare_exchange_strong(written, item.lastValue.load());
+            return item.value.ReplaceKnown(static_cast<int16_t>(value), item.lastValue);
         }
     }
     return false;

@@ -21,6 +21,13 @@ struct ParamListColumn {
 };
 extern const std::array<ParamListColumn, kParamListColumnCount> g_ParamListColumns;
 
+// What the value column shows for a value the instrument is not known to hold.
+inline constexpr const char* kParamNotReadText = "--";
+// The value column's text: the value, or kParamNotReadText when it was not read.
+std::string ParamValueText(const ParamItem& item);
+// Whether the user may type a value: every parameter but the read-only ones.
+bool IsParamEditable(const ParamItem& item);
+
 // The texts of one row: number (from 1), address, name, value, default, maximum, minimum,
 // permission, note.
 std::array<std::string, kParamListColumnCount> ParamRowTexts(unsigned rowNumber, const ParamItem& item);
@@ -45,6 +52,21 @@ std::pair<int, int> ParamEditLimits(const ParamItem& item);
 // parameter's limits (when it has limits; a parameter whose minimum and maximum are both
 // 0 has none) and within 16 bits.
 std::optional<int16_t> ParseParamEdit(const std::string& text, const ParamItem& item);
+
+// What an ended edit of the value column leads to.
+enum class ParamEditAction {
+    None,     // nothing typed that differs from the value shown, or a read-only parameter
+    Invalid,  // not a value the parameter accepts
+    Write,    // write at once
+    Confirm,  // write once the user confirms: an engineering parameter
+};
+struct ParamEdit {
+    ParamEditAction action = ParamEditAction::None;
+    int16_t value = 0;  // for Write and Confirm
+};
+// Decides an edit of `item`'s value to `text`: an empty text, the text the cell shows, or a
+// number equal to the value read all change nothing.
+ParamEdit DecideParamEdit(const std::string& text, const ParamItem& item);
 
 // After a failed write of `value` to `address`: the channel's word parameter at that address
 // goes back to the value it had before the edit (`lastValue`), unless a read or another edit

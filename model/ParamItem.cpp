@@ -10,8 +10,8 @@ ParamItem& ParamItem::operator=(const ParamItem& other)
     nameCh = other.nameCh;
     nameEn = other.nameEn;
     addr = other.addr;
-    lastValue = other.lastValue.load();
-    value = other.value.load();
+    lastValue = other.lastValue;
+    value = other.value;
     defaultValue = other.defaultValue;
     minValue = other.minValue;
     maxValue = other.maxValue;
@@ -28,8 +28,8 @@ void ParamItem::Clear()
     nameCh.clear();
     nameEn.clear();
     addr = 0;
-    lastValue = 0;
-    value = 0;
+    lastValue = ParamValue();
+    value = ParamValue();
     defaultValue = 0;
     minValue = 0;
     maxValue = 0;

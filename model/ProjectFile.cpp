@@ -166,8 +166,8 @@ void ReadItem(const CXmlDoc& doc, CDeviceChannel& channel)
     item.defaultValue = static_cast<int16_t>(ReadNumber(doc.GetChildAttrib("DEFALUT")));
     item.maxValue = static_cast<int16_t>(ReadNumber(doc.GetChildAttrib("MAX")));
     item.minValue = static_cast<int16_t>(ReadNumber(doc.GetChildAttrib("MIN")));
-    item.lastValue = static_cast<int16_t>(ReadNumber(doc.GetChildAttrib("VLAST")));
-    item.value = static_cast<int16_t>(ReadNumber(doc.GetChildAttrib("VNOW")));
+    item.lastValue.Hold(static_cast<int16_t>(ReadNumber(doc.GetChildAttrib("VLAST"))));
+    item.value.Hold(static_cast<int16_t>(ReadNumber(doc.GetChildAttrib("VNOW"))));
     item.permission = ReadNumber(doc.GetChildAttrib("PERMISSION"));
     item.note = ChildAttribUtf8(doc, "NOTE");
 }

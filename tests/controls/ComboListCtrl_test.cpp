@@ -1,6 +1,7 @@
 #include "controls/ComboListCtrl.h"
 #include "controls/ComboListCtrlPlaceEdit.h"
 #include "TestApplication.h"
+#include "WidgetInput.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -14,6 +15,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -54,40 +57,15 @@ protected:
         QApplication::processEvents();
     }
 
-    // Sends a mouse event the way the window system does, so that focus follows the click.
-    void Mouse(QEvent::Type type, QWidget* target, QPoint pos, Qt::MouseButton button = Qt::LeftButton,
-               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        const QPointF inWindow = target->mapTo(&window, pos);
-        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-        QMouseEvent event(type, inWindow, inWindow, target->mapToGlobal(pos), button, buttons, modifiers);
-        QApplication::sendEvent(window.windowHandle(), &event);
-    }
-
     void Click(QPoint pos, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        Mouse(QEvent::MouseButtonPress, list->viewport(), pos, Qt::LeftButton, modifiers);
-        Mouse(QEvent::MouseButtonRelease, list->viewport(), pos, Qt::LeftButton, modifiers);
+        ClickAt(list->viewport(), pos, modifiers);
     }
 
     QPoint CellCentre(int row, int column) const
     {
         return {list->columnViewportPosition(column) + list->columnWidth(column) / 2,
                 list->rowViewportPosition(row) + list->rowHeight(row) / 2};
-    }
-
-    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})
-    {
-        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-        QApplication::sendEvent(QApplication::focusWidget(), &press);
-        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-        QApplication::sendEvent(QApplication::focusWidget(), &release);
-    }
-
-    void Type(const QString& text)
-    {
-        for (const QChar c : text)
-            Key(c.unicode(), Qt::NoModifier, QString(c));
     }
 
     CMTPlaceEdit* OpenEditor(int row, int column)
@@ -116,8 +94,8 @@ TEST_F(ComboListCtrlTest, EnterWritesTheCellAndReportsTheEdit)
     EXPECT_EQ(editor->selectedText(), "r2c1");
     EXPECT_EQ(editor->geometry(), QRect(60, list->rowViewportPosition(2), 80, list->rowHeight(2)));
 
-    Type("42");
-    Key(Qt::Key_Return);
+    TypeText("42");
+    SendKey(Qt::Key_Return);
     EXPECT_FALSE(EditorOpen());
     EXPECT_TRUE(list->hasFocus());
     EXPECT_EQ(list->ItemText(2, 1), "42");
@@ -135,8 +113,8 @@ TEST_F(ComboListCtrlTest, EnterWritesTheCellAndReportsTheEdit)
 TEST_F(ComboListCtrlTest, EscapePutsTheInitialTextBackAndReportsNothing)
 {
     ASSERT_TRUE(OpenEditor(4, 1));
-    Type("999");
-    Key(Qt::Key_Escape);
+    TypeText("999");
+    SendKey(Qt::Key_Escape);
     EXPECT_FALSE(EditorOpen());
     EXPECT_TRUE(list->hasFocus());
     EXPECT_EQ(list->ItemText(4, 1), "r4c1");
@@ -146,7 +124,7 @@ TEST_F(ComboListCtrlTest, EscapePutsTheInitialTextBackAndReportsNothing)
 TEST_F(ComboListCtrlTest, LosingTheFocusEndsTheEditLikeEnter)
 {
     ASSERT_TRUE(OpenEditor(1, 1));
-    Type("-5");
+    TypeText("-5");
     other->setFocus(Qt::MouseFocusReason);
     EXPECT_FALSE(EditorOpen());
     ASSERT_EQ(ends.size(), 1u);
@@ -155,11 +133,48 @@ TEST_F(ComboListCtrlTest, LosingTheFocusEndsTheEditLikeEnter)
 
     // Scrolling the list by hand takes the focus, which ends the edit too.
     ASSERT_TRUE(OpenEditor(0, 1));
-    Type("7");
+    TypeText("7");
     list->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_FALSE(EditorOpen());
     ASSERT_EQ(ends.size(), 2u);
     EXPECT_EQ(ends[1].text, "7");
+}
+
+TEST_F(ComboListCtrlTest, LeavingTheEditorWithItsOwnTextChangesNothing)
+{
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"focus elsewhere", [this] { other->setFocus(Qt::MouseFocusReason); }},
+        {"Enter", [] { SendKey(Qt::Key_Return); }},
+        {"Tab", [] { SendKey(Qt::Key_Tab); }},
+        {"scroll", [this] { list->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); }},
+    };
+    for (const auto& [name, leave] : ways) {
+        list->setFocus();
+        ASSERT_TRUE(OpenEditor(2, 1)) << name;
+        list->SetItemText(2, 1, "rewritten");  // the owner refreshes the cell under the editor
+        leave();
+        EXPECT_FALSE(EditorOpen()) << name;
+        EXPECT_TRUE(ends.empty()) << name;
+        EXPECT_EQ(list->ItemText(2, 1), "rewritten") << name;
+        list->SetItemText(2, 1, "r2c1");
+        list->verticalScrollBar()->setValue(0);
+    }
+
+    // Typed back to the text it opened with: no change either.
+    CMTPlaceEdit* editor = OpenEditor(2, 1);
+    ASSERT_TRUE(editor);
+    TypeText("9");
+    editor->setText("r2c1");
+    other->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(ends.empty());
+
+    // A typed text is one end of edit that carries it.
+    ASSERT_TRUE(OpenEditor(2, 1));
+    TypeText("32");
+    other->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].text, "32");
+    EXPECT_EQ(list->ItemText(2, 1), "32");
 }
 
 TEST_F(ComboListCtrlTest, NothingCanBePasted)
@@ -170,10 +185,10 @@ TEST_F(ComboListCtrlTest, NothingCanBePasted)
     CMTPlaceEdit* editor = OpenEditor(5, 1);
     ASSERT_TRUE(editor);
     editor->deselect();
-    Key(Qt::Key_V, Qt::ControlModifier);
-    Key(Qt::Key_Insert, Qt::ShiftModifier);
-    Mouse(QEvent::MouseButtonPress, editor, {5, 5}, Qt::MiddleButton);
-    Mouse(QEvent::MouseButtonRelease, editor, {5, 5}, Qt::MiddleButton);
+    SendKey(Qt::Key_V, Qt::ControlModifier);
+    SendKey(Qt::Key_Insert, Qt::ShiftModifier);
+    SendMouse(QEvent::MouseButtonPress, editor, {5, 5}, Qt::MiddleButton);
+    SendMouse(QEvent::MouseButtonRelease, editor, {5, 5}, Qt::MiddleButton);
     QMimeData dropped;
     dropped.setText("777");
     QDragEnterEvent drag(QPoint(5, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
@@ -194,7 +209,7 @@ TEST_F(ComboListCtrlTest, NothingCanBePasted)
 
 
     // Typing still works after the refused pastes.
-    Type("1");
+    TypeText("1");
     EXPECT_EQ(editor->text(), "r5c11");
 }
 
@@ -248,7 +263,7 @@ TEST_F(ComboListCtrlTest, ColumnsPastTheEdgeAreScrolledIntoView)
     ASSERT_TRUE(editor && editor->hasFocus());
     EXPECT_EQ(list->horizontalScrollBar()->value(), 240 - client);
     EXPECT_EQ(editor->geometry(), QRect(client - 100, list->rowViewportPosition(1), 100, list->rowHeight(1)));
-    Key(Qt::Key_Return);
+    SendKey(Qt::Key_Return);
 
     // Column 1 now starts left of the client area: scrolled back so its left edge comes to it.
     ASSERT_LT(list->columnViewportPosition(1), 0);
@@ -263,8 +278,8 @@ TEST_F(ComboListCtrlTest, DoubleClicksAndContextMenusAreReported)
     std::vector<std::pair<int, int>> doubleClicks;
     QObject::connect(list, &CComboListCtrl::cellDoubleClick,
                      [&](int row, int column) { doubleClicks.emplace_back(row, column); });
-    Mouse(QEvent::MouseButtonDblClick, list->viewport(), CellCentre(3, 2));
-    Mouse(QEvent::MouseButtonDblClick, list->viewport(), {245, CellCentre(3, 2).y()});
+    SendMouse(QEvent::MouseButtonDblClick, list->viewport(), CellCentre(3, 2));
+    SendMouse(QEvent::MouseButtonDblClick, list->viewport(), {245, CellCentre(3, 2).y()});
     EXPECT_EQ(doubleClicks, (std::vector<std::pair<int, int>>{{3, 2}}));
 
     std::vector<std::pair<QPoint, bool>> menus;

@@ -2,9 +2,12 @@
 
 #include "HistoryDialogTestSupport.h"
 #include "XlsReadBack.h"
+#include "CurveContrast.h"
 #include "controls/ChartCtrl.h"
 #include "dialogs/LiveCurveSeries.h"
+#include "framework/QtColor.h"
 #include "history/HistoryDbAccess.h"
+#include "model/SeriesColors.h"
 #include "platform/OleDate.h"
 #include "platform/PrivateProfile.h"
 
@@ -87,14 +90,14 @@ TEST_F(DlgHistoryChartTest, QueryDrawsTheChosenChannelInItsColour)
 
     // The curve is drawn in green (entry 5 of the curve colours) on the light background.
     const QImage surface = chart->Surface();
-    int green = 0;
+    const QRgb green = ToQColor(g_SeriesColors[5]).rgb();
+    int greenPixels = 0;
     for (int y = 0; y < surface.height(); ++y) {
         for (int x = 0; x < surface.width(); ++x) {
-            const QColor c = surface.pixelColor(x, y);
-            green += c.green() > 200 && c.red() < 80 && c.blue() < 80;
+            greenPixels += surface.pixel(x, y) == green;
         }
     }
-    EXPECT_GT(green, 100);
+    EXPECT_GT(greenPixels, 100);
     // HISTORY_CHART_SHOT=file.png keeps a picture of the dialog for a look by eye.
     if (const char* shot = std::getenv("HISTORY_CHART_SHOT")) {
         dialog->grab().save(shot);
@@ -134,6 +137,14 @@ TEST_F(DlgHistoryChartTest, CurveBreaksWhereNothingWasLogged)
     EXPECT_GT(GreenPixels(surface, column(5), column(55)), 0);
     EXPECT_EQ(GreenPixels(surface, column(65), column(235)), 0);
     EXPECT_GT(GreenPixels(surface, column(245), column(295)), 0);
+}
+
+TEST_F(DlgHistoryChartTest, EveryCurveColourStandsOutOnTheBackground)
+{
+    auto dialog = Open();
+    for (int i = 0; i < kSeriesColorCount; ++i) {
+        EXPECT_GE(PaintedLineContrast(*dialog->Chart(), g_SeriesColors[i]), 3.0) << "colour " << i;
+    }
 }
 
 // Every logged channel of 全部 is a curve of its own, named and coloured as on the live curve,

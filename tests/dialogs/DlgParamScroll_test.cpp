@@ -1,3 +1,4 @@
+#include "CurveContrast.h"
 #include "LedTestDevices.h"
 #include "comm/SerialCommandPool.h"
 #include "controls/ChartCtrl.h"
@@ -69,6 +70,14 @@ TEST_F(ChannelPage, LiveCurveFillsTheWidthItIsGiven)
     page.resize(500, 900);
     EXPECT_EQ(Curve()->width(), kMinLiveCurveWidth);
     EXPECT_EQ(page.ScrollSizes().total.width(), 440 + kMinLiveCurveWidth);
+}
+
+TEST_F(ChannelPage, EveryCurveColourStandsOutOnTheLiveCurve)
+{
+    page.show();
+    for (int i = 0; i < kSeriesColorCount; ++i) {
+        EXPECT_GE(PaintedLineContrast(*Curve()->Chart(), g_SeriesColors[i]), 3.0) << "colour " << i;
+    }
 }
 
 TEST_F(ChannelPage, ShowingAChannelFillsEveryPanel)

@@ -1,12 +1,16 @@
 #include "LedTestDevices.h"
 #include "comm/SerialCommandPool.h"
 #include "controls/ComboListCtrl.h"
+#include "controls/ComboListCtrlPlaceEdit.h"
 #include "dialogs/DlgParam.h"
 #include "dialogs/ParamListRows.h"
 #include "framework/MessageBox.h"
 #include "TestApplication.h"
+#include "WidgetInput.h"
 
+#include <QLineEdit>
 #include <QMenu>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -61,8 +65,12 @@ protected:
             item.nameCh = "参数" + std::to_string(index);
             item.minValue = -1999;
             item.maxValue = 9999;
+            item.permission = kParamUserWritable;
             item.value = static_cast<int16_t>(index * 10);
         }
+        channel.m_wordItems[2].permission = 2;  // engineering
+        channel.m_wordItems[5].permission = kParamReadOnly;
+        channel.m_wordItems[6].value.Hold(60);  // held, never read
         channel.m_bitItems[3].used = true;
         device->m_nStation = 0x105;
         list.SetDevice(device);
@@ -70,7 +78,7 @@ protected:
         list.FillParamList();
         SetMessageBoxHandler([this](const MessageBoxRequest& request) {
             boxes.push_back(request.text);
-            return IDOK;
+            return answer;
         });
         GetSerialCommandPool().ClearSerialCommands();
     }
@@ -83,6 +91,7 @@ protected:
     std::shared_ptr<CDevice> device = MakeTestDevice(1, 2, true);
     CDlgParam list;
     std::vector<QString> boxes;
+    int answer = IDOK;
 };
 
 TEST_F(ParamList, ListsUsedWordParametersWithEditableValues)
@@ -90,13 +99,19 @@ TEST_F(ParamList, ListsUsedWordParametersWithEditableValues)
     CComboListCtrl* rows = list.List();
     ASSERT_EQ(rows->rowCount(), 5);
     const char* addresses[] = {"0", "1", "2", "5", "6"};
+    const char* values[] = {"0", "10", "20", "50", "--"};
     for (int row = 0; row < 5; ++row) {
         EXPECT_EQ(rows->ItemText(row, 0), QString::number(row + 1));
         EXPECT_EQ(rows->ItemText(row, 1), addresses[row]);
-        EXPECT_FALSE(rows->IsCellReadOnly(row, 3));
+        EXPECT_EQ(rows->ItemText(row, 3), values[row]);
+        EXPECT_EQ(rows->IsCellReadOnly(row, 3), row == 3);  // address 5 is read-only
         EXPECT_TRUE(rows->IsCellReadOnly(row, 2));
     }
-    EXPECT_EQ(rows->ItemText(3, 3), "50");
+
+    // A refresh keeps the never-read value and the read-only row as they are.
+    list.RefreshParamValues();
+    EXPECT_EQ(rows->ItemText(4, 3), "--");
+    EXPECT_TRUE(rows->IsCellReadOnly(3, 3));
 
     list.SetDevice(nullptr);
     list.FillParamList();
@@ -141,6 +156,106 @@ TEST_F(ParamList, RefusedEditsWriteNothing)
     EXPECT_EQ(list.List()->ItemText(0, 3), "0");
     EXPECT_EQ(device->m_channels[0].m_wordItems[0].value, 0);
     EXPECT_EQ(GetSerialCommandPool().QueuedCommandCount(), 0u);
+}
+
+// Rows: 1 address 0 value 0; 2 address 1 value 10; 3 address 2 value 20, engineering;
+// 4 address 5 value 50, read-only; 5 address 6 never read.
+TEST_F(ParamList, OnlyATypedChangeIsWritten)
+{
+    struct Case {
+        const char* what;
+        int row;
+        const char* text;
+        bool online;
+        int answer;
+        const char* box;  // part of the box's text; null: no box
+        std::optional<uint16_t> write;
+        const char* cell;  // the cell afterwards
+    };
+    const Case cases[] = {
+        {"the value shown", 1, "10", true, IDOK, nullptr, std::nullopt, "10"},
+        {"a number equal to it", 1, "010 ", true, IDOK, nullptr, std::nullopt, "10"},
+        {"not read, left as shown", 4, "--", true, IDOK, nullptr, std::nullopt, "--"},
+        {"not read, a value typed", 4, "60", true, IDOK, nullptr, 60, "60"},
+        {"offline, the value shown", 1, "10", false, IDOK, nullptr, std::nullopt, "10"},
+        {"offline, not read", 4, "--", false, IDOK, nullptr, std::nullopt, "--"},
+        {"offline, a value typed", 1, "11", false, IDOK, "当前设备未联机！", std::nullopt, "10"},
+        {"read-only", 3, "7", true, IDOK, nullptr, std::nullopt, "50"},
+        {"engineering, unchanged", 2, "20", true, IDYES, nullptr, std::nullopt, "20"},
+        {"engineering, answered No", 2, "3", true, IDNO, "“参数2”", std::nullopt, "20"},
+        {"engineering, answered Yes", 2, "3", true, IDYES, "改为 3", 3, "3"},
+        {"a value typed", 1, "-5", true, IDOK, nullptr, 0xFFFB, "-5"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        boxes.clear();
+        device->m_bOnline = c.online;
+        answer = c.answer;
+        const ParamItem& item = *device->m_channels[0].WordItem(list.List()->item(c.row, 1)->text().toInt());
+        const int before = item.value;
+        list.List()->SetItemText(c.row, 3, c.text);  // the list puts the text in before it reports
+        list.OnParamEdited(CDlgParam::kListId, c.row, 3, c.text);
+
+        EXPECT_EQ(boxes.size(), c.box ? 1u : 0u) << c.what;
+        if (c.box && !boxes.empty()) {
+            EXPECT_TRUE(boxes[0].contains(QString::fromUtf8(c.box))) << c.what << ": " << boxes[0].toStdString();
+        }
+        const auto command = GetSerialCommandPool().PeekSerialCommand();
+        EXPECT_EQ(command != nullptr, c.write.has_value()) << c.what;
+        if (command && c.write) {
+            EXPECT_EQ(command->m_wValue, *c.write) << c.what;
+        }
+        EXPECT_EQ(item.value, c.write ? static_cast<int16_t>(*c.write) : before) << c.what;
+        EXPECT_EQ(list.List()->ItemText(c.row, 3), c.cell) << c.what;
+    }
+}
+
+// The two clicks of a user on the real list: a click on a value cell opens the editor, a click
+// elsewhere ends the edit; nothing is written and no box shows, online or offline.
+TEST_F(ParamList, ClickingAValueAndAwayWritesNothing)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* page = new CDlgParam;
+    auto* elsewhere = new QLineEdit;
+    layout->addWidget(page);
+    layout->addWidget(elsewhere);
+    page->SetDevice(device);
+    page->SetChannel(ChannelRef{device, 0});
+    page->FillParamList();
+    window.resize(900, 400);
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+    CComboListCtrl* rows = page->List();
+    const auto clickValue = [rows](int row) {
+        ClickAt(rows->viewport(), {rows->columnViewportPosition(3) + 10, rows->rowViewportPosition(row) + 10});
+    };
+
+    for (const bool online : {true, false}) {
+        device->m_bOnline = online;
+        for (int row : {1, 4}) {
+            clickValue(row);
+            ASSERT_TRUE(rows->InPlaceEditor() && rows->InPlaceEditor()->hasFocus()) << row;
+            ClickAt(elsewhere, {5, 5});
+            EXPECT_FALSE(rows->InPlaceEditor()->isVisible());
+        }
+    }
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(GetSerialCommandPool().QueuedCommandCount(), 0u);
+    EXPECT_EQ(rows->ItemText(4, 3), "--");
+
+    // The read-only row opens no editor.
+    clickValue(3);
+    EXPECT_FALSE(rows->InPlaceEditor()->isVisible());
+
+    // A typed value is written once.
+    device->m_bOnline = true;
+    clickValue(4);
+    TypeText("61");
+    ClickAt(elsewhere, {5, 5});
+    EXPECT_EQ(GetSerialCommandPool().QueuedCommandCount(), 1u);
+    EXPECT_EQ(device->m_channels[0].m_wordItems[6].value, 61);
 }
 
 TEST_F(ParamList, FailedWriteUndoesOnlyItsOwnEdit)

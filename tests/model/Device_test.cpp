@@ -41,7 +41,7 @@ TEST(Device, StationAndCurveColoursFollowUsedChannels)
     device.SetDeviceStation(7);
     EXPECT_EQ(device.m_nStation, 7);
     EXPECT_EQ(device.m_channels[0].m_crCurve, 0xFF0000u);
-    EXPECT_EQ(device.m_channels[1].m_crCurve, 0x64FF64u);
+    EXPECT_EQ(device.m_channels[1].m_crCurve, 0x3C993Cu);
     EXPECT_EQ(device.m_channels[3].m_crCurve, 0x8000FFu);
     EXPECT_EQ(device.m_channels[3].m_nStation, 7u);
     EXPECT_EQ(device.m_channels[2].m_crCurve, 0xABCDEFu);

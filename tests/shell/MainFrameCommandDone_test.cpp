@@ -261,6 +261,7 @@ TEST_F(CommandDoneTest, FailedParameterWriteShowsTheHeldValueAgain)
     item.used = true;
     item.kind = kParamKindWord;
     item.addr = 0x24;
+    item.permission = kParamUserWritable;
     item.value = 25;
     view->OnSetCurrentChannel(device, ChannelRef{device, 1});
     CDlgParamScroll* page = ChannelPageOf(view);
