@@ -9,7 +9,7 @@
 COMM_RESULT CSerialCommandGetMainAllDevice::Execute()
 {
     OpenCommandPort();
-    const COMM_RESULT result = ScanMainDevices(&m_nTableCount);
+    const COMM_RESULT result = ScanMainDevices(&m_tableReport);
     GetSerialCommandPool().SetLinkOnline(result == COMM_OK);
     CloseCommandPort();
     PostLinkStateChanged();
@@ -93,7 +93,7 @@ COMM_RESULT CSerialCommandWatchStart_MultiChannel::Execute()
 COMM_RESULT CSerialCommandReadAllStatus_MultiChannel::Execute()
 {
     OpenCommandPort();
-    const COMM_RESULT result = ReadAllStatusCycle();
+    const COMM_RESULT result = ReadAllStatusCycle(&m_tableReport);
     GetSerialCommandPool().SetLinkOnline(result == COMM_OK);
     CloseCommandPort();
     return result;
@@ -114,9 +114,15 @@ COMM_RESULT CSerialCommandWriteReg_MultiChannel::Execute()
 
 COMM_RESULT CSerialCommandOnceReadAllPlcConnect_MultiChannel::Execute()
 {
+    CSerialCommandPool& pool = GetSerialCommandPool();
     OpenCommandPort();
-    const COMM_RESULT result = CheckAllDevicesOnline();
-    GetSerialCommandPool().SetLinkOnline(result == COMM_OK);
+    pool.ClearSerialAbort();
+    pool.SetLinkOnline(false);
+    PostLinkStateChanged();
+    pool.SetSerialBusy(true);
+    const COMM_RESULT result = CheckAllDevicesOnline(&m_tableReport, m_pNotify.get());
+    pool.SetSerialBusy(false);
+    pool.SetLinkOnline(result == COMM_OK);
     CloseCommandPort();
     PostLinkStateChanged();
     return result;

@@ -70,11 +70,11 @@ size_t CProject::RenumberLocked()
     return m_devices.size();
 }
 
-void CProject::ReplaceDevices(std::vector<std::shared_ptr<CDevice>> devices, int tableSize)
+void CProject::ReplaceDevices(std::vector<std::shared_ptr<CDevice>> devices, std::vector<MainUnitEntry> table)
 {
     std::lock_guard lock(m_devicesMutex);
     m_devices = std::move(devices);
-    m_nTableSize = tableSize;
+    m_table.Set(std::move(table));
     RenumberLocked();
 }
 
@@ -89,5 +89,5 @@ void CProject::ClearDevices()
 {
     std::lock_guard lock(m_devicesMutex);
     m_devices.clear();
-    m_nTableSize = -1;
+    m_table.Forget();
 }

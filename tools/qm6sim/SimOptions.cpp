@@ -76,6 +76,8 @@ const char* SimUsage()
            "  silent D | answer D    device D stops / resumes answering\n"
            "  alarm D CH BITS    alarm bits (0..0x7F) of channel CH (0..7) of device D\n"
            "  set D OFFSET VALUE register OFFSET of device D's block; a PV set stays put\n"
+           "  table N            the main unit's table lists N devices from now on\n"
+           "  entry D C          device D's table entry (and bulk block) lists C channels\n"
            "  stats              \"ok <requests served> <last request in hex>\"\n"
            "  quit               end (so does the end of standard input)\n";
 }
@@ -105,7 +107,7 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& options, std::string& er
         ++i;
         if (option == "--devices") {
             // The most entries the table's 16-bit addresses 3i + 1 .. 3i + 3 can hold.
-            ok = ParseNumber(value, 0, 21845, number);
+            ok = ParseNumber(value, 0, kMaxSimDevices, number);
             options.devices = static_cast<int>(number);
         } else if (option == "--channels") {
             ok = ParseNumberList(value, 0, 8, options.channels);
