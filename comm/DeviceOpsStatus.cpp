@@ -108,6 +108,9 @@ COMM_RESULT CheckAllDevicesOnline(TableReport* report, CommNotifyTarget* notify)
 {
     g_heldOffline.clear();
     const auto devices = g_Project.Devices();
+    if (devices.empty()) {
+        return COMM_PORT_BUSY;
+    }
     if (ConnectMainUnitTable(report) != COMM_OK) {
         for (const auto& device : devices) {
             device->m_bOnline = false;

@@ -176,8 +176,9 @@ TEST_F(SerialCommandPoolTest, ScanThenMonitoringCyclesStoreEveryChannel)
     EXPECT_EQ(second->m_channels[2].m_wStatusHigh, 5);
     EXPECT_TRUE(pool.IsLinkOnline());
     EXPECT_TRUE(pool.IsStatusValid());
-    // Scan, online check, watch start (two) and connection test; the cycles post none.
-    EXPECT_EQ(CountMessages(notify->Messages(), WM_LINK_STATE_CHANGED), 5u);
+    // Scan, online check (two: its start shows the link down), watch start (two) and
+    // connection test; the cycles post none.
+    EXPECT_EQ(CountMessages(notify->Messages(), WM_LINK_STATE_CHANGED), 6u);
 }
 
 // The watch start sends five reads: its own decimal-point read, then the poll. Letting the
