@@ -77,7 +77,10 @@ COMM_RESULT ReadAllStatusBlock(TableReport* report)
     }
     const int tableSize = g_Project.m_table.Size();
     std::vector<uint8_t> blocks(CMainUnitTable::kBlockSize * static_cast<size_t>(tableSize));
-    const COMM_RESULT result = ModbusReadAllDevices(static_cast<uint16_t>(tableSize), blocks.data());
+    // Values that a late or lost reply left behind are not shown or logged while the line
+    // is waited out.
+    const COMM_RESULT result =
+        ModbusReadAllDevices(static_cast<uint16_t>(tableSize), blocks.data(), TakeOnlineDevicesOffline);
     if (result != COMM_OK) {
         return FailStatusCycle(result);
     }
@@ -85,7 +88,7 @@ COMM_RESULT ReadAllStatusBlock(TableReport* report)
         if ((!device->m_bOnline && !WasHeldOffline(device.get())) || device->m_nChannelCount == 0) {
             continue;
         }
-        const uint32_t served = g_Project.m_table.ServedChannels(device->m_nDeviceId, ChannelsOf(*device));
+        const uint32_t served = g_Project.ServedChannelsOf(*device);
         if (served == 0) {
             device->m_bOnline = false;  // no block of the main unit's table is its own
             continue;
@@ -128,7 +131,7 @@ COMM_RESULT CheckAllDevicesOnline(TableReport* report, CommNotifyTarget* notify)
         if (notify != nullptr) {
             notify->Post(WM_CONNECT_PROGRESS, checked, static_cast<intptr_t>(devices.size()));
         }
-        if (g_Project.m_table.ServedChannels(device->m_nDeviceId, ChannelsOf(*device)) == 0) {
+        if (g_Project.ServedChannelsOf(*device) == 0) {
             continue;  // already taken offline by the table
         }
         result = ReadDeviceDecimals(device.get());

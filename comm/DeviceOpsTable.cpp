@@ -52,7 +52,7 @@ COMM_RESULT ConnectMainUnitTable(TableReport* report)
     }
     g_Project.m_table.Set(std::move(entries));
     for (const auto& device : devices) {
-        if (g_Project.m_table.ServedChannels(device->m_nDeviceId, ChannelsOf(*device)) == 0) {
+        if (g_Project.ServedChannelsOf(*device) == 0) {
             device->m_bOnline = false;
         }
     }

@@ -78,6 +78,11 @@ void CProject::ReplaceDevices(std::vector<std::shared_ptr<CDevice>> devices, std
     RenumberLocked();
 }
 
+uint32_t CProject::ServedChannelsOf(const CDevice& device) const
+{
+    return m_table.ServedChannels(device.m_nDeviceId, std::min(device.m_nChannelCount, kMaxChannels));
+}
+
 void CProject::NewProject()
 {
     m_strPath.clear();

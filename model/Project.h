@@ -34,6 +34,9 @@ public:
     // Puts the devices of a bus scan in place of the list and keeps the main unit's table
     // they came from.
     void ReplaceDevices(std::vector<std::shared_ptr<CDevice>> devices, std::vector<MainUnitEntry> table);
+    // How many of the device's channels the main unit serves (see CMainUnitTable): the
+    // channels past them are never read, so they are neither shown nor logged.
+    uint32_t ServedChannelsOf(const CDevice& device) const;
     void NewProject();
     // Empties the device list; the main unit's table is unknown again.
     void ClearDevices();
