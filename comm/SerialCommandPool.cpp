@@ -1,7 +1,6 @@
 #include "comm/SerialCommandPool.h"
 
 #include "comm/ComPort.h"
-#include "comm/ModbusReceiveBuffer.h"
 #include "comm/SerialCommands.h"
 
 #include <algorithm>
@@ -52,11 +51,9 @@ void CSerialCommandPool::Stop()
         WakeWorker();
         // A reply the worker waits for, or a write the line does not take, would hold it up
         // for its whole time-out.
-        g_RxBuffer.SetInterrupted(true);
-        SetComPortWritesInterrupted(true);
+        InterruptSerialLine(true);
         m_worker.join();
-        SetComPortWritesInterrupted(false);
-        g_RxBuffer.SetInterrupted(false);
+        InterruptSerialLine(false);
     }
     ClearSerialCommands();
     CloseSharedComPort();
