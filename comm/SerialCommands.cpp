@@ -5,6 +5,7 @@
 #include "comm/ModbusMaster.h"
 #include "comm/SerialCommandPool.h"
 #include "model/Device.h"
+#include "model/Project.h"
 
 COMM_RESULT CSerialCommandGetMainAllDevice::Execute()
 {
@@ -78,11 +79,13 @@ COMM_RESULT CSerialCommandWatchStart_MultiChannel::Execute()
     OpenCommandPort();
     PostLinkStateChanged();
     pool.SetWatchEnabled(true);
-    if (ReadDeviceDecimals(m_pDevice.get()) != COMM_OK) {
+    // A device the main unit's table does not serve is not read: the start polls the others.
+    CDevice* device = m_pDevice && g_Project.ServedChannelsOf(*m_pDevice) > 0 ? m_pDevice.get() : nullptr;
+    if (ReadDeviceDecimals(device) != COMM_OK) {
         pool.SetWatchEnabled(false);
         pool.SetLinkOnline(false);
     }
-    const COMM_RESULT result = PollDevices(m_pDevice.get());
+    const COMM_RESULT result = PollDevices(device);
     pool.SetWatchEnabled(result == COMM_OK);
     pool.SetLinkOnline(result == COMM_OK);
     CloseCommandPort();
