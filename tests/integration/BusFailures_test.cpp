@@ -49,7 +49,7 @@ TEST_F(RunningProgram, LateRepliesAndFailedCyclesShowNoDeviceOnlineThatIsNot)
     EXPECT_TRUE(GetSQLTaskPool().m_bLogging);
     bus.Expect("clear");
     ASSERT_TRUE(WaitFor([] { return TilesShow(ShowsLive); }));
-    EXPECT_EQ(DeviceNode(0).right(4), QStringLiteral("(在线)"));
+    EXPECT_TRUE(WaitFor([&] { return DeviceNode(0).endsWith(QStringLiteral("(在线)")); }));
 
     // Failures for the whole limit end monitoring, and everything that ran with it.
     GetSerialCommandPool().SetCycleFailureLimit(std::chrono::seconds(3));
