@@ -170,6 +170,12 @@ void SetComPortWritesInterrupted(bool interrupted)
     }
 }
 
+void InterruptSerialLine(bool interrupted)
+{
+    g_RxBuffer.SetInterrupted(interrupted);
+    SetComPortWritesInterrupted(interrupted);
+}
+
 bool WriteComPort(size_t length, SComPort* record, const uint8_t* bytes)
 {
     if (!record || !record->IsOpen()) {

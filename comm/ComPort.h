@@ -60,6 +60,10 @@ bool WriteComPort(size_t length, SComPort* record, const uint8_t* bytes);
 // clears it once the worker has ended. Safe from any thread.
 void SetComPortWritesInterrupted(bool interrupted);
 
+// The one interrupt of the serial line that every stop uses: while set, a wait for a reply
+// (g_RxBuffer) and a write that waits for the line both end at once. Safe from any thread.
+void InterruptSerialLine(bool interrupted);
+
 // Drops everything received before a request: the line's unread input and g_RxBuffer's
 // bytes, in one step under the reader's receive lock, so no byte read before the call
 // reaches g_RxBuffer after it. Clears g_RxBuffer also when the record is null or closed.

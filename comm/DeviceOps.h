@@ -1,7 +1,10 @@
 #pragma once
 #include "comm/CommResult.h"
+#include "comm/TableReport.h"
+#include "model/MainUnitTable.h"
 
 #include <cstdint>
+#include <vector>
 
 class CDevice;
 class CDeviceChannel;
@@ -13,22 +16,21 @@ class CommNotifyTarget;
 // the four device reads also store the code in its last result and clear the pool's
 // status-valid flag.
 
-// Most devices the bus can serve: device number n owns the register block (n AND 0xF) << 8,
-// and block 0 is the main unit's own table, so a 16th device would share another's block.
-constexpr int kMaxTableDevices = 15;
+// Reads the main unit's table whole (station 1): the count at register 0, then every entry in
+// one request. COMM_READ_ERROR when either read fails, or the count is outside 0..15 (refused
+// before any entry is read, and named in the report when one is given).
+COMM_RESULT ReadMainUnitTable(std::vector<MainUnitEntry>& entries, TableReport* report);
 
-// Whether the main unit's table count (a signed register value) names a table of 0 to 15
-// devices.
-constexpr bool IsServableTableCount(int count) { return count >= 0 && count <= kMaxTableDevices; }
+// The connect step: reads the table whole and keeps it as the project's, takes every device
+// the table does not serve offline, and puts how the table differs from the project into
+// the report. A table that cannot be read changes nothing.
+COMM_RESULT ConnectMainUnitTable(TableReport* report);
 
-// Reads the main unit's device table (station 1: count at 0, then model code, channel count
-// and a third word at 3i + 1 .. 3i + 3) and builds a device from the profile for each entry
-// with at least 2 channels. Once the whole table is read, its devices replace the project's
-// (loaded and modified when any was built); a scan that fails leaves the project as it was.
-// COMM_READ_ERROR when the count or an entry cannot be read, or the count is outside 0..15
-// (refused before any entry is read). `tableCount`, when given, receives the count read
-// (-1 when it could not be read).
-COMM_RESULT ScanMainDevices(int* tableCount = nullptr);
+// Reads the main unit's device table and builds a device from the profile for each entry
+// with at least 2 channels (the entry's third word becoming its last result). Once the whole
+// table is read, its devices replace the project's (loaded and modified when any was built)
+// and the table is the project's; a scan that fails leaves the project as it was.
+COMM_RESULT ScanMainDevices(TableReport* report = nullptr);
 
 // The decimal-point, PV, SV or status registers of every channel of the device, in one
 // request from its station. PV and SV also go into word items k and 8 + k of channel k.
@@ -53,14 +55,20 @@ COMM_RESULT ReadChannelParamsAfterPoll(CDevice* device, CDeviceChannel* channel)
 // ends with WM_PROGRESS_DONE, also when it was stopped.
 COMM_RESULT ReadAllDeviceParams(CDevice* device, CommNotifyTarget* notify);
 
-// One bulk exchange with the main unit: PV, SV and status of every channel of every online
-// device of the project. The reply holds one block per entry of the main unit's table (its
-// size read from register 0 first when the project does not know it); device number d takes
-// block d - 1, and an online device whose number lies past the blocks goes offline.
-COMM_RESULT ReadAllStatusBlock();
+// One bulk exchange with the main unit: PV, SV and status of every channel the main unit's
+// table serves. The table is read first when it is not current (not yet read, or a bulk
+// reply failed since: its size may have changed), with its differences in the report. The
+// reply holds one block per entry of the table; device number d takes block d - 1. A device
+// the table serves comes online with the values of its served channels; one it does not
+// serve goes offline. A failure takes every device offline: nothing of a failed cycle is
+// shown or logged.
+COMM_RESULT ReadAllStatusBlock(TableReport* report = nullptr);
 // ReadAllStatusBlock, then the pool's status-valid flag tells whether it succeeded.
-COMM_RESULT ReadAllStatusCycle();
+COMM_RESULT ReadAllStatusCycle(TableReport* report = nullptr);
 
-// The decimal-point read of every device, 10 ms apart; each device's online flag follows
-// its result. Returns the last result (COMM_PORT_BUSY for an empty project).
-COMM_RESULT CheckAllDevicesOnline();
+// The connect: the table read whole (see ConnectMainUnitTable), then the decimal-point read
+// of every device the table serves, 10 ms apart, each device's online flag following its
+// result; posts WM_CONNECT_PROGRESS (i, N) before each device to `notify` when given. Ends
+// early, with COMM_PORT_BUSY, when an abort is requested. Returns the last read's result
+// (COMM_PORT_BUSY when no device was read).
+COMM_RESULT CheckAllDevicesOnline(TableReport* report = nullptr, CommNotifyTarget* notify = nullptr);

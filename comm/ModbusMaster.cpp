@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 std::recursive_mutex g_SerialMutex;
@@ -54,8 +55,9 @@ void WaitOutLine(milliseconds timeout)
 }
 
 // Sends the request and waits for exactly `expected` reply bytes, which land in `reply`.
+// After a time-out `beforeWaitOut` runs (when given) before the line is waited out.
 COMM_RESULT Exchange(const std::vector<uint8_t>& request, size_t expected, milliseconds timeout,
-                     std::vector<uint8_t>& reply)
+                     std::vector<uint8_t>& reply, const std::function<void()>& beforeWaitOut = {})
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     SComPort* port = g_pComPort;
@@ -68,6 +70,9 @@ COMM_RESULT Exchange(const std::vector<uint8_t>& request, size_t expected, milli
     }
     // A reply longer than the 1024 bytes the buffer keeps can never complete.
     if (!g_RxBuffer.WaitForCount(static_cast<uint32_t>(expected), deadline)) {
+        if (beforeWaitOut) {
+            beforeWaitOut();
+        }
         WaitOutLine(timeout);
         return COMM_TIMEOUT;
     }
@@ -83,8 +88,11 @@ bool ReplyCrcMatches(const std::vector<uint8_t>& reply)
 
 // A reply of the right length and CRC that answers another request (a late reply to an
 // earlier one) is refused, and what may still follow it is waited out.
-COMM_RESULT RefuseForeignReply(milliseconds timeout)
+COMM_RESULT RefuseForeignReply(milliseconds timeout, const std::function<void()>& beforeWaitOut = {})
 {
+    if (beforeWaitOut) {
+        beforeWaitOut();
+    }
     WaitOutLine(timeout);
     return COMM_READ_ERROR;
 }
@@ -135,12 +143,12 @@ COMM_RESULT ModbusWriteRegister(uint8_t station, uint16_t address, uint16_t valu
     return COMM_OK;
 }
 
-COMM_RESULT ModbusReadAllDevices(uint16_t devices, uint8_t* blocks)
+COMM_RESULT ModbusReadAllDevices(uint16_t devices, uint8_t* blocks, const std::function<void()>& beforeWaitOut)
 {
     std::lock_guard lock(g_SerialMutex);
     std::vector<uint8_t> reply;
     const COMM_RESULT result =
-        Exchange(BuildReadAllDevicesRequest(), ReadAllDevicesReplyLength(devices), kBulkTimeout, reply);
+        Exchange(BuildReadAllDevicesRequest(), ReadAllDevicesReplyLength(devices), kBulkTimeout, reply, beforeWaitOut);
     if (result != COMM_OK) {
         return result;
     }
@@ -151,7 +159,7 @@ COMM_RESULT ModbusReadAllDevices(uint16_t devices, uint8_t* blocks)
         return COMM_CRC_ERROR;
     }
     if (reply[0] != kMainUnitStation) {
-        return RefuseForeignReply(kBulkTimeout);
+        return RefuseForeignReply(kBulkTimeout, beforeWaitOut);
     }
     std::copy_n(reply.begin() + kBulkHeaderSize, kBulkBlockSize * devices, blocks);
     return COMM_OK;

@@ -2,6 +2,7 @@
 #include "comm/CommResult.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 // The Modbus RTU master's transactions over g_pComPort, which the caller has opened. Each
@@ -25,5 +26,7 @@ COMM_RESULT ModbusWriteRegister(uint8_t station, uint16_t address, uint16_t valu
 
 // Function 0x67 to the main unit: copies the 48-byte blocks of `devices` devices into
 // `blocks` (1000 ms time-out). A bad function byte gives COMM_READ_ERROR before the CRC is
-// checked. Replies above 1024 bytes (more than 21 blocks) cannot complete.
-COMM_RESULT ModbusReadAllDevices(uint16_t devices, uint8_t* blocks);
+// checked. Replies above 1024 bytes (more than 21 blocks) cannot complete. When the reply
+// did not come, or answered another request, `beforeWaitOut` runs as soon as that is known,
+// before the line is waited out.
+COMM_RESULT ModbusReadAllDevices(uint16_t devices, uint8_t* blocks, const std::function<void()>& beforeWaitOut = {});

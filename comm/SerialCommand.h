@@ -1,6 +1,7 @@
 #pragma once
 #include "comm/CommNotifyTarget.h"
 #include "comm/CommResult.h"
+#include "comm/TableReport.h"
 
 #include <cstdint>
 #include <memory>
@@ -41,6 +42,7 @@ public:
     int m_nStation = 0;                           // register write: station
     int m_nAddress = 0;                           //                 address
     uint16_t m_wValue = 0;                        //                 value
+    TableReport m_tableReport;                    // what a read of the main unit's table found
 
 protected:
     // Posts WM_LINK_STATE_CHANGED to the notify target, when there is one.

@@ -1,7 +1,7 @@
 #include "comm/SerialCommandPool.h"
 
 #include "comm/ComPort.h"
-#include "comm/ModbusReceiveBuffer.h"
+#include "comm/SerialCommands.h"
 
 #include <algorithm>
 
@@ -51,11 +51,9 @@ void CSerialCommandPool::Stop()
         WakeWorker();
         // A reply the worker waits for, or a write the line does not take, would hold it up
         // for its whole time-out.
-        g_RxBuffer.SetInterrupted(true);
-        SetComPortWritesInterrupted(true);
+        InterruptSerialLine(true);
         m_worker.join();
-        SetComPortWritesInterrupted(false);
-        g_RxBuffer.SetInterrupted(false);
+        InterruptSerialLine(false);
     }
     ClearSerialCommands();
     CloseSharedComPort();
@@ -114,16 +112,37 @@ void CSerialCommandPool::WorkerLoop(std::stop_token stop)
 void CSerialCommandPool::RunCommand(const std::shared_ptr<CSerialCommandBase>& command, std::stop_token stop)
 {
     const bool cycle = command->Kind() == SerialCommandKind::ReadAllStatus;
+    if (command->Kind() == SerialCommandKind::WatchStart) {
+        m_failingSince.reset();
+    }
     const auto started = std::chrono::steady_clock::now();
     const COMM_RESULT result = command->Execute();
     if (cycle) {
-        const auto took = std::chrono::steady_clock::now() - started;
-        m_dwCycleMs = static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
+        const auto ended = std::chrono::steady_clock::now();
+        m_dwCycleMs = static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(ended - started).count());
+        NoteCycleResult(*command, result, started);
     }
     if (auto target = NotifyTarget()) {
         target->SendCommandDone(command, result, stop);
     }
     RemoveSerialCommand(command.get());
+}
+
+void CSerialCommandPool::NoteCycleResult(CSerialCommandBase& command, COMM_RESULT result,
+                                         std::chrono::steady_clock::time_point now)
+{
+    if (result == COMM_OK) {
+        m_failingSince.reset();
+        return;
+    }
+    if (!m_failingSince) {
+        m_failingSince = now;
+    }
+    if (now - *m_failingSince >= CycleFailureLimit()) {
+        m_failingSince.reset();
+        SetWatchEnabled(false);
+        static_cast<CSerialCommandReadAllStatus_MultiChannel&>(command).m_bMonitoringEnded = true;
+    }
 }
 
 void CSerialCommandPool::EnqueueSerialCommand(std::shared_ptr<CSerialCommandBase> command, bool atFront)

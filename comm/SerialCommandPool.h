@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 // All bus traffic goes through one queue and one worker thread. The worker takes the front
@@ -82,11 +83,20 @@ public:
     // A pause that shapes the bus traffic; ends early when the worker is asked to stop.
     void PauseBus(std::chrono::milliseconds duration);
 
+    // How long monitoring cycles may keep failing before monitoring ends (a minute). A
+    // shorter fault is retried: the devices show offline until a cycle succeeds again.
+    void SetCycleFailureLimit(std::chrono::milliseconds limit) { m_cycleFailureLimitMs = limit.count(); }
+    std::chrono::milliseconds CycleFailureLimit() const { return std::chrono::milliseconds(m_cycleFailureLimitMs); }
+    static constexpr std::chrono::milliseconds kDefaultCycleFailureLimit{60000};
+
     static constexpr std::chrono::milliseconds kPassPause{10};
 
 private:
     void WorkerLoop(std::stop_token stop);
     void RunCommand(const std::shared_ptr<CSerialCommandBase>& command, std::stop_token stop);
+    // After a monitoring cycle: keeps the time of the first of a run of failed cycles, and
+    // ends monitoring once the run has lasted the failure limit.
+    void NoteCycleResult(CSerialCommandBase& command, COMM_RESULT result, std::chrono::steady_clock::time_point now);
     template <class Command>
     std::shared_ptr<Command> MakeCommand() const;  // defined with the factories
     void WakeWorker();
@@ -103,6 +113,8 @@ private:
     std::condition_variable m_pauseWake;
 
     std::atomic<uint32_t> m_dwCycleMs{0};
+    std::atomic<int64_t> m_cycleFailureLimitMs{kDefaultCycleFailureLimit.count()};
+    std::optional<std::chrono::steady_clock::time_point> m_failingSince;  // worker only
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bAbort{false};
     std::atomic<bool> m_bWatch{false};

@@ -5,11 +5,12 @@
 #include "comm/ModbusMaster.h"
 #include "comm/SerialCommandPool.h"
 #include "model/Device.h"
+#include "model/Project.h"
 
 COMM_RESULT CSerialCommandGetMainAllDevice::Execute()
 {
     OpenCommandPort();
-    const COMM_RESULT result = ScanMainDevices(&m_nTableCount);
+    const COMM_RESULT result = ScanMainDevices(&m_tableReport);
     GetSerialCommandPool().SetLinkOnline(result == COMM_OK);
     CloseCommandPort();
     PostLinkStateChanged();
@@ -78,11 +79,13 @@ COMM_RESULT CSerialCommandWatchStart_MultiChannel::Execute()
     OpenCommandPort();
     PostLinkStateChanged();
     pool.SetWatchEnabled(true);
-    if (ReadDeviceDecimals(m_pDevice.get()) != COMM_OK) {
+    // A device the main unit's table does not serve is not read: the start polls the others.
+    CDevice* device = m_pDevice && g_Project.ServedChannelsOf(*m_pDevice) > 0 ? m_pDevice.get() : nullptr;
+    if (ReadDeviceDecimals(device) != COMM_OK) {
         pool.SetWatchEnabled(false);
         pool.SetLinkOnline(false);
     }
-    const COMM_RESULT result = PollDevices(m_pDevice.get());
+    const COMM_RESULT result = PollDevices(device);
     pool.SetWatchEnabled(result == COMM_OK);
     pool.SetLinkOnline(result == COMM_OK);
     CloseCommandPort();
@@ -93,7 +96,7 @@ COMM_RESULT CSerialCommandWatchStart_MultiChannel::Execute()
 COMM_RESULT CSerialCommandReadAllStatus_MultiChannel::Execute()
 {
     OpenCommandPort();
-    const COMM_RESULT result = ReadAllStatusCycle();
+    const COMM_RESULT result = ReadAllStatusCycle(&m_tableReport);
     GetSerialCommandPool().SetLinkOnline(result == COMM_OK);
     CloseCommandPort();
     return result;
@@ -114,9 +117,15 @@ COMM_RESULT CSerialCommandWriteReg_MultiChannel::Execute()
 
 COMM_RESULT CSerialCommandOnceReadAllPlcConnect_MultiChannel::Execute()
 {
+    CSerialCommandPool& pool = GetSerialCommandPool();
     OpenCommandPort();
-    const COMM_RESULT result = CheckAllDevicesOnline();
-    GetSerialCommandPool().SetLinkOnline(result == COMM_OK);
+    pool.ClearSerialAbort();
+    pool.SetLinkOnline(false);
+    PostLinkStateChanged();
+    pool.SetSerialBusy(true);
+    const COMM_RESULT result = CheckAllDevicesOnline(&m_tableReport, m_pNotify.get());
+    pool.SetSerialBusy(false);
+    pool.SetLinkOnline(result == COMM_OK);
     CloseCommandPort();
     PostLinkStateChanged();
     return result;

@@ -9,9 +9,6 @@ class CSerialCommandGetMainAllDevice final : public CSerialCommandBase {
 public:
     SerialCommandKind Kind() const override { return SerialCommandKind::GetMainAllDevice; }
     COMM_RESULT Execute() override;
-
-    // The count the main unit's table gave (-1 when it could not be read).
-    int m_nTableCount = -1;
 };
 
 // Connection test of one device: decimals, then a full poll.
@@ -48,6 +45,10 @@ class CSerialCommandReadAllStatus_MultiChannel final : public CSerialCommandBase
 public:
     SerialCommandKind Kind() const override { return SerialCommandKind::ReadAllStatus; }
     COMM_RESULT Execute() override;
+
+    // Set by the worker on a failed cycle: the cycles have failed for the pool's whole
+    // failure limit, and monitoring has ended.
+    bool m_bMonitoringEnded = false;
 };
 
 // Writes one register once, without retry.
@@ -57,7 +58,7 @@ public:
     COMM_RESULT Execute() override;
 };
 
-// Online check of every device of the project.
+// Online check of every device of the project; stoppable between devices (RequestSerialAbort).
 class CSerialCommandOnceReadAllPlcConnect_MultiChannel final : public CSerialCommandBase {
 public:
     SerialCommandKind Kind() const override { return SerialCommandKind::OnceReadAllPlcConnect; }

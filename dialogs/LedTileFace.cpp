@@ -1,6 +1,7 @@
 #include "dialogs/LedTileFace.h"
 
 #include "model/Device.h"
+#include "model/Project.h"
 
 #include <cstdio>
 
@@ -43,6 +44,11 @@ void RefreshLedFace(LedTileFace& face, const CDevice* device, const CDeviceChann
         return;
 
     const uint32_t index = channel->m_nChannelNo - 1u;
+    if (index >= g_Project.ServedChannelsOf(*device)) {
+        face.pv.text.clear();  // the main unit does not serve it: never read
+        face.sv.text.clear();
+        return;
+    }
     if (channel->HasAlarm()) {
         face.pv = {device->FormatChannelPV(index), kLedRed, kLedGrey};
     } else if (channel->m_bCommError) {

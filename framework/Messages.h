@@ -15,6 +15,8 @@ constexpr unsigned WM_PROGRESS_OVERALL_POS = WM_USER + 5006;
 constexpr unsigned WM_PROGRESS_TEXT = WM_USER + 5007;
 constexpr unsigned WM_PROGRESS_DONE = WM_USER + 5008;
 constexpr unsigned WM_RESET_OVERVIEW = WM_USER + 5009;
+// The online check is at device wParam of lParam.
+constexpr unsigned WM_CONNECT_PROGRESS = WM_USER + 5010;
 
 // Sampling clock -> main view.
 constexpr unsigned WM_SAMPLE_TICK = WM_USER + 1005;

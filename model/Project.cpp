@@ -70,12 +70,17 @@ size_t CProject::RenumberLocked()
     return m_devices.size();
 }
 
-void CProject::ReplaceDevices(std::vector<std::shared_ptr<CDevice>> devices, int tableSize)
+void CProject::ReplaceDevices(std::vector<std::shared_ptr<CDevice>> devices, std::vector<MainUnitEntry> table)
 {
     std::lock_guard lock(m_devicesMutex);
     m_devices = std::move(devices);
-    m_nTableSize = tableSize;
+    m_table.Set(std::move(table));
     RenumberLocked();
+}
+
+uint32_t CProject::ServedChannelsOf(const CDevice& device) const
+{
+    return m_table.ServedChannels(device.m_nDeviceId, std::min(device.m_nChannelCount, kMaxChannels));
 }
 
 void CProject::NewProject()
@@ -89,5 +94,5 @@ void CProject::ClearDevices()
 {
     std::lock_guard lock(m_devicesMutex);
     m_devices.clear();
-    m_nTableSize = -1;
+    m_table.Forget();
 }

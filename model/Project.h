@@ -1,5 +1,6 @@
 #pragma once
 #include "model/Device.h"
+#include "model/MainUnitTable.h"
 
 #include <atomic>
 #include <memory>
@@ -30,11 +31,14 @@ public:
     bool RemoveDevice(const CDevice* device);
     // Each device's m_nIndex becomes its place; returns the number of devices.
     size_t RenumberDevices();
-    // Puts the devices of a bus scan in place of the list and keeps the size of the main
-    // unit's table they came from.
-    void ReplaceDevices(std::vector<std::shared_ptr<CDevice>> devices, int tableSize);
+    // Puts the devices of a bus scan in place of the list and keeps the main unit's table
+    // they came from.
+    void ReplaceDevices(std::vector<std::shared_ptr<CDevice>> devices, std::vector<MainUnitEntry> table);
+    // How many of the device's channels the main unit serves (see CMainUnitTable): the
+    // channels past them are never read, so they are neither shown nor logged.
+    uint32_t ServedChannelsOf(const CDevice& device) const;
     void NewProject();
-    // Empties the device list; the main unit's table size is unknown again.
+    // Empties the device list; the main unit's table is unknown again.
     void ClearDevices();
 
     std::atomic<bool> m_bLoaded{false};
@@ -47,9 +51,8 @@ public:
     std::string m_strParity;
     std::string m_strStopBits;
     std::atomic<bool> m_bModified{false};
-    // Entries in the main unit's table (a bulk status reply has one block for each);
-    // -1 until a scan or a read of the table's count told it.
-    std::atomic<int> m_nTableSize{-1};
+    // The main unit's table as last read; unknown until a scan or a connect read it.
+    CMainUnitTable m_table;
 
 private:
     size_t RenumberLocked();

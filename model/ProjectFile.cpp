@@ -298,7 +298,7 @@ int OpenProjectFile(CProject* project)
     if (result == kProjectOpenOk) {
         project->RenumberDevices();
         project->m_bLoaded = true;
-        project->m_nTableSize = -1;  // the main unit tells it before the first bulk cycle
+        project->m_table.Forget();  // the first connect reads it
     }
     return result;
 }

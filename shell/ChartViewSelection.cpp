@@ -1,5 +1,7 @@
 #include "shell/ChartViewSelection.h"
 
+#include "model/Project.h"
+
 bool SameChannel(const ChannelRef& a, const ChannelRef& b)
 {
     return a.get() == b.get();
@@ -27,7 +29,8 @@ ChannelChoice ChooseChannel(const std::shared_ptr<CDevice>& device, const Channe
 
 bool ShouldPlotCurrentChannel(bool watchEnabled, const std::shared_ptr<CDevice>& device, const ChannelRef& channel)
 {
-    return watchEnabled && device && channel && device->m_bOnline;
+    return watchEnabled && device && channel && device->m_bOnline &&
+           static_cast<uint32_t>(channel->m_nChannelNo) <= g_Project.ServedChannelsOf(*device);
 }
 
 void UpdateCurveRange(CDevice& device, double minValue, double maxValue)

@@ -5,7 +5,7 @@ namespace {
 using S = CommandDoneStep;
 using K = SerialCommandKind;
 
-std::vector<S> SuccessSteps(K kind)
+std::vector<S> SuccessSteps(K kind, const CommandDoneFacts& facts)
 {
     std::vector<S> steps;
     if (kind == K::ReadAllStatus) {
@@ -28,11 +28,33 @@ std::vector<S> SuccessSteps(K kind)
     case K::WriteReg: break;
     }
     steps.insert(steps.end(), more.begin(), more.end());
+    if (facts.tableDiffers) {
+        steps.push_back(S::TellTableDifferences);
+    }
     return steps;
 }
 
-std::vector<S> FailureSteps(K kind, COMM_RESULT result, bool hasDevice, bool tableRefused)
+// A failed monitoring cycle is retried while the fault lasts: the devices show offline. Only
+// one that ends monitoring stops everything that runs with it.
+std::vector<S> FailedCycleSteps(const CommandDoneFacts& facts)
 {
+    if (!facts.monitoringEnded) {
+        std::vector<S> steps{S::AllDevicesOffline};
+        if (facts.tableRefused) {
+            steps.push_back(S::ShowTableRefusedBox);
+        }
+        return steps;
+    }
+    return {S::ClearStatusValid, S::StopMonitoring,  S::AllDevicesOffline,
+            S::ForgetCycleTime,  S::ShowCycleTitle,  S::ShowMonitorFailedBox};
+}
+
+std::vector<S> FailureSteps(K kind, COMM_RESULT result, const CommandDoneFacts& facts)
+{
+    if (kind == K::ReadAllStatus) {
+        return FailedCycleSteps(facts);
+    }
+    const bool hasDevice = facts.hasDevice;
     std::vector<S> steps;
     if (result == COMM_PORT_NOT_OPEN) {
         if (hasDevice) {
@@ -43,13 +65,13 @@ std::vector<S> FailureSteps(K kind, COMM_RESULT result, bool hasDevice, bool tab
     std::vector<S> more;
     switch (kind) {
     case K::GetMainAllDevice:
-        more = {S::ClearStatusValid, tableRefused ? S::ShowTableRefusedBox : S::ShowResultBox};
+        more = {S::ClearStatusValid, facts.tableRefused ? S::ShowTableRefusedBox : S::ShowResultBox};
         break;
-    case K::ReadAllStatus:
-        more = {S::ClearWatch,      S::ClearStatusValid, S::ViewWatchingOff,     S::AllDevicesOffline,
-                S::ForgetCycleTime, S::ShowCycleTitle,   S::ShowMonitorFailedBox};
+    case K::OnceReadAllPlcConnect:
+        if (facts.tableRefused) {
+            more = {S::ShowTableRefusedBox};
+        }
         break;
-    case K::OnceReadAllPlcConnect: break;
     default:
         if (hasDevice) {
             more = {S::DeviceOffline, S::ShowResultBox};
@@ -67,8 +89,8 @@ std::vector<S> FailureSteps(K kind, COMM_RESULT result, bool hasDevice, bool tab
 
 }  // namespace
 
-std::vector<CommandDoneStep> CommandDoneSteps(SerialCommandKind kind, COMM_RESULT result, bool hasDevice,
-                                              bool tableRefused)
+std::vector<CommandDoneStep> CommandDoneSteps(SerialCommandKind kind, COMM_RESULT result,
+                                              const CommandDoneFacts& facts)
 {
-    return result == COMM_OK ? SuccessSteps(kind) : FailureSteps(kind, result, hasDevice, tableRefused);
+    return result == COMM_OK ? SuccessSteps(kind, facts) : FailureSteps(kind, result, facts);
 }

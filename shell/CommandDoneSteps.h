@@ -30,9 +30,18 @@ enum class CommandDoneStep {
     ClearWatch,              // the command pool's watch flag
     ShowResultBox,           // string 34664 + result with the COM number
     ShowMonitorFailedBox,    // string 35000 with the COM number
-    ShowTableRefusedBox,     // the main unit's table count and the most devices served
+    ShowTableRefusedBox,     // the main unit's table count and the most devices served (once per connect)
+    TellTableDifferences,    // how the main unit's table differs from the project (once per connect)
+    StopMonitoring,          // as the stop command: no cycles, no logging, the view not watching
 };
 
-// `tableRefused`: a scan found a table count the bus cannot serve.
-std::vector<CommandDoneStep> CommandDoneSteps(SerialCommandKind kind, COMM_RESULT result, bool hasDevice,
-                                              bool tableRefused = false);
+// What the frame knows of a finished command besides its kind and result.
+struct CommandDoneFacts {
+    bool hasDevice = false;
+    bool tableRefused = false;     // a read of the main unit's table found a count the bus cannot serve
+    bool tableDiffers = false;     // a read of the table found it differing from the project
+    bool monitoringEnded = false;  // a failed cycle ended monitoring (cycles failed for the limit)
+};
+
+std::vector<CommandDoneStep> CommandDoneSteps(SerialCommandKind kind, COMM_RESULT result,
+                                              const CommandDoneFacts& facts);

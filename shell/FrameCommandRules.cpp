@@ -20,8 +20,8 @@ bool IsFrameCommandEnabled(int commandId, const FrameCommandState& s)
     case ID_CURVE_HIDE: return s.hasCurrentChannel && s.currentCurveVisible;
     case ID_CHANNEL_RENAME: return s.viewExists && s.hasCurrentChannel;
     case ID_READ_CHANNEL_PARAMS: return s.linkOnline && !s.serialBusy;
-    case ID_MONITOR_START: return s.projectLoaded && s.hasDevices && !s.watching;
-    case ID_MONITOR_STOP: return s.projectLoaded && s.hasDevices && s.watching;
+    case ID_MONITOR_START: return s.projectLoaded && s.hasDevices && !s.watching && !s.connecting;
+    case ID_MONITOR_STOP: return s.projectLoaded && s.hasDevices && (s.watching || s.connecting);
     case ID_SCREENSHOT: return s.viewExists && s.hasCurrentChannel;
     case ID_READ_DEVICE_PARAMS: return s.projectLoaded && s.linkOnline && !s.serialBusy;
     case ID_CURVE_RANGE: return !s.viewExists || s.selectedPage == 1;

@@ -13,6 +13,7 @@ struct FrameCommandState {
     bool watching = false;        // the command pool's watch flag
     bool linkOnline = false;
     bool serialBusy = false;
+    bool connecting = false;      // the online check of every device (一键联机) runs
 
     bool operator==(const FrameCommandState&) const = default;
 };

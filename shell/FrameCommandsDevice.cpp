@@ -44,6 +44,20 @@ bool ConfirmDeleteDevice(QWidget* parent, const CDevice& device)
     return ShowPromptBox(parent, text, MessageIcon::Question, MessageButtons::YesNoDefaultNo) == IDYES;
 }
 
+// Asks before a scan ends monitoring (default No).
+bool ConfirmScanWhileMonitoring(QWidget* parent)
+{
+    return ShowPromptBox(parent, QStringLiteral("获取设备将停止监控。确定获取设备吗？"), MessageIcon::Question,
+                         MessageButtons::YesNoDefaultNo) == IDYES;
+}
+
+// An empty project that was never saved holds nothing worth asking about.
+bool IsProjectWorthSaving()
+{
+    return g_Project.m_bLoaded && g_Project.m_bModified &&
+           (g_Project.DeviceCount() > 0 || !g_Project.GetPath().empty());
+}
+
 // Whether a worker may be reading the device records: monitoring, a queued or running
 // command, or the logging worker (which stays on after a failed monitoring cycle).
 bool AreDeviceRecordsInUse()
@@ -162,9 +176,15 @@ void CMainFrame::ScanDevices()
 {
     // The project stays until a scan has read the main unit's table in full: its report
     // puts the new devices on the pages.
-    const bool mayReplace = !(g_Project.m_bLoaded && g_Project.m_bModified) || AskToSaveProject();
+    const bool monitoring = GetSerialCommandPool().IsWatchEnabled();
+    if (monitoring && !ConfirmScanWhileMonitoring(this)) {
+        return;
+    }
+    const bool mayReplace = !IsProjectWorthSaving() || AskToSaveProject();
     if (mayReplace && EnsureSerialPort(this)) {
+        m_bScanEndedMonitoring = monitoring;
         StopMonitoringForDeviceChange();
+        ForgetTableNotice();
         GetSerialCommandPool().QueueGetMainAllDevice();
     }
     ShowHeldState();

@@ -64,18 +64,31 @@ void CMainFrame::OnStartMonitor()
 
 void CMainFrame::ConnectAllDevices()
 {
+    ForgetTableNotice();
     GetSerialCommandPool().QueueOnceReadAllPlcConnect();
     if (!m_connectWait) {
         m_connectWait.emplace();
     }
-    if (!m_statusPanes.empty()) {
-        m_statusPanes[0]->setText(QStringLiteral("正在联机，请稍候..."));
-    }
+    m_connectPaneText = QStringLiteral("正在联机，请稍候...");
+    UpdateStatusBar();
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnConnectProgress(uintptr_t device, intptr_t devices)
+{
+    m_connectPaneText = QStringLiteral("正在联机 %1/%2").arg(device).arg(devices);
+    UpdateStatusBar();
 }
 
 void CMainFrame::OnStopMonitor()
 {
-    GetSerialCommandPool().SetWatchEnabled(false);
+    CSerialCommandPool& pool = GetSerialCommandPool();
+    pool.SetWatchEnabled(false);
+    if (m_connectWait) {
+        pool.RequestSerialAbort();  // the online check ends before its next device
+    }
+    m_titleCycleMs.reset();
+    ShowCycleTitle();
     if (m_pChartView == nullptr) {
         return;
     }

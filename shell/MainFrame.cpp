@@ -109,8 +109,10 @@ QAction* CMainFrame::CommandAction(int commandId) const
 
 FrameCommandState CMainFrame::CommandState() const
 {
-    return CurrentFrameCommandState(m_pChartView != nullptr,
-                                    m_pChartView != nullptr ? m_pChartView->GetSelectedPage() : -1);
+    FrameCommandState state = CurrentFrameCommandState(m_pChartView != nullptr,
+                                                       m_pChartView != nullptr ? m_pChartView->GetSelectedPage() : -1);
+    state.connecting = m_connectWait.has_value();
+    return state;
 }
 
 void CMainFrame::UpdateCommandStates()
@@ -154,6 +156,7 @@ bool CMainFrame::event(QEvent* event)
     const auto* message = static_cast<WindowMessageEvent*>(event);
     switch (message->Message()) {
     case WM_LINK_STATE_CHANGED: OnLinkStateChanged(); break;
+    case WM_CONNECT_PROGRESS: OnConnectProgress(message->WParam(), message->LParam()); break;
     case WM_PROGRESS_DONE: OnProgressDone(message->WParam(), message->LParam()); break;
     case WM_RUN_PROGRESS_DIALOG: OnRunProgressDialog(static_cast<int>(message->WParam())); break;
     default: break;

@@ -3,6 +3,7 @@
 #include "comm/CommResult.h"
 #include "shell/ChartViewHost.h"
 #include "shell/FrameCommandRules.h"
+#include "framework/MessageBox.h"
 #include "framework/WaitCursor.h"
 #include "shell/ProjectPaneHost.h"
 
@@ -65,6 +66,8 @@ public:
     void OnGetModel() override;
     void OnStartMonitor();
     void OnStopMonitor();
+    // "正在联机 i/N" in the first status pane while the online check runs.
+    void OnConnectProgress(uintptr_t device, intptr_t devices);
     void OnSaveScreenshot();
     void OnReadDeviceParams();
     void OnReadChannelParams() override;
@@ -145,6 +148,13 @@ private:
     // The tree, the status bar and the commands' enable states as the records and the
     // command pool's flags are now.
     void ShowHeldState();
+    // A box about the main unit's table, shown once per connect: the same text again is not
+    // repeated until a new connect or scan (ForgetTableNotice). `afterReport` shows it once
+    // the report's handler has returned.
+    void TellTableNotice(const QString& text, MessageIcon icon, bool afterReport);
+    void ForgetTableNotice() { m_toldTableNotice.clear(); }
+    // The title names the last cycle time only while monitoring cycles run.
+    void ShowCycleTitle();
 
     CChartView* m_pChartView = nullptr;
     CClassView* m_pClassView = nullptr;
@@ -158,6 +168,9 @@ private:
     // The monitoring cycle the title names: the last successful one (0 ms before the first),
     // none after a failed one.
     std::optional<uint32_t> m_titleCycleMs{0};
+    QString m_toldTableNotice;
+    bool m_bScanEndedMonitoring = false;  // the scan in progress stopped monitoring; its failure says so
+    QString m_connectPaneText;  // the first pane's text while the online check runs
     // What the command actions were last brought up to date with; no look is -1, so the first
     // update always runs.
     FrameCommandState m_shownCommandState;

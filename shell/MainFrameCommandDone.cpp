@@ -20,6 +20,8 @@
 #include "shell/MainFramePages.h"
 #include "shell/StatusBarText.h"
 
+#include <QMetaObject>
+
 namespace {
 
 // The command's channel as a reference into its device; empty when it is none of its channels.
@@ -36,14 +38,37 @@ ChannelRef CommandChannel(const CSerialCommandBase& command)
     return {};
 }
 
-// The table count of a scan that found more devices than the bus can serve; -1 otherwise.
-int RefusedTableCount(const CSerialCommandBase& command)
+// The facts of the command the steps depend on.
+CommandDoneFacts FactsOf(const CSerialCommandBase& command)
 {
-    const auto* scan = dynamic_cast<const CSerialCommandGetMainAllDevice*>(&command);
-    if (scan == nullptr || scan->m_nTableCount == -1 || IsServableTableCount(scan->m_nTableCount)) {
-        return -1;
+    CommandDoneFacts facts;
+    facts.hasDevice = command.m_pDevice != nullptr;
+    facts.tableRefused = command.m_tableReport.IsRefused();
+    facts.tableDiffers = !command.m_tableReport.differences.empty();
+    if (const auto* cycle = dynamic_cast<const CSerialCommandReadAllStatus_MultiChannel*>(&command)) {
+        facts.monitoringEnded = cycle->m_bMonitoringEnded;
     }
-    return scan->m_nTableCount;
+    return facts;
+}
+
+// The box for a table count the bus cannot serve; a scan leaves the project as it was.
+QString TableRefusedText(const CSerialCommandBase& command)
+{
+    const int count = command.m_tableReport.refusedCount.value_or(0);
+    const QString listed = QStringLiteral("主机设备表列出 %1 台设备，本程序最多支持 %2 台，")
+                               .arg(count)
+                               .arg(CMainUnitTable::kMaxDevices);
+    return listed + (command.Kind() == SerialCommandKind::GetMainAllDevice ? QStringLiteral("设备未改变！")
+                                                                          : QStringLiteral("无法监控！"));
+}
+
+QString TableDifferencesText(const TableReport& report)
+{
+    QString text = QStringLiteral("主机设备表与工程不同：");
+    for (const std::string& line : report.differences) {
+        text += QLatin1Char('\n') + QString::fromStdString(line);
+    }
+    return text + QStringLiteral("\n请用“获取设备”重新读取主机设备表。");
 }
 
 }  // namespace
@@ -66,8 +91,16 @@ int CMainFrame::OnSerialCommandDone(CSerialCommandBase* command, COMM_RESULT res
     if (command->Kind() == SerialCommandKind::OnceReadAllPlcConnect) {
         m_connectWait.reset();
     }
-    const int refusedCount = RefusedTableCount(*command);
-    for (CommandDoneStep step : CommandDoneSteps(command->Kind(), result, device != nullptr, refusedCount != -1)) {
+    // A cycle's report holds the worker: its boxes are shown after it, while cycles go on.
+    const bool cycle = command->Kind() == SerialCommandKind::ReadAllStatus;
+    QString scanEndNote;
+    if (command->Kind() == SerialCommandKind::GetMainAllDevice) {
+        if (m_bScanEndedMonitoring) {
+            scanEndNote = QStringLiteral("\n监控已停止。");
+        }
+        m_bScanEndedMonitoring = false;
+    }
+    for (CommandDoneStep step : CommandDoneSteps(command->Kind(), result, FactsOf(*command))) {
         switch (step) {
         case CommandDoneStep::ShowScannedProject:
             m_pChartView->ClearPagesForScan();
@@ -75,7 +108,7 @@ int CMainFrame::OnSerialCommandDone(CSerialCommandBase* command, COMM_RESULT res
             break;
         case CommandDoneStep::KeepCycleTime: m_titleCycleMs = pool.GetWatchCycleMs(); break;
         case CommandDoneStep::ForgetCycleTime: m_titleCycleMs.reset(); break;
-        case CommandDoneStep::ShowCycleTitle: setWindowTitle(FrameTitleText(m_titleCycleMs)); break;
+        case CommandDoneStep::ShowCycleTitle: ShowCycleTitle(); break;
         case CommandDoneStep::PostRebuildOverview: PostToView(WM_REBUILD_OVERVIEW); break;
         case CommandDoneStep::PostResetOverview: PostToView(WM_RESET_OVERVIEW); break;
         case CommandDoneStep::PostSetCurrentChannel:
@@ -118,20 +151,19 @@ int CMainFrame::OnSerialCommandDone(CSerialCommandBase* command, COMM_RESULT res
                 overview->RefreshTiles();
             }
             break;
+        case CommandDoneStep::StopMonitoring: OnStopMonitor(); break;
+        case CommandDoneStep::TellTableDifferences:
+            TellTableNotice(TableDifferencesText(command->m_tableReport), MessageIcon::Information, cycle);
+            break;
         case CommandDoneStep::ClearStatusValid: pool.SetStatusValid(false); break;
         case CommandDoneStep::ClearWatch: pool.SetWatchEnabled(false); break;
         case CommandDoneStep::ShowResultBox:
             ShowHeldState();
-            ShowPromptBox(this, QString::fromStdString(FormatCommResult(result, g_SerialPortNumber)),
+            ShowPromptBox(this, QString::fromStdString(FormatCommResult(result, g_SerialPortNumber)) + scanEndNote,
                           MessageIcon::Information);
             break;
         case CommandDoneStep::ShowTableRefusedBox:
-            ShowHeldState();
-            ShowPromptBox(this,
-                          QStringLiteral("主机设备表列出 %1 台设备，本程序最多支持 %2 台，设备未改变！")
-                              .arg(refusedCount)
-                              .arg(kMaxTableDevices),
-                          MessageIcon::Error);
+            TellTableNotice(TableRefusedText(*command) + scanEndNote, MessageIcon::Error, cycle);
             break;
         case CommandDoneStep::ShowMonitorFailedBox:
             ShowHeldState();
@@ -142,4 +174,27 @@ int CMainFrame::OnSerialCommandDone(CSerialCommandBase* command, COMM_RESULT res
     }
     ShowHeldState();
     return 1;
+}
+
+void CMainFrame::TellTableNotice(const QString& text, MessageIcon icon, bool afterReport)
+{
+    if (text == m_toldTableNotice) {
+        return;
+    }
+    m_toldTableNotice = text;
+    const auto tell = [this, text, icon] {
+        ShowHeldState();
+        ShowPromptBox(this, text, icon);
+    };
+    if (afterReport) {
+        QMetaObject::invokeMethod(this, tell, Qt::QueuedConnection);
+    } else {
+        tell();
+    }
+}
+
+void CMainFrame::ShowCycleTitle()
+{
+    const bool cycling = GetSerialCommandPool().IsWatchEnabled();
+    setWindowTitle(FrameTitleText(cycling ? m_titleCycleMs : std::nullopt));
 }

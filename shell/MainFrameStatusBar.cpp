@@ -10,7 +10,7 @@
 void CMainFrame::UpdateStatusBar()
 {
     const QString texts[kStatusPaneCount] = {
-        QStringLiteral(" "),
+        m_connectWait ? m_connectPaneText : QStringLiteral(" "),
         CurrentDevicePaneText(g_pCurDevice.get(), g_pCurChannel.get()),
         ComPortPaneText(g_SerialPortNumber),
         LinkStatePaneText(GetSerialCommandPool().IsLinkOnline()),

@@ -3,8 +3,10 @@
 #include "model/Project.h"
 
 #include <memory>
+#include <vector>
 
-// Replaces the project's devices with `count` online devices of 8 channels, numbered from 1.
+// Replaces the project's devices with `count` online devices of 8 channels, numbered from 1,
+// and the main unit's table with theirs, as a connect has read it.
 inline void UseOnlineDevices(int count)
 {
     g_Project.ClearDevices();
@@ -15,4 +17,5 @@ inline void UseOnlineDevices(int count)
         device->m_bOnline = true;
         g_Project.AddDevice(device);
     }
+    g_Project.m_table.Set(std::vector<MainUnitEntry>(static_cast<size_t>(count), MainUnitEntry{0x0608, 8, 0}));
 }

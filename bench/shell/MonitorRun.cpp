@@ -1,12 +1,15 @@
 // The whole program on the bus that TERVANA_COM_MAP names, monitoring every device it finds:
-//     bench_shell_MonitorRun SECONDS
-// scans the bus, checks every device online, starts monitoring, prints "monitoring" once
-// monitoring runs, goes on for SECONDS in the event loop and closes as the Exit command does.
-// A failure prints its reason and ends with 1.
+//     bench_shell_MonitorRun SECONDS [--open PROJECT] [--save PROJECT]
+// scans the bus (or, with --open, opens the project), runs 一键联机 and waits for its report,
+// starts monitoring, prints "monitoring" once monitoring runs, goes on for SECONDS in the
+// event loop and closes as the Exit command does; --save saves the project just before.
+// Every box is printed as "box: TEXT" and answered No. An opened project's devices that
+// stay offline are printed as "device D offline". A failure prints its reason and ends with 1.
 #include "comm/SerialCommandPool.h"
 #include "framework/Locale.h"
 #include "framework/MessageBox.h"
 #include "model/Project.h"
+#include "model/ProjectFile.h"
 #include "shell/App.h"
 #include "shell/ChartView.h"
 #include "shell/ClassView.h"
@@ -19,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -46,6 +50,62 @@ bool AllOnline()
     return !devices.empty();
 }
 
+struct Options {
+    int seconds = 60;
+    std::string open;
+    std::string save;
+};
+
+Options ParseOptions(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if ((arg == "--open" || arg == "--save") && i + 1 < argc) {
+            (arg == "--open" ? options.open : options.save) = argv[++i];
+        } else {
+            options.seconds = std::atoi(argv[i]);
+        }
+    }
+    return options;
+}
+
+// Opens the project and runs 一键联机 until its report; the devices it leaves offline are
+// printed. False when the project cannot be opened or no device came online.
+bool OpenAndConnect(CMainFrame& frame, const std::string& path)
+{
+    if (!frame.OpenProject(path)) {
+        return false;
+    }
+    frame.GetClassView()->OnTreeCommand(kConnectAllCommand);
+    if (!RunUntil([] { return QApplication::overrideCursor() == nullptr; }, kStepTimeoutMs)) {
+        return false;
+    }
+    bool anyOnline = false;
+    for (const auto& device : g_Project.Devices()) {
+        if (device->m_bOnline) {
+            anyOnline = true;
+        } else {
+            std::printf("device %d offline\n", device->m_nDeviceId);
+        }
+    }
+    return anyOnline;
+}
+
+// Scans the bus and brings every device it found online.
+const char* ScanAndConnect(CMainFrame& frame)
+{
+    frame.ScanDevices();
+    if (!RunUntil([] { return g_Project.DeviceCount() > 0 && !GetSerialCommandPool().IsSerialBusy(); }, kStepTimeoutMs)) {
+        return "scan";
+    }
+    frame.GetClassView()->OnTreeCommand(kConnectAllCommand);
+    if (!RunUntil(AllOnline, kStepTimeoutMs)) {
+        return "online check";
+    }
+    return nullptr;
+}
+
 int Fail(const char* step)
 {
     std::printf("failed: %s\n", step);
@@ -56,7 +116,7 @@ int Fail(const char* step)
 
 int main(int argc, char** argv)
 {
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
+    const Options options = ParseOptions(argc, argv);
     QApplication application(argc, argv);
     RestoreCNumericAndTime();
     SetMessageBoxHandler([](const MessageBoxRequest& request) {
@@ -67,13 +127,12 @@ int main(int argc, char** argv)
         return Fail("start");
     }
     CMainFrame* frame = theApp.MainFrame();
-    frame->ScanDevices();
-    if (!RunUntil([] { return g_Project.DeviceCount() > 0 && !GetSerialCommandPool().IsSerialBusy(); }, kStepTimeoutMs)) {
-        return Fail("scan");
-    }
-    frame->GetClassView()->OnTreeCommand(kConnectAllCommand);
-    if (!RunUntil(AllOnline, kStepTimeoutMs)) {
-        return Fail("online check");
+    if (!options.open.empty()) {
+        if (!OpenAndConnect(*frame, options.open)) {
+            return Fail("open and connect");
+        }
+    } else if (const char* failed = ScanAndConnect(*frame)) {
+        return Fail(failed);
     }
     frame->OnStartMonitor();
     if (!RunUntil([frame] { return frame->GetChartView()->IsWatching(); }, kStepTimeoutMs)) {
@@ -81,7 +140,12 @@ int main(int argc, char** argv)
     }
     std::printf("monitoring %zu devices\n", g_Project.DeviceCount());
     std::fflush(stdout);
-    QTimer::singleShot(seconds * 1000, frame, &QWidget::close);
+    QTimer::singleShot(options.seconds * 1000, frame, [frame, save = options.save] {
+        if (!save.empty() && !SaveProjectFile(save, &g_Project)) {
+            std::printf("failed: save %s\n", save.c_str());
+        }
+        frame->close();
+    });
     const int code = QApplication::exec();
     theApp.ExitInstance();
     return code;

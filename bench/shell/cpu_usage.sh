@@ -60,7 +60,10 @@ sleep 5
 measure idle "${pids[-1]}"
 kill -TERM "${pids[-1]}"
 
-# Monitoring: the bus first, then the program on it.
-start_monitor_run "$build/bench/bench_shell_MonitorRun" $((seconds + 10))
+# Monitoring: the bus first, then the program on it. It is told to run far longer than the
+# window, so that on a loaded machine it is still running when the figures are read; it is
+# ended once they are.
+start_monitor_run "$build/bench/bench_shell_MonitorRun" $((10 * seconds + 600))
 sleep 5
 measure monitoring "${pids[-1]}"
+kill -TERM "${pids[-1]}"

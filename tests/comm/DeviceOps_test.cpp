@@ -46,7 +46,7 @@ TEST_P(ScanTest, ReadsTheMainUnitsTable)
 INSTANTIATE_TEST_SUITE_P(
     Tables, ScanTest,
     ::testing::Values(ScanCase{"Empty", {"--devices", "0"}, COMM_OK, 1, 0},
-                      ScanCase{"Fifteen", {"--devices", "15"}, COMM_OK, 1 + 15 * 3, 15},
+                      ScanCase{"Fifteen", {"--devices", "15"}, COMM_OK, 2, 15},
                       // A 16th device would share the main unit's own register block.
                       ScanCase{"Sixteen", {"--devices", "16"}, COMM_READ_ERROR, 1, 0},
                       ScanCase{"CountUnanswered", {"--fault", "silence"}, COMM_READ_ERROR, 1, 0}),
@@ -59,9 +59,9 @@ TEST_F(DeviceOpsTest, ScanBuildsDevicesWithAtLeastTwoChannels)
 
     ASSERT_EQ(ScanMainDevices(), COMM_OK);
 
-    // Count, two words of each entry, and the third word of the one device built.
-    EXPECT_EQ(bus.RequestCount(), 6);
-    EXPECT_EQ(bus.LastRequest().substr(0, 17), "01 03 00 05 00 01");
+    // The count, then every entry in one request.
+    EXPECT_EQ(bus.RequestCount(), 2);
+    EXPECT_EQ(bus.LastRequest().substr(0, 17), "01 03 00 01 00 06");
     ASSERT_EQ(g_Project.DeviceCount(), 1u);
     auto device = g_Project.GetDevice(0);
     EXPECT_EQ(device->GetDeviceName(), "1234");
@@ -79,15 +79,15 @@ TEST_F(DeviceOpsTest, RefusedScanLeavesTheProject)
     g_SerialPortNumber = SimBus::kDefaultComNumber;
     ASSERT_EQ(OpenSharedComPort(), COMM_OK);
     auto kept = project.AddDevice(2, 4);
-    g_Project.m_nTableSize = 2;
-    for (uint16_t count : {uint16_t{16}, uint16_t{21845}, uint16_t{0x8000}}) {
+    g_Project.m_table.Set({{0x0608, 4, 0}, {0x0608, 4, 0}});
+    for (uint16_t count : {uint16_t{16}, uint16_t{21845}, uint16_t{0x8000}, uint16_t{0xFFFF}}) {
         mainUnit.Registers()[0] = count;
         mainUnit.Registers()[1] = 0xFFFF;  // a first entry the scan must not reach
-        int tableCount = 0;
-        EXPECT_EQ(ScanMainDevices(&tableCount), COMM_READ_ERROR) << count;
-        EXPECT_EQ(tableCount, static_cast<int16_t>(count));
+        TableReport report;
+        EXPECT_EQ(ScanMainDevices(&report), COMM_READ_ERROR) << count;
+        EXPECT_EQ(report.refusedCount, static_cast<int16_t>(count));
         EXPECT_EQ(g_Project.Devices(), std::vector<std::shared_ptr<CDevice>>{kept});
-        EXPECT_EQ(g_Project.m_nTableSize, 2);
+        EXPECT_EQ(g_Project.m_table.Size(), 2);
     }
     CloseSharedComPort();
 }
@@ -220,8 +220,8 @@ TEST_F(DeviceOpsTest, BulkCycleFollowsTheMainUnitsTable)
     bus.Expect("set 3 3 334");
     const int before = bus.RequestCount();
     ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
-    EXPECT_EQ(bus.RequestCount(), before + 2);
-    EXPECT_EQ(g_Project.m_nTableSize, 3);
+    EXPECT_EQ(bus.RequestCount(), before + 3);  // the table's count and entries, then the bulk
+    EXPECT_EQ(g_Project.m_table.Size(), 3);
     EXPECT_EQ(scanned[1]->m_channels[3].m_nPV, 334);
     EXPECT_TRUE(scanned[1]->m_bOnline);
 }
@@ -245,7 +245,7 @@ TEST_F(DeviceOpsTest, FailedBulkCycleClearsStatusValid)
 {
     SimBus bus({"--devices", "1", "--fault", "badfunc"});
     project.AddDevice(1, 2);
-    g_Project.m_nTableSize = 1;
+    g_Project.m_table.Set({{0x0608, 2, 0}});
     ASSERT_EQ(bus.OpenPort(), COMM_OK);
     pool.SetStatusValid(true);
 

@@ -176,8 +176,9 @@ TEST_F(SerialCommandPoolTest, ScanThenMonitoringCyclesStoreEveryChannel)
     EXPECT_EQ(second->m_channels[2].m_wStatusHigh, 5);
     EXPECT_TRUE(pool.IsLinkOnline());
     EXPECT_TRUE(pool.IsStatusValid());
-    // Scan, online check, watch start (two) and connection test; the cycles post none.
-    EXPECT_EQ(CountMessages(notify->Messages(), WM_LINK_STATE_CHANGED), 5u);
+    // Scan, online check (two: its start shows the link down), watch start (two) and
+    // connection test; the cycles post none.
+    EXPECT_EQ(CountMessages(notify->Messages(), WM_LINK_STATE_CHANGED), 6u);
 }
 
 // The watch start sends five reads: its own decimal-point read, then the poll. Letting the
@@ -412,3 +413,45 @@ TEST_F(SerialCommandPoolTest, StopWhileAReportWaitsForItsReceiverDropsEveryComma
 }
 
 } // namespace
+
+// A failed cycle is retried while monitoring goes on; failures that last the whole limit
+// end monitoring, and that report says so.
+TEST_F(SerialCommandPoolTest, FailedCyclesEndMonitoringOnlyAfterTheLimit)
+{
+    SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
+    UseBus(bus);
+    auto device = project.AddDevice(1, 2, true);
+    g_Project.m_table.Set({{0x0608, 2, 0}});
+    std::vector<std::pair<COMM_RESULT, bool>> cycles;  // result, monitoring ended
+    std::mutex cyclesLock;
+    notify->onReport = [&](CSerialCommandBase& command, COMM_RESULT result) {
+        if (command.Kind() == Kind::ReadAllStatus) {
+            std::lock_guard lock(cyclesLock);
+            cycles.emplace_back(result,
+                                static_cast<CSerialCommandReadAllStatus_MultiChannel&>(command).m_bMonitoringEnded);
+        }
+    };
+    pool.SetCycleFailureLimit(std::chrono::milliseconds(400));
+    bus.Expect("fault badfunc 1");
+    pool.Start();
+    pool.SetWatchEnabled(true);
+    ASSERT_TRUE(notify->WaitForReports([](const auto& reports) { return CountReports(reports, Kind::ReadAllStatus) >= 3; }));
+    {
+        std::lock_guard lock(cyclesLock);
+        EXPECT_EQ(cycles[0], std::make_pair(COMM_READ_ERROR, false));
+        EXPECT_EQ(cycles[1].first, COMM_OK);  // the retry: table read again, device back
+    }
+    EXPECT_TRUE(pool.IsWatchEnabled());
+    EXPECT_TRUE(device->m_bOnline);
+
+    bus.Expect("fault badfunc 1000000");
+    ASSERT_TRUE(notify->WaitForReports([&](const auto&) {
+        std::lock_guard lock(cyclesLock);
+        return !cycles.empty() && cycles.back().second;
+    }));
+    EXPECT_FALSE(pool.IsWatchEnabled());
+    EXPECT_FALSE(device->m_bOnline);
+    pool.Stop();
+    bus.Expect("clear");
+    pool.SetCycleFailureLimit(CSerialCommandPool::kDefaultCycleFailureLimit);
+}

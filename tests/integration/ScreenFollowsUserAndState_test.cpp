@@ -3,6 +3,8 @@
 // and the texts after a rename, a failed cycle and closing the project.
 #include "RunningProgram.h"
 
+#include "comm/SerialCommandPool.h"
+
 #include "controls/ChartCtrl.h"
 #include "controls/DigiStatic.h"
 #include "dialogs/DlgAddDevice.h"
@@ -102,7 +104,9 @@ TEST_F(RunningProgram, ScreenFollowsWhatTheUserDidAndTheStateItNames)
     EXPECT_GE(device->m_dRangeHigh, 300.0);
     EXPECT_EQ(ValueAxis(*curve), std::make_pair(-10.0, 60.0));
 
-    // A failed cycle: the title names no cycle any more, until one succeeds again.
+    // Monitoring ended by a failed cycle: the title names no cycle any more, until one succeeds again.
+    // (No failure is retried here: the first ends monitoring.)
+    GetSerialCommandPool().SetCycleFailureLimit(std::chrono::milliseconds(0));
     bus.Expect("fault garbage 100000");
     ASSERT_TRUE(WaitFor([&] { return !view->IsWatching(); }));
     EXPECT_EQ(frame->windowTitle(), LoadQString(10022));

@@ -47,6 +47,7 @@ TEST_F(RunningProgram, AnsweringDevicesAreNeverSilentlyLeftOut)
     // A failed cycle while the second device is current.
     frame->GetClassView()->OnTreeClick(frame->GetClassView()->RootItem()->child(2));
     ASSERT_EQ(g_pCurDevice, devices[1]);
+    GetSerialCommandPool().SetCycleFailureLimit(std::chrono::milliseconds(0));  // the first failure ends monitoring
     bus.Expect("fault garbage 100000");
     ASSERT_TRUE(WaitFor([&] { return boxes.size() == 3; }));
     EXPECT_EQ(boxes.back(), QStringLiteral("(COM9)监控失败，请检查设备是否正常联机！"));

@@ -160,9 +160,9 @@ TEST(ProjectFile, DeviceNumbersSurviveSaveAndOpen)
         }
         ASSERT_TRUE(SaveProjectFile(dir.File("p.tvn"), &saved)) << c.name;
         CProject loaded;
-        loaded.m_nTableSize = 3;
+        loaded.m_table.Set({{}, {}, {}});
         ASSERT_EQ(OpenFile(loaded, dir.File("p.tvn")), kProjectOpenOk) << c.name;
-        EXPECT_EQ(loaded.m_nTableSize, -1);
+        EXPECT_FALSE(loaded.m_table.IsKnown());
         std::vector<int> numbers;
         for (const auto& device : loaded.Devices()) {
             numbers.push_back(device->m_nDeviceId);

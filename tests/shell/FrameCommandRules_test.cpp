@@ -52,6 +52,11 @@ TEST(FrameCommandRules, MonitoringStartAndStopAlternate)
     EXPECT_TRUE(IsFrameCommandEnabled(ID_MONITOR_STOP, s));
     s.hasDevices = false;  // the last device deleted
     EXPECT_FALSE(IsFrameCommandEnabled(ID_MONITOR_STOP, s));
+    // 一键联机 running: 停止 ends it, 开始 waits for it.
+    s = LoadedWithDevices();
+    s.connecting = true;
+    EXPECT_FALSE(IsFrameCommandEnabled(ID_MONITOR_START, s));
+    EXPECT_TRUE(IsFrameCommandEnabled(ID_MONITOR_STOP, s));
 }
 
 TEST(FrameCommandRules, SaveNeedsAModifiedLoadedProject)

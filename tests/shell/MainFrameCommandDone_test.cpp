@@ -9,6 +9,7 @@
 #include "dialogs/DlgParam.h"
 #include "dialogs/DlgParamScroll.h"
 #include "dialogs/DlgScroll.h"
+#include "history/SQLTaskPool.h"
 #include "model/Project.h"
 #include "model/SerialSettings.h"
 #include "shell/ClassView.h"
@@ -72,7 +73,8 @@ TEST_F(CommandDoneTest, ReportsOfOtherWindowsAreIgnored)
     EXPECT_EQ(frame->OnSerialCommandDone(command.get(), COMM_OK), 0);
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Norbek —— TervanaQM6"));
     EXPECT_EQ(Report(command, COMM_OK), 1);
-    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Norbek —— TervanaQM6   [当前通讯周期:0ms]"));
+    // No cycle runs: the title names none.
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Norbek —— TervanaQM6"));
 }
 
 // Whatever the command changed on the worker's side, after its report the tree and the status
@@ -117,7 +119,7 @@ TEST_F(CommandDoneTest, FailuresAreToldOnceOrShownInTheTree)
         {K::ReadSingleChannelRegs, false, {}},
         {K::WriteReg, false, {}},
         {K::GetMainAllDevice, false, timedOut},
-        {K::ReadAllStatus, false, QStringLiteral("(COM4)监控失败，请检查设备是否正常联机！")},
+        {K::ReadAllStatus, false, {}},  // retried; only a minute of failures is told
         {K::OnceReadAllPlcConnect, false, {}},
     };
     auto device = AddProjectDevice(1, 2, true);
@@ -154,8 +156,14 @@ TEST_F(CommandDoneTest, FailedMonitoringCycleStopsMonitoringAndShowsEveryDeviceO
         return IDOK;
     });
     GetSerialCommandPool().SetLinkOnline(false);
-    EXPECT_EQ(Report(MakeCommand(K::ReadAllStatus), COMM_TIMEOUT), 1);
+    auto cycle = std::make_shared<CSerialCommandReadAllStatus_MultiChannel>();
+    cycle->m_bMonitoringEnded = true;
+    GetSQLTaskPool().m_bLogging = true;
+    EXPECT_EQ(Report(cycle, COMM_TIMEOUT), 1);
     ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("(COM4)监控失败，请检查设备是否正常联机！"));
+    EXPECT_FALSE(GetSQLTaskPool().m_bLogging);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Norbek —— TervanaQM6"));
     EXPECT_FALSE(view->IsWatching());
     EXPECT_FALSE(GetSerialCommandPool().IsWatchEnabled());
     EXPECT_FALSE(g_pCurDevice->m_bOnline);
@@ -167,11 +175,61 @@ TEST_F(CommandDoneTest, FailedMonitoringCycleStopsMonitoringAndShowsEveryDeviceO
 TEST_F(CommandDoneTest, RefusedTableIsNamedInItsBox)
 {
     auto scan = std::make_shared<CSerialCommandGetMainAllDevice>();
-    scan->m_nTableCount = 16;
-    Report(scan, COMM_READ_ERROR);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, QStringLiteral("主机设备表列出 16 台设备，本程序最多支持 15 台，设备未改变！"));
-    EXPECT_EQ(boxes[0].caption, QStringLiteral("提示"));
+    for (int count : {16, -1}) {
+        boxes.clear();
+        scan->m_tableReport.refusedCount = count;
+        Report(scan, COMM_READ_ERROR);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text,
+                  QStringLiteral("主机设备表列出 %1 台设备，本程序最多支持 15 台，设备未改变！").arg(count));
+        EXPECT_EQ(boxes[0].caption, QStringLiteral("提示"));
+    }
+}
+
+// A failed cycle within the failure limit keeps monitoring and logging: the devices show
+// offline until a cycle succeeds, and the title keeps its cycle time.
+TEST_F(CommandDoneTest, FailedCycleWithinTheLimitKeepsMonitoring)
+{
+    g_pCurDevice = AddProjectDevice(1, 2, true);
+    frame->GetClassView()->RefreshTree();
+    view->SetWatching(true);
+    GetSerialCommandPool().SetWatchEnabled(true);
+    GetSQLTaskPool().m_bLogging = true;
+    Report(MakeCommand(K::ReadAllStatus), COMM_OK);
+    const QString title = frame->windowTitle();
+    EXPECT_TRUE(title.contains(QStringLiteral("当前通讯周期")));
+
+    Report(MakeCommand(K::ReadAllStatus), COMM_TIMEOUT);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(view->IsWatching());
+    EXPECT_TRUE(GetSerialCommandPool().IsWatchEnabled());
+    EXPECT_TRUE(GetSQLTaskPool().m_bLogging);
+    EXPECT_FALSE(g_pCurDevice->m_bOnline);
+    EXPECT_EQ(DeviceNodeText(0), QStringLiteral("1:设备1  (未联机)"));
+    EXPECT_EQ(frame->windowTitle(), title);
+    frame->OnStopMonitor();
+    EXPECT_FALSE(GetSQLTaskPool().m_bLogging);
+}
+
+// The differences of the table from the project are told once per connect.
+TEST_F(CommandDoneTest, TableDifferencesAreToldOncePerConnect)
+{
+    AddProjectDevice(1, 2, true);
+    for (int connect = 0; connect < 2; ++connect) {
+        frame->ConnectAllDevices();
+        GetSerialCommandPool().ClearSerialCommands();
+        boxes.clear();
+        for (int report = 0; report < 2; ++report) {
+            auto command = MakeCommand(report == 0 ? K::OnceReadAllPlcConnect : K::ReadAllStatus);
+            command->m_tableReport.differences = {"设备3：主机设备表中没有此设备，不监控"};
+            Report(command, COMM_OK);
+            DeliverPosted();
+        }
+        ASSERT_EQ(boxes.size(), 1u) << connect;
+        EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("设备3：主机设备表中没有此设备，不监控")));
+        EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("获取设备")));
+    }
+    GetSerialCommandPool().ClearSerialCommands();
 }
 
 // 一键联机 shows the wait (cursor, first status pane) until its report.

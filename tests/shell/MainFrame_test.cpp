@@ -393,9 +393,23 @@ TEST_F(MainFrameTest, ScanKeepsTheProjectUntilItsReport)
     EXPECT_EQ(boxes[0].text.left(8), QStringLiteral("当前已经包含工程"));
     EXPECT_EQ(GetSerialCommandPool().QueuedCommandCount(), 0u);
 
+    // While monitoring the scan asks first; No leaves monitoring running and queues nothing.
     answer = IDNO;
     GetSerialCommandPool().SetWatchEnabled(true);
     view->SetWatching(true);
+    boxes.clear();
+    frame->ScanDevices();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("获取设备将停止监控。确定获取设备吗？"));
+    EXPECT_EQ(boxes[0].buttons, MessageButtons::YesNoDefaultNo);
+    EXPECT_TRUE(GetSerialCommandPool().IsWatchEnabled());
+    EXPECT_TRUE(view->IsWatching());
+    EXPECT_EQ(GetSerialCommandPool().QueuedCommandCount(), 0u);
+
+    SetMessageBoxHandler([this](const MessageBoxRequest& request) {
+        boxes.push_back({request.text, request.caption});
+        return request.text.startsWith(QStringLiteral("获取设备将停止监控")) ? IDYES : IDNO;
+    });
     frame->ScanDevices();
     EXPECT_FALSE(GetSerialCommandPool().IsWatchEnabled());
     EXPECT_FALSE(view->IsWatching());

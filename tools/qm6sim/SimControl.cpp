@@ -60,6 +60,13 @@ std::string RunSimControl(const std::string& line, SimMainUnit& unit, SimFaultQu
         return answer(unit.SetRegister(static_cast<int>(numbers[0]), static_cast<int>(numbers[1]),
                                        static_cast<uint16_t>(numbers[2]), error));
     }
+    if (command == "table" && numbers.size() == 1 && numbers[0] >= 0 && numbers[0] <= kMaxSimDevices) {
+        unit.ResizeTable(static_cast<size_t>(numbers[0]));
+        return "ok";
+    }
+    if (command == "entry" && numbers.size() == 2) {
+        return answer(unit.SetEntryChannels(static_cast<int>(numbers[0]), static_cast<int>(numbers[1]), error));
+    }
     if (command == "stats" && numbers.empty()) {
         return "ok " + std::to_string(stats.requests) + (stats.lastRequest.empty() ? "" : " " + FormatFrameHex(stats.lastRequest));
     }

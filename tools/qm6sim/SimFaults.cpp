@@ -7,7 +7,8 @@
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, SimFault>, 9> kNames = {{
+constexpr std::array<std::pair<std::string_view, SimFault>, 10> kNames = {{
+    {"none", SimFault::None},
     {"crc", SimFault::BadCrc},
     {"short", SimFault::Short},
     {"long", SimFault::Long},

@@ -31,26 +31,54 @@ double Scale(uint16_t decimals)
 SimMainUnit::SimMainUnit(uint8_t station, const std::vector<SimDeviceSetup>& devices, bool frozen, unsigned seed)
     : m_station(station), m_frozen(frozen), m_random(seed)
 {
-    for (size_t i = 0; i < devices.size(); ++i) {
-        SimDevice device;
-        device.number = static_cast<int>(i + 1);
-        device.setup = devices[i];
-        for (int offset = 0; offset < simreg::kBlockSize; ++offset) {
-            device.registers[offset] = static_cast<uint16_t>(offset);
-        }
-        device.registers[simreg::kStation] = station;
-        for (int k = 0; k < simreg::kChannels; ++k) {
-            device.registers[simreg::kSv + k] = kInitialSv;
-            device.registers[simreg::kDecimals + k] = kInitialDecimals;
-            device.registers[simreg::kStatus + k] = 0;
-            device.temperature[k] = kInitialSv / Scale(kInitialDecimals) - 1.5 + 0.4 * k;
-            device.pvPinned[k] = false;
-        }
-        m_devices.push_back(device);
-        for (int k = 0; k < simreg::kChannels; ++k) {
-            RefreshChannel(m_devices.back(), k);
-        }
+    for (const SimDeviceSetup& setup : devices) {
+        AppendDevice(setup);
     }
+}
+
+void SimMainUnit::AppendDevice(const SimDeviceSetup& setup)
+{
+    SimDevice device;
+    device.number = static_cast<int>(m_devices.size() + 1);
+    device.setup = setup;
+    for (int offset = 0; offset < simreg::kBlockSize; ++offset) {
+        device.registers[offset] = static_cast<uint16_t>(offset);
+    }
+    device.registers[simreg::kStation] = m_station;
+    for (int k = 0; k < simreg::kChannels; ++k) {
+        device.registers[simreg::kSv + k] = kInitialSv;
+        device.registers[simreg::kDecimals + k] = kInitialDecimals;
+        device.registers[simreg::kStatus + k] = 0;
+        device.temperature[k] = kInitialSv / Scale(kInitialDecimals) - 1.5 + 0.4 * k;
+        device.pvPinned[k] = false;
+    }
+    m_devices.push_back(device);
+    for (int k = 0; k < simreg::kChannels; ++k) {
+        RefreshChannel(m_devices.back(), k);
+    }
+}
+
+void SimMainUnit::ResizeTable(size_t devices)
+{
+    const SimDeviceSetup setup = m_devices.empty() ? SimDeviceSetup{} : m_devices.back().setup;
+    while (m_devices.size() < devices) {
+        AppendDevice(setup);
+    }
+    m_devices.resize(devices);
+}
+
+bool SimMainUnit::SetEntryChannels(int number, int channels, std::string& error)
+{
+    SimDevice* device = DeviceAt(number, error);
+    if (!device) {
+        return false;
+    }
+    if (channels < 0 || channels > simreg::kChannels) {
+        error = "no channel count " + std::to_string(channels);
+        return false;
+    }
+    device->setup.channels = channels;
+    return true;
 }
 
 void SimMainUnit::RefreshChannel(SimDevice& device, int k)

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// Most devices the table may list: their entries fill the register space below 0x10000.
+constexpr long kMaxSimDevices = 21845;
+
 struct SimDeviceSetup {
     uint16_t modelCode = 0x0608;
     int channels = 8;  // 0..8; a table entry of 0 or 1 channels is listed but not built by a scan
@@ -42,8 +45,13 @@ public:
     bool SetRegister(int device, int offset, uint16_t value, std::string& error);
     bool SetAlarmBits(int device, int channel, uint8_t bits, std::string& error);
     bool SetAnswering(int device, bool answering, std::string& error);
+    // The table lists `devices` devices from now on: new ones are set up as the last one was.
+    void ResizeTable(size_t devices);
+    // The channel count that device's table entry lists (and its bulk block holds).
+    bool SetEntryChannels(int device, int channels, std::string& error);
 
 private:
+    void AppendDevice(const SimDeviceSetup& setup);
     SimDevice* DeviceAt(int number, std::string& error);
     // The device whose block holds `address`, null when none.
     SimDevice* DeviceForAddress(uint16_t address);

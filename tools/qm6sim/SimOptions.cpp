@@ -68,7 +68,8 @@ const char* SimUsage()
            "  --fault NAME[:K]   put a fault on the next K replies (default 1); may repeat\n"
            "  --no-control       do not read standard input; run until SIGTERM (for running in the background)\n"
            "  --silent D         device D (1-based) does not answer\n"
-           "Faults: crc short long silence garbage exception split badfunc late (700 ms).\n"
+           "Faults: crc short long silence garbage exception split badfunc late (700 ms), and none\n"
+           "(a good reply, to put the faults queued after it further off).\n"
            "Control commands on standard input, one per line, each answered by a line \"ok ...\"\n"
            "or \"error ...\" on standard output:\n"
            "  fault NAME [K]     fault on the next K replies\n"
@@ -76,6 +77,8 @@ const char* SimUsage()
            "  silent D | answer D    device D stops / resumes answering\n"
            "  alarm D CH BITS    alarm bits (0..0x7F) of channel CH (0..7) of device D\n"
            "  set D OFFSET VALUE register OFFSET of device D's block; a PV set stays put\n"
+           "  table N            the main unit's table lists N devices from now on\n"
+           "  entry D C          device D's table entry (and bulk block) lists C channels\n"
            "  stats              \"ok <requests served> <last request in hex>\"\n"
            "  quit               end (so does the end of standard input)\n";
 }
@@ -105,7 +108,7 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& options, std::string& er
         ++i;
         if (option == "--devices") {
             // The most entries the table's 16-bit addresses 3i + 1 .. 3i + 3 can hold.
-            ok = ParseNumber(value, 0, 21845, number);
+            ok = ParseNumber(value, 0, kMaxSimDevices, number);
             options.devices = static_cast<int>(number);
         } else if (option == "--channels") {
             ok = ParseNumberList(value, 0, 8, options.channels);

@@ -1,5 +1,6 @@
 #pragma once
 #include "SimFaults.h"
+#include "SimMainUnit.h"
 
 #include <cstdint>
 #include <string>

@@ -1,0 +1,60 @@
+#include "comm/DeviceOps.h"
+
+#include "comm/DeviceOpsPort.h"
+#include "comm/SerialCommandPool.h"
+#include "comm/TableDifferences.h"
+#include "model/Device.h"
+#include "model/Project.h"
+
+#include <array>
+
+COMM_RESULT ReadMainUnitTable(std::vector<MainUnitEntry>& entries, TableReport* report)
+{
+    entries.clear();
+    uint16_t countWord = 0;
+    if (ReadRegistersIfUsable(kMainUnitStation, CMainUnitTable::kCountRegister, 1, &countWord, COMM_READ_ERROR) !=
+        COMM_OK) {
+        return COMM_READ_ERROR;
+    }
+    const int count = static_cast<int16_t>(countWord);
+    if (!CMainUnitTable::IsServableCount(count)) {
+        if (report != nullptr) {
+            report->refusedCount = count;
+        }
+        return COMM_READ_ERROR;
+    }
+    if (count == 0) {
+        return COMM_OK;
+    }
+    std::array<uint16_t, CMainUnitTable::kEntryWords * CMainUnitTable::kMaxDevices> words{};
+    const auto wordCount = static_cast<uint16_t>(CMainUnitTable::kEntryWords * count);
+    if (ReadRegistersIfUsable(kMainUnitStation, CMainUnitTable::EntryRegister(0), wordCount, words.data(),
+                              COMM_READ_ERROR) != COMM_OK) {
+        return COMM_READ_ERROR;
+    }
+    for (int place = 0; place < count; ++place) {
+        const uint16_t* entry = words.data() + CMainUnitTable::kEntryWords * place;
+        entries.push_back({entry[0], entry[1], entry[2]});
+    }
+    return COMM_OK;
+}
+
+COMM_RESULT ConnectMainUnitTable(TableReport* report)
+{
+    std::vector<MainUnitEntry> entries;
+    const COMM_RESULT result = ReadMainUnitTable(entries, report);
+    if (result != COMM_OK) {
+        return result;
+    }
+    const auto devices = g_Project.Devices();
+    if (report != nullptr) {
+        report->differences = TableDifferences(entries, devices);
+    }
+    g_Project.m_table.Set(std::move(entries));
+    for (const auto& device : devices) {
+        if (g_Project.ServedChannelsOf(*device) == 0) {
+            device->m_bOnline = false;
+        }
+    }
+    return COMM_OK;
+}
