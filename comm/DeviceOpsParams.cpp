@@ -26,7 +26,7 @@ void RecordItemRead(CDeviceChannel& channel, ParamItem& item, COMM_RESULT result
         channel.m_bOnline = false;
     }
     channel.m_wStatusHigh = 0;
-    item.value = 0;
+    item.value.Hold(0);  // not what the instrument holds: shown as not read
 }
 
 // Posts one progress message with a copy of the record as it stands.

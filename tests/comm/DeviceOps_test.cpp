@@ -286,7 +286,10 @@ TEST_F(DeviceOpsTest, ChannelGoesOfflineOnItsFourthFailedParameterRead)
         EXPECT_EQ(channel.m_wStatusHigh, 0);
     }
     EXPECT_EQ(channel.m_wordItems[0x20].value, 0x20);  // the simulator's initial register value
+    EXPECT_TRUE(channel.m_wordItems[0x20].value.IsKnown());
+    // The failed read leaves 0 behind, shown as not read rather than as a value read.
     EXPECT_EQ(channel.m_wordItems[0x28].value, 0);
+    EXPECT_FALSE(channel.m_wordItems[0x28].value.IsKnown());
 }
 
 TEST_F(DeviceOpsTest, BatchReadFillsEveryChannelAndPostsItsProgress)

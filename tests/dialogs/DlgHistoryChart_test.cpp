@@ -104,17 +104,18 @@ TEST_F(DlgHistoryChartTest, QueryDrawsTheChosenChannelInItsColour)
     }
 }
 
-// Pixels of the green curve of D1-CH1 in the columns [left, right) of the chart's picture.
-int GreenPixels(const QImage& surface, int left, int right)
+// Pixels of the curve of D1-CH1 (entry 5 of the curve colours) in the columns [left, right) of
+// the chart's picture.
+int CurvePixels(const QImage& surface, int left, int right)
 {
-    int green = 0;
+    const QRgb curve = ToQColor(g_SeriesColors[5]).rgb();
+    int pixels = 0;
     for (int y = 0; y < surface.height(); ++y) {
         for (int x = left; x < right; ++x) {
-            const QColor c = surface.pixelColor(x, y);
-            green += c.green() > 200 && c.red() < 80 && c.blue() < 80;
+            pixels += surface.pixel(x, y) == curve;
         }
     }
-    return green;
+    return pixels;
 }
 
 // An hour logged once a minute, three hours without logging, another hour: two lines.
@@ -134,9 +135,9 @@ TEST_F(DlgHistoryChartTest, CurveBreaksWhereNothingWasLogged)
     const CChartAxis* times = chart->GetBottomAxis();
     const auto column = [times](int minute) { return times->ValueToScreen(OleDateFromUnixTime(kT0 + 60 * minute)); };
     const QImage surface = chart->Surface();
-    EXPECT_GT(GreenPixels(surface, column(5), column(55)), 0);
-    EXPECT_EQ(GreenPixels(surface, column(65), column(235)), 0);
-    EXPECT_GT(GreenPixels(surface, column(245), column(295)), 0);
+    EXPECT_GT(CurvePixels(surface, column(5), column(55)), 0);
+    EXPECT_EQ(CurvePixels(surface, column(65), column(235)), 0);
+    EXPECT_GT(CurvePixels(surface, column(245), column(295)), 0);
 }
 
 TEST_F(DlgHistoryChartTest, EveryCurveColourStandsOutOnTheBackground)
