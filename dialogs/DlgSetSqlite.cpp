@@ -158,7 +158,7 @@ void CDlgSetSqlite::OnImportDb()
                       MessageIcon::Error);
         return;
     }
-    if (ShowPromptBox(this, LoadQString(10459), MessageIcon::Question, MessageButtons::YesNo) != IDYES) {
+    if (ShowPromptBox(this, LoadQString(10459), MessageIcon::Question, MessageButtons::YesNoDefaultNo) != IDYES) {
         return;
     }
     std::string error;
@@ -239,7 +239,11 @@ void CDlgSetSqlite::OnClearHistory()
 
 void CDlgSetSqlite::OnResetDb()
 {
-    if (ShowPromptBox(this, LoadQString(10471), MessageIcon::Question, MessageButtons::YesNo) != IDYES) {
+    if (IsMonitoring()) {
+        ShowPromptBox(this, LoadQString(10461), MessageIcon::Error);
+        return;
+    }
+    if (ShowPromptBox(this, LoadQString(10471), MessageIcon::Question, MessageButtons::YesNoDefaultNo) != IDYES) {
         return;
     }
     const DatabaseStep reset = ResetHistoryDb();

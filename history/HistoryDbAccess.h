@@ -15,11 +15,16 @@
 std::shared_mutex& HistoryDbConnectionLock();
 std::mutex& HistoryDbWriterLock();
 
-// Runs `work(g_HistoryDb)` while the database is open; false while it is closed or when
-// the work raises an error, which ends up in `error` when one is given.
+// Moves the rows that the logging worker committed so far into the database's tables.
+void FoldRecentHistoryRows();
+
+// Runs `work(g_HistoryDb)` while the database is open, with every row logged so far in its
+// tables; false while it is closed or when the work raises an error, which ends up in
+// `error` when one is given.
 template <class Work>
 bool WithHistoryDb(Work&& work, std::string* error = nullptr)
 {
+    FoldRecentHistoryRows();
     std::shared_lock connection(HistoryDbConnectionLock());
     if (!g_bHistoryDbOpen) {
         if (error) {

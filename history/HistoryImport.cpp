@@ -3,6 +3,7 @@
 #include "history/HistoryDb.h"
 #include "history/HistoryImportChecks.h"
 #include "history/SqliteException.h"
+#include "model/TextHelpers.h"
 
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -67,6 +68,20 @@ void CopyWithCompanions(const std::string& source, const std::string& copy)
     }
 }
 
+// The room a staged copy takes: the file and the log or journal copied with it, and as much
+// again for the engine to fold them into one file.
+uint64_t StagingSpaceNeeded(const std::string& source)
+{
+    std::error_code ec;
+    const std::string real = fs::canonical(source, ec).string();
+    uint64_t bytes = 0;
+    for (const char* suffix : {"", "-wal", "-journal"}) {
+        const uintmax_t size = fs::file_size(real + suffix, ec);
+        bytes += ec ? 0 : size;
+    }
+    return bytes * 2;
+}
+
 // Opens the copy, takes its committed state into the file itself and checks it.
 std::string CheckedCopyRefusal(const std::string& staged)
 {
@@ -125,6 +140,18 @@ int SetAside(const std::string& live, const std::string& aside)
 
 }  // namespace
 
+std::string CHistoryImport::NoRoomOr(const std::string& reason) const
+{
+    const uint64_t needed = StagingSpaceNeeded(m_source);
+    std::error_code ec;
+    const fs::space_info space = fs::space(m_folder, ec);
+    if (ec || space.available >= needed) {
+        return reason;
+    }
+    return "磁盘空间不足：导入需要约 " + FormatByteSize(needed) + " 的空间，数据库所在磁盘只剩 " +
+           FormatByteSize(space.available) + "。";
+}
+
 CHistoryImport::~CHistoryImport()
 {
     if (!m_keepFolder) {
@@ -169,15 +196,17 @@ ImportCheck CHistoryImport::StageInFolder()
     try {
         CopyWithCompanions(m_source, staged);
     } catch (const fs::filesystem_error& e) {
-        return Refuse(ImportProblem::Staging, "cannot copy " + m_source + ": " + e.code().message());
+        return Refuse(ImportProblem::Staging, NoRoomOr("cannot copy " + m_source + ": " + e.code().message()));
     }
     try {
         if (std::string refusal = CheckedCopyRefusal(staged); !refusal.empty()) {
             return Refuse(ImportProblem::Refused, m_source + ": " + refusal);
         }
     } catch (const CSqliteException& e) {
-        return Refuse(IsStagingError(e) ? ImportProblem::Staging : ImportProblem::Refused,
-                      m_source + ": " + e.what());
+        if (IsStagingError(e)) {
+            return Refuse(ImportProblem::Staging, NoRoomOr(m_source + ": " + e.what()));
+        }
+        return Refuse(ImportProblem::Refused, m_source + ": " + e.what());
     }
     m_staged = true;
     return {};
@@ -209,6 +238,10 @@ bool CHistoryImport::Replace(std::string* error)
     StepDone("swapped");
     std::string openError;
     if (OpenHistoryDb(&openError)) {
+        // Confirmed: the old file goes now, so a crash from here on keeps the imported one.
+        RemoveFolder();
+        m_staged = false;
+        StepDone("confirmed");
         return true;
     }
     if (const int code = RenameOver(aside, live); code != 0) {

@@ -34,12 +34,15 @@ public:
     // program opens its database and takes rows like the program's own.
     ImportCheck Stage();
     // Closes the database and puts the staged file in its place with one rename; the old file
-    // is kept aside until the new one is open, and put back and opened again when that fails
-    // (false, `error` saying why).
+    // is kept aside until the new one is open, then removed, so the import is final when this
+    // returns true; when the open fails it is put back and opened again (false, `error`
+    // saying why).
     bool Replace(std::string* error = nullptr);
 
 private:
     ImportCheck StageInFolder();
+    // `reason`, or that the disk has no room for the staged copy when it has too little.
+    std::string NoRoomOr(const std::string& reason) const;
     void RemoveFolder();
 
     std::string m_source;
@@ -57,5 +60,6 @@ bool ReplaceHistoryDb(const std::string& path, std::string* error = nullptr);
 // was set aside goes back in place, and the import's folders go. Called before the first open.
 void RecoverInterruptedImports();
 
-// Test seam: called with the name of each step of Replace ("aside", "swapped") once it is done.
+// Test seam: called with the name of each step of Replace ("aside", "swapped", "confirmed")
+// once it is done.
 void SetImportStepHook(std::function<void(const char* step)> hook);

@@ -8,10 +8,9 @@
 
 namespace {
 
-constexpr const char* kInsertHistory =
-    "INSERT INTO history (stime, station, deviceid, channelid, pv) VALUES(?, ?, ?, ?, ?);";
-constexpr const char* kInsertAlarm =
-    "INSERT INTO alarm (stime, station, deviceid, channelid, type, val) VALUES(?, ?, ?, ?, ?, ?);";
+constexpr const char* kHistoryColumns = "history (stime, station, deviceid, channelid, pv) VALUES(?, ?, ?, ?, ?);";
+constexpr const char* kAlarmColumns =
+    "alarm (stime, station, deviceid, channelid, type, val) VALUES(?, ?, ?, ?, ?, ?);";
 
 // Binds the columns before the value. The value itself is bound as its value text: the
 // column's numeric affinity then stores the very number the text says.
@@ -83,26 +82,46 @@ std::string FormatValueText(double value, int decimals)
     return result.ec == std::errc() ? std::string(text, result.ptr) : std::string("0");
 }
 
+std::string RecentHistoryInsert()
+{
+    return std::string("INSERT INTO recent.") + kHistoryColumns;
+}
+
+std::string RecentAlarmInsert()
+{
+    return std::string("INSERT INTO recent.") + kAlarmColumns;
+}
+
+void WriteHistoryRow(CSqliteStatement& insert, const HistorySample& s)
+{
+    BindSample(insert, s);
+    insert.BindText(5, FormatValueText(s.pv, s.decimals));
+    insert.Step();
+    insert.Reset();
+}
+
+void WriteAlarmRow(CSqliteStatement& insert, const AlarmEntry& e)
+{
+    BindSample(insert, e.sample);
+    insert.BindInt64(5, e.type);
+    insert.BindText(6, FormatValueText(e.sample.pv, e.sample.decimals));
+    insert.Step();
+    insert.Reset();
+}
+
 void WriteHistoryRows(CSqliteDb& db, std::span<const HistorySample> samples)
 {
-    CSqliteStatement insert = db.Prepare(kInsertHistory);
+    CSqliteStatement insert = db.Prepare(std::string("INSERT INTO ") + kHistoryColumns);
     for (const HistorySample& s : samples) {
-        BindSample(insert, s);
-        insert.BindText(5, FormatValueText(s.pv, s.decimals));
-        insert.Step();
-        insert.Reset();
+        WriteHistoryRow(insert, s);
     }
 }
 
 void WriteAlarmRows(CSqliteDb& db, std::span<const AlarmEntry> entries)
 {
-    CSqliteStatement insert = db.Prepare(kInsertAlarm);
+    CSqliteStatement insert = db.Prepare(std::string("INSERT INTO ") + kAlarmColumns);
     for (const AlarmEntry& e : entries) {
-        BindSample(insert, e.sample);
-        insert.BindInt64(5, e.type);
-        insert.BindText(6, FormatValueText(e.sample.pv, e.sample.decimals));
-        insert.Step();
-        insert.Reset();
+        WriteAlarmRow(insert, e);
     }
 }
 

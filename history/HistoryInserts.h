@@ -6,6 +6,7 @@
 #include <string>
 
 class CSqliteDb;
+class CSqliteStatement;
 
 // The value as stored: with `decimals` places when that is not 0, else truncated toward zero
 // ("25.3" for 25.34 with 1, "-12" for -12.9 with 0). The decimal point is always a dot.
@@ -37,3 +38,10 @@ bool InsertAlarmRecord(uint32_t alarmType, const HistorySample& sample);
 // of their own; the engine's errors raise CSqliteException.
 void WriteHistoryRows(CSqliteDb& db, std::span<const HistorySample> samples);
 void WriteAlarmRows(CSqliteDb& db, std::span<const AlarmEntry> entries);
+
+// The logging worker's inserts into the file of recent rows (RecentRows.h), prepared once,
+// and one row through such a statement (or one made from the statements above).
+std::string RecentHistoryInsert();
+std::string RecentAlarmInsert();
+void WriteHistoryRow(CSqliteStatement& insert, const HistorySample& sample);
+void WriteAlarmRow(CSqliteStatement& insert, const AlarmEntry& entry);

@@ -275,7 +275,8 @@ TEST_F(LoggingTasksTest, StoppingWritesTheQueuedSnapshotsOrSaysHowManyItDropped)
     pool.Stop(std::chrono::milliseconds(50));
     never.set_value();
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0], "2 snapshots were not written before logging stopped");
+    EXPECT_EQ(told[0], DroppedSnapshotsText(2));
+    EXPECT_NE(told[0].find("未能写入"), std::string::npos);
     pool.SetWriteFailureHandler({});
 }
 
