@@ -13,6 +13,7 @@ namespace {
 
 // A fold waits this long for a database that an index build or another program holds.
 constexpr int kFoldBusyTimeoutMs = 200;
+constexpr int kFoldCacheKiB = 32 * 1024;
 
 void Refuse(RowsWritten& result, size_t rows, const std::string& why)
 {
@@ -50,6 +51,9 @@ bool CHistoryWriter::OpenConnection(std::string* error)
         // CREATE lets the attach make the file of recent rows; the database itself exists.
         m_db.Open(GetDatabasePath(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         m_db.SetBusyTimeout(kFoldBusyTimeoutMs);
+        // A fold touches a leaf of the series index per channel, round after round: in a
+        // smaller cache those pages would be written out again and again before the commit.
+        m_db.ExecDml("PRAGMA main.cache_size = -" + std::to_string(kFoldCacheKiB) + ";");
         AttachRecentRows(m_db);
         m_statements = std::make_unique<Statements>(Statements{m_db.Prepare(RecentHistoryInsert()),
                                                                m_db.Prepare(RecentAlarmInsert())});
@@ -134,7 +138,8 @@ RowsWritten CHistoryWriter::CommitGroup()
         }
     };
     try {
-        CSqliteTransaction transaction(m_db);
+        // Deferred: the group locks only the file of recent rows, never the database.
+        CSqliteTransaction transaction(m_db, true);
         writeEach(history, [&](const HistorySample& s) { WriteHistoryRow(m_statements->history, s); });
         writeEach(alarms, [&](const AlarmEntry& e) { WriteAlarmRow(m_statements->alarm, e); });
         transaction.Commit();

@@ -18,7 +18,7 @@
 // kFoldInterval, when asked and when it closes.
 class CHistoryWriter {
 public:
-    static constexpr std::chrono::seconds kFoldInterval{60};
+    static constexpr std::chrono::seconds kFoldInterval{600};
 
     CHistoryWriter();
     ~CHistoryWriter();

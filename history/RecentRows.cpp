@@ -65,6 +65,8 @@ std::string RecentRowsPath()
 void AttachRecentRows(CSqliteDb& db)
 {
     db.ExecDml("ATTACH DATABASE " + Quoted(RecentRowsPath()) + " AS recent;");
+    // Small pages: a second's commit journals and rewrites only the little it touches.
+    db.ExecDml("PRAGMA recent.page_size = 1024;");
     for (const RecentTable& table : kRecentTables) {
         db.ExecDml(MirroredDefinition(db, table.name));
     }

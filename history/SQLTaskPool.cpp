@@ -189,6 +189,12 @@ std::unique_ptr<CHistoryTask> CSQLTaskPool::WaitForTask(std::stop_token& stop)
     return task;
 }
 
+size_t CSQLTaskPool::QueuedTaskCount() const
+{
+    std::lock_guard lock(m_queueLock);
+    return m_tasks.size();
+}
+
 bool CSQLTaskPool::QueueIsEmpty() const
 {
     std::lock_guard lock(m_queueLock);

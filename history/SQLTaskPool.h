@@ -40,6 +40,7 @@ public:
     // are folded into the database before the writer closes. Never kills the worker.
     void Stop(std::chrono::milliseconds drainFor = kStopTimeout);
     bool IsRunning() const;
+    size_t QueuedTaskCount() const;
 
     CHistoryWriter& Writer() { return m_writer; }
     // Moves the rows committed so far into the database's tables; a reader calls it first.

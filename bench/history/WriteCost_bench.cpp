@@ -2,9 +2,11 @@
 // database holding a day of such rows (10.4 M history rows with the query indexes), counted
 // from /proc/self/io (wchar: bytes handed to write calls; write_bytes: bytes sent to the disk).
 //
-// Figure to reach: at most 100 KB per logged second (aim 30 KB), over 300 logged seconds.
+// Figure to reach: at most 100 KB per logged second (aim 30 KB), over 600 logged seconds,
+// with the writer's fold interval (CHistoryWriter::kFoldInterval, 600 s) and, to show what the
+// interval costs, with folds every 60 and 300 s and with one fold at the end only.
 // Anchor, side by side: each second's snapshot committed straight into `history` with its
-// index, as the program once wrote it.
+// index, as the program once wrote it (about 1.3 MB a second).
 #include "history/HistoryDbAccess.h"
 #include "history/HistoryIndexes.h"
 #include "history/HistoryInserts.h"
@@ -30,7 +32,7 @@ constexpr int64_t kStart = 1700000000;
 constexpr int64_t kDay = 86400;
 constexpr uint32_t kDevices = 15;
 constexpr uint32_t kChannels = 8;
-constexpr int kLoggedSeconds = 300;
+constexpr int kLoggedSeconds = 600;
 
 std::vector<HistorySample> Snapshot(int64_t stime)
 {
@@ -166,7 +168,7 @@ void BM_WriteCostGroupedWithFold(benchmark::State& state)
         ReportBytes(state, before, ReadIo());
     }
 }
-BENCHMARK(BM_WriteCostGroupedWithFold)->Arg(60)->Arg(120)->Arg(300)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_WriteCostGroupedWithFold)->Arg(60)->Arg(300)->Arg(600)->Arg(kLoggedSeconds * 10)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The anchor: each snapshot committed into `history` and its index.
 void BM_WriteCostStraightIntoHistory(benchmark::State& state)

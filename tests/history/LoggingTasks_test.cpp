@@ -4,6 +4,7 @@
 #include "history/ChannelSnapshot.h"
 #include "history/HistoryDbAccess.h"
 #include "history/HistoryInserts.h"
+#include "history/RecentRows.h"
 #include "history/SQLTaskPool.h"
 #include "history/SampleClock.h"
 #include "history/SqliteDb.h"
@@ -11,8 +12,12 @@
 #include "model/Project.h"
 
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <functional>
+#include <thread>
 #include <future>
 
 namespace {
@@ -206,6 +211,53 @@ TEST_F(LoggingTasksTest, AWriterThatCannotWriteTellsItOnce)
     }
     EXPECT_EQ(told.size(), 2u);
     pool.SetWriteFailureHandler({});
+}
+
+int64_t RecentHistoryRows()
+{
+    try {
+        CSqliteDb recent;
+        recent.Open(RecentRowsPath(), SQLITE_OPEN_READONLY);
+        return recent.ExecScalar("SELECT COUNT(*) FROM history;");
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+// Another connection holds the database as an index build over a large file does: each
+// second's rows reach the file of recent rows all the same, a kill then loses none of them,
+// and the next open moves them into `history`.
+TEST_F(LoggingTasksTest, RowsReachTheFileWhileTheDatabaseIsHeldAndAKillKeepsThem)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        g_Project.AddDevice(MakeDevice(2, 2, true));
+        CSQLTaskPool& pool = GetSQLTaskPool();
+        pool.m_bLogging = true;
+        pool.Start();
+        CSqliteDb build;
+        build.Open(DbPath(), SQLITE_OPEN_READWRITE);
+        build.ExecDml("BEGIN EXCLUSIVE;");
+        const auto second = std::chrono::system_clock::from_time_t(1700000000);
+        for (int beat = 0; beat < 3; ++beat) {
+            pool.QueueAddHisChannelTask(second + std::chrono::seconds(beat));
+        }
+        for (int wait = 0; wait < 500 && RecentHistoryRows() != 6; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        _exit(RecentHistoryRows() == 6 ? 0 : 1);  // killed: nothing is stopped or closed
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the rows did not reach the file while the database was held";
+
+    CloseHistoryDb();
+    ASSERT_TRUE(OpenHistoryDb());
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT stime, COUNT(*) FROM history GROUP BY stime;"),
+              "1700000000|2\n1700000001|2\n1700000002|2\n");
+    EXPECT_FALSE(std::filesystem::exists(RecentRowsPath()));
+    EXPECT_EQ(RunSqlite3(DbPath(), "PRAGMA integrity_check;"), "ok\n");
 }
 
 TEST_F(LoggingTasksTest, TasksWriteNothingWhileLoggingIsOff)
