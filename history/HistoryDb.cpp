@@ -2,6 +2,7 @@
 
 #include "history/HistoryDbAccess.h"
 #include "history/HistorySchema.h"
+#include "history/HistoryJobs.h"
 #include "history/RecentRows.h"
 #include "history/SQLTaskPool.h"
 #include "history/SqliteException.h"
@@ -117,6 +118,7 @@ bool OpenHistoryDb(std::string* error, bool* inUse)
 
 void CloseHistoryDb()
 {
+    CancelHistoryJobs();
     std::unique_lock connection(HistoryDbConnectionLock());
     // Rows a stopped writer could not fold go into this file, not into one opened later.
     if (g_HistoryDb.IsOpen() && !GetSQLTaskPool().Writer().IsOpen()) {
