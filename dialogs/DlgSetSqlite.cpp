@@ -122,7 +122,8 @@ CDlgSetSqlite::CDlgSetSqlite(QWidget* parent)
 
 void CDlgSetSqlite::RefreshDbInfo()
 {
-    const DatabaseInfo info = ReadDatabaseInfo();
+    // The counts read every row of a large file: seconds, which the window does not wait for.
+    const DatabaseInfo info = RunOffUiThread(this, [] { return ReadDatabaseInfo(); });
     m_edDbPath->setText(QString::fromStdString(info.path));
     m_edDbSize->setText(QString::fromStdString(info.sizeText));
     if (info.hasDiskSpace) {
@@ -214,7 +215,7 @@ void CDlgSetSqlite::OnClearAlarm()
     if (!ConfirmClear(this, "历史报警")) {
         return;
     }
-    const bool cleared = ClearHistoryTable("alarm");
+    const bool cleared = RunOffUiThread(this, [] { return ClearHistoryTable("alarm"); });
     RefreshDbInfo();
     if (cleared) {
         ShowPromptBox(this, LoadQString(10469), MessageIcon::Information);
@@ -228,7 +229,7 @@ void CDlgSetSqlite::OnClearHistory()
     if (!ConfirmClear(this, "历史温度")) {
         return;
     }
-    const bool cleared = ClearHistoryTable("history");
+    const bool cleared = RunOffUiThread(this, [] { return ClearHistoryTable("history"); });
     RefreshDbInfo();
     if (cleared) {
         ShowPromptBox(this, LoadQString(10467), MessageIcon::Information);
