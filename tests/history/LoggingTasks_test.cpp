@@ -260,6 +260,37 @@ TEST_F(LoggingTasksTest, RowsReachTheFileWhileTheDatabaseIsHeldAndAKillKeepsThem
     EXPECT_EQ(RunSqlite3(DbPath(), "PRAGMA integrity_check;"), "ok\n");
 }
 
+// Stop while another program holds the database: the stop neither waits for it nor drops a
+// snapshot; the rows wait in the file of recent rows and the next open moves them in.
+TEST_F(LoggingTasksTest, StoppingWhileTheDatabaseIsLockedKeepsTheRowsForTheNextOpen)
+{
+    g_Project.AddDevice(MakeDevice(2, 2, true));
+    CSQLTaskPool& pool = GetSQLTaskPool();
+    std::vector<std::string> told;
+    pool.SetWriteFailureHandler([&told](const std::string& reason) { told.push_back(reason); });
+    pool.m_bLogging = true;
+    pool.Start();
+    QueueMarker(pool).get();
+    CSqliteDb other;
+    other.Open(DbPath(), SQLITE_OPEN_READWRITE);
+    other.ExecDml("BEGIN EXCLUSIVE;");
+    const auto second = std::chrono::system_clock::from_time_t(1700000000);
+    for (int beat = 0; beat < 3; ++beat) {
+        pool.QueueAddHisChannelTask(second + std::chrono::seconds(beat));
+    }
+    pool.m_bLogging = false;
+    pool.Stop();
+    EXPECT_TRUE(told.empty()) << told.front();
+    EXPECT_EQ(RecentHistoryRows(), 6);
+    other.ExecDml("COMMIT;");
+    other.Close();
+
+    CloseHistoryDb();
+    ASSERT_TRUE(OpenHistoryDb());
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*), COUNT(DISTINCT stime) FROM history;"), "6|3\n");
+    pool.SetWriteFailureHandler({});
+}
+
 TEST_F(LoggingTasksTest, TasksWriteNothingWhileLoggingIsOff)
 {
     g_Project.AddDevice(MakeDevice(2, 3, true));
