@@ -1,7 +1,6 @@
 #include "history/HistoryInserts.h"
 
 #include "history/HistoryDbAccess.h"
-#include "history/SqliteException.h"
 #include "history/SqliteTransaction.h"
 
 #include <charconv>
@@ -22,52 +21,21 @@ void BindSample(CSqliteStatement& statement, const HistorySample& s)
     statement.BindInt64(4, s.channelId);
 }
 
-void Refuse(RowsWritten& result, const std::string& why)
-{
-    ++result.refused;
-    if (result.error.empty()) {
-        result.error = why;
-    }
-}
-
-// Writes the rows with a time one by one in one transaction; a row the engine refuses is
-// left out. When the engine gives the transaction up (a full disk, an I/O error) or the
-// file takes nothing, no row is written.
+// The rows in one transaction on the shared connection, all or none; none has time 0.
 template <class Row, class StimeOf>
-RowsWritten WriteEachRow(std::span<const Row> rows, StimeOf stimeOf,
-                         void (*writeRows)(CSqliteDb&, std::span<const Row>))
+bool WriteAllRows(std::span<const Row> rows, StimeOf stimeOf, void (*writeRows)(CSqliteDb&, std::span<const Row>))
 {
-    RowsWritten result;
-    if (rows.empty()) {
-        return result;
+    for (const Row& row : rows) {
+        if (stimeOf(row) == 0) {
+            return false;
+        }
     }
-    std::string failure;
-    const bool committed = WithHistoryDbWriter(
-        [&](CSqliteDb& db) {
-            CSqliteTransaction transaction(db);
-            for (const Row& row : rows) {
-                if (stimeOf(row) == 0) {
-                    Refuse(result, "a row without a time");
-                    continue;
-                }
-                try {
-                    writeRows(db, std::span(&row, 1));
-                    ++result.written;
-                } catch (const CSqliteException& e) {
-                    if (!db.InTransaction()) {
-                        throw;
-                    }
-                    Refuse(result, e.what());
-                }
-            }
-            transaction.Commit();
-            return true;
-        },
-        &failure);
-    if (!committed) {
-        result = RowsWritten{0, rows.size(), failure};
-    }
-    return result;
+    return WithHistoryDbWriter([&](CSqliteDb& db) {
+        CSqliteTransaction transaction(db);
+        writeRows(db, rows);
+        transaction.Commit();
+        return true;
+    });
 }
 
 }  // namespace
@@ -96,8 +64,7 @@ void WriteHistoryRow(CSqliteStatement& insert, const HistorySample& s)
 {
     BindSample(insert, s);
     insert.BindText(5, FormatValueText(s.pv, s.decimals));
-    insert.Step();
-    insert.Reset();
+    insert.StepOnce();
 }
 
 void WriteAlarmRow(CSqliteStatement& insert, const AlarmEntry& e)
@@ -105,8 +72,7 @@ void WriteAlarmRow(CSqliteStatement& insert, const AlarmEntry& e)
     BindSample(insert, e.sample);
     insert.BindInt64(5, e.type);
     insert.BindText(6, FormatValueText(e.sample.pv, e.sample.decimals));
-    insert.Step();
-    insert.Reset();
+    insert.StepOnce();
 }
 
 void WriteHistoryRows(CSqliteDb& db, std::span<const HistorySample> samples)
@@ -125,24 +91,14 @@ void WriteAlarmRows(CSqliteDb& db, std::span<const AlarmEntry> entries)
     }
 }
 
-RowsWritten WriteHistorySnapshot(std::span<const HistorySample> samples)
-{
-    return WriteEachRow(samples, [](const HistorySample& s) { return s.stime; }, &WriteHistoryRows);
-}
-
-RowsWritten WriteAlarmSnapshot(std::span<const AlarmEntry> entries)
-{
-    return WriteEachRow(entries, [](const AlarmEntry& e) { return e.sample.stime; }, &WriteAlarmRows);
-}
-
 bool InsertHistoryRecords(std::span<const HistorySample> samples)
 {
-    return WriteHistorySnapshot(samples).refused == 0;
+    return WriteAllRows(samples, [](const HistorySample& s) { return s.stime; }, &WriteHistoryRows);
 }
 
 bool InsertAlarmRecords(std::span<const AlarmEntry> entries)
 {
-    return WriteAlarmSnapshot(entries).refused == 0;
+    return WriteAllRows(entries, [](const AlarmEntry& e) { return e.sample.stime; }, &WriteAlarmRows);
 }
 
 bool InsertHistoryRecord(const HistorySample& sample)

@@ -12,21 +12,16 @@ class CSqliteStatement;
 // ("25.3" for 25.34 with 1, "-12" for -12.9 with 0). The decimal point is always a dot.
 std::string FormatValueText(double value, int decimals);
 
-// How the rows of one snapshot were written.
+// How the rows of a group were written by the logging writer.
 struct RowsWritten {
     size_t written = 0;
     size_t refused = 0;
     std::string error;  // why the first refused row was refused
 };
 
-// Write `history` and `alarm` rows in one transaction, each row on its own: a row that the
-// engine refuses (a constraint) or that has time 0 is left out and the others are written.
-// When the file takes no row at all (closed, read-only, locked beyond the busy time-out,
-// full) nothing is written and every row counts as refused.
-RowsWritten WriteHistorySnapshot(std::span<const HistorySample> samples);
-RowsWritten WriteAlarmSnapshot(std::span<const AlarmEntry> entries);
-
-// The same; true when every row was written.
+// Writes `history` and `alarm` rows on the shared connection in one transaction, all or none
+// (none when one has time 0); true when they were written. Logging writes through its own
+// writer (HistoryWriter.h); these fill the database where that is not running.
 bool InsertHistoryRecords(std::span<const HistorySample> samples);
 bool InsertAlarmRecords(std::span<const AlarmEntry> entries);
 

@@ -88,6 +88,7 @@ void CHistoryWriter::Close()
 
 void CHistoryWriter::AddHistory(std::span<const HistorySample> samples)
 {
+    std::lock_guard lock(m_lock);
     for (const HistorySample& s : samples) {
         if (s.stime == 0) {
             Refuse(m_refused, 1, "a row without a time");
@@ -99,6 +100,7 @@ void CHistoryWriter::AddHistory(std::span<const HistorySample> samples)
 
 void CHistoryWriter::AddAlarms(std::span<const AlarmEntry> entries)
 {
+    std::lock_guard lock(m_lock);
     for (const AlarmEntry& e : entries) {
         if (e.sample.stime == 0) {
             Refuse(m_refused, 1, "a row without a time");
@@ -108,10 +110,17 @@ void CHistoryWriter::AddAlarms(std::span<const AlarmEntry> entries)
     }
 }
 
+bool CHistoryWriter::HasGroup() const
+{
+    std::lock_guard lock(m_lock);
+    return !m_history.empty() || !m_alarms.empty() || m_refused.refused > 0;
+}
+
 RowsWritten CHistoryWriter::CommitGroup()
 {
     std::lock_guard lock(m_lock);
-    RowsWritten result = std::exchange(m_refused, {});
+    const RowsWritten refusedBefore = std::exchange(m_refused, {});
+    RowsWritten result = refusedBefore;
     const std::vector<HistorySample> history = std::exchange(m_history, {});
     const std::vector<AlarmEntry> alarms = std::exchange(m_alarms, {});
     const size_t rows = history.size() + alarms.size();
@@ -130,7 +139,7 @@ RowsWritten CHistoryWriter::CommitGroup()
                 write(row);
                 ++result.written;
             } catch (const CSqliteException& e) {
-                if (!m_db.InTransaction()) {
+                if (e.Code() != SQLITE_CONSTRAINT || !m_db.InTransaction()) {
                     throw;
                 }
                 Refuse(result, 1, e.what());
@@ -145,8 +154,7 @@ RowsWritten CHistoryWriter::CommitGroup()
         transaction.Commit();
     } catch (const std::exception& e) {
         ReopenAfter(e);
-        result.written = 0;
-        result.error.clear();
+        result = refusedBefore;
         Refuse(result, rows, e.what());
     }
     return result;
@@ -159,7 +167,10 @@ bool CHistoryWriter::Fold()
         return false;
     }
     try {
-        FoldRecentRows(m_db);
+        const FoldResult fold = FoldRecentRows(m_db);
+        if (fold.refused > 0) {
+            Refuse(m_refused, fold.refused, fold.error);
+        }
         m_lastFold = std::chrono::steady_clock::now();
         return true;
     } catch (const std::exception& e) {

@@ -35,7 +35,8 @@ public:
 
     void AddHistory(std::span<const HistorySample> samples);
     void AddAlarms(std::span<const AlarmEntry> entries);
-    bool HasGroup() const { return !m_history.empty() || !m_alarms.empty() || m_refused.refused > 0; }
+    // Rows gathered, or refusals (of a fold too) not yet told.
+    bool HasGroup() const;
     // Writes the gathered rows in one transaction, each row on its own: a row the engine
     // refuses (a constraint) or without a time is left out. When the transaction fails as a
     // whole, every row counts as refused.
@@ -62,6 +63,6 @@ private:
     std::unique_ptr<Statements> m_statements;
     std::vector<HistorySample> m_history;
     std::vector<AlarmEntry> m_alarms;
-    RowsWritten m_refused;  // rows refused before they reached the engine
+    RowsWritten m_refused;  // rows refused before they reached the engine or by a fold
     std::chrono::steady_clock::time_point m_lastFold;
 };

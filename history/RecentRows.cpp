@@ -1,8 +1,11 @@
 #include "history/RecentRows.h"
 
 #include "history/SqliteDb.h"
+#include "history/SqliteException.h"
 #include "history/SqliteTransaction.h"
 #include "model/ChartSettings.h"
+
+#include <sqlite3.h>
 
 #include <array>
 #include <cstdio>
@@ -72,19 +75,52 @@ void AttachRecentRows(CSqliteDb& db)
     }
 }
 
-size_t FoldRecentRows(CSqliteDb& db)
+namespace {
+
+// The rows one by one, each refused row left out; on a refusal of the whole move.
+void MoveRowByRow(CSqliteDb& db, const RecentTable& table, const std::string& move, FoldResult& result)
+{
+    CSqliteStatement ids = db.Prepare(std::string("SELECT id FROM recent.") + table.name + " ORDER BY id;");
+    CSqliteStatement one = db.Prepare(move + " WHERE id = ?;");
+    while (ids.Step()) {
+        one.BindInt64(1, ids.ColumnInt64(0));
+        try {
+            one.StepOnce();
+            ++result.moved;
+        } catch (const CSqliteException& e) {
+            if (e.Code() != SQLITE_CONSTRAINT || !db.InTransaction()) {
+                throw;
+            }
+            ++result.refused;
+            if (result.error.empty()) {
+                result.error = e.what();
+            }
+        }
+    }
+}
+
+}  // namespace
+
+FoldResult FoldRecentRows(CSqliteDb& db)
 {
     CSqliteTransaction transaction(db);
-    size_t moved = 0;
+    FoldResult result;
     for (const RecentTable& table : kRecentTables) {
         const std::string columns = table.columns;
-        moved += static_cast<size_t>(db.ExecDml(std::string("INSERT INTO main.") + table.name + " (" + columns +
-                                                ") SELECT " + columns + " FROM recent." + table.name +
-                                                " ORDER BY id;"));
+        const std::string move = std::string("INSERT INTO main.") + table.name + " (" + columns + ") SELECT " +
+                                 columns + " FROM recent." + table.name;
+        try {
+            result.moved += static_cast<size_t>(db.ExecDml(move + " ORDER BY id;"));
+        } catch (const CSqliteException& e) {
+            if (e.Code() != SQLITE_CONSTRAINT || !db.InTransaction()) {
+                throw;
+            }
+            MoveRowByRow(db, table, move, result);
+        }
         db.ExecDml(std::string("DELETE FROM recent.") + table.name + ";");
     }
     transaction.Commit();
-    return moved;
+    return result;
 }
 
 void FoldLeftoverRecentRows(CSqliteDb& db)

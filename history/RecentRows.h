@@ -15,9 +15,14 @@ std::string RecentRowsPath();
 // Attaches the file as "recent" to `db` (an open connection to the database) and makes its
 // tables with the database's own definitions, constraints included.
 void AttachRecentRows(CSqliteDb& db);
+struct FoldResult {
+    size_t moved = 0;
+    size_t refused = 0;  // rows the database refused (a trigger or constraint of its own): dropped
+    std::string error;   // why the first of them was refused
+};
 // Moves every row of the attached file into the database in one transaction over both files,
-// so a crash leaves each row in exactly one of them; the number of rows moved.
-size_t FoldRecentRows(CSqliteDb& db);
+// so a crash leaves each row in exactly one of them.
+FoldResult FoldRecentRows(CSqliteDb& db);
 // Folds what a run that ended without closing left in the file into the database of `db`
 // and removes the file; the file stays when that fails (a locked or read-only database).
 void FoldLeftoverRecentRows(CSqliteDb& db);

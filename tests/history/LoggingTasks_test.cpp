@@ -238,6 +238,7 @@ TEST_F(LoggingTasksTest, RowsReachTheFileWhileTheDatabaseIsHeldAndAKillKeepsThem
         pool.Start();
         CSqliteDb build;
         build.Open(DbPath(), SQLITE_OPEN_READWRITE);
+        build.SetBusyTimeout(10000);  // the pool's own index build may hold it a moment
         build.ExecDml("BEGIN EXCLUSIVE;");
         const auto second = std::chrono::system_clock::from_time_t(1700000000);
         for (int beat = 0; beat < 3; ++beat) {
@@ -273,6 +274,7 @@ TEST_F(LoggingTasksTest, StoppingWhileTheDatabaseIsLockedKeepsTheRowsForTheNextO
     QueueMarker(pool).get();
     CSqliteDb other;
     other.Open(DbPath(), SQLITE_OPEN_READWRITE);
+    other.SetBusyTimeout(10000);
     other.ExecDml("BEGIN EXCLUSIVE;");
     const auto second = std::chrono::system_clock::from_time_t(1700000000);
     for (int beat = 0; beat < 3; ++beat) {
