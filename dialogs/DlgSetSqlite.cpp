@@ -7,6 +7,7 @@
 #include "framework/MessageBox.h"
 #include "framework/StringTable.h"
 #include "framework/WaitCursor.h"
+#include "history/HistoryFileSteps.h"
 #include "history/HistoryImport.h"
 #include "history/HistoryMaintenance.h"
 #include "model/ChartSettings.h"
