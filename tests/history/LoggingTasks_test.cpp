@@ -13,6 +13,8 @@
 
 #include <sqlite3.h>
 #include <sys/wait.h>
+
+#include <csignal>
 #include <unistd.h>
 
 #include <filesystem>
@@ -247,11 +249,15 @@ TEST_F(LoggingTasksTest, RowsReachTheFileWhileTheDatabaseIsHeldAndAKillKeepsThem
         for (int wait = 0; wait < 500 && RecentHistoryRows() != 6; ++wait) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        _exit(RecentHistoryRows() == 6 ? 0 : 1);  // killed: nothing is stopped or closed
+        if (RecentHistoryRows() == 6) {
+            raise(SIGKILL);  // nothing is stopped or closed
+        }
+        _exit(1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_EQ(WEXITSTATUS(status), 0) << "the rows did not reach the file while the database was held";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the rows did not reach the file while the database was held";
 
     CloseHistoryDb();
     ASSERT_TRUE(OpenHistoryDb());
