@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -48,6 +50,9 @@ bool CHistoryWriter::OpenConnection(std::string* error)
     m_statements.reset();
     m_db.Close();
     try {
+        if (!std::filesystem::exists(GetDatabasePath())) {
+            throw std::runtime_error("the history database is not open");
+        }
         // CREATE lets the attach make the file of recent rows; the database itself exists.
         m_db.Open(GetDatabasePath(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         m_db.SetBusyTimeout(kFoldBusyTimeoutMs);
