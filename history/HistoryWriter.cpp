@@ -62,6 +62,7 @@ bool CHistoryWriter::OpenConnection(std::string* error)
         AttachRecentRows(m_db);
         m_statements = std::make_unique<Statements>(Statements{m_db.Prepare(RecentHistoryInsert()),
                                                                m_db.Prepare(RecentAlarmInsert())});
+        m_unfolded = RecentRowCount(m_db);
     } catch (const std::exception& e) {
         m_statements.reset();
         m_db.Close();
@@ -157,6 +158,7 @@ RowsWritten CHistoryWriter::CommitGroup()
         writeEach(history, [&](const HistorySample& s) { WriteHistoryRow(m_statements->history, s); });
         writeEach(alarms, [&](const AlarmEntry& e) { WriteAlarmRow(m_statements->alarm, e); });
         transaction.Commit();
+        m_unfolded += result.written;
     } catch (const std::exception& e) {
         ReopenAfter(e);
         result = refusedBefore;
@@ -171,11 +173,15 @@ bool CHistoryWriter::Fold()
     if (!m_db.IsOpen()) {
         return false;
     }
+    if (m_unfolded == 0) {
+        return true;
+    }
     try {
         const FoldResult fold = FoldRecentRows(m_db);
         if (fold.refused > 0) {
             Refuse(m_refused, fold.refused, fold.error);
         }
+        m_unfolded = 0;
         m_lastFold = std::chrono::steady_clock::now();
         return true;
     } catch (const std::exception& e) {

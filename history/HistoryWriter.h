@@ -65,4 +65,5 @@ private:
     std::vector<AlarmEntry> m_alarms;
     RowsWritten m_refused;  // rows refused before they reached the engine or by a fold
     std::chrono::steady_clock::time_point m_lastFold;
+    size_t m_unfolded = 0;  // rows in the file of recent rows; a fold of none costs nothing
 };

@@ -75,6 +75,15 @@ void AttachRecentRows(CSqliteDb& db)
     }
 }
 
+size_t RecentRowCount(CSqliteDb& db)
+{
+    size_t rows = 0;
+    for (const RecentTable& table : kRecentTables) {
+        rows += static_cast<size_t>(db.ExecScalar(std::string("SELECT COUNT(*) FROM recent.") + table.name + ";"));
+    }
+    return rows;
+}
+
 namespace {
 
 // The rows one by one, each refused row left out; on a refusal of the whole move.

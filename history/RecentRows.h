@@ -15,6 +15,9 @@ std::string RecentRowsPath();
 // Attaches the file as "recent" to `db` (an open connection to the database) and makes its
 // tables with the database's own definitions, constraints included.
 void AttachRecentRows(CSqliteDb& db);
+// The rows waiting in the attached file.
+size_t RecentRowCount(CSqliteDb& db);
+
 struct FoldResult {
     size_t moved = 0;
     size_t refused = 0;  // rows the database refused (a trigger or constraint of its own): dropped
