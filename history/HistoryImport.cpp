@@ -68,18 +68,17 @@ void CopyWithCompanions(const std::string& source, const std::string& copy)
     }
 }
 
-// The room a staged copy takes: the file and the log or journal copied with it, and as much
-// again for the engine to fold them into one file.
+// The room a staged copy takes: the file and the log or journal copied with it, and the log
+// once more when the engine folds it into the copy.
 uint64_t StagingSpaceNeeded(const std::string& source)
 {
     std::error_code ec;
     const std::string real = fs::canonical(source, ec).string();
-    uint64_t bytes = 0;
-    for (const char* suffix : {"", "-wal", "-journal"}) {
-        const uintmax_t size = fs::file_size(real + suffix, ec);
-        bytes += ec ? 0 : size;
-    }
-    return bytes * 2;
+    auto size = [&ec](const std::string& file) -> uint64_t {
+        const uintmax_t bytes = fs::file_size(file, ec);
+        return ec ? 0 : bytes;
+    };
+    return size(real) + 2 * size(real + "-wal") + size(real + "-journal");
 }
 
 // Opens the copy, takes its committed state into the file itself and checks it.
@@ -143,13 +142,11 @@ int SetAside(const std::string& live, const std::string& aside)
 std::string CHistoryImport::NoRoomOr(const std::string& reason) const
 {
     const uint64_t needed = StagingSpaceNeeded(m_source);
-    std::error_code ec;
-    const fs::space_info space = fs::space(m_folder, ec);
-    if (ec || space.available >= needed) {
+    if (m_roomBefore >= needed) {
         return reason;
     }
     return "磁盘空间不足：导入需要约 " + FormatByteSize(needed) + " 的空间，数据库所在磁盘只剩 " +
-           FormatByteSize(space.available) + "。";
+           FormatByteSize(m_roomBefore) + "。";
 }
 
 CHistoryImport::~CHistoryImport()
@@ -192,6 +189,8 @@ ImportCheck CHistoryImport::StageInFolder()
         return Refuse(ImportProblem::Staging, SystemError("cannot create a folder beside " + live, errno));
     }
     m_folder = pattern;
+    const fs::space_info space = fs::space(m_folder, ec);
+    m_roomBefore = ec ? UINTMAX_MAX : space.available;
     const std::string staged = m_folder + "/" + kStagedName;
     try {
         CopyWithCompanions(m_source, staged);

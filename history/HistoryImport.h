@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -49,6 +50,7 @@ private:
     std::string m_folder;
     bool m_staged = false;
     bool m_keepFolder = false;
+    uintmax_t m_roomBefore = 0;  // free bytes beside the database before staging
 };
 
 // True when the file at `path` can be imported (CHistoryImport::Stage); `error` says why not.
