@@ -151,7 +151,8 @@ AlarmQueryRequest CDlgHistoryAlarm::ReadQueryRequest() const
 void CDlgHistoryAlarm::OnQuery()
 {
     const AlarmQueryRequest request = ReadQueryRequest();
-    StartQuery<CDlgHistoryAlarm, AlarmQueryOutcome>(m_queryLink, [request] { return RunAlarmQuery(request); });
+    StartQuery<CDlgHistoryAlarm, AlarmQueryOutcome>(m_queryLink,
+                                                    [request](const CHistoryJob&) { return RunAlarmQuery(request); });
 }
 
 void CDlgHistoryAlarm::OnQueryFinished(AlarmQueryOutcome& outcome)

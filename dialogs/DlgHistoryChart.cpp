@@ -167,13 +167,17 @@ void CDlgHistoryChart::OnQuery()
     m_cancel = std::make_shared<std::atomic<bool>>(false);
     request.cancel = m_cancel;
     ShowRunning(true);
-    StartQuery<CDlgHistoryChart, HistoryQueryOutcome>(m_queryLink, [request] { return RunHistoryQuery(request); });
+    m_queryJob = StartQuery<CDlgHistoryChart, HistoryQueryOutcome>(
+        m_queryLink, [request](const CHistoryJob&) { return RunHistoryQuery(request); });
 }
 
 void CDlgHistoryChart::OnCancel()
 {
     if (m_cancel) {
         m_cancel->store(true);
+    }
+    if (m_queryJob) {
+        m_queryJob->Cancel();
     }
 }
 
@@ -187,6 +191,7 @@ void CDlgHistoryChart::OnQueryFinished(HistoryQueryOutcome& outcome)
 {
     ShowRunning(false);
     m_cancel.reset();
+    m_queryJob.reset();
     if (outcome.cancelled) {
         m_btnQuery->setEnabled(true);
         return;
@@ -279,17 +284,15 @@ void CDlgHistoryChart::OnViewChanged()
     if (m_seriesList.empty()) {
         return;
     }
-    if (m_detailRunning) {
-        m_detailPending = true;
-        return;
-    }
     StartDetail();
 }
 
 void CDlgHistoryChart::StartDetail()
 {
-    m_detailPending = false;
-    m_detailRunning = true;
+    // A newer view makes the finer drawing of the older one useless.
+    if (m_detailJob) {
+        m_detailJob->Cancel();
+    }
     const double shown = m_timeAxis->GetMax() - m_timeAxis->GetMin();
     HistoryDetailRequest request;
     request.channels = ChannelsOfSeries(m_seriesList);
@@ -297,13 +300,18 @@ void CDlgHistoryChart::StartDetail()
                      UnixTimeFromOleDate(m_timeAxis->GetMax() + shown)};
     request.range.start = std::max<int64_t>(request.range.start, 1);  // 0 would mean all dates
     request.columns = DrawingColumns() * kDetailSpans;
-    StartHistoryQueryThread<CDlgHistoryChart, Detail>(
-        m_detailLink, [request, number = m_queryNumber] { return Detail{number, RunHistoryDetailQuery(request)}; });
+    m_detailJob = StartJob<CDlgHistoryChart, Detail>(
+        m_detailLink, [request, number = m_queryNumber, view = ++m_detailNumber](const CHistoryJob&) {
+            return Detail{number, view, RunHistoryDetailQuery(request)};
+        });
 }
 
 void CDlgHistoryChart::OnDetailFinished(Detail& detail)
 {
-    m_detailRunning = false;
+    if (detail.detailNumber != m_detailNumber) {
+        return;  // a newer view's drawing is on its way
+    }
+    m_detailJob.reset();
     const HistorySeriesList& finer = detail.outcome.series;
     if (detail.queryNumber == m_queryNumber && detail.outcome.succeeded && finer.size() == m_pSeries.size()) {
         m_chart->EnableRefresh(false);
@@ -315,9 +323,6 @@ void CDlgHistoryChart::OnDetailFinished(Detail& detail)
             }
         }
         m_chart->EnableRefresh(true);
-    }
-    if (m_detailPending) {
-        StartDetail();
     }
 }
 
@@ -358,6 +363,7 @@ void CDlgHistoryChart::OnSavePng()
 void CDlgHistoryChart::closeEvent(QCloseEvent* event)
 {
     OnCancel();
+    CancelJobs();
     ClearSeriesList(m_seriesList);
     m_pSeries.clear();
     m_deviceIds.clear();

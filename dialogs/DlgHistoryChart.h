@@ -30,6 +30,8 @@ public:
     QPushButton* SavePngButton() const { return m_btnSavePng; }
     QPushButton* CancelButton() const { return m_btnCancel; }
     QProgressBar* BusyBar() const { return m_busy; }
+    // The job reading the finer drawing of the current view, if one was started.
+    std::shared_ptr<CHistoryJob> DetailJob() const { return m_detailJob; }
     const HistorySeriesList& SeriesList() const { return m_seriesList; }
     // The chart's curves, slot i for record i (null for a record without points).
     const std::vector<CChartLineSerie*>& Curves() const { return m_pSeries; }
@@ -44,6 +46,7 @@ private:
     // A finer drawing, with the number of the query whose records it redraws.
     struct Detail {
         unsigned queryNumber = 0;
+        unsigned detailNumber = 0;
         HistoryDetailOutcome outcome;
     };
     using DetailLink = HistoryQueryLink<CDlgHistoryChart, Detail>;
@@ -80,6 +83,7 @@ private:
     std::shared_ptr<QueryLink> m_queryLink;
     std::shared_ptr<DetailLink> m_detailLink;
     unsigned m_queryNumber = 0;     // counts the results drawn
-    bool m_detailRunning = false;
-    bool m_detailPending = false;   // the view changed while a finer drawing was read
+    unsigned m_detailNumber = 0;    // counts the finer drawings started
+    std::shared_ptr<CHistoryJob> m_queryJob;
+    std::shared_ptr<CHistoryJob> m_detailJob;
 };

@@ -7,6 +7,7 @@
 #include "framework/MessageBox.h"
 #include "framework/StringTable.h"
 #include "framework/WaitCursor.h"
+#include "history/HistoryFileSteps.h"
 #include "history/HistoryImport.h"
 #include "history/HistoryMaintenance.h"
 #include "model/ChartSettings.h"
@@ -122,7 +123,8 @@ CDlgSetSqlite::CDlgSetSqlite(QWidget* parent)
 
 void CDlgSetSqlite::RefreshDbInfo()
 {
-    const DatabaseInfo info = ReadDatabaseInfo();
+    // The counts read every row of a large file: seconds, which the window does not wait for.
+    const DatabaseInfo info = RunOffUiThread(this, [] { return ReadDatabaseInfo(); });
     m_edDbPath->setText(QString::fromStdString(info.path));
     m_edDbSize->setText(QString::fromStdString(info.sizeText));
     if (info.hasDiskSpace) {
@@ -158,7 +160,7 @@ void CDlgSetSqlite::OnImportDb()
                       MessageIcon::Error);
         return;
     }
-    if (ShowPromptBox(this, LoadQString(10459), MessageIcon::Question, MessageButtons::YesNo) != IDYES) {
+    if (ShowPromptBox(this, LoadQString(10459), MessageIcon::Question, MessageButtons::YesNoDefaultNo) != IDYES) {
         return;
     }
     std::string error;
@@ -214,7 +216,7 @@ void CDlgSetSqlite::OnClearAlarm()
     if (!ConfirmClear(this, "历史报警")) {
         return;
     }
-    const bool cleared = ClearHistoryTable("alarm");
+    const bool cleared = RunOffUiThread(this, [] { return ClearHistoryTable("alarm"); });
     RefreshDbInfo();
     if (cleared) {
         ShowPromptBox(this, LoadQString(10469), MessageIcon::Information);
@@ -228,7 +230,7 @@ void CDlgSetSqlite::OnClearHistory()
     if (!ConfirmClear(this, "历史温度")) {
         return;
     }
-    const bool cleared = ClearHistoryTable("history");
+    const bool cleared = RunOffUiThread(this, [] { return ClearHistoryTable("history"); });
     RefreshDbInfo();
     if (cleared) {
         ShowPromptBox(this, LoadQString(10467), MessageIcon::Information);
@@ -239,7 +241,11 @@ void CDlgSetSqlite::OnClearHistory()
 
 void CDlgSetSqlite::OnResetDb()
 {
-    if (ShowPromptBox(this, LoadQString(10471), MessageIcon::Question, MessageButtons::YesNo) != IDYES) {
+    if (IsMonitoring()) {
+        ShowPromptBox(this, LoadQString(10461), MessageIcon::Error);
+        return;
+    }
+    if (ShowPromptBox(this, LoadQString(10471), MessageIcon::Question, MessageButtons::YesNoDefaultNo) != IDYES) {
         return;
     }
     const DatabaseStep reset = ResetHistoryDb();

@@ -101,6 +101,8 @@ HistoryQueryOutcome RunHistoryQuery(const HistoryQueryRequest& request)
     outcome.range = RequestedTimeRange(request.range, request.start, request.end);
     std::vector<HistoryChannel> channels{{deviceId, channelId}};
     if (channelId == 0 && !ListHistoryChannels(deviceId, channels)) {
+        // A cancel ends the listing's statement too.
+        outcome.cancelled = request.cancel && request.cancel->load();
         return outcome;
     }
     outcome.series = SeriesOfChannels(channels);

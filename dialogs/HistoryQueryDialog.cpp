@@ -1,5 +1,7 @@
 #include "dialogs/HistoryQueryDialog.h"
 
+#include <algorithm>
+
 #include "dialogs/HistoryQueryControls.h"
 #include "dialogs/HistoryQueryTimeRange.h"
 #include "framework/MessageBox.h"
@@ -23,6 +25,20 @@ CHistoryQueryDialog::CHistoryQueryDialog(QWidget* parent, std::string section, D
 CHistoryQueryDialog::~CHistoryQueryDialog()
 {
     m_deviceListLink->Cut();
+    CancelJobs();
+}
+
+void CHistoryQueryDialog::CancelJobs()
+{
+    for (const auto& job : m_jobs) {
+        job->Cancel();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kJobCancelWait;
+    for (const auto& job : m_jobs) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        job->WaitFor(std::max(left, std::chrono::milliseconds(0)));
+    }
+    m_jobs.clear();
 }
 
 void CHistoryQueryDialog::InitQueryControls(bool (*listDevices)(std::vector<int>&))
@@ -37,8 +53,8 @@ void CHistoryQueryDialog::InitQueryControls(bool (*listDevices)(std::vector<int>
     SetPickerSeconds(m_dtEnd, range.end);
     FillChannelCombo(m_cbChannel);
     m_cbDevice->setCurrentIndex(0);
-    StartHistoryQueryThread<CHistoryQueryDialog, LoggedDevices>(
-        m_deviceListLink, [listDevices] { return LoadLoggedDevices(listDevices); });
+    StartJob<CHistoryQueryDialog, LoggedDevices>(
+        m_deviceListLink, [listDevices](const CHistoryJob&) { return LoadLoggedDevices(listDevices); });
 }
 
 void CHistoryQueryDialog::ShowRangeControls(bool show)
@@ -86,6 +102,7 @@ void CHistoryQueryDialog::ShowExportResult(bool written, size_t exported, size_t
 
 void CHistoryQueryDialog::closeEvent(QCloseEvent* event)
 {
+    CancelJobs();
     SaveQueryTimeRange(m_section, {PickerSeconds(m_dtStart), PickerSeconds(m_dtEnd)});
     QDialog::closeEvent(event);
 }

@@ -1,13 +1,14 @@
 #pragma once
 #include "dialogs/HistoryQuery.h"
 #include "dialogs/HistoryQueryControls.h"
-#include "dialogs/HistoryQueryThread.h"
+#include "dialogs/HistoryJobLink.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,13 +50,27 @@ protected:
     // Once the controls exist: all dates chosen, the stored range in the pickers, the channels
     // listed and the device list loading through `listDevices`.
     void InitQueryControls(bool (*listDevices)(std::vector<int>&));
-    // Disables 查询 and runs `work` on a worker thread; the outcome's handler enables it again.
+    // Disables 查询 and runs `work` as a history job; the outcome's handler enables it again.
     template <class Receiver, class Outcome>
-    void StartQuery(std::shared_ptr<HistoryQueryLink<Receiver, Outcome>> link, std::function<Outcome()> work)
+    std::shared_ptr<CHistoryJob> StartQuery(std::shared_ptr<HistoryQueryLink<Receiver, Outcome>> link,
+                                            std::function<Outcome(const CHistoryJob&)> work)
     {
         m_btnQuery->setEnabled(false);
-        StartHistoryQueryThread<Receiver, Outcome>(std::move(link), std::move(work));
+        return StartJob<Receiver, Outcome>(std::move(link), std::move(work));
     }
+    // Runs `work` as a history job of this dialog: closing the dialog cancels it.
+    template <class Receiver, class Outcome>
+    std::shared_ptr<CHistoryJob> StartJob(std::shared_ptr<HistoryQueryLink<Receiver, Outcome>> link,
+                                          std::function<Outcome(const CHistoryJob&)> work)
+    {
+        auto job = StartHistoryJob<Receiver, Outcome>(std::move(link), std::move(work));
+        std::erase_if(m_jobs, [](const auto& done) { return done->IsDone(); });
+        m_jobs.push_back(job);
+        return job;
+    }
+    // Cancels the dialog's jobs and waits for them, kJobCancelWait at most.
+    void CancelJobs();
+    static constexpr std::chrono::milliseconds kJobCancelWait{100};
     // A request (HistoryQueryRequest or AlarmQueryRequest) with what the shared controls show.
     template <class Request>
     Request ReadSharedRequest() const
@@ -97,6 +112,7 @@ private:
     void ShowRangeControls(bool show);
     void OnDeviceListLoaded(LoggedDevices& devices);
 
+    std::vector<std::shared_ptr<CHistoryJob>> m_jobs;
     std::string m_section;
     DeviceListTexts m_deviceListTexts;
     std::shared_ptr<DeviceListLink> m_deviceListLink;

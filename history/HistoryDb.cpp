@@ -2,6 +2,9 @@
 
 #include "history/HistoryDbAccess.h"
 #include "history/HistorySchema.h"
+#include "history/HistoryJobs.h"
+#include "history/RecentRows.h"
+#include "history/SQLTaskPool.h"
 #include "history/SqliteException.h"
 #include "history/SqliteTransaction.h"
 #include "model/ChartSettings.h"
@@ -96,6 +99,9 @@ bool OpenHistoryDb(std::string* error, bool* inUse)
     g_bHistoryDbOpen = false;
     try {
         OpenHistoryDbFile(g_HistoryDb, path);
+        g_HistoryDb.SetBusyTimeout(kOpenBusyTimeoutMs);
+        FoldLeftoverRecentRows(g_HistoryDb);
+        g_HistoryDb.SetBusyTimeout(kHistoryDbBusyTimeoutMs);
     } catch (const std::exception& e) {
         if (error) {
             *error = path + ": " + e.what();
@@ -112,7 +118,13 @@ bool OpenHistoryDb(std::string* error, bool* inUse)
 
 void CloseHistoryDb()
 {
+    CancelHistoryJobs();
     std::unique_lock connection(HistoryDbConnectionLock());
+    // Rows a stopped writer could not fold go into this file, not into one opened later.
+    if (g_HistoryDb.IsOpen() && !GetSQLTaskPool().Writer().IsOpen()) {
+        g_HistoryDb.SetBusyTimeout(kOpenBusyTimeoutMs);
+        FoldLeftoverRecentRows(g_HistoryDb);
+    }
     g_HistoryDb.Close();
     g_bHistoryDbOpen = false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "history/HistoryDb.h"
+#include "history/HistoryJobConnection.h"
 
 #include <exception>
 #include <mutex>
@@ -15,11 +16,17 @@
 std::shared_mutex& HistoryDbConnectionLock();
 std::mutex& HistoryDbWriterLock();
 
-// Runs `work(g_HistoryDb)` while the database is open; false while it is closed or when
-// the work raises an error, which ends up in `error` when one is given.
+// Moves the rows that the logging worker committed so far into the database's tables.
+void FoldRecentHistoryRows();
+
+// Runs `work(db)` while the database is open, with every row logged so far in its tables;
+// `db` is the connection of the history job running on this thread (HistoryJobs.h), else
+// g_HistoryDb. False while it is closed or when the work raises an error, which ends up in
+// `error` when one is given.
 template <class Work>
 bool WithHistoryDb(Work&& work, std::string* error = nullptr)
 {
+    FoldRecentHistoryRows();
     std::shared_lock connection(HistoryDbConnectionLock());
     if (!g_bHistoryDbOpen) {
         if (error) {
@@ -28,7 +35,7 @@ bool WithHistoryDb(Work&& work, std::string* error = nullptr)
         return false;
     }
     try {
-        return work(g_HistoryDb);
+        return work(JobConnectionOr(g_HistoryDb));
     } catch (const std::exception& e) {
         if (error) {
             *error = e.what();

@@ -3,6 +3,7 @@
 #include "history/HistoryDb.h"
 #include "history/HistoryImportChecks.h"
 #include "history/SqliteException.h"
+#include "model/TextHelpers.h"
 
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -67,6 +68,19 @@ void CopyWithCompanions(const std::string& source, const std::string& copy)
     }
 }
 
+// The room a staged copy takes: the file and the log or journal copied with it, and the log
+// once more when the engine folds it into the copy.
+uint64_t StagingSpaceNeeded(const std::string& source)
+{
+    std::error_code ec;
+    const std::string real = fs::canonical(source, ec).string();
+    auto size = [&ec](const std::string& file) -> uint64_t {
+        const uintmax_t bytes = fs::file_size(file, ec);
+        return ec ? 0 : bytes;
+    };
+    return size(real) + 2 * size(real + "-wal") + size(real + "-journal");
+}
+
 // Opens the copy, takes its committed state into the file itself and checks it.
 std::string CheckedCopyRefusal(const std::string& staged)
 {
@@ -125,6 +139,16 @@ int SetAside(const std::string& live, const std::string& aside)
 
 }  // namespace
 
+std::string CHistoryImport::NoRoomOr(const std::string& reason) const
+{
+    const uint64_t needed = StagingSpaceNeeded(m_source);
+    if (m_roomBefore >= needed) {
+        return reason;
+    }
+    return "磁盘空间不足：导入需要约 " + FormatByteSize(needed) + " 的空间，数据库所在磁盘只剩 " +
+           FormatByteSize(m_roomBefore) + "。";
+}
+
 CHistoryImport::~CHistoryImport()
 {
     if (!m_keepFolder) {
@@ -165,19 +189,23 @@ ImportCheck CHistoryImport::StageInFolder()
         return Refuse(ImportProblem::Staging, SystemError("cannot create a folder beside " + live, errno));
     }
     m_folder = pattern;
+    const fs::space_info space = fs::space(m_folder, ec);
+    m_roomBefore = ec ? UINTMAX_MAX : space.available;
     const std::string staged = m_folder + "/" + kStagedName;
     try {
         CopyWithCompanions(m_source, staged);
     } catch (const fs::filesystem_error& e) {
-        return Refuse(ImportProblem::Staging, "cannot copy " + m_source + ": " + e.code().message());
+        return Refuse(ImportProblem::Staging, NoRoomOr("cannot copy " + m_source + ": " + e.code().message()));
     }
     try {
         if (std::string refusal = CheckedCopyRefusal(staged); !refusal.empty()) {
             return Refuse(ImportProblem::Refused, m_source + ": " + refusal);
         }
     } catch (const CSqliteException& e) {
-        return Refuse(IsStagingError(e) ? ImportProblem::Staging : ImportProblem::Refused,
-                      m_source + ": " + e.what());
+        if (IsStagingError(e)) {
+            return Refuse(ImportProblem::Staging, NoRoomOr(m_source + ": " + e.what()));
+        }
+        return Refuse(ImportProblem::Refused, m_source + ": " + e.what());
     }
     m_staged = true;
     return {};
@@ -209,6 +237,10 @@ bool CHistoryImport::Replace(std::string* error)
     StepDone("swapped");
     std::string openError;
     if (OpenHistoryDb(&openError)) {
+        // Confirmed: the old file goes now, so a crash from here on keeps the imported one.
+        RemoveFolder();
+        m_staged = false;
+        StepDone("confirmed");
         return true;
     }
     if (const int code = RenameOver(aside, live); code != 0) {

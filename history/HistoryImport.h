@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -34,18 +35,22 @@ public:
     // program opens its database and takes rows like the program's own.
     ImportCheck Stage();
     // Closes the database and puts the staged file in its place with one rename; the old file
-    // is kept aside until the new one is open, and put back and opened again when that fails
-    // (false, `error` saying why).
+    // is kept aside until the new one is open, then removed, so the import is final when this
+    // returns true; when the open fails it is put back and opened again (false, `error`
+    // saying why).
     bool Replace(std::string* error = nullptr);
 
 private:
     ImportCheck StageInFolder();
+    // `reason`, or that the disk has no room for the staged copy when it has too little.
+    std::string NoRoomOr(const std::string& reason) const;
     void RemoveFolder();
 
     std::string m_source;
     std::string m_folder;
     bool m_staged = false;
     bool m_keepFolder = false;
+    uintmax_t m_roomBefore = 0;  // free bytes beside the database before staging
 };
 
 // True when the file at `path` can be imported (CHistoryImport::Stage); `error` says why not.
@@ -57,5 +62,6 @@ bool ReplaceHistoryDb(const std::string& path, std::string* error = nullptr);
 // was set aside goes back in place, and the import's folders go. Called before the first open.
 void RecoverInterruptedImports();
 
-// Test seam: called with the name of each step of Replace ("aside", "swapped") once it is done.
+// Test seam: called with the name of each step of Replace ("aside", "swapped", "confirmed")
+// once it is done.
 void SetImportStepHook(std::function<void(const char* step)> hook);

@@ -18,8 +18,9 @@ namespace {
 constexpr int kIndexBusyTimeoutMs = 1000;
 
 std::mutex g_buildLock;
-// The build's page cache; its sort takes about as much again.
-constexpr int kIndexBuildCacheKiB = 256 * 1024;
+// The build's page cache; its sort takes about as much again, so a build stays well under
+// 300 MB whatever the file's size.
+constexpr int kIndexBuildCacheKiB = 96 * 1024;
 
 // The connection of the running build and its thread, under g_buildLock.
 CSqliteDb* g_build = nullptr;
@@ -56,9 +57,9 @@ void CreateHistoryIndexes()
             return;
         }
         db.SetBusyTimeout(kIndexBusyTimeoutMs);
-        // A build that fits the cache (about 9 M history rows) keeps readers out only for its
-        // commit; a larger one (a file of many months) spills to the file early instead of
-        // holding its whole index in memory.
+        // A build that fits the cache (about 3 M history rows) keeps readers out only for its
+        // commit; a larger one spills to the file early instead of holding its whole index in
+        // memory. The logging worker writes into its file of recent rows meanwhile.
         db.ExecDml("PRAGMA cache_size = -" + std::to_string(kIndexBuildCacheKiB) + ";");
     } catch (const std::exception&) {
         return;

@@ -1,17 +1,15 @@
 #include "history/HistoryInserts.h"
 
 #include "history/HistoryDbAccess.h"
-#include "history/SqliteException.h"
 #include "history/SqliteTransaction.h"
 
 #include <charconv>
 
 namespace {
 
-constexpr const char* kInsertHistory =
-    "INSERT INTO history (stime, station, deviceid, channelid, pv) VALUES(?, ?, ?, ?, ?);";
-constexpr const char* kInsertAlarm =
-    "INSERT INTO alarm (stime, station, deviceid, channelid, type, val) VALUES(?, ?, ?, ?, ?, ?);";
+constexpr const char* kHistoryColumns = "history (stime, station, deviceid, channelid, pv) VALUES(?, ?, ?, ?, ?);";
+constexpr const char* kAlarmColumns =
+    "alarm (stime, station, deviceid, channelid, type, val) VALUES(?, ?, ?, ?, ?, ?);";
 
 // Binds the columns before the value. The value itself is bound as its value text: the
 // column's numeric affinity then stores the very number the text says.
@@ -23,52 +21,21 @@ void BindSample(CSqliteStatement& statement, const HistorySample& s)
     statement.BindInt64(4, s.channelId);
 }
 
-void Refuse(RowsWritten& result, const std::string& why)
-{
-    ++result.refused;
-    if (result.error.empty()) {
-        result.error = why;
-    }
-}
-
-// Writes the rows with a time one by one in one transaction; a row the engine refuses is
-// left out. When the engine gives the transaction up (a full disk, an I/O error) or the
-// file takes nothing, no row is written.
+// The rows in one transaction on the shared connection, all or none; none has time 0.
 template <class Row, class StimeOf>
-RowsWritten WriteEachRow(std::span<const Row> rows, StimeOf stimeOf,
-                         void (*writeRows)(CSqliteDb&, std::span<const Row>))
+bool WriteAllRows(std::span<const Row> rows, StimeOf stimeOf, void (*writeRows)(CSqliteDb&, std::span<const Row>))
 {
-    RowsWritten result;
-    if (rows.empty()) {
-        return result;
+    for (const Row& row : rows) {
+        if (stimeOf(row) == 0) {
+            return false;
+        }
     }
-    std::string failure;
-    const bool committed = WithHistoryDbWriter(
-        [&](CSqliteDb& db) {
-            CSqliteTransaction transaction(db);
-            for (const Row& row : rows) {
-                if (stimeOf(row) == 0) {
-                    Refuse(result, "a row without a time");
-                    continue;
-                }
-                try {
-                    writeRows(db, std::span(&row, 1));
-                    ++result.written;
-                } catch (const CSqliteException& e) {
-                    if (!db.InTransaction()) {
-                        throw;
-                    }
-                    Refuse(result, e.what());
-                }
-            }
-            transaction.Commit();
-            return true;
-        },
-        &failure);
-    if (!committed) {
-        result = RowsWritten{0, rows.size(), failure};
-    }
-    return result;
+    return WithHistoryDbWriter([&](CSqliteDb& db) {
+        CSqliteTransaction transaction(db);
+        writeRows(db, rows);
+        transaction.Commit();
+        return true;
+    });
 }
 
 }  // namespace
@@ -83,47 +50,55 @@ std::string FormatValueText(double value, int decimals)
     return result.ec == std::errc() ? std::string(text, result.ptr) : std::string("0");
 }
 
+std::string RecentHistoryInsert()
+{
+    return std::string("INSERT INTO recent.") + kHistoryColumns;
+}
+
+std::string RecentAlarmInsert()
+{
+    return std::string("INSERT INTO recent.") + kAlarmColumns;
+}
+
+void WriteHistoryRow(CSqliteStatement& insert, const HistorySample& s)
+{
+    BindSample(insert, s);
+    insert.BindText(5, FormatValueText(s.pv, s.decimals));
+    insert.StepOnce();
+}
+
+void WriteAlarmRow(CSqliteStatement& insert, const AlarmEntry& e)
+{
+    BindSample(insert, e.sample);
+    insert.BindInt64(5, e.type);
+    insert.BindText(6, FormatValueText(e.sample.pv, e.sample.decimals));
+    insert.StepOnce();
+}
+
 void WriteHistoryRows(CSqliteDb& db, std::span<const HistorySample> samples)
 {
-    CSqliteStatement insert = db.Prepare(kInsertHistory);
+    CSqliteStatement insert = db.Prepare(std::string("INSERT INTO ") + kHistoryColumns);
     for (const HistorySample& s : samples) {
-        BindSample(insert, s);
-        insert.BindText(5, FormatValueText(s.pv, s.decimals));
-        insert.Step();
-        insert.Reset();
+        WriteHistoryRow(insert, s);
     }
 }
 
 void WriteAlarmRows(CSqliteDb& db, std::span<const AlarmEntry> entries)
 {
-    CSqliteStatement insert = db.Prepare(kInsertAlarm);
+    CSqliteStatement insert = db.Prepare(std::string("INSERT INTO ") + kAlarmColumns);
     for (const AlarmEntry& e : entries) {
-        BindSample(insert, e.sample);
-        insert.BindInt64(5, e.type);
-        insert.BindText(6, FormatValueText(e.sample.pv, e.sample.decimals));
-        insert.Step();
-        insert.Reset();
+        WriteAlarmRow(insert, e);
     }
-}
-
-RowsWritten WriteHistorySnapshot(std::span<const HistorySample> samples)
-{
-    return WriteEachRow(samples, [](const HistorySample& s) { return s.stime; }, &WriteHistoryRows);
-}
-
-RowsWritten WriteAlarmSnapshot(std::span<const AlarmEntry> entries)
-{
-    return WriteEachRow(entries, [](const AlarmEntry& e) { return e.sample.stime; }, &WriteAlarmRows);
 }
 
 bool InsertHistoryRecords(std::span<const HistorySample> samples)
 {
-    return WriteHistorySnapshot(samples).refused == 0;
+    return WriteAllRows(samples, [](const HistorySample& s) { return s.stime; }, &WriteHistoryRows);
 }
 
 bool InsertAlarmRecords(std::span<const AlarmEntry> entries)
 {
-    return WriteAlarmSnapshot(entries).refused == 0;
+    return WriteAllRows(entries, [](const AlarmEntry& e) { return e.sample.stime; }, &WriteAlarmRows);
 }
 
 bool InsertHistoryRecord(const HistorySample& sample)

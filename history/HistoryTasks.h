@@ -8,6 +8,9 @@ class CHistoryTask {
 public:
     virtual ~CHistoryTask() = default;
     virtual void Run() = 0;
+    // Rows are gathered and committed with the snapshots queued with them; any other task
+    // runs once the rows before it are in the database's tables.
+    virtual bool AddsRows() const { return false; }
 };
 
 // Writes the `history` rows of one snapshot, taken at its beat: one row per channel of
@@ -16,6 +19,7 @@ class CAddHisChannelTask final : public CHistoryTask {
 public:
     explicit CAddHisChannelTask(std::vector<HistorySample> samples) : m_samples(std::move(samples)) {}
     void Run() override;
+    bool AddsRows() const override { return true; }
 
 private:
     std::vector<HistorySample> m_samples;
@@ -27,13 +31,8 @@ class CAddHisAlarmTask final : public CHistoryTask {
 public:
     explicit CAddHisAlarmTask(std::vector<AlarmEntry> entries) : m_entries(std::move(entries)) {}
     void Run() override;
+    bool AddsRows() const override { return true; }
 
 private:
     std::vector<AlarmEntry> m_entries;
-};
-
-// Adds the query indexes to the database (CreateHistoryIndexes); the worker's first task.
-class CCreateHistoryIndexesTask final : public CHistoryTask {
-public:
-    void Run() override;
 };

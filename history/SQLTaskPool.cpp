@@ -25,12 +25,30 @@ CSQLTaskPool& GetSQLTaskPool()
 void CSQLTaskPool::Start()
 {
     Stop();
-    Enqueue(std::make_unique<CCreateHistoryIndexesTask>());
+    m_writer.Open();
     std::promise<void> ended;
     m_workerEnded = ended.get_future();
     m_worker = std::jthread(
         [this](std::stop_token stop, std::promise<void> done) { WorkerLoop(stop, std::move(done)); },
         std::move(ended));
+    std::promise<void> built;
+    m_indexesBuilt = built.get_future().share();
+    m_indexBuild = std::jthread([built = std::move(built)]() mutable {
+        CreateHistoryIndexes();
+        built.set_value();
+    });
+}
+
+void FoldRecentHistoryRows()
+{
+    GetSQLTaskPool().FoldRecentRows();
+}
+
+void CSQLTaskPool::FoldRecentRows()
+{
+    if (m_writer.IsOpen()) {
+        m_writer.Fold();
+    }
 }
 
 size_t CSQLTaskPool::DropQueuedTasks()
@@ -45,30 +63,42 @@ size_t CSQLTaskPool::DropQueuedTasks()
 
 void CSQLTaskPool::Stop(std::chrono::milliseconds drainFor)
 {
+    if (m_indexBuild.joinable()) {
+        InterruptHistoryIndexBuild();
+        m_indexBuild.join();
+    }
     if (!m_worker.joinable()) {
         DropQueuedTasks();
+        m_writer.Close();
         return;
     }
     {
         std::lock_guard lock(m_queueLock);
         m_worker.request_stop();
     }
-    InterruptHistoryIndexBuild();
     if (m_workerEnded.wait_for(drainFor) != std::future_status::ready) {
         if (const size_t dropped = DropQueuedTasks(); dropped > 0) {
-            ReportFailure(std::to_string(dropped) + " snapshots were not written before logging stopped");
+            ReportFailure(DroppedSnapshotsText(dropped));
         }
         InterruptHistoryDb(m_worker.get_id());
+        m_writer.InterruptThread(m_worker.get_id());
         if (m_workerEnded.wait_for(kInterruptWait) != std::future_status::ready) {
             // It ends by itself once its statement returns; the pool outlives it.
             std::fprintf(stderr, "logging worker did not stop after its interrupt\n");
             m_worker.detach();
         }
         ResumeHistoryDb();
+        m_writer.ClearInterrupt();
     }
     if (m_worker.joinable()) {
         m_worker.join();
     }
+    m_writer.Close();
+}
+
+std::string DroppedSnapshotsText(size_t dropped)
+{
+    return "停止记录时有 " + std::to_string(dropped) + " 次记录未能写入数据库，已丢弃。";
 }
 
 bool CSQLTaskPool::IsRunning() const
@@ -159,10 +189,40 @@ std::unique_ptr<CHistoryTask> CSQLTaskPool::WaitForTask(std::stop_token& stop)
     return task;
 }
 
+size_t CSQLTaskPool::QueuedTaskCount() const
+{
+    std::lock_guard lock(m_queueLock);
+    return m_tasks.size();
+}
+
+bool CSQLTaskPool::QueueIsEmpty() const
+{
+    std::lock_guard lock(m_queueLock);
+    return m_tasks.empty();
+}
+
+void CSQLTaskPool::CommitGroup()
+{
+    if (m_writer.HasGroup()) {
+        NoteSnapshotWritten(m_writer.CommitGroup());
+    }
+}
+
 void CSQLTaskPool::WorkerLoop(std::stop_token stop, std::promise<void> ended)
 {
     while (std::unique_ptr<CHistoryTask> task = WaitForTask(stop)) {
+        const bool addsRows = task->AddsRows();
+        if (!addsRows) {
+            m_indexesBuilt.wait();
+            CommitGroup();
+            m_writer.Fold();
+        }
         task->Run();
+        if (!addsRows || QueueIsEmpty()) {
+            CommitGroup();
+            m_writer.FoldWhenDue();
+        }
     }
+    CommitGroup();
     ended.set_value();
 }

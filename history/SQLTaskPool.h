@@ -2,6 +2,7 @@
 #include "history/BeatStamp.h"
 #include "history/HistoryInserts.h"
 #include "history/HistoryTasks.h"
+#include "history/HistoryWriter.h"
 
 #include <atomic>
 #include <chrono>
@@ -16,27 +17,37 @@
 #include <string>
 #include <thread>
 
-// The logging queue and its one worker thread, which runs the queued tasks in arrival order.
-// The worker sleeps while the queue is empty and reports to no window.
+// The logging queue and its one worker thread, which runs the queued tasks in arrival order
+// and commits the snapshots that arrive together as one group (CHistoryWriter). Beside it a
+// thread adds the query indexes; rows go on reaching the file meanwhile. The worker sleeps
+// while the queue is empty and reports to no window.
 class CSQLTaskPool {
 public:
     // Told on the worker's thread, once, when rows stop reaching the file (why, in the
     // engine's words); told again only after rows were written in between.
     using WriteFailureHandler = std::function<void(const std::string& reason)>;
 
-    static constexpr std::chrono::milliseconds kStopTimeout{10000};
+    // With the interrupt's wait and the last fold, a stop takes at most about 3 s.
+    static constexpr std::chrono::milliseconds kStopTimeout{1800};
 
-    // Stops a running worker and starts a new one, whose first task adds the query indexes
-    // to the database.
+    // Stops a running worker and starts a new one with the writer's connection, and the
+    // index build beside it.
     void Start();
     // Lets the worker write the snapshots already queued, for at most `drainFor`; then drops
     // what is left (told to the failure handler with their number), interrupts the worker's
-    // own statement (statements of other threads on the shared connection go on) and waits
-    // for it as long again. A running index build is interrupted at once. Never kills the worker.
+    // own statements (statements of other threads on the shared connection go on) and waits
+    // for it up to a second. A running index build is interrupted at once. The recent rows
+    // are folded into the database before the writer closes. Never kills the worker.
     void Stop(std::chrono::milliseconds drainFor = kStopTimeout);
     bool IsRunning() const;
+    size_t QueuedTaskCount() const;
 
-    // Appends a task; it runs once the worker reaches it.
+    CHistoryWriter& Writer() { return m_writer; }
+    // Moves the rows committed so far into the database's tables; a reader calls it first.
+    void FoldRecentRows();
+
+    // Appends a task; it runs once the worker reaches it. A task that adds no rows runs after
+    // the index build and with the rows before it in the database's tables.
     bool Enqueue(std::unique_ptr<CHistoryTask> task);
     // The answers to the history and alarm beats: the snapshot of every online device, with
     // the time of the beat, is taken now and queued. Nothing while logging is off.
@@ -56,12 +67,17 @@ private:
     int64_t StampBeat(CBeatStamp& stamp, std::chrono::system_clock::time_point beatTime, int periodMs);
     size_t DropQueuedTasks();
     void ReportFailure(const std::string& reason);
+    void CommitGroup();
+    bool QueueIsEmpty() const;
 
     mutable std::mutex m_queueLock;
     std::condition_variable_any m_queueChanged;
     std::deque<std::unique_ptr<CHistoryTask>> m_tasks;
     std::jthread m_worker;
     std::future<void> m_workerEnded;
+    CHistoryWriter m_writer;
+    std::jthread m_indexBuild;
+    std::shared_future<void> m_indexesBuilt;
 
     std::mutex m_stampLock;
     CBeatStamp m_historyStamp;
@@ -71,6 +87,9 @@ private:
     WriteFailureHandler m_onWriteFailure;
     bool m_failureTold = false;
 };
+
+// What a stop tells about the snapshots it dropped.
+std::string DroppedSnapshotsText(size_t dropped);
 
 // The pool of the process, made on first use and never destroyed.
 CSQLTaskPool& GetSQLTaskPool();

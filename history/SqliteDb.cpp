@@ -72,7 +72,7 @@ int CSqliteDb::OnProgress(void* self)
 
 bool CSqliteDb::IsInterruptedHere() const
 {
-    return m_interruptedThread.load() == std::this_thread::get_id();
+    return m_interruptedThread.load() == std::this_thread::get_id() || (m_cancel && m_cancel->load());
 }
 
 bool CSqliteDb::WaitWhileBusy(int attempt)

@@ -48,6 +48,9 @@ public:
     // Safe from any thread.
     void InterruptThread(std::thread::id thread);
     void ClearInterrupt();
+    // Makes every statement on this connection fail soon, also while it waits for a locked
+    // file, once `*cancel` is set. A connection used by one thread only.
+    void SetCancelFlag(const std::atomic<bool>* cancel) { m_cancel = cancel; }
 
 private:
     static int OnBusy(void* self, int attempt);
@@ -59,6 +62,7 @@ private:
     std::chrono::milliseconds m_busyTimeout{0};
     std::chrono::steady_clock::time_point m_busySince;
     std::atomic<std::thread::id> m_interruptedThread{};
+    const std::atomic<bool>* m_cancel = nullptr;
     std::mutex m_interruptLock;
     std::condition_variable m_interruptWake;
 };

@@ -49,6 +49,17 @@ void CSqliteStatement::Reset()
     Check(sqlite3_reset(m_stmt), "sqlite3_reset");
 }
 
+void CSqliteStatement::StepOnce()
+{
+    try {
+        Step();
+    } catch (const CSqliteException&) {
+        sqlite3_reset(m_stmt);  // repeats the error just raised
+        throw;
+    }
+    Reset();
+}
+
 int CSqliteStatement::ColumnCount() const
 {
     return sqlite3_column_count(m_stmt);

@@ -24,6 +24,9 @@ public:
     bool Step();
     // Makes the statement ready to run again; bound values stay.
     void Reset();
+    // Runs a statement that returns no rows and makes it ready to run again, also when it
+    // fails (the failure is raised).
+    void StepOnce();
 
     // Columns of the current row, numbered from 0; NULL reads as 0 or as the empty text.
     int ColumnCount() const;

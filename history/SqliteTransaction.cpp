@@ -3,9 +3,9 @@
 #include "history/SqliteDb.h"
 #include "history/SqliteException.h"
 
-CSqliteTransaction::CSqliteTransaction(CSqliteDb& db) : m_db(db)
+CSqliteTransaction::CSqliteTransaction(CSqliteDb& db, bool deferred) : m_db(db)
 {
-    m_db.ExecDml("BEGIN IMMEDIATE;");
+    m_db.ExecDml(deferred ? "BEGIN;" : "BEGIN IMMEDIATE;");
 }
 
 CSqliteTransaction::~CSqliteTransaction()

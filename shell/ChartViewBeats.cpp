@@ -6,20 +6,30 @@
 #include "history/SampleClock.h"
 #include "shell/ChartView.h"
 
+#include <atomic>
+
 namespace {
 
-// Runs WM_SAMPLE_TICK on the view's thread and waits until it ran.
-void SendSampleTickToView(CChartView* view, std::stop_token stop)
+// Set while a refresh waits for the view's thread: a busy view gets one, not a backlog.
+std::atomic<bool> g_refreshQueued{false};
+
+// Queues WM_SAMPLE_TICK to the view's thread and returns at once, so a busy window never
+// holds up the clock and with it the history and alarm beats.
+void PostSampleTickToView(CChartView* view, const std::stop_token& stop)
 {
+    if (stop.stop_requested() || g_refreshQueued.exchange(true)) {
+        return;
+    }
     // The view is looked up again on the UI thread: it may have gone in between.
-    CallOnReceiverThread(
-        view,
-        [] {
-            if (CChartView* current = g_pChartView.load()) {
-                current->HandleWindowMessage(WM_SAMPLE_TICK, 0, 0);
-            }
-        },
-        stop);
+    const bool queued = PostToReceiverThread(view, [] {
+        g_refreshQueued = false;
+        if (CChartView* current = g_pChartView.load()) {
+            current->HandleWindowMessage(WM_SAMPLE_TICK, 0, 0);
+        }
+    });
+    if (!queued) {
+        g_refreshQueued = false;
+    }
 }
 
 }  // namespace
@@ -40,7 +50,7 @@ void DeliverSampleBeat(SampleBeat beat, std::stop_token stop)
         GetSQLTaskPool().QueueAddHisAlarmTask(SampleTickTime());
         break;
     case SampleBeat::Refresh:
-        SendSampleTickToView(view, stop);
+        PostSampleTickToView(view, stop);
         break;
     }
 }

@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 
+#include <cstdio>
+
 void OpenHistoryDbAtStart()
 {
     RecoverInterruptedImports();
@@ -36,5 +38,12 @@ void TellHistoryWriteFailures()
         const QString text =
             QStringLiteral("历史数据无法写入数据库，监控数据未被记录！\n\n原因：%1").arg(QString::fromStdString(reason));
         PostToReceiverThread(app, [text] { ShowAppMessageBox(text, MessageIcon::Error); });
+    });
+}
+
+void TellHistoryWriteFailuresOnStandardError()
+{
+    GetSQLTaskPool().SetWriteFailureHandler([](const std::string& reason) {
+        std::fprintf(stderr, "历史数据无法写入数据库，监控数据未被记录！原因：%s\n", reason.c_str());
     });
 }

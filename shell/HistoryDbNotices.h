@@ -8,3 +8,6 @@ void OpenHistoryDbAtStart();
 // file, a lock held by another program, a full disk) is told in a box, once, until rows
 // reach the file again.
 void TellHistoryWriteFailures();
+// While the program closes: what the writer could not write goes to the standard error, as
+// no box can be shown any more.
+void TellHistoryWriteFailuresOnStandardError();

@@ -13,6 +13,7 @@
 #include "shell/FrameCommandIds.h"
 #include "shell/FrameCommandRules.h"
 #include "shell/FrameNotifyTarget.h"
+#include "shell/HistoryDbNotices.h"
 #include "shell/Looks.h"
 #include "shell/SplashWnd.h"
 
@@ -168,6 +169,7 @@ void CMainFrame::StopWorkers()
 {
     // Each step ends what the next one relies on being quiet: no logging task after the
     // first, no beat after the second, no bus traffic after the fourth.
+    TellHistoryWriteFailuresOnStandardError();
     StopHistoryLogging();
     StopSampleTimer();
     CloseHistoryDb();

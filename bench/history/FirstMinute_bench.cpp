@@ -1,12 +1,12 @@
 // The first minute of monitoring on a large database of an earlier release: 6.4 M history
 // rows, without indexes or with the indexes under their earlier names, which the logging
-// worker replaces while the beats come. 15 devices of 8 channels are online, the history beat
+// pool's index build replaces beside the writer while the beats come. 15 devices of 8 channels are online, the history beat
 // comes every second; kSpeedUp runs the clock faster than real time for a quicker look.
 //
 // Figures to reach: every beat logged with its own second, none lost (lost = 0) and none
 // doubled (duplicated = 0); a count on the shared connection, as the window runs one, waits
 // at most for the index's commit, not for the whole build (max_query_wait_ms well under the
-// build's time, about 6 s for the history index on this machine). indexes_made says whether the worker's index
+// build's time, about 6 s for the history index on this machine). indexes_made says whether the index
 // build finished within the minute (3) or is left for the next start (0).
 // Anchor, side by side: the snapshot and its time taken when the task runs, as the
 // original's tasks do.
@@ -97,7 +97,7 @@ public:
     void Run() override
     {
         const int64_t stime = std::chrono::floor<std::chrono::seconds>(m_time.WallNow()).time_since_epoch().count();
-        WriteHistorySnapshot(SnapshotOnlineChannels(g_Project.Devices(), stime));
+        InsertHistoryRecords(SnapshotOnlineChannels(g_Project.Devices(), stime));
     }
 
 private:

@@ -347,6 +347,61 @@ TEST_F(DlgHistoryChartTest, ExportOfMorePointsThanASheetHoldsSaysHowManyItWrote)
     EXPECT_EQ(book.Cell(65535, 1)->text, "35.00");
 }
 
+// Drags a zoom box over the tenths `from`..`to` of the plot.
+void DragZoom(CChartCtrl* chart, int from, int to)
+{
+    const Rect plot = chart->PlottingRect();
+    const int left = plot.left + (plot.right - plot.left) * from / 10;
+    const int right = plot.left + (plot.right - plot.left) * to / 10;
+    for (const auto& [type, at] : {std::pair{QEvent::MouseButtonPress, QPoint(left, plot.top + 5)},
+                                   std::pair{QEvent::MouseMove, QPoint(right, plot.bottom - 5)},
+                                   std::pair{QEvent::MouseButtonRelease, QPoint(right, plot.bottom - 5)}}) {
+        QMouseEvent event(type, QPointF(at), QPointF(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(chart, &event);
+    }
+}
+
+// Rows of another channel, a million, and no index: after this every zoom on the log reads
+// for a long while, with nothing holding the database.
+void MakeZoomsSlow()
+{
+    ASSERT_TRUE(WithHistoryDb([](CSqliteDb& db) {
+        db.ExecDml("DROP INDEX IF EXISTS tervana_idx_history_series;");
+        db.ExecDml("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
+                   "INSERT INTO history (stime, station, deviceid, channelid, pv) "
+                   "SELECT " + std::to_string(kT0) + " + i, 1, 9, 9, i % 50 FROM n;");
+        return true;
+    }));
+}
+
+// A zoom whose reading runs is cancelled by a newer zoom, and the newest by closing the
+// dialog, which does not wait for it to end.
+TEST_F(DlgHistoryChartTest, ANewerZoomOrClosingTheDialogCancelsARunningZoom)
+{
+    FillSecondsOfChannel1(7000);
+    auto dialog = Open();
+    dialog->ChannelCombo()->setCurrentIndex(1);
+    Query(*dialog);
+    MakeZoomsSlow();
+
+    DragZoom(dialog->Chart(), 4, 6);
+    const std::shared_ptr<CHistoryJob> older = dialog->DetailJob();
+    ASSERT_TRUE(older);
+    DragZoom(dialog->Chart(), 1, 2);
+    const std::shared_ptr<CHistoryJob> newer = dialog->DetailJob();
+    ASSERT_NE(older, newer);
+    EXPECT_TRUE(older->IsCancelled());
+    EXPECT_TRUE(older->WaitFor(std::chrono::seconds(5)));
+    EXPECT_FALSE(newer->IsDone()) << "the zoom is meant to be running";
+
+    dialog.reset();
+    EXPECT_TRUE(newer->IsCancelled());
+    EXPECT_TRUE(newer->WaitFor(std::chrono::seconds(5)));
+    FinishQueries();
+    EXPECT_TRUE(m_boxes.empty());
+}
+
 // A zoom fetches the finer drawing of what it shows; the axes stay where the user put them.
 TEST_F(DlgHistoryChartTest, ZoomFetchesFinerDetail)
 {
@@ -357,16 +412,7 @@ TEST_F(DlgHistoryChartTest, ZoomFetchesFinerDetail)
     CChartCtrl* chart = dialog->Chart();
     const uint32_t coarse = dialog->Curves()[0]->GetPointsCount();
 
-    const Rect plot = chart->PlottingRect();
-    const int left = plot.left + (plot.right - plot.left) * 4 / 10;
-    const int right = plot.left + (plot.right - plot.left) * 5 / 10;
-    for (const auto& [type, at] : {std::pair{QEvent::MouseButtonPress, QPoint(left, plot.top + 5)},
-                                   std::pair{QEvent::MouseMove, QPoint(right, plot.bottom - 5)},
-                                   std::pair{QEvent::MouseButtonRelease, QPoint(right, plot.bottom - 5)}}) {
-        QMouseEvent event(type, QPointF(at), QPointF(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(chart, &event);
-    }
+    DragZoom(chart, 4, 5);
     const double shownMin = chart->GetBottomAxis()->GetMin();
     const double shownMax = chart->GetBottomAxis()->GetMax();
     FinishQueries();

@@ -158,7 +158,7 @@ TEST_F(DlgSetSqliteTest, ImportReplacesTheDatabaseAfterConfirmation)
     m_boxes.answers = {IDNO};
     m_page.OnImportDb();
     EXPECT_EQ(m_boxes.LastText(), "此操作将清空现有所有数据，是否继续导入？");
-    EXPECT_EQ(m_boxes.boxes.back().buttons, MessageButtons::YesNo);
+    EXPECT_EQ(m_boxes.boxes.back().buttons, MessageButtons::YesNoDefaultNo);
     EXPECT_EQ(HistoryRows(), 0);
 
     m_boxes.answers = {IDYES};
@@ -280,6 +280,7 @@ TEST_F(DlgSetSqliteTest, ResetMakesANewEmptyDatabase)
 {
     m_boxes.answers = {IDNO};
     m_page.OnResetDb();
+    EXPECT_EQ(m_boxes.boxes.back().buttons, MessageButtons::YesNoDefaultNo);
     EXPECT_EQ(HistoryRows(), 3);
 
     m_boxes.answers = {IDYES};

@@ -5,7 +5,7 @@
 #include "TempDir.h"
 #include "TestApplication.h"
 #include "dialogs/HistoryQueryControls.h"
-#include "dialogs/HistoryQueryThread.h"
+#include "dialogs/HistoryJobLink.h"
 #include "framework/Locale.h"
 #include "framework/MessageBox.h"
 #include "history/HistoryDb.h"
@@ -48,7 +48,7 @@ protected:
 
     void TearDown() override
     {
-        WaitForHistoryQueryThreads();
+        WaitForHistoryJobs();
         QCoreApplication::sendPostedEvents();
         CloseHistoryDb();
         SetMessageBoxHandler({});
@@ -61,7 +61,7 @@ protected:
     // messages that their outcomes post in turn.
     static void FinishQueries()
     {
-        WaitForHistoryQueryThreads();
+        WaitForHistoryJobs();
         for (int round = 0; round < 3; ++round) {
             QCoreApplication::sendPostedEvents();
         }

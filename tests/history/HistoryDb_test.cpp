@@ -4,6 +4,8 @@
 #include "history/HistoryDbAccess.h"
 #include "history/HistoryIndexes.h"
 #include "history/HistoryInserts.h"
+#include "history/HistoryWriter.h"
+#include "history/RecentRows.h"
 #include "history/HistorySchema.h"
 #include "model/ChartSettings.h"
 #include "platform/AtomicFile.h"
@@ -106,20 +108,33 @@ TEST_F(HistoryDbTest, RowsWithoutTimeOrWhileClosedAreNotWritten)
     EXPECT_EQ(RunSqlite3(DbPath(), "SELECT (SELECT COUNT(*) FROM history) + (SELECT COUNT(*) FROM alarm);"), "0\n");
 }
 
-// One refused row (a constraint of the file, a row without a time) leaves the snapshot's
-// other rows written.
-TEST_F(HistoryDbTest, ARefusedRowLeavesTheRestOfItsSnapshot)
+// One refused row (a constraint or trigger of the file, a row without a time) leaves the
+// group's other rows written; a constraint of the table is met when the row is written, a
+// trigger of the database when the rows are moved in, and told with the next group.
+TEST_F(HistoryDbTest, ARefusedRowLeavesTheRestOfItsGroup)
 {
-    RunSqlite3(DbPath(), "CREATE TRIGGER refuse BEFORE INSERT ON history WHEN NEW.channelid = 3 "
-                         "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    CloseHistoryDb();
+    RunSqlite3(DbPath(), "DROP TABLE history; CREATE TABLE history (id INTEGER PRIMARY KEY AUTOINCREMENT, stime INTEGER, station INTEGER "
+                         "DEFAULT (0), deviceid INTEGER DEFAULT (0), channelid INTEGER CHECK (channelid <> 6), pv "
+                         "DOUBLE DEFAULT (0)); CREATE TRIGGER refuse BEFORE INSERT ON history WHEN "
+                         "NEW.channelid = 3 BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    ASSERT_TRUE(OpenHistoryDb());
     const std::vector<HistorySample> snapshot{MakeSample(1700000000, 1, 1, 20), MakeSample(1700000000, 1, 2, 21),
                                               MakeSample(1700000000, 1, 3, 22), MakeSample(0, 1, 4, 23),
-                                              MakeSample(1700000000, 1, 5, 24)};
-    const RowsWritten rows = WriteHistorySnapshot(snapshot);
-    EXPECT_EQ(rows.written, 3u);
+                                              MakeSample(1700000000, 1, 5, 24), MakeSample(1700000000, 1, 6, 25)};
+    CHistoryWriter writer;
+    ASSERT_TRUE(writer.Open());
+    writer.AddHistory(snapshot);
+    const RowsWritten rows = writer.CommitGroup();
+    EXPECT_EQ(rows.written, 4u);
     EXPECT_EQ(rows.refused, 2u);
-    EXPECT_NE(rows.error.find("refused"), std::string::npos);
+    EXPECT_NE(rows.error.find("time"), std::string::npos) << rows.error;
+    EXPECT_TRUE(writer.Fold());
     EXPECT_EQ(RunSqlite3(DbPath(), "SELECT channelid FROM history ORDER BY id;"), "1\n2\n5\n");
+    const RowsWritten folded = writer.CommitGroup();
+    EXPECT_EQ(folded.refused, 1u);
+    EXPECT_NE(folded.error.find("refused"), std::string::npos) << folded.error;
+    writer.Close();
     EXPECT_FALSE(InsertHistoryRecords(snapshot));
     EXPECT_TRUE(InsertHistoryRecords(std::span(snapshot).first(2)));
 }
@@ -148,18 +163,18 @@ TEST_F(HistoryDbTest, AnOpenOfAFileHeldByAnotherProgramSaysItIsInUseAtOnce)
     EXPECT_FALSE(inUse) << error;
 }
 
-// A file that takes no row at all: nothing is written and every row counts as refused.
-TEST_F(HistoryDbTest, AFileThatTakesNoRowRefusesTheWholeSnapshot)
+// A file of recent rows that takes no row at all: nothing is written and every row counts as
+// refused.
+TEST_F(HistoryDbTest, AFileThatTakesNoRowRefusesTheWholeGroup)
 {
+    CHistoryWriter writer;
+    ASSERT_TRUE(writer.Open());
     CSqliteDb other;
-    other.Open(DbPath(), SQLITE_OPEN_READWRITE);
+    other.Open(RecentRowsPath(), SQLITE_OPEN_READWRITE);
     other.ExecDml("BEGIN EXCLUSIVE;");
-    WithHistoryDb([](CSqliteDb& db) {
-        db.SetBusyTimeout(0);
-        return true;
-    });
     const std::vector<HistorySample> snapshot{MakeSample(1700000000, 1, 1, 20), MakeSample(1700000000, 1, 2, 21)};
-    const RowsWritten rows = WriteHistorySnapshot(snapshot);
+    writer.AddHistory(snapshot);
+    const RowsWritten rows = writer.CommitGroup();
     EXPECT_EQ(rows.written, 0u);
     EXPECT_EQ(rows.refused, 2u);
     EXPECT_NE(rows.error.find("locked"), std::string::npos) << rows.error;

@@ -243,6 +243,28 @@ TEST_F(HistoryImportTest, AKilledImportLeavesTheOldDatabaseAtTheNextStart)
     }
 }
 
+// Killed once Replace said the import succeeded (while its box is open): the next start keeps
+// the imported file.
+TEST_F(HistoryImportTest, AnImportKilledAfterItsSuccessKeepsTheImportedFile)
+{
+    const std::string import = MakeCandidate("import.db3", "INSERT INTO history (stime, pv) VALUES (5, 1.5);");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CHistoryImport staged(import);
+        const bool replaced = staged.Stage().problem == ImportProblem::None && staged.Replace();
+        _exit(replaced ? 0 : 1);  // the import object is never destroyed
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    CloseHistoryDb();
+    RecoverInterruptedImports();
+    ASSERT_TRUE(OpenHistoryDb());
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT stime, pv FROM history;"), "5|1.5\n");
+}
+
 // The new file is in place but does not open: the old one goes back and opens again.
 TEST_F(HistoryImportTest, AnImportedFileThatDoesNotOpenIsReplacedByTheOldOne)
 {

@@ -4,6 +4,7 @@
 #include "history/ChannelSnapshot.h"
 #include "history/HistoryDbAccess.h"
 #include "history/HistoryInserts.h"
+#include "history/RecentRows.h"
 #include "history/SQLTaskPool.h"
 #include "history/SampleClock.h"
 #include "history/SqliteDb.h"
@@ -11,8 +12,14 @@
 #include "model/Project.h"
 
 #include <sqlite3.h>
+#include <sys/wait.h>
 
+#include <csignal>
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
+#include <thread>
 #include <future>
 
 namespace {
@@ -208,6 +215,90 @@ TEST_F(LoggingTasksTest, AWriterThatCannotWriteTellsItOnce)
     pool.SetWriteFailureHandler({});
 }
 
+int64_t RecentHistoryRows()
+{
+    try {
+        CSqliteDb recent;
+        recent.Open(RecentRowsPath(), SQLITE_OPEN_READONLY);
+        return recent.ExecScalar("SELECT COUNT(*) FROM history;");
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+// Another connection holds the database as an index build over a large file does: each
+// second's rows reach the file of recent rows all the same, a kill then loses none of them,
+// and the next open moves them into `history`.
+TEST_F(LoggingTasksTest, RowsReachTheFileWhileTheDatabaseIsHeldAndAKillKeepsThem)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        g_Project.AddDevice(MakeDevice(2, 2, true));
+        CSQLTaskPool& pool = GetSQLTaskPool();
+        pool.m_bLogging = true;
+        pool.Start();
+        CSqliteDb build;
+        build.Open(DbPath(), SQLITE_OPEN_READWRITE);
+        build.SetBusyTimeout(10000);  // the pool's own index build may hold it a moment
+        build.ExecDml("BEGIN EXCLUSIVE;");
+        const auto second = std::chrono::system_clock::from_time_t(1700000000);
+        for (int beat = 0; beat < 3; ++beat) {
+            pool.QueueAddHisChannelTask(second + std::chrono::seconds(beat));
+        }
+        for (int wait = 0; wait < 500 && RecentHistoryRows() != 6; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (RecentHistoryRows() == 6) {
+            raise(SIGKILL);  // nothing is stopped or closed
+        }
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the rows did not reach the file while the database was held";
+
+    CloseHistoryDb();
+    ASSERT_TRUE(OpenHistoryDb());
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT stime, COUNT(*) FROM history GROUP BY stime;"),
+              "1700000000|2\n1700000001|2\n1700000002|2\n");
+    EXPECT_FALSE(std::filesystem::exists(RecentRowsPath()));
+    EXPECT_EQ(RunSqlite3(DbPath(), "PRAGMA integrity_check;"), "ok\n");
+}
+
+// Stop while another program holds the database: the stop neither waits for it nor drops a
+// snapshot; the rows wait in the file of recent rows and the next open moves them in.
+TEST_F(LoggingTasksTest, StoppingWhileTheDatabaseIsLockedKeepsTheRowsForTheNextOpen)
+{
+    g_Project.AddDevice(MakeDevice(2, 2, true));
+    CSQLTaskPool& pool = GetSQLTaskPool();
+    std::vector<std::string> told;
+    pool.SetWriteFailureHandler([&told](const std::string& reason) { told.push_back(reason); });
+    pool.m_bLogging = true;
+    pool.Start();
+    QueueMarker(pool).get();
+    CSqliteDb other;
+    other.Open(DbPath(), SQLITE_OPEN_READWRITE);
+    other.SetBusyTimeout(10000);
+    other.ExecDml("BEGIN EXCLUSIVE;");
+    const auto second = std::chrono::system_clock::from_time_t(1700000000);
+    for (int beat = 0; beat < 3; ++beat) {
+        pool.QueueAddHisChannelTask(second + std::chrono::seconds(beat));
+    }
+    pool.m_bLogging = false;
+    pool.Stop();
+    EXPECT_TRUE(told.empty()) << told.front();
+    EXPECT_EQ(RecentHistoryRows(), 6);
+    other.ExecDml("COMMIT;");
+    other.Close();
+
+    CloseHistoryDb();
+    ASSERT_TRUE(OpenHistoryDb());
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*), COUNT(DISTINCT stime) FROM history;"), "6|3\n");
+    pool.SetWriteFailureHandler({});
+}
+
 TEST_F(LoggingTasksTest, TasksWriteNothingWhileLoggingIsOff)
 {
     g_Project.AddDevice(MakeDevice(2, 3, true));
@@ -275,7 +366,8 @@ TEST_F(LoggingTasksTest, StoppingWritesTheQueuedSnapshotsOrSaysHowManyItDropped)
     pool.Stop(std::chrono::milliseconds(50));
     never.set_value();
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0], "2 snapshots were not written before logging stopped");
+    EXPECT_EQ(told[0], DroppedSnapshotsText(2));
+    EXPECT_NE(told[0].find("未能写入"), std::string::npos);
     pool.SetWriteFailureHandler({});
 }
 

@@ -153,8 +153,8 @@ TEST(ProgramDisplay, TheLossOfTheXDisplayWhileLoggingEndsWithQtsExitCode)
         ASSERT_EQ(line.rfind("failed", 0), std::string::npos) << line;
     }
     WritePrivateProfileString("Chart", "ShowSecond", "7", folder.SettingsPath());
-    // A history snapshot is being written: each of its rows is a transaction with a journal.
-    ASSERT_TRUE(WaitForFileCreated(folder.File("db"), "db_qm6.db3-journal", kStartTimeoutMs));
+    // History is being written: each second's rows are a transaction with a journal.
+    ASSERT_TRUE(WaitForFileCreated(folder.File("db"), "db_qm6.db3-recent-journal", kStartTimeoutMs));
     server.Signal(SIGTERM);
     ASSERT_NE(server.WaitForExit(kExitTimeoutMs), -1);
 

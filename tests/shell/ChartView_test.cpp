@@ -1,4 +1,5 @@
 #include "ChartViewTestPages.h"
+#include "FakeTimeSource.h"
 #include "TempDir.h"
 #include "comm/SerialCommandPool.h"
 #include "framework/MessageBox.h"
@@ -373,6 +374,37 @@ TEST_F(ChartViewTest, ClockBeatsRunOnTheViewsThreadWhileTheClockWaits)
 
     view->SetWatching(false);
     EXPECT_FALSE(IsChartViewWatching());
+    g_pChartView = nullptr;
+}
+
+// The window's thread busy for ten seconds of beats: the clock goes on and each second's
+// history beat queues its own snapshot; the window refreshes once when it is free again.
+TEST_F(ChartViewTest, ABusyWindowLosesNoHistoryBeat)
+{
+    AddProjectDevice(4, 1, true);
+    CSQLTaskPool& pool = GetSQLTaskPool();
+    pool.m_bLogging = true;  // queued, never run: the worker is not started
+    g_pChartView = view.get();
+    view->SetWatching(true);
+    FakeTimeSource time;
+    CSampleClock clock(time);
+    std::atomic<int> historyBeats{0};
+    std::atomic<int> alarmBeats{0};
+    ASSERT_TRUE(clock.Start([] { return true; }, [&](SampleBeat beat, std::stop_token stop) {
+        historyBeats += beat == SampleBeat::History ? 1 : 0;
+        alarmBeats += beat == SampleBeat::Alarm ? 1 : 0;
+        DeliverSampleBeat(beat, stop);
+    }));
+    for (int second = 0; second < 10; ++second) {
+        time.Advance(std::chrono::milliseconds(1000));  // the window's thread serves no event meanwhile
+    }
+    clock.Stop();
+    EXPECT_EQ(historyBeats, 10);
+    EXPECT_EQ(pool.QueuedTaskCount(), static_cast<size_t>(historyBeats + alarmBeats));
+    pool.m_bLogging = false;
+    pool.Stop();
+    QCoreApplication::processEvents();
+    view->SetWatching(false);
     g_pChartView = nullptr;
 }
 

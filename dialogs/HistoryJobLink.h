@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/ReceiverThreadCall.h"
+#include "history/HistoryJobs.h"
 
 #include <QObject>
 
@@ -7,9 +8,9 @@
 #include <memory>
 #include <mutex>
 
-// The way back from a history dialog's worker thread to the dialog. The worker holds the link,
-// never the dialog; the dialog cuts the link in its destructor, after which whatever a worker
-// still hands back is dropped. Outcomes are applied on the dialog's thread.
+// The way back from a history job (HistoryJobs.h) to the dialog that started it. The job holds
+// the link, never the dialog; the dialog cuts the link in its destructor, after which whatever
+// a job still hands back is dropped. Outcomes are applied on the dialog's thread.
 template <class Receiver, class Outcome>
 class HistoryQueryLink {
 public:
@@ -42,15 +43,12 @@ private:
     Deliver m_deliver;
 };
 
-// Runs `work` on a short-lived thread of its own and hands its outcome over the link.
-void StartHistoryQueryThread(std::function<void()> work);
-
+// Starts `work` as a history job that hands its outcome over the link.
 template <class Receiver, class Outcome>
-void StartHistoryQueryThread(std::shared_ptr<HistoryQueryLink<Receiver, Outcome>> link,
-                             std::function<Outcome()> work)
+std::shared_ptr<CHistoryJob> StartHistoryJob(std::shared_ptr<HistoryQueryLink<Receiver, Outcome>> link,
+                                             std::function<Outcome(const CHistoryJob&)> work)
 {
-    StartHistoryQueryThread([link = std::move(link), work = std::move(work)] { link->Hand(work()); });
+    return StartHistoryJob([link = std::move(link), work = std::move(work)](const CHistoryJob& job) {
+        link->Hand(work(job));
+    });
 }
-
-// Waits until every thread started above has ended (tests; shutdown after the dialogs closed).
-void WaitForHistoryQueryThreads();

@@ -1,0 +1,31 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+class CSqliteDb;
+
+// The logging worker commits each second's rows into a small file beside the database
+// (its name with "-recent"), whose tables mirror `history` and `alarm`, and moves them into
+// the database in batches: a second's commit then writes a page or two instead of a page of
+// the series index for every channel, and it goes on while an index build holds the
+// database. Readers, backups, imports and a close see every row once the rows are folded in.
+
+std::string RecentRowsPath();
+
+// Attaches the file as "recent" to `db` (an open connection to the database) and makes its
+// tables with the database's own definitions, constraints included.
+void AttachRecentRows(CSqliteDb& db);
+// The rows waiting in the attached file.
+size_t RecentRowCount(CSqliteDb& db);
+
+struct FoldResult {
+    size_t moved = 0;
+    size_t refused = 0;  // rows the database refused (a trigger or constraint of its own): dropped
+    std::string error;   // why the first of them was refused
+};
+// Moves every row of the attached file into the database in one transaction over both files,
+// so a crash leaves each row in exactly one of them.
+FoldResult FoldRecentRows(CSqliteDb& db);
+// Folds what a run that ended without closing left in the file into the database of `db`
+// and removes the file; the file stays when that fails (a locked or read-only database).
+void FoldLeftoverRecentRows(CSqliteDb& db);
