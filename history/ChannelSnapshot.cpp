@@ -1,6 +1,7 @@
 #include "history/ChannelSnapshot.h"
 
 #include "model/Device.h"
+#include "model/MainUnitTable.h"
 
 #include <algorithm>
 
@@ -27,14 +28,15 @@ HistorySample SampleOf(const CDevice& device, uint32_t index, int64_t stime)
 }  // namespace
 
 std::vector<HistorySample> SnapshotOnlineChannels(const std::vector<std::shared_ptr<CDevice>>& devices,
-                                                  int64_t stime)
+                                                  const CMainUnitTable& table, int64_t stime)
 {
     std::vector<HistorySample> samples;
     for (const auto& device : devices) {
         if (!device || !device->m_bOnline) {
             continue;
         }
-        const uint32_t channels = std::min(device->m_nChannelCount, kMaxChannels);
+        const uint32_t channels =
+            table.ServedChannels(device->m_nDeviceId, std::min(device->m_nChannelCount, kMaxChannels));
         for (uint32_t index = 0; index < channels; ++index) {
             samples.push_back(SampleOf(*device, index, stime));
         }

@@ -14,6 +14,12 @@ namespace {
 // An interrupted statement ends at the engine's next look at the interrupt.
 constexpr auto kInterruptWait = std::chrono::milliseconds(1000);
 
+// Every served channel of every online device of the project, at `stime`.
+std::vector<HistorySample> ProjectSnapshot(int64_t stime)
+{
+    return SnapshotOnlineChannels(g_Project.Devices(), g_Project.m_table, stime);
+}
+
 }  // namespace
 
 CSQLTaskPool& GetSQLTaskPool()
@@ -131,7 +137,7 @@ bool CSQLTaskPool::QueueAddHisChannelTask(std::chrono::system_clock::time_point 
         return false;
     }
     const int64_t stime = StampBeat(m_historyStamp, beatTime, g_ChartSettings.channelRecordPeriodMs);
-    return Enqueue(std::make_unique<CAddHisChannelTask>(SnapshotOnlineChannels(g_Project.Devices(), stime)));
+    return Enqueue(std::make_unique<CAddHisChannelTask>(ProjectSnapshot(stime)));
 }
 
 bool CSQLTaskPool::QueueAddHisAlarmTask(std::chrono::system_clock::time_point beatTime)
@@ -140,8 +146,7 @@ bool CSQLTaskPool::QueueAddHisAlarmTask(std::chrono::system_clock::time_point be
         return false;
     }
     const int64_t stime = StampBeat(m_alarmStamp, beatTime, g_ChartSettings.alarmRecordPeriodMs);
-    return Enqueue(
-        std::make_unique<CAddHisAlarmTask>(AlarmEntriesOf(SnapshotOnlineChannels(g_Project.Devices(), stime))));
+    return Enqueue(std::make_unique<CAddHisAlarmTask>(AlarmEntriesOf(ProjectSnapshot(stime))));
 }
 
 void CSQLTaskPool::SetWriteFailureHandler(WriteFailureHandler handler)

@@ -97,7 +97,7 @@ public:
     void Run() override
     {
         const int64_t stime = std::chrono::floor<std::chrono::seconds>(m_time.WallNow()).time_since_epoch().count();
-        InsertHistoryRecords(SnapshotOnlineChannels(g_Project.Devices(), stime));
+        InsertHistoryRecords(SnapshotOnlineChannels(g_Project.Devices(), g_Project.m_table, stime));
     }
 
 private:

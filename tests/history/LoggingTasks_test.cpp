@@ -35,6 +35,7 @@ std::shared_ptr<CDevice> MakeDevice(int deviceId, uint32_t channels, bool online
 
 TEST(ChannelSnapshot, TakesEveryUsedChannelOfEveryOnlineDevice)
 {
+    const CMainUnitTable unknownTable;  // nothing read yet: every channel counts
     auto first = MakeDevice(3, 3, true);
     first->m_channels[0].m_nPV = 25;
     first->m_channels[1].m_nPV = 253;
@@ -44,7 +45,7 @@ TEST(ChannelSnapshot, TakesEveryUsedChannelOfEveryOnlineDevice)
     auto wide = MakeDevice(6, 8, true);
     wide->m_nChannelCount = 10;  // more than the 8 channel records
 
-    const auto samples = SnapshotOnlineChannels({first, nullptr, offline, wide}, 1700000000);
+    const auto samples = SnapshotOnlineChannels({first, nullptr, offline, wide}, unknownTable, 1700000000);
     ASSERT_EQ(samples.size(), 11u);
     EXPECT_EQ(samples[0].pv, 25);
     EXPECT_EQ(samples[0].decimals, 0);
@@ -58,17 +59,33 @@ TEST(ChannelSnapshot, TakesEveryUsedChannelOfEveryOnlineDevice)
     }
     EXPECT_EQ(samples.back().deviceId, 6u);
     EXPECT_EQ(samples.back().channelId, 8u);
-    EXPECT_TRUE(SnapshotOnlineChannels({offline}, 1700000000).empty());
+    EXPECT_TRUE(SnapshotOnlineChannels({offline}, unknownTable, 1700000000).empty());
+}
+
+// A table read from the main unit limits the snapshot to what it serves: device 1 listed with
+// 4 of its 8 channels, device 2's entry empty, device 3 past the table.
+TEST(ChannelSnapshot, TakesOnlyTheChannelsTheMainUnitServes)
+{
+    CMainUnitTable table;
+    table.Set({MainUnitEntry{0x11, 4, 0}, MainUnitEntry{}});
+    const auto samples =
+        SnapshotOnlineChannels({MakeDevice(1, 8, true), MakeDevice(2, 8, true), MakeDevice(3, 4, true)}, table, 1);
+    ASSERT_EQ(samples.size(), 4u);
+    for (uint32_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(samples[k].deviceId, 1u);
+        EXPECT_EQ(samples[k].channelId, k + 1);
+    }
 }
 
 TEST(ChannelSnapshot, AlarmRowsComeFromAlarmBitsZeroToSix)
 {
+    const CMainUnitTable unknownTable;
     auto device = MakeDevice(1, 3, true);
     device->m_channels[0].m_wStatusHigh = 0x4101 >> 8;  // status register 0x4101: bits 0 and 6
     device->m_channels[0].m_nPV = 215;
     device->m_decimals[0] = 1;
     device->m_channels[1].m_wStatusHigh = 0xFF80;  // bits 7..15 are not alarms
-    const auto entries = AlarmEntriesOf(SnapshotOnlineChannels({device}, 1700000000));
+    const auto entries = AlarmEntriesOf(SnapshotOnlineChannels({device}, unknownTable, 1700000000));
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].type, 1u);
     EXPECT_EQ(entries[1].type, 7u);
