@@ -41,9 +41,15 @@ TEST_F(RunningProgram, LateRepliesAndFailedCyclesShowNoDeviceOnlineThatIsNot)
     // logged for them, and monitoring goes on; the first good cycle brings them back.
     bus.Expect("fault garbage 100000");
     ASSERT_TRUE(WaitFor([] { return TilesShow(ShowsOffline); }));
-    for (int i = 0; i < kDevices; ++i) {
-        EXPECT_EQ(DeviceNode(i).right(5), QStringLiteral("(未联机)")) << i;
-    }
+    // The tree follows with the failed cycle's report, which may come a moment after the tiles.
+    EXPECT_TRUE(WaitFor([&] {
+        for (int i = 0; i < kDevices; ++i) {
+            if (DeviceNode(i).right(5) != QStringLiteral("(未联机)")) {
+                return false;
+            }
+        }
+        return true;
+    }));
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(view->IsWatching());
     EXPECT_TRUE(GetSQLTaskPool().m_bLogging);
