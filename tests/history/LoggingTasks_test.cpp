@@ -130,6 +130,19 @@ std::future<void> QueueMarker(CSQLTaskPool& pool)
 
 class LoggingTasksTest : public HistoryDbFixture {
 protected:
+    // Logging of one online device of two channels, started and past its first task; what the
+    // worker tells of failed writes lands in `told` (read it after a marker).
+    CSQLTaskPool& StartLoggingTelling(std::vector<std::string>& told)
+    {
+        g_Project.AddDevice(MakeDevice(2, 2, true));
+        CSQLTaskPool& pool = GetSQLTaskPool();
+        pool.SetWriteFailureHandler([&told](const std::string& reason) { told.push_back(reason); });
+        pool.m_bLogging = true;
+        pool.Start();
+        QueueMarker(pool).get();
+        return pool;
+    }
+
     void TearDown() override
     {
         GetSQLTaskPool().Stop();
@@ -203,13 +216,8 @@ TEST_F(LoggingTasksTest, BeatsFiredWhileTheWriterIsBusyKeepTheirTimeAndValues)
 // after rows were written in between.
 TEST_F(LoggingTasksTest, AWriterThatCannotWriteTellsItOnce)
 {
-    g_Project.AddDevice(MakeDevice(2, 2, true));
-    CSQLTaskPool& pool = GetSQLTaskPool();
-    std::vector<std::string> told;  // by the worker, read after a marker
-    pool.SetWriteFailureHandler([&told](const std::string& reason) { told.push_back(reason); });
-    pool.m_bLogging = true;
-    pool.Start();
-    QueueMarker(pool).get();
+    std::vector<std::string> told;
+    CSQLTaskPool& pool = StartLoggingTelling(told);
     const auto second = std::chrono::system_clock::from_time_t(1700000000);
     {
         const FileSizeLimit full(1);  // not even the journal can be written
@@ -288,13 +296,8 @@ TEST_F(LoggingTasksTest, RowsReachTheFileWhileTheDatabaseIsHeldAndAKillKeepsThem
 // snapshot; the rows wait in the file of recent rows and the next open moves them in.
 TEST_F(LoggingTasksTest, StoppingWhileTheDatabaseIsLockedKeepsTheRowsForTheNextOpen)
 {
-    g_Project.AddDevice(MakeDevice(2, 2, true));
-    CSQLTaskPool& pool = GetSQLTaskPool();
     std::vector<std::string> told;
-    pool.SetWriteFailureHandler([&told](const std::string& reason) { told.push_back(reason); });
-    pool.m_bLogging = true;
-    pool.Start();
-    QueueMarker(pool).get();
+    CSQLTaskPool& pool = StartLoggingTelling(told);
     CSqliteDb other;
     other.Open(DbPath(), SQLITE_OPEN_READWRITE);
     other.SetBusyTimeout(10000);
@@ -342,13 +345,8 @@ TEST_F(LoggingTasksTest, TasksRunOneAfterAnotherInQueueOrder)
 // of its own beat; one that cannot finish within the stop's time drops the rest and says so.
 TEST_F(LoggingTasksTest, StoppingWritesTheQueuedSnapshotsOrSaysHowManyItDropped)
 {
-    g_Project.AddDevice(MakeDevice(2, 2, true));
-    CSQLTaskPool& pool = GetSQLTaskPool();
     std::vector<std::string> told;
-    pool.SetWriteFailureHandler([&told](const std::string& reason) { told.push_back(reason); });
-    pool.m_bLogging = true;
-    pool.Start();
-    QueueMarker(pool).get();
+    CSQLTaskPool& pool = StartLoggingTelling(told);
     // A busy writer: the stop comes while it runs, the beats queue behind it.
     std::promise<void> busy;
     pool.Enqueue(std::make_unique<FunctionTask>([&busy] {
