@@ -145,7 +145,7 @@ std::shared_ptr<CDevice> CreateDeviceFromProfile(uint32_t deviceNumber, CProject
                                                  uint16_t channelCount)
 {
     auto device = std::make_shared<CDevice>();
-    device->m_nAddrBase = static_cast<uint16_t>((deviceNumber & 0xF) << 8);
+    device->m_nAddrBase = CMainUnitTable::RegisterBaseOf(static_cast<int>(deviceNumber));
     device->m_nDeviceId = static_cast<int>(deviceNumber & 0xFFFF);
     device->SetChannelCount(channelCount);
     for (auto& decimals : device->m_decimals) {
