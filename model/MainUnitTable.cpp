@@ -46,12 +46,6 @@ std::vector<MainUnitEntry> CMainUnitTable::Entries() const
     return m_entries.value_or(std::vector<MainUnitEntry>{});
 }
 
-std::optional<MainUnitEntry> CMainUnitTable::EntryOf(int deviceNumber) const
-{
-    std::lock_guard lock(m_mutex);
-    return EntryLocked(deviceNumber);
-}
-
 std::optional<MainUnitEntry> CMainUnitTable::EntryLocked(int deviceNumber) const
 {
     const int place = PlaceOf(deviceNumber);

@@ -58,8 +58,6 @@ public:
     // Entries read; -1 while unknown.
     int Size() const;
     std::vector<MainUnitEntry> Entries() const;
-    // The entry of that device number, none when it lies past the table or the table is unknown.
-    std::optional<MainUnitEntry> EntryOf(int deviceNumber) const;
     // How many of a device's `projectChannels` the main unit serves: 0 when its entry is empty
     // or past the table, at most the entry's count, all of them while the table is unknown.
     uint32_t ServedChannels(int deviceNumber, uint32_t projectChannels) const;
