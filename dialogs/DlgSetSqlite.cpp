@@ -55,6 +55,12 @@ void ShowStepResult(QWidget* page, const QString& text, MessageIcon icon, bool r
     }
 }
 
+// The failure's text with why it failed under it.
+QString WithReason(const QString& text, const std::string& reason)
+{
+    return reason.empty() ? text : text + QStringLiteral("\n\n") + QString::fromStdString(reason);
+}
+
 // Asks before every record of a table is deleted; No is the default.
 bool ConfirmClear(QWidget* parent, const char* records)
 {
@@ -173,8 +179,7 @@ void CDlgSetSqlite::OnImportDb()
         RefreshDbInfo();
         ShowPromptBox(this, LoadQString(10462), MessageIcon::Information);
     } else {
-        ShowPromptBox(this, LoadQString(10463) + QStringLiteral("\n\n") + QString::fromStdString(error),
-                      MessageIcon::Error);
+        ShowPromptBox(this, WithReason(LoadQString(10463), error), MessageIcon::Error);
     }
 }
 
@@ -202,7 +207,7 @@ void CDlgSetSqlite::OnBackupDb()
         ShowStepResult(this, LoadQString(10464), MessageIcon::Information, backup.reopened);
         GetDatabasePageDesktop().showFolder(QFileInfo(QString::fromStdString(db)).absolutePath());
     } else {
-        ShowStepResult(this, LoadQString(10465), MessageIcon::Error, backup.reopened);
+        ShowStepResult(this, WithReason(LoadQString(10465), backup.reason), MessageIcon::Error, backup.reopened);
     }
 }
 
@@ -216,12 +221,13 @@ void CDlgSetSqlite::OnClearAlarm()
     if (!ConfirmClear(this, "历史报警")) {
         return;
     }
-    const bool cleared = RunOffUiThread(this, [] { return ClearHistoryTable("alarm"); });
+    std::string error;
+    const bool cleared = RunOffUiThread(this, [&error] { return ClearHistoryTable("alarm", &error); });
     RefreshDbInfo();
     if (cleared) {
         ShowPromptBox(this, LoadQString(10469), MessageIcon::Information);
     } else {
-        ShowPromptBox(this, LoadQString(10470), MessageIcon::Error);
+        ShowPromptBox(this, WithReason(LoadQString(10470), error), MessageIcon::Error);
     }
 }
 
@@ -230,12 +236,13 @@ void CDlgSetSqlite::OnClearHistory()
     if (!ConfirmClear(this, "历史温度")) {
         return;
     }
-    const bool cleared = RunOffUiThread(this, [] { return ClearHistoryTable("history"); });
+    std::string error;
+    const bool cleared = RunOffUiThread(this, [&error] { return ClearHistoryTable("history", &error); });
     RefreshDbInfo();
     if (cleared) {
         ShowPromptBox(this, LoadQString(10467), MessageIcon::Information);
     } else {
-        ShowPromptBox(this, LoadQString(10468), MessageIcon::Error);
+        ShowPromptBox(this, WithReason(LoadQString(10468), error), MessageIcon::Error);
     }
 }
 

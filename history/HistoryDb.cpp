@@ -1,6 +1,7 @@
 #include "history/HistoryDb.h"
 
 #include "history/HistoryDbAccess.h"
+#include "history/HistoryDbOwner.h"
 #include "history/HistorySchema.h"
 #include "history/HistoryJobs.h"
 #include "history/RecentRows.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 
 CSqliteDb g_HistoryDb;
 std::atomic<bool> g_bHistoryDbOpen{false};
@@ -64,6 +66,40 @@ void PrepareSchema(CSqliteDb& db, int64_t now)
     transaction.Commit();
 }
 
+// A fold is one transaction over the database and its file of recent rows, atomic across
+// the two only with a rollback journal: a file in write-ahead-log mode is turned back.
+void UseRollbackJournal(CSqliteDb& db)
+{
+    std::string mode;
+    {
+        CSqliteStatement query = db.Prepare("PRAGMA main.journal_mode;");
+        mode = query.Step() ? query.ColumnText(0) : "";
+    }
+    if (mode == "wal" && !db.IsReadOnly()) {
+        db.ExecDml("PRAGMA main.journal_mode = DELETE;");
+    }
+}
+
+// A kill during a fold leaves a super-journal ("-mj" and a random tail) that the engine
+// removes only while a journal names it: once both files are rolled back it is ours to go.
+void RemoveStaleSuperJournals(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    for (const char* journal : {"-journal", "-recent-journal"}) {
+        if (fs::exists(path + journal, ignored)) {
+            return;
+        }
+    }
+    const fs::path db(path);
+    const std::string prefix = db.filename().string() + "-mj";
+    for (const auto& entry : fs::directory_iterator(db.parent_path(), ignored)) {
+        if (entry.path().filename().string().starts_with(prefix)) {
+            fs::remove(entry.path(), ignored);
+        }
+    }
+}
+
 }  // namespace
 
 std::shared_mutex& HistoryDbConnectionLock()
@@ -85,6 +121,7 @@ void OpenHistoryDbFile(CSqliteDb& db, const std::string& path)
         db.Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         db.SetBusyTimeout(kOpenBusyTimeoutMs);
         PrepareSchema(db, now);
+        UseRollbackJournal(db);
         db.SetBusyTimeout(kHistoryDbBusyTimeoutMs);
     } catch (const std::exception&) {
         db.Close();
@@ -97,11 +134,28 @@ bool OpenHistoryDb(std::string* error, bool* inUse)
     const std::string path = GetDatabasePath();
     std::unique_lock connection(HistoryDbConnectionLock());
     g_bHistoryDbOpen = false;
+    // A folder that cannot hold the lock (write-protected) still opens for reading; the
+    // writer refuses to log there.
+    bool heldByOther = false;
+    std::string ownerError;
+    const bool owner = TakeHistoryDbOwnership(path, &ownerError, &heldByOther);
+    if (heldByOther) {
+        if (error) {
+            *error = ownerError;
+        }
+        if (inUse) {
+            *inUse = true;
+        }
+        return false;
+    }
     try {
         OpenHistoryDbFile(g_HistoryDb, path);
-        g_HistoryDb.SetBusyTimeout(kOpenBusyTimeoutMs);
-        FoldLeftoverRecentRows(g_HistoryDb);
-        g_HistoryDb.SetBusyTimeout(kHistoryDbBusyTimeoutMs);
+        if (owner) {
+            g_HistoryDb.SetBusyTimeout(kOpenBusyTimeoutMs);
+            FoldLeftoverRecentRows(g_HistoryDb);
+            RemoveStaleSuperJournals(path);
+            g_HistoryDb.SetBusyTimeout(kHistoryDbBusyTimeoutMs);
+        }
     } catch (const std::exception& e) {
         if (error) {
             *error = path + ": " + e.what();
@@ -121,7 +175,7 @@ void CloseHistoryDb()
     CancelHistoryJobs();
     std::unique_lock connection(HistoryDbConnectionLock());
     // Rows a stopped writer could not fold go into this file, not into one opened later.
-    if (g_HistoryDb.IsOpen() && !GetSQLTaskPool().Writer().IsOpen()) {
+    if (g_HistoryDb.IsOpen() && !GetSQLTaskPool().Writer().IsOpen() && OwnsHistoryDb(GetDatabasePath())) {
         g_HistoryDb.SetBusyTimeout(kOpenBusyTimeoutMs);
         FoldLeftoverRecentRows(g_HistoryDb);
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include "history/HistoryDb.h"
 #include "history/HistoryJobConnection.h"
+#include "history/HistoryNotices.h"
 
 #include <exception>
 #include <mutex>
@@ -16,21 +17,29 @@
 std::shared_mutex& HistoryDbConnectionLock();
 std::mutex& HistoryDbWriterLock();
 
-// Moves the rows that the logging worker committed so far into the database's tables.
-void FoldRecentHistoryRows();
+// Moves the rows that the logging worker committed so far into the database's tables; false,
+// with a Chinese text in `why`, when some stay out (the database busy).
+bool FoldRecentHistoryRows(std::string* why = nullptr);
 
 // Runs `work(db)` while the database is open, with every row logged so far in its tables;
 // `db` is the connection of the history job running on this thread (HistoryJobs.h), else
-// g_HistoryDb. False while it is closed or when the work raises an error, which ends up in
+// g_HistoryDb. False while it is closed, when logged rows cannot be brought in (the work
+// would miss them) or when the work raises an error; the Chinese text of why ends up in
 // `error` when one is given.
 template <class Work>
 bool WithHistoryDb(Work&& work, std::string* error = nullptr)
 {
-    FoldRecentHistoryRows();
+    std::string notFolded;
+    if (!FoldRecentHistoryRows(&notFolded)) {
+        if (error) {
+            *error = notFolded;
+        }
+        return false;
+    }
     std::shared_lock connection(HistoryDbConnectionLock());
     if (!g_bHistoryDbOpen) {
         if (error) {
-            *error = "the history database is not open";
+            *error = "历史数据库未打开";
         }
         return false;
     }
@@ -38,7 +47,7 @@ bool WithHistoryDb(Work&& work, std::string* error = nullptr)
         return work(JobConnectionOr(g_HistoryDb));
     } catch (const std::exception& e) {
         if (error) {
-            *error = e.what();
+            *error = FailureText("读写历史数据库失败", e);
         }
         return false;
     }

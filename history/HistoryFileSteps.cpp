@@ -1,6 +1,8 @@
 #include "history/HistoryFileSteps.h"
 
 #include "history/HistoryDb.h"
+#include "history/HistoryNotices.h"
+#include "history/SQLTaskPool.h"
 #include "model/ChartSettings.h"
 #include "platform/AtomicFile.h"
 
@@ -46,13 +48,22 @@ DatabaseStep BackupHistoryDb(const std::string& target)
     const std::string db = GetDatabasePath();
     DatabaseStep step;
     CloseHistoryDb();
-    const int in = open(db.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        step.reason = "cannot read " + db + ": " + SystemReason(errno);
-    } else {
-        step.done = WriteFileAtomicallyWith(target, [in](int out) { return CopyBytes(in, out); }, &step.reason);
+    // Every logged row goes into the copy, and no fold changes the file while it is copied.
+    auto copy = [&] {
+        const int in = open(db.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0) {
+            step.reason = FailureText("无法读取 " + db, SystemReason(errno));
+            return false;
+        }
+        std::string why;
+        const bool copied = WriteFileAtomicallyWith(target, [in](int out) { return CopyBytes(in, out); }, &why);
         close(in);
-    }
+        if (!copied) {
+            step.reason = FailureText("无法写入备份文件", why);
+        }
+        return copied;
+    };
+    step.done = GetSQLTaskPool().WithRowsFolded(copy, &step.reason);
     step.reopened = OpenHistoryDb();
     return step;
 }
@@ -62,10 +73,16 @@ DatabaseStep ResetHistoryDb()
     const std::string db = HistoryDbFile();
     DatabaseStep step;
     CloseHistoryDb();
-    step.done = unlink(db.c_str()) == 0;
-    if (!step.done) {
-        step.reason = SystemReason(errno);
-    }
-    step.reopened = OpenHistoryDb();
+    // The rows not yet folded go with the file: a new database holds none.
+    step.done = GetSQLTaskPool().WithFilesClosed(
+        [&] {
+            const bool removed = unlink(db.c_str()) == 0;
+            if (!removed) {
+                step.reason = SystemReason(errno);
+            }
+            step.reopened = OpenHistoryDb();
+            return removed;
+        },
+        true);
     return step;
 }

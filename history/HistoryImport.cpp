@@ -2,6 +2,7 @@
 
 #include "history/HistoryDb.h"
 #include "history/HistoryImportChecks.h"
+#include "history/SQLTaskPool.h"
 #include "history/SqliteException.h"
 #include "model/TextHelpers.h"
 
@@ -224,6 +225,10 @@ bool CHistoryImport::Replace(std::string* error)
     }
     const std::string live = HistoryDbFile();
     const std::string aside = m_folder + "/" + kPreviousName;
+    // Rows logged into the old database go with it, not into the imported one.
+    if (std::string why; !GetSQLTaskPool().FoldRecentRows(&why)) {
+        return fail(why);
+    }
     CloseHistoryDb();
     if (const int code = SetAside(live, aside); code != 0) {
         OpenHistoryDb();

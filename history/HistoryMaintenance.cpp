@@ -1,7 +1,7 @@
 #include "history/HistoryMaintenance.h"
 
 #include "history/HistoryDbAccess.h"
-#include "history/SqliteTransaction.h"
+#include "history/SQLTaskPool.h"
 #include "model/ChartSettings.h"
 #include "model/TextHelpers.h"
 
@@ -40,17 +40,16 @@ bool CountAlarmRecords(int64_t& count)
     return CountRows("alarm", count);
 }
 
-bool ClearHistoryTable(std::string_view table)
+bool ClearHistoryTable(std::string_view table, std::string* error)
 {
     if (table != "history" && table != "alarm") {
         return false;
     }
-    const std::string name(table);
-    return WithHistoryDbWriter([&](CSqliteDb& db) {
-        CSqliteTransaction transaction(db);
-        db.ExecDml("DELETE FROM " + name + ";");
-        db.ExecDml("DELETE FROM sqlite_sequence WHERE name = '" + name + "';");
-        transaction.Commit();
-        return true;
-    });
+    if (!g_bHistoryDbOpen) {
+        if (error) {
+            *error = "历史数据库未打开";
+        }
+        return false;
+    }
+    return GetSQLTaskPool().ClearTable(std::string(table), error);
 }

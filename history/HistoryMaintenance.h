@@ -11,6 +11,7 @@ bool GetHistoryDbSize(std::string& sizeText);
 bool CountHistoryRecords(int64_t& count);
 bool CountAlarmRecords(int64_t& count);
 
-// Deletes every row of "history" or "alarm" and restarts its row numbers, all or nothing;
-// false for any other name, while closed or on an error. The file keeps its size.
-bool ClearHistoryTable(std::string_view table);
+// Deletes every row of "history" or "alarm", the rows logging has not folded in yet too, and
+// restarts its row numbers, all or nothing; false for any other name, while closed or on an
+// error (in Chinese, in `error`). The file keeps its size.
+bool ClearHistoryTable(std::string_view table, std::string* error = nullptr);

@@ -1,5 +1,7 @@
 #include "history/HistoryWriter.h"
 
+#include "history/HistoryDbOwner.h"
+#include "history/HistoryNotices.h"
 #include "history/RecentRows.h"
 #include "history/SqliteException.h"
 #include "history/SqliteTransaction.h"
@@ -7,14 +9,16 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <utility>
 
 namespace {
 
-// A fold waits this long for a database that an index build or another program holds.
-constexpr int kFoldBusyTimeoutMs = 200;
+// A group or a fold waits this long for a file that a reader, an index build or another
+// program holds; rows then wait for the next group, a fold for its next try.
+constexpr int kBusyTimeoutMs = 200;
 constexpr int kFoldCacheKiB = 32 * 1024;
 
 void Refuse(RowsWritten& result, size_t rows, const std::string& why)
@@ -25,6 +29,20 @@ void Refuse(RowsWritten& result, size_t rows, const std::string& why)
     }
 }
 
+bool IsBusy(const std::exception& e)
+{
+    const auto* engine = dynamic_cast<const CSqliteException*>(&e);
+    return engine && (engine->Code() == SQLITE_BUSY || engine->Code() == SQLITE_LOCKED);
+}
+
+// The rows of `older` before those of `newer`.
+template <class Row>
+void PutBefore(std::vector<Row>& newer, std::vector<Row> older)
+{
+    older.insert(older.end(), std::make_move_iterator(newer.begin()), std::make_move_iterator(newer.end()));
+    newer = std::move(older);
+}
+
 }  // namespace
 
 struct CHistoryWriter::Statements {
@@ -32,7 +50,7 @@ struct CHistoryWriter::Statements {
     CSqliteStatement alarm;
 };
 
-CHistoryWriter::CHistoryWriter() = default;
+CHistoryWriter::CHistoryWriter(std::chrono::seconds foldInterval) : m_foldInterval(foldInterval) {}
 
 CHistoryWriter::~CHistoryWriter()
 {
@@ -47,15 +65,19 @@ bool CHistoryWriter::Open(std::string* error)
 
 bool CHistoryWriter::OpenConnection(std::string* error)
 {
-    m_statements.reset();
-    m_db.Close();
+    CloseConnection();
     try {
-        if (!std::filesystem::exists(GetDatabasePath())) {
-            throw std::runtime_error("the history database is not open");
+        const std::string path = GetDatabasePath();
+        if (!std::filesystem::exists(path)) {
+            throw std::runtime_error(FailureText("历史数据库文件不存在", path));
+        }
+        std::string ownerError;
+        if (!TakeHistoryDbOwnership(path, &ownerError)) {
+            throw std::runtime_error(ownerError);
         }
         // CREATE lets the attach make the file of recent rows; the database itself exists.
-        m_db.Open(GetDatabasePath(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        m_db.SetBusyTimeout(kFoldBusyTimeoutMs);
+        m_db.Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        m_db.SetBusyTimeout(kBusyTimeoutMs);
         // A fold touches a leaf of the series index per channel, round after round: in a
         // smaller cache those pages would be written out again and again before the commit.
         m_db.ExecDml("PRAGMA main.cache_size = -" + std::to_string(kFoldCacheKiB) + ";");
@@ -64,29 +86,40 @@ bool CHistoryWriter::OpenConnection(std::string* error)
                                                                m_db.Prepare(RecentAlarmInsert())});
         m_unfolded = RecentRowCount(m_db);
     } catch (const std::exception& e) {
-        m_statements.reset();
-        m_db.Close();
+        CloseConnection();
+        const bool chinese = dynamic_cast<const CSqliteException*>(&e) == nullptr;
+        m_openError = chinese ? std::string(e.what()) : FailureText("无法打开历史数据库", e);
         if (error) {
-            *error = e.what();
+            *error = m_openError;
         }
         return false;
     }
+    m_open = true;
+    m_openError.clear();
     m_lastFold = std::chrono::steady_clock::now();
+    m_nextFoldTry = m_lastFold;
+    m_foldPause = {};
     return true;
+}
+
+void CHistoryWriter::CloseConnection()
+{
+    m_statements.reset();
+    m_db.Close();
+    m_open = false;
 }
 
 bool CHistoryWriter::IsOpen() const
 {
-    std::lock_guard lock(m_lock);
-    return m_db.IsOpen();
+    return m_open;
 }
 
 void CHistoryWriter::Close()
 {
-    Fold();
     std::lock_guard lock(m_lock);
-    m_statements.reset();
-    m_db.Close();
+    FoldLocked(nullptr);
+    CloseConnection();
+    m_unfolded = 0;  // what a failed fold left waits in the file for the next open
     m_history.clear();
     m_alarms.clear();
     m_refused = {};
@@ -97,7 +130,7 @@ void CHistoryWriter::AddHistory(std::span<const HistorySample> samples)
     std::lock_guard lock(m_lock);
     for (const HistorySample& s : samples) {
         if (s.stime == 0) {
-            Refuse(m_refused, 1, "a row without a time");
+            Refuse(m_refused, 1, "记录没有时间");
         } else {
             m_history.push_back(s);
         }
@@ -109,7 +142,7 @@ void CHistoryWriter::AddAlarms(std::span<const AlarmEntry> entries)
     std::lock_guard lock(m_lock);
     for (const AlarmEntry& e : entries) {
         if (e.sample.stime == 0) {
-            Refuse(m_refused, 1, "a row without a time");
+            Refuse(m_refused, 1, "记录没有时间");
         } else {
             m_alarms.push_back(e);
         }
@@ -122,19 +155,52 @@ bool CHistoryWriter::HasGroup() const
     return !m_history.empty() || !m_alarms.empty() || m_refused.refused > 0;
 }
 
+size_t CHistoryWriter::WaitingRows() const
+{
+    std::lock_guard lock(m_lock);
+    return m_history.size() + m_alarms.size();
+}
+
+size_t CHistoryWriter::DropWaitingRows()
+{
+    std::lock_guard lock(m_lock);
+    const size_t rows = m_history.size() + m_alarms.size();
+    m_history.clear();
+    m_alarms.clear();
+    return rows;
+}
+
+// The group's rows go back to wait; beyond kMaxWaitingRows the oldest are given up.
+void CHistoryWriter::KeepWaiting(std::vector<HistorySample> history, std::vector<AlarmEntry> alarms,
+                                 RowsWritten& result)
+{
+    PutBefore(m_history, std::move(history));
+    PutBefore(m_alarms, std::move(alarms));
+    const size_t waiting = m_history.size() + m_alarms.size();
+    if (waiting <= kMaxWaitingRows) {
+        return;
+    }
+    size_t excess = waiting - kMaxWaitingRows;
+    Refuse(result, excess, "数据库被其他程序长时间占用，最早的记录已丢弃");
+    const size_t fromHistory = std::min(excess, m_history.size());
+    m_history.erase(m_history.begin(), m_history.begin() + static_cast<std::ptrdiff_t>(fromHistory));
+    excess -= fromHistory;
+    m_alarms.erase(m_alarms.begin(), m_alarms.begin() + static_cast<std::ptrdiff_t>(excess));
+}
+
 RowsWritten CHistoryWriter::CommitGroup()
 {
     std::lock_guard lock(m_lock);
     const RowsWritten refusedBefore = std::exchange(m_refused, {});
     RowsWritten result = refusedBefore;
-    const std::vector<HistorySample> history = std::exchange(m_history, {});
-    const std::vector<AlarmEntry> alarms = std::exchange(m_alarms, {});
+    std::vector<HistorySample> history = std::exchange(m_history, {});
+    std::vector<AlarmEntry> alarms = std::exchange(m_alarms, {});
     const size_t rows = history.size() + alarms.size();
     if (rows == 0) {
         return result;
     }
     if (!m_statements) {
-        Refuse(result, rows, "the history database is not open");
+        Refuse(result, rows, m_openError.empty() ? "历史数据库未打开" : m_openError);
         return result;
     }
     // Each row on its own, so a refused row leaves the others; the engine giving the
@@ -148,7 +214,7 @@ RowsWritten CHistoryWriter::CommitGroup()
                 if (e.Code() != SQLITE_CONSTRAINT || !m_db.InTransaction()) {
                     throw;
                 }
-                Refuse(result, 1, e.what());
+                Refuse(result, 1, FailureText("数据库拒绝了一条记录", e));
             }
         }
     };
@@ -160,31 +226,56 @@ RowsWritten CHistoryWriter::CommitGroup()
         transaction.Commit();
         m_unfolded += result.written;
     } catch (const std::exception& e) {
-        ReopenAfter(e);
         result = refusedBefore;
-        Refuse(result, rows, e.what());
+        if (IsBusy(e)) {
+            KeepWaiting(std::move(history), std::move(alarms), result);
+            return result;
+        }
+        ReopenAfter(e);
+        Refuse(result, rows, FailureText("记录无法写入", e));
     }
     return result;
 }
 
-bool CHistoryWriter::Fold()
+bool CHistoryWriter::Fold(std::string* why)
 {
     std::lock_guard lock(m_lock);
+    return FoldLocked(why);
+}
+
+size_t CHistoryWriter::UnfoldedRows() const
+{
+    std::lock_guard lock(m_lock);
+    return m_unfolded;
+}
+
+bool CHistoryWriter::FoldLocked(std::string* why)
+{
     if (!m_db.IsOpen()) {
-        return false;
+        return m_unfolded == 0;
     }
     if (m_unfolded == 0) {
         return true;
     }
+    const auto now = std::chrono::steady_clock::now();
     try {
         const FoldResult fold = FoldRecentRows(m_db);
         if (fold.refused > 0) {
-            Refuse(m_refused, fold.refused, fold.error);
+            TellHistoryNotice(FailureText("并入数据库时有 " + std::to_string(fold.refused) +
+                                              " 条历史记录被数据库拒绝，已丢弃",
+                                          fold.error));
         }
         m_unfolded = 0;
-        m_lastFold = std::chrono::steady_clock::now();
+        m_lastFold = now;
+        m_foldPause = {};
+        m_nextFoldTry = now;
         return true;
     } catch (const std::exception& e) {
+        m_foldPause = std::clamp(m_foldPause * 2, std::chrono::seconds(kFirstFoldPause), kMaxFoldPause);
+        m_nextFoldTry = now + m_foldPause;
+        if (why) {
+            *why = FailureText("有 " + std::to_string(m_unfolded) + " 条新记录暂时无法并入历史数据库", e);
+        }
         ReopenAfter(e);
         return false;
     }
@@ -202,11 +293,51 @@ void CHistoryWriter::ReopenAfter(const std::exception& failure)
 
 void CHistoryWriter::FoldWhenDue()
 {
-    {
-        std::lock_guard lock(m_lock);
-        if (std::chrono::steady_clock::now() - m_lastFold < kFoldInterval) {
-            return;
-        }
+    std::lock_guard lock(m_lock);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastFold >= m_foldInterval && now >= m_nextFoldTry) {
+        FoldLocked(nullptr);
     }
-    Fold();
+}
+
+bool CHistoryWriter::WithRowsFolded(const std::function<bool()>& work, std::string* error)
+{
+    std::lock_guard lock(m_lock);
+    if (!FoldLocked(error)) {
+        return false;
+    }
+    return work();
+}
+
+bool CHistoryWriter::WithFilesClosed(const std::function<bool()>& work, bool dropRecent, std::string* error)
+{
+    std::lock_guard lock(m_lock);
+    const bool wasOpen = m_db.IsOpen();
+    if (!dropRecent && !FoldLocked(error)) {
+        return false;
+    }
+    CloseConnection();
+    if (dropRecent) {
+        std::error_code ignored;
+        for (const char* suffix : {"", "-journal"}) {
+            std::filesystem::remove(RecentRowsPath() + suffix, ignored);
+        }
+        m_unfolded = 0;
+    }
+    const bool done = work();
+    if (wasOpen) {
+        OpenConnection();  // a failure refuses the next group with its reason
+    }
+    return done;
+}
+
+void CHistoryWriter::ClearTable(const std::string& table)
+{
+    std::lock_guard lock(m_lock);
+    CSqliteTransaction transaction(m_db);
+    m_db.ExecDml("DELETE FROM main." + table + ";");
+    const size_t recent = static_cast<size_t>(m_db.ExecDml("DELETE FROM recent." + table + ";"));
+    m_db.ExecDml("DELETE FROM main.sqlite_sequence WHERE name = '" + table + "';");
+    transaction.Commit();
+    m_unfolded -= std::min(m_unfolded, recent);
 }

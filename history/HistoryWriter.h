@@ -3,8 +3,10 @@
 #include "history/HistorySample.h"
 #include "history/SqliteDb.h"
 
+#include <atomic>
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -15,18 +17,26 @@
 // The logging worker's connection to the database: it gathers the rows of the snapshots
 // that arrive together, commits them as one group into the file of recent rows
 // (RecentRows.h) with statements prepared once, and folds that file into the database every
-// kFoldInterval, when asked and when it closes.
+// kFoldInterval, when asked and when it closes. Rows that a busy file (a reader of another
+// program) keeps out wait in memory, up to kMaxWaitingRows, and go in with the next group; a
+// failed fold is tried again after a pause that grows up to kMaxFoldPause.
 class CHistoryWriter {
 public:
     static constexpr std::chrono::seconds kFoldInterval{600};
+    static constexpr std::chrono::seconds kFirstFoldPause{5};
+    static constexpr std::chrono::seconds kMaxFoldPause{60};
+    // An hour of 15 devices x 8 channels every second.
+    static constexpr size_t kMaxWaitingRows = 3600 * 120;
 
-    CHistoryWriter();
+    // `foldInterval`: how often FoldWhenDue folds (benchmarks and tests shorten it).
+    explicit CHistoryWriter(std::chrono::seconds foldInterval = kFoldInterval);
     ~CHistoryWriter();
     CHistoryWriter(const CHistoryWriter&) = delete;
     CHistoryWriter& operator=(const CHistoryWriter&) = delete;
 
-    // Opens the database file (which must exist) and its file of recent rows; false, with the
-    // engine's words in `error`, when that fails: the groups are then refused.
+    // Opens the database file (which must exist and be this program's, HistoryDbOwner.h) and
+    // its file of recent rows; false, with a Chinese text in `error`, when that fails: the
+    // groups are then refused.
     bool Open(std::string* error = nullptr);
     // Folds what is left (briefly waiting for a locked database; a file that cannot take the
     // rows keeps them for the next open) and closes.
@@ -35,18 +45,38 @@ public:
 
     void AddHistory(std::span<const HistorySample> samples);
     void AddAlarms(std::span<const AlarmEntry> entries);
-    // Rows gathered, or refusals (of a fold too) not yet told.
+    // Rows gathered or waiting, or refusals not yet told.
     bool HasGroup() const;
+    // Rows gathered that no commit took yet.
+    size_t WaitingRows() const;
     // Writes the gathered rows in one transaction, each row on its own: a row the engine
-    // refuses (a constraint) or without a time is left out. When the transaction fails as a
-    // whole, every row counts as refused.
+    // refuses (a constraint) or without a time is left out. When a busy file keeps the
+    // transaction out, the rows wait for the next group; when it fails otherwise, every row
+    // counts as refused.
     RowsWritten CommitGroup();
+    // Drops the rows still waiting (a close); how many there were.
+    size_t DropWaitingRows();
 
-    // Moves the recent rows into the database; false when the database is busy (an index
-    // build, another program) or cannot take them: they stay for a later fold.
-    bool Fold();
-    // Folds when kFoldInterval passed since the last fold.
+    // Moves the recent rows into the database; false, with a Chinese text in `why`, when the
+    // database is busy (an index build, another program) or cannot take them: they stay for
+    // a later fold. Rows the database refuses are told once (HistoryNotices.h).
+    bool Fold(std::string* why = nullptr);
+    // Folds when kFoldInterval passed since the last fold and the pause after a failed one.
     void FoldWhenDue();
+    // Rows in the file of recent rows.
+    size_t UnfoldedRows() const;
+
+    // Runs `work` with every committed row folded and no commit or fold until it returns;
+    // false, with why in `error`, when the fold fails. While the writer is closed `work` runs
+    // as it is.
+    bool WithRowsFolded(const std::function<bool()>& work, std::string* error = nullptr);
+    // Closes the writer's files while `work` runs (a reset or an import replaces them) and
+    // opens them again afterwards when they were open; rows not folded are folded first, or
+    // with `dropRecent` removed with the file.
+    bool WithFilesClosed(const std::function<bool()>& work, bool dropRecent, std::string* error = nullptr);
+    // Deletes every row of "history" or "alarm" from the database and the file of recent
+    // rows in one transaction, and restarts its row numbers.
+    void ClearTable(const std::string& table);
 
     // Makes the statements that `thread` runs on the writer's connection fail soon.
     void InterruptThread(std::thread::id thread) { m_db.InterruptThread(thread); }
@@ -56,8 +86,12 @@ private:
     struct Statements;
 
     bool OpenConnection(std::string* error = nullptr);
+    void CloseConnection();
     void ReopenAfter(const std::exception& failure);
+    bool FoldLocked(std::string* why);
+    void KeepWaiting(std::vector<HistorySample> history, std::vector<AlarmEntry> alarms, RowsWritten& result);
 
+    const std::chrono::seconds m_foldInterval;
     mutable std::mutex m_lock;
     CSqliteDb m_db;
     std::unique_ptr<Statements> m_statements;
@@ -65,5 +99,9 @@ private:
     std::vector<AlarmEntry> m_alarms;
     RowsWritten m_refused;  // rows refused before they reached the engine or by a fold
     std::chrono::steady_clock::time_point m_lastFold;
+    std::chrono::steady_clock::time_point m_nextFoldTry;
+    std::chrono::seconds m_foldPause{0};
+    std::atomic<bool> m_open{false};
+    std::string m_openError;  // why the last open failed
     size_t m_unfolded = 0;  // rows in the file of recent rows; a fold of none costs nothing
 };

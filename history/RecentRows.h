@@ -13,8 +13,14 @@ class CSqliteDb;
 std::string RecentRowsPath();
 
 // Attaches the file as "recent" to `db` (an open connection to the database) and makes its
-// tables with the database's own definitions, constraints included.
+// tables with the database's own definitions, constraints included. A file that cannot serve
+// (not a database, damaged, other tables, read-only) is put aside under a dated name, what can
+// be read of it goes into the database, the user is told once (HistoryNotices.h) and a new
+// file is attached. Raises, in Chinese, when the database's folder cannot be written; a busy
+// file raises the engine's error.
 void AttachRecentRows(CSqliteDb& db);
+// "The database's folder cannot be written", naming it, with `cause` after it.
+std::string FolderText(const std::string& cause);
 // The rows waiting in the attached file.
 size_t RecentRowCount(CSqliteDb& db);
 

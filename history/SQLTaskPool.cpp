@@ -2,12 +2,16 @@
 
 #include "history/ChannelSnapshot.h"
 #include "history/HistoryDbAccess.h"
+#include "history/HistoryDbOwner.h"
 #include "history/HistoryIndexes.h"
+#include "history/RecentRows.h"
+#include "history/SqliteTransaction.h"
 #include "model/ChartSettings.h"
 #include "model/Project.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -31,7 +35,9 @@ CSQLTaskPool& GetSQLTaskPool()
 void CSQLTaskPool::Start()
 {
     Stop();
-    m_writer.Open();
+    if (std::string error; !m_writer.Open(&error)) {
+        ReportFailure(error);
+    }
     std::promise<void> ended;
     m_workerEnded = ended.get_future();
     m_worker = std::jthread(
@@ -45,16 +51,67 @@ void CSQLTaskPool::Start()
     });
 }
 
-void FoldRecentHistoryRows()
+bool FoldRecentHistoryRows(std::string* why)
 {
-    GetSQLTaskPool().FoldRecentRows();
+    return GetSQLTaskPool().FoldRecentRows(why);
 }
 
-void CSQLTaskPool::FoldRecentRows()
+bool CSQLTaskPool::FoldRecentRows(std::string* why)
 {
     if (m_writer.IsOpen()) {
-        m_writer.Fold();
+        return m_writer.Fold(why);
     }
+    // Rows a stopped writer could not fold wait in the file until a fold takes them.
+    if (!std::filesystem::exists(RecentRowsPath()) || !OwnsHistoryDb(GetDatabasePath())) {
+        return true;
+    }
+    CHistoryWriter leftover;
+    if (!leftover.Open(why)) {
+        return false;
+    }
+    const bool folded = leftover.Fold(why);
+    leftover.Close();
+    return folded;
+}
+
+bool CSQLTaskPool::WithRowsFolded(const std::function<bool()>& work, std::string* error)
+{
+    if (m_writer.IsOpen()) {
+        return m_writer.WithRowsFolded(work, error);
+    }
+    return FoldRecentRows(error) && work();
+}
+
+bool CSQLTaskPool::WithFilesClosed(const std::function<bool()>& work, bool dropRecent, std::string* error)
+{
+    if (!dropRecent && !FoldRecentRows(error)) {
+        return false;
+    }
+    return m_writer.WithFilesClosed(work, dropRecent, error);
+}
+
+bool CSQLTaskPool::ClearTable(const std::string& table, std::string* error)
+{
+    if (m_writer.IsOpen()) {
+        try {
+            m_writer.ClearTable(table);
+            return true;
+        } catch (const std::exception& e) {
+            if (error) {
+                *error = FailureText("清空失败", e);
+            }
+            return false;
+        }
+    }
+    return FoldRecentRows(error) && WithHistoryDbWriter(
+                                        [&](CSqliteDb& db) {
+                                            CSqliteTransaction transaction(db);
+                                            db.ExecDml("DELETE FROM " + table + ";");
+                                            db.ExecDml("DELETE FROM sqlite_sequence WHERE name = '" + table + "';");
+                                            transaction.Commit();
+                                            return true;
+                                        },
+                                        error);
 }
 
 size_t CSQLTaskPool::DropQueuedTasks()
@@ -98,6 +155,12 @@ void CSQLTaskPool::Stop(std::chrono::milliseconds drainFor)
     }
     if (m_worker.joinable()) {
         m_worker.join();
+    }
+    if (m_writer.WaitingRows() > 0) {
+        CommitGroup();  // rows a busy file kept out: one more try
+    }
+    if (const size_t dropped = m_writer.DropWaitingRows(); dropped > 0) {
+        ReportFailure("停止记录时数据库仍被其他程序占用，有 " + std::to_string(dropped) + " 条记录未能写入，已丢弃。");
     }
     m_writer.Close();
 }

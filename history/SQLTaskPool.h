@@ -43,8 +43,19 @@ public:
     size_t QueuedTaskCount() const;
 
     CHistoryWriter& Writer() { return m_writer; }
-    // Moves the rows committed so far into the database's tables; a reader calls it first.
-    void FoldRecentRows();
+    // Moves the rows committed so far into the database's tables (also those a stopped
+    // writer left); a reader calls it first. False, with a Chinese text in `why`, when rows
+    // stay out.
+    bool FoldRecentRows(std::string* why = nullptr);
+    // Runs `work` with every logged row in the database's tables and no fold meanwhile (a
+    // backup); false, with why in `error`, when rows stay out.
+    bool WithRowsFolded(const std::function<bool()>& work, std::string* error = nullptr);
+    // Runs `work` with the writer's files closed (a reset or an import replaces the
+    // database), then opens them again; with `dropRecent` the rows not folded go with the
+    // file, else they are folded first (false, with why in `error`, when they cannot be).
+    bool WithFilesClosed(const std::function<bool()>& work, bool dropRecent, std::string* error = nullptr);
+    // Deletes every row of "history" or "alarm", folded or not, and restarts its row numbers.
+    bool ClearTable(const std::string& table, std::string* error = nullptr);
 
     // Appends a task; it runs once the worker reaches it. A task that adds no rows runs after
     // the index build and with the rows before it in the database's tables.

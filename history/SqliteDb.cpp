@@ -51,9 +51,9 @@ void CSqliteDb::SetBusyTimeout(int milliseconds)
     m_busyTimeout = std::chrono::milliseconds(milliseconds);
 }
 
-bool CSqliteDb::IsReadOnly() const
+bool CSqliteDb::IsReadOnly(const char* schema) const
 {
-    return m_db && sqlite3_db_readonly(m_db, "main") == 1;
+    return m_db && sqlite3_db_readonly(m_db, schema) == 1;
 }
 
 // sqlite3_interrupt would end the statements of every thread on the connection. The engine

@@ -28,8 +28,8 @@ public:
 
     // How long a statement waits for a file that another connection has locked.
     void SetBusyTimeout(int milliseconds);
-    // True when the engine opened the file for reading only (a write-protected file).
-    bool IsReadOnly() const;
+    // True when the engine opened the file of `schema` for reading only (a write-protected file).
+    bool IsReadOnly(const char* schema = "main") const;
     // True inside a transaction that the engine has not given up.
     bool InTransaction() const;
 

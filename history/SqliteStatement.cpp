@@ -32,6 +32,11 @@ void CSqliteStatement::BindText(int index, std::string_view value)
           "sqlite3_bind_text");
 }
 
+void CSqliteStatement::BindValue(int index, const CSqliteStatement& row, int column)
+{
+    Check(sqlite3_bind_value(m_stmt, index, sqlite3_column_value(row.m_stmt, column)), "sqlite3_bind_value");
+}
+
 bool CSqliteStatement::Step()
 {
     const int rc = sqlite3_step(m_stmt);

@@ -19,6 +19,8 @@ public:
     // Parameters are numbered from 1.
     void BindInt64(int index, int64_t value);
     void BindText(int index, std::string_view value);
+    // Binds column `column` of the current row of `row`, of whatever type it holds.
+    void BindValue(int index, const CSqliteStatement& row, int column);
 
     // Advances to the next row: true when a row is there, false when the statement completed.
     bool Step();

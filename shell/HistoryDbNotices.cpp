@@ -5,6 +5,7 @@
 #include "framework/StringTable.h"
 #include "history/HistoryDb.h"
 #include "history/HistoryImport.h"
+#include "history/HistoryNotices.h"
 #include "history/SQLTaskPool.h"
 #include "model/ChartSettings.h"
 
@@ -30,6 +31,14 @@ void OpenHistoryDbAtStart()
 
 void TellHistoryWriteFailures()
 {
+    SetHistoryNoticeHandler([](const std::string& text) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) {
+            return;
+        }
+        const QString shown = QString::fromStdString(text);
+        PostToReceiverThread(app, [shown] { ShowAppMessageBox(shown, MessageIcon::Warning); });
+    });
     GetSQLTaskPool().SetWriteFailureHandler([](const std::string& reason) {
         QCoreApplication* app = QCoreApplication::instance();
         if (!app) {
@@ -43,6 +52,7 @@ void TellHistoryWriteFailures()
 
 void TellHistoryWriteFailuresOnStandardError()
 {
+    SetHistoryNoticeHandler([](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
     GetSQLTaskPool().SetWriteFailureHandler([](const std::string& reason) {
         std::fprintf(stderr, "历史数据无法写入数据库，监控数据未被记录！原因：%s\n", reason.c_str());
     });

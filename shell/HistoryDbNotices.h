@@ -6,7 +6,8 @@ void OpenHistoryDbAtStart();
 
 // From now on, the first snapshot that the logging worker cannot write at all (a read-only
 // file, a lock held by another program, a full disk) is told in a box, once, until rows
-// reach the file again.
+// reach the file again; what the store tells once (a file of recent rows set aside, rows a
+// fold refused) in a box of its own.
 void TellHistoryWriteFailures();
 // While the program closes: what the writer could not write goes to the standard error, as
 // no box can be shown any more.

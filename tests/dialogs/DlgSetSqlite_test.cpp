@@ -143,10 +143,11 @@ TEST_F(DlgSetSqliteTest, ClearsEachTableOnItsOwnAfterAskingWithNoTheDefault)
 
     CloseHistoryDb();
     m_page.OnClearHistory();
-    EXPECT_EQ(m_boxes.LastText(), "清除历史温度失败，数据库文件可能损坏！");
+    // The failure says why under its own text.
+    EXPECT_EQ(m_boxes.LastText(), "清除历史温度失败，数据库文件可能损坏！\n\n历史数据库未打开");
     EXPECT_EQ(m_boxes.boxes.back().icon, MessageIcon::Error);
     m_page.OnClearAlarm();
-    EXPECT_EQ(m_boxes.LastText(), "清除历史报警失败，数据库文件可能损坏！");
+    EXPECT_EQ(m_boxes.LastText(), "清除历史报警失败，数据库文件可能损坏！\n\n历史数据库未打开");
 }
 
 TEST_F(DlgSetSqliteTest, ImportReplacesTheDatabaseAfterConfirmation)
@@ -237,7 +238,8 @@ TEST_F(DlgSetSqliteTest, FailedBackupKeepsTheTargetAndTheDatabase)
 {
     m_backupChoice = QString::fromStdString(m_dir.File("missing-folder/copy.db3"));
     m_page.OnBackupDb();
-    EXPECT_EQ(m_boxes.LastText(), "备份失败，请检查文件是否被其他程序占用！");
+    EXPECT_TRUE(m_boxes.LastText().startsWith("备份失败，请检查文件是否被其他程序占用！\n\n无法写入备份文件（"))
+        << m_boxes.LastText().toStdString();
     EXPECT_TRUE(m_shownFolders.isEmpty());
     EXPECT_EQ(HistoryRows(), 3);
 }

@@ -4,6 +4,7 @@
 #include "history/HistoryDbAccess.h"
 #include "history/HistoryIndexes.h"
 #include "history/HistoryInserts.h"
+#include "history/HistoryNotices.h"
 #include "history/HistoryWriter.h"
 #include "history/RecentRows.h"
 #include "history/HistorySchema.h"
@@ -110,7 +111,7 @@ TEST_F(HistoryDbTest, RowsWithoutTimeOrWhileClosedAreNotWritten)
 
 // One refused row (a constraint or trigger of the file, a row without a time) leaves the
 // group's other rows written; a constraint of the table is met when the row is written, a
-// trigger of the database when the rows are moved in, and told with the next group.
+// trigger of the database when the rows are moved in, and told once by the fold.
 TEST_F(HistoryDbTest, ARefusedRowLeavesTheRestOfItsGroup)
 {
     CloseHistoryDb();
@@ -122,19 +123,22 @@ TEST_F(HistoryDbTest, ARefusedRowLeavesTheRestOfItsGroup)
     const std::vector<HistorySample> snapshot{MakeSample(1700000000, 1, 1, 20), MakeSample(1700000000, 1, 2, 21),
                                               MakeSample(1700000000, 1, 3, 22), MakeSample(0, 1, 4, 23),
                                               MakeSample(1700000000, 1, 5, 24), MakeSample(1700000000, 1, 6, 25)};
+    std::vector<std::string> told;
+    SetHistoryNoticeHandler([&told](const std::string& text) { told.push_back(text); });
     CHistoryWriter writer;
     ASSERT_TRUE(writer.Open());
     writer.AddHistory(snapshot);
     const RowsWritten rows = writer.CommitGroup();
     EXPECT_EQ(rows.written, 4u);
     EXPECT_EQ(rows.refused, 2u);
-    EXPECT_NE(rows.error.find("time"), std::string::npos) << rows.error;
+    EXPECT_EQ(rows.error, "记录没有时间");
     EXPECT_TRUE(writer.Fold());
     EXPECT_EQ(RunSqlite3(DbPath(), "SELECT channelid FROM history ORDER BY id;"), "1\n2\n5\n");
-    const RowsWritten folded = writer.CommitGroup();
-    EXPECT_EQ(folded.refused, 1u);
-    EXPECT_NE(folded.error.find("refused"), std::string::npos) << folded.error;
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "并入数据库时有 1 条历史记录被数据库拒绝，已丢弃（refused）");
+    EXPECT_EQ(writer.CommitGroup().refused, 0u);
     writer.Close();
+    SetHistoryNoticeHandler({});
     EXPECT_FALSE(InsertHistoryRecords(snapshot));
     EXPECT_TRUE(InsertHistoryRecords(std::span(snapshot).first(2)));
 }
@@ -161,24 +165,6 @@ TEST_F(HistoryDbTest, AnOpenOfAFileHeldByAnotherProgramSaysItIsInUseAtOnce)
     CloseHistoryDb();
     EXPECT_FALSE(OpenHistoryDb(&error, &inUse));
     EXPECT_FALSE(inUse) << error;
-}
-
-// A file of recent rows that takes no row at all: nothing is written and every row counts as
-// refused.
-TEST_F(HistoryDbTest, AFileThatTakesNoRowRefusesTheWholeGroup)
-{
-    CHistoryWriter writer;
-    ASSERT_TRUE(writer.Open());
-    CSqliteDb other;
-    other.Open(RecentRowsPath(), SQLITE_OPEN_READWRITE);
-    other.ExecDml("BEGIN EXCLUSIVE;");
-    const std::vector<HistorySample> snapshot{MakeSample(1700000000, 1, 1, 20), MakeSample(1700000000, 1, 2, 21)};
-    writer.AddHistory(snapshot);
-    const RowsWritten rows = writer.CommitGroup();
-    EXPECT_EQ(rows.written, 0u);
-    EXPECT_EQ(rows.refused, 2u);
-    EXPECT_NE(rows.error.find("locked"), std::string::npos) << rows.error;
-    other.ExecDml("COMMIT;");
 }
 
 std::string IndexCount(const std::string& db)

@@ -61,7 +61,8 @@ protected:
         for (const auto& entry : fs::directory_iterator(m_dir.File("db"))) {
             inDbFolder.insert(entry.path().filename().string());
         }
-        EXPECT_EQ(inDbFolder, std::set<std::string>{"db_qm6.db3"}) << context;
+        // Beside it only the lock of the program that owns it.
+        EXPECT_EQ(inDbFolder, (std::set<std::string>{"db_qm6.db3", "db_qm6.db3-owner"})) << context;
         EXPECT_TRUE(InsertHistoryRecord(MakeSample(kT0 + 1, 1, 1, 21))) << context;
         RunSqlite3(DbPath(), "DELETE FROM history WHERE stime > 1700000000;");
     }

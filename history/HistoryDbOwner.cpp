@@ -1,0 +1,78 @@
+#include "history/HistoryDbOwner.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <system_error>
+
+namespace {
+
+std::mutex g_ownerLock;
+int g_ownerFd = -1;
+std::string g_ownedPath;
+
+void ReleaseLocked()
+{
+    if (g_ownerFd >= 0) {
+        close(g_ownerFd);  // ends the lock
+        g_ownerFd = -1;
+    }
+    g_ownedPath.clear();
+}
+
+}  // namespace
+
+bool TakeHistoryDbOwnership(const std::string& dbPath, std::string* error, bool* heldByOther)
+{
+    std::lock_guard lock(g_ownerLock);
+    if (heldByOther) {
+        *heldByOther = false;
+    }
+    if (g_ownerFd >= 0 && g_ownedPath == dbPath) {
+        return true;
+    }
+    ReleaseLocked();
+    const std::string lockPath = dbPath + "-owner";
+    int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        fd = open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);  // a lock needs no write access
+    }
+    if (fd < 0) {
+        if (error) {
+            *error = "无法在数据库目录中建立文件 " + lockPath + "（" +
+                     std::error_code(errno, std::generic_category()).message() + "）";
+        }
+        return false;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int code = errno;
+        close(fd);
+        if (heldByOther) {
+            *heldByOther = code == EWOULDBLOCK;
+        }
+        if (error) {
+            *error = code == EWOULDBLOCK
+                         ? "历史数据库已由同一目录中运行的另一个程序使用（" + lockPath + "）"
+                         : "无法锁定 " + lockPath + "（" + std::error_code(code, std::generic_category()).message() + "）";
+        }
+        return false;
+    }
+    g_ownerFd = fd;
+    g_ownedPath = dbPath;
+    return true;
+}
+
+bool OwnsHistoryDb(const std::string& dbPath)
+{
+    std::lock_guard lock(g_ownerLock);
+    return g_ownerFd >= 0 && g_ownedPath == dbPath;
+}
+
+void ReleaseHistoryDbOwnership()
+{
+    std::lock_guard lock(g_ownerLock);
+    ReleaseLocked();
+}

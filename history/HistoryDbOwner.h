@@ -1,0 +1,16 @@
+#pragma once
+#include <string>
+
+// One program owns the history database of a folder: it holds an advisory lock on a file
+// beside the database ("-owner") from its first open until it ends or opens another path.
+// A second program in the same folder cannot take it, so it never writes, folds or removes
+// the first one's files of recent rows.
+
+// Takes the lock for the database at `dbPath` (releasing one held for another path); true
+// when this process holds it. `error` says why not: another program holds it, or the folder
+// cannot be written.
+bool TakeHistoryDbOwnership(const std::string& dbPath, std::string* error = nullptr, bool* heldByOther = nullptr);
+// True when this process holds the lock for `dbPath`.
+bool OwnsHistoryDb(const std::string& dbPath);
+// Lets the lock go (tests that play a second program in one process).
+void ReleaseHistoryDbOwnership();
