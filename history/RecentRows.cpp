@@ -124,6 +124,8 @@ size_t SalvageTable(CSqliteDb& db, const std::string& path, const RecentTable& t
 {
     CSqliteDb damaged;
     damaged.Open(path, SQLITE_OPEN_READONLY);
+    // Lets the engine read a file shorter than its header says, up to where it ends.
+    damaged.ExecDml("PRAGMA writable_schema = ON;");
     CSqliteStatement read = damaged.Prepare(std::string("SELECT ") + table.columns + " FROM " + table.name +
                                             " ORDER BY rowid;");
     const std::string columns = table.columns;

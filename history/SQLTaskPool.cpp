@@ -98,7 +98,7 @@ bool CSQLTaskPool::ClearTable(const std::string& table, std::string* error)
             return true;
         } catch (const std::exception& e) {
             if (error) {
-                *error = FailureText("清空失败", e);
+                *error = FailureText("历史记录无法清空", e);
             }
             return false;
         }

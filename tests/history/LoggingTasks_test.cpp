@@ -307,7 +307,10 @@ TEST_F(LoggingTasksTest, StoppingWhileTheDatabaseIsLockedKeepsTheRowsForTheNextO
         pool.QueueAddHisChannelTask(second + std::chrono::seconds(beat));
     }
     pool.m_bLogging = false;
+    const auto stopStart = std::chrono::steady_clock::now();
     pool.Stop();
+    // The stop's bound: the fold waits only a moment for the held database.
+    EXPECT_LT(std::chrono::steady_clock::now() - stopStart, std::chrono::seconds(3));
     EXPECT_TRUE(told.empty()) << told.front();
     EXPECT_EQ(RecentHistoryRows(), 6);
     other.ExecDml("COMMIT;");
