@@ -6,7 +6,8 @@
 // with the writer's fold interval (CHistoryWriter::kFoldInterval, 600 s) and, to show what the
 // interval costs, with folds every 60 and 300 s and with one fold at the end only.
 // Anchor, side by side: each second's snapshot committed straight into `history` with its
-// index, as the program once wrote it (about 1.3 MB a second).
+// index, as the program once wrote it (about 1.3 MB a second). The folds' share is given per
+// row folded.
 #include "history/HistoryDbAccess.h"
 #include "history/HistoryIndexes.h"
 #include "history/HistoryInserts.h"
@@ -153,6 +154,14 @@ void BM_WriteCostGroupedWithFold(benchmark::State& state)
             return;
         }
         const IoCounts before = ReadIo();
+        IoCounts folds;  // the share of the folds
+        auto fold = [&] {
+            const IoCounts start = ReadIo();
+            writer.Fold();
+            const IoCounts end = ReadIo();
+            folds.wchar += end.wchar - start.wchar;
+            folds.writeBytes += end.writeBytes - start.writeBytes;
+        };
         for (int second = 1; second <= kLoggedSeconds; ++second) {
             const auto rows = Snapshot(kStart + kDay + second);
             writer.AddHistory(rows);
@@ -161,11 +170,15 @@ void BM_WriteCostGroupedWithFold(benchmark::State& state)
                 return;
             }
             if (second % foldEvery == 0) {
-                writer.Fold();
+                fold();
             }
         }
+        fold();
         writer.Close();
         ReportBytes(state, before, ReadIo());
+        state.counters["fold_write_bytes_per_row"] =
+            static_cast<double>(folds.writeBytes) / (kLoggedSeconds * kDevices * kChannels);
+        state.counters["fold_wchar_per_row"] = static_cast<double>(folds.wchar) / (kLoggedSeconds * kDevices * kChannels);
     }
 }
 BENCHMARK(BM_WriteCostGroupedWithFold)->Arg(60)->Arg(300)->Arg(600)->Arg(kLoggedSeconds * 10)->Unit(benchmark::kSecond)->Iterations(1);
