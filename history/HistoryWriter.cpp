@@ -117,8 +117,11 @@ bool CHistoryWriter::IsOpen() const
 void CHistoryWriter::Close()
 {
     std::lock_guard lock(m_lock);
-    FoldLocked(nullptr);
+    const bool emptied = m_db.IsOpen() && FoldLocked(nullptr);
     CloseConnection();
+    if (emptied) {
+        RemoveRecentRowsFile();  // no read has to look for rows in it any more
+    }
     m_unfolded = 0;  // what a failed fold left waits in the file for the next open
     m_history.clear();
     m_alarms.clear();
@@ -318,10 +321,7 @@ bool CHistoryWriter::WithFilesClosed(const std::function<bool()>& work, bool dro
     }
     CloseConnection();
     if (dropRecent) {
-        std::error_code ignored;
-        for (const char* suffix : {"", "-journal"}) {
-            std::filesystem::remove(RecentRowsPath() + suffix, ignored);
-        }
+        RemoveRecentRowsFile();
         m_unfolded = 0;
     }
     const bool done = work();

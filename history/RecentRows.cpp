@@ -57,15 +57,15 @@ std::string MirroredDefinition(CSqliteDb& db, const char* table)
     return std::string("CREATE TABLE IF NOT EXISTS recent.") + table + " " + sql.substr(columns) + ";";
 }
 
-void RemoveRecentFiles()
+}  // namespace
+
+void RemoveRecentRowsFile()
 {
     std::error_code ignored;
     for (const char* suffix : {"", "-journal"}) {
         std::filesystem::remove(RecentRowsPath() + suffix, ignored);
     }
 }
-
-}  // namespace
 
 std::string RecentRowsPath()
 {
@@ -295,7 +295,7 @@ void FoldLeftoverRecentRows(CSqliteDb& db)
         AttachRecentRows(db);
         FoldRecentRows(db);
         db.ExecDml("DETACH DATABASE recent;");
-        RemoveRecentFiles();
+        RemoveRecentRowsFile();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "history rows left in %s: %s\n", RecentRowsPath().c_str(), e.what());
         try {

@@ -32,6 +32,8 @@ struct FoldResult {
 // Moves every row of the attached file into the database in one transaction over both files,
 // so a crash leaves each row in exactly one of them.
 FoldResult FoldRecentRows(CSqliteDb& db);
+// Removes the file and its journal (rows in it are lost: an empty file, or a reset).
+void RemoveRecentRowsFile();
 // Folds what a run that ended without closing left in the file into the database of `db`
 // and removes the file; the file stays when that fails (a locked or read-only database).
 void FoldLeftoverRecentRows(CSqliteDb& db);
