@@ -161,8 +161,7 @@ bool OpenHistoryDb(std::string* error, bool* inUse)
             *error = path + ": " + e.what();
         }
         if (inUse) {
-            const auto* engine = dynamic_cast<const CSqliteException*>(&e);
-            *inUse = engine && (engine->Code() == SQLITE_BUSY || engine->Code() == SQLITE_LOCKED);
+            *inUse = IsBusyError(e);
         }
         return false;
     }

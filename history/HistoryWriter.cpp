@@ -29,12 +29,6 @@ void Refuse(RowsWritten& result, size_t rows, const std::string& why)
     }
 }
 
-bool IsBusy(const std::exception& e)
-{
-    const auto* engine = dynamic_cast<const CSqliteException*>(&e);
-    return engine && (engine->Code() == SQLITE_BUSY || engine->Code() == SQLITE_LOCKED);
-}
-
 // The rows of `older` before those of `newer`.
 template <class Row>
 void PutBefore(std::vector<Row>& newer, std::vector<Row> older)
@@ -230,7 +224,7 @@ RowsWritten CHistoryWriter::CommitGroup()
         m_unfolded += result.written;
     } catch (const std::exception& e) {
         result = refusedBefore;
-        if (IsBusy(e)) {
+        if (IsBusyError(e)) {
             KeepWaiting(std::move(history), std::move(alarms), result);
             return result;
         }

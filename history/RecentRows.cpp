@@ -102,12 +102,6 @@ void DetachQuietly(CSqliteDb& db)
     }
 }
 
-bool IsBusy(const std::exception& e)
-{
-    const auto* engine = dynamic_cast<const CSqliteException*>(&e);
-    return engine && (engine->Code() == SQLITE_BUSY || engine->Code() == SQLITE_LOCKED);
-}
-
 std::string DatedAsideName()
 {
     const std::time_t now = std::time(nullptr);
@@ -147,7 +141,7 @@ size_t SalvageTable(CSqliteDb& db, const std::string& path, const RecentTable& t
             ++saved;
         }
     } catch (const CSqliteException& e) {
-        if (IsBusy(e)) {
+        if (IsBusyError(e)) {
             throw;
         }
     }
@@ -164,7 +158,7 @@ size_t SalvageRows(CSqliteDb& db, const std::string& path)
             try {
                 saved += SalvageTable(db, path, table);
             } catch (const std::exception& e) {
-                if (IsBusy(e)) {
+                if (IsBusyError(e)) {
                     throw;
                 }
             }
@@ -213,7 +207,7 @@ void AttachRecentRows(CSqliteDb& db)
         return;
     } catch (const std::exception& e) {
         DetachQuietly(db);
-        if (IsBusy(e)) {
+        if (IsBusyError(e)) {
             throw;
         }
         if (access(std::filesystem::path(RecentRowsPath()).parent_path().c_str(), W_OK) != 0) {

@@ -12,3 +12,6 @@ public:
 private:
     int m_code;
 };
+
+// True for an engine error that says another connection holds the file (busy or locked).
+bool IsBusyError(const std::exception& e);

@@ -307,6 +307,7 @@ struct BlockedFoldStep {
     int64_t rowsWhenDone;
     int64_t rowsWhenRefused;
     bool saysWhy;  // the step gives its reason to the caller
+    int readerLetsGoAfterMs = 0;  // 0: the reader holds on until the step returned
 };
 
 bool CountStep(const std::string&, std::string& why)
@@ -374,13 +375,24 @@ TEST_P(BlockedFold, StepSeesEveryRowOrSaysWhy)
     reader.ExecDml("BEGIN;");
     reader.ExecScalar("SELECT COUNT(*) FROM history;");
 
+    std::thread letGo;
+    if (step.readerLetsGoAfterMs > 0) {
+        letGo = std::thread([&reader, &step] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(step.readerLetsGoAfterMs));  // the reader's hold
+            reader.ExecDml("COMMIT;");
+        });
+    }
     std::string why;
     const bool done = step.run(m_dir.Path(), why);
+    if (letGo.joinable()) {
+        letGo.join();
+    } else {
+        reader.ExecDml("COMMIT;");
+    }
     if (!done && step.saysWhy) {
         EXPECT_NE(why.find("（"), std::string::npos) << why;
         EXPECT_TRUE(why.find("无法") != std::string::npos || why.find("未") != std::string::npos) << why;
     }
-    reader.ExecDml("COMMIT;");
     reader.Close();
     std::string foldWhy;
     ASSERT_TRUE(GetSQLTaskPool().FoldRecentRows(&foldWhy)) << foldWhy;
@@ -394,8 +406,21 @@ INSTANTIATE_TEST_SUITE_P(Steps, BlockedFold,
                                            BlockedFoldStep{"Backup", BackupStep, 18, 18, true},
                                            BlockedFoldStep{"Reset", ResetStep, 0, 18, true},
                                            BlockedFoldStep{"Clear", ClearStep, 0, 18, true},
-                                           BlockedFoldStep{"Import", ImportStep, 1, 18, true}),
+                                           BlockedFoldStep{"Import", ImportStep, 1, 18, true},
+                                           // the fold gives up before the reader lets go, the step's
+                                           // own wait might outlast it
+                                           BlockedFoldStep{"CountWhileAReaderLetsGo", CountStep, 18, 18, true, 1000},
+                                           BlockedFoldStep{"ClearWhileAReaderLetsGo", ClearStep, 0, 18, true, 1000}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A clear while rows wait unfolded removes them too: the next fold brings none back.
+TEST_F(RecentRowsTest, AClearRemovesTheRowsNotFoldedYet)
+{
+    ASSERT_EQ(LogSeconds(3).UnfoldedRows(), 18u);
+    ASSERT_TRUE(ClearHistoryTable("history"));
+    ASSERT_TRUE(GetSQLTaskPool().FoldRecentRows());
+    EXPECT_EQ(HistoryCount(), 0);
+}
 
 // ---- A second program ----------------------------------------------------------------------
 
@@ -501,8 +526,15 @@ TEST_F(RecentRowsTest, AJobRunningAtCloseIsCancelled)
         });
     });
     started.get_future().wait();
-    CloseHistoryDb();
-    EXPECT_TRUE(job->IsDone());
+    auto closed = std::make_shared<std::promise<void>>();
+    std::thread([closed] {
+        CloseHistoryDb();
+        closed->set_value();
+    }).detach();
+    const bool closedInTime = closed->get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    job->Cancel();  // lets a close that did not cancel it end too
+    EXPECT_TRUE(closedInTime) << "the close waited for a job it did not cancel";
+    EXPECT_TRUE(job->WaitFor(std::chrono::seconds(10)));
 }
 
 }  // namespace
