@@ -54,7 +54,9 @@ public:
     // A channel that is not one of the device's is not taken; the command then does nothing.
     void QueueReadSingleChannelRegs(std::shared_ptr<CDevice> device, CDeviceChannel* channel);
     void QueueWatchStart(std::shared_ptr<CDevice> device);
-    void QueueReadAllStatus();
+    // A monitoring cycle; one that follows a connect is queued again after a failure until
+    // one succeeds or the failure limit ends it, as monitoring cycles are.
+    void QueueReadAllStatus(bool afterConnect);
     void QueueWriteReg(std::shared_ptr<CDevice> device, CDeviceChannel* channel, int station, int address,
                        int value);
     void QueueOnceReadAllPlcConnect();

@@ -97,6 +97,9 @@ public:
     void Run() override
     {
         const int64_t stime = std::chrono::floor<std::chrono::seconds>(m_time.WallNow()).time_since_epoch().count();
+        for (const auto& device : g_Project.Devices()) {
+            device->NoteValuesRead();  // as the cycle of that second
+        }
         InsertHistoryRecords(SnapshotOnlineChannels(g_Project.Devices(), g_Project.m_table, stime));
     }
 

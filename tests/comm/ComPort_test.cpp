@@ -217,17 +217,26 @@ TEST(ComPort, PortThatCannotBeOpenedIsReportedOnTheConsole)
     PtyPair pty;
     SComPort* first = OpenTestPort(pty);
     ASSERT_TRUE(first->IsOpen());
+    // Told once per outage: a failure right after another is not told again, one after a
+    // port opened again is.
     const struct {
         int com;
         std::string line;
+        bool openOneFirst;
     } cases[] = {
-        {kTestCom, "打开串口失败: " + pty.SlavePath() + " (16)\n"},  // EBUSY: held by the first record
-        {213, "打开串口失败: COM213 (2)\n"},                          // ENOENT: no such port
+        {kTestCom, "打开串口失败: " + pty.SlavePath() + " (16)\n", false},  // EBUSY: held by the first record
+        {213, "", false},                                                   // ENOENT, in the same outage
+        {213, "打开串口失败: COM213 (2)\n", true},                           // after a port opened
     };
     for (const auto& c : cases) {
+        if (c.openOneFirst) {
+            CloseComPort(first);
+            first = OpenTestPort(pty);
+            ASSERT_TRUE(first->IsOpen());
+        }
         testing::internal::CaptureStdout();
         SComPort* port = OpenComPort(c.com, new SComPort, 38400, 0, 0, 8);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line) << c.com;
         EXPECT_FALSE(port->IsOpen());
         EXPECT_EQ(port->portNumber, c.com);
         CloseComPort(port);

@@ -187,7 +187,7 @@ TEST_F(CommandDoneTest, RefusedTableIsNamedInItsBox)
 }
 
 // A failed cycle within the failure limit keeps monitoring and logging: the devices show
-// offline until a cycle succeeds, and the title keeps its cycle time.
+// offline and the title names no cycle until a cycle succeeds.
 TEST_F(CommandDoneTest, FailedCycleWithinTheLimitKeepsMonitoring)
 {
     g_pCurDevice = AddProjectDevice(1, 2, true);
@@ -196,8 +196,7 @@ TEST_F(CommandDoneTest, FailedCycleWithinTheLimitKeepsMonitoring)
     GetSerialCommandPool().SetWatchEnabled(true);
     GetSQLTaskPool().m_bLogging = true;
     Report(MakeCommand(K::ReadAllStatus), COMM_OK);
-    const QString title = frame->windowTitle();
-    EXPECT_TRUE(title.contains(QStringLiteral("当前通讯周期")));
+    EXPECT_TRUE(frame->windowTitle().contains(QStringLiteral("当前通讯周期")));
 
     Report(MakeCommand(K::ReadAllStatus), COMM_TIMEOUT);
     EXPECT_TRUE(boxes.empty());
@@ -206,7 +205,9 @@ TEST_F(CommandDoneTest, FailedCycleWithinTheLimitKeepsMonitoring)
     EXPECT_TRUE(GetSQLTaskPool().m_bLogging);
     EXPECT_FALSE(g_pCurDevice->m_bOnline);
     EXPECT_EQ(DeviceNodeText(0), QStringLiteral("1:设备1  (未联机)"));
-    EXPECT_EQ(frame->windowTitle(), title);
+    EXPECT_FALSE(frame->windowTitle().contains(QStringLiteral("当前通讯周期")));
+    Report(MakeCommand(K::ReadAllStatus), COMM_OK);
+    EXPECT_TRUE(frame->windowTitle().contains(QStringLiteral("当前通讯周期")));
     frame->OnStopMonitor();
     EXPECT_FALSE(GetSQLTaskPool().m_bLogging);
 }
