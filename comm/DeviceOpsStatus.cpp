@@ -15,8 +15,6 @@
 namespace {
 
 constexpr std::chrono::milliseconds kOnlineCheckPause{10};
-// How long the cycles go on with the table and decimal points they last read.
-constexpr std::chrono::seconds kTableRefreshPeriod{10};
 
 uint16_t BigEndianWord(const uint8_t* bytes)
 {
@@ -72,7 +70,8 @@ std::vector<int> ServedDeviceNumbers(const std::vector<std::shared_ptr<CDevice>>
 
 bool TableRefreshDue(std::chrono::steady_clock::time_point now)
 {
-    return !g_Project.m_table.IsCurrent() || !g_tableReadAt || now - *g_tableReadAt >= kTableRefreshPeriod;
+    return !g_Project.m_table.IsCurrent() || !g_tableReadAt ||
+           now - *g_tableReadAt >= GetSerialCommandPool().TableRefreshPeriod();
 }
 
 // The table, then the decimal points of every device it serves. Devices it lists again are

@@ -91,6 +91,12 @@ public:
     std::chrono::milliseconds CycleFailureLimit() const { return std::chrono::milliseconds(m_cycleFailureLimitMs); }
     static constexpr std::chrono::milliseconds kDefaultCycleFailureLimit{60000};
 
+    // How long the cycles go on with the main unit's table and the decimal points they last
+    // read before they read them again (10 s).
+    void SetTableRefreshPeriod(std::chrono::milliseconds period) { m_tableRefreshPeriodMs = period.count(); }
+    std::chrono::milliseconds TableRefreshPeriod() const { return std::chrono::milliseconds(m_tableRefreshPeriodMs); }
+    static constexpr std::chrono::milliseconds kDefaultTableRefreshPeriod{10000};
+
     static constexpr std::chrono::milliseconds kPassPause{10};
 
 private:
@@ -116,6 +122,7 @@ private:
 
     std::atomic<uint32_t> m_dwCycleMs{0};
     std::atomic<int64_t> m_cycleFailureLimitMs{kDefaultCycleFailureLimit.count()};
+    std::atomic<int64_t> m_tableRefreshPeriodMs{kDefaultTableRefreshPeriod.count()};
     std::optional<std::chrono::steady_clock::time_point> m_failingSince;  // worker only
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bAbort{false};

@@ -31,6 +31,9 @@ public:
 
     void FillParamList();
     void RefreshParamValues();
+    // The value cells that differ from the values held (the monitoring cycle updates PV and
+    // SV) show them; the others are left alone.
+    void ShowReadValues();
     // Deletes every row.
     void ClearRows();
 
