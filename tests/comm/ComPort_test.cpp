@@ -17,6 +17,7 @@
 #include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -209,6 +210,28 @@ TEST(ComPort, ChunkInTheReadersHandsWhenARequestStartsIsNotTakenForItsReply)
     const auto [result, value] = exchange.get();
     EXPECT_EQ(result, COMM_OK);
     EXPECT_EQ(value, 0x2A);
+    CloseSharedComPort();
+}
+
+// A port that is missing is tried again at most once a second, however often the commands
+// ask for it, and is used again as soon as that second is over.
+TEST(ComPort, MissingPortIsTriedAtMostOnceASecond)
+{
+    PtyPair pty;
+    g_SerialPortNumber = kTestCom;
+    MapComPort(kTestCom, "/nonexistent/tty");
+    testing::internal::CaptureStdout();
+    const auto failedAt = std::chrono::steady_clock::now();
+    EXPECT_EQ(OpenSharedComPort(), COMM_PORT_NOT_OPEN);
+    CloseSharedComPort();
+    MapComPort(kTestCom, pty.SlavePath());  // the adapter is back
+    EXPECT_EQ(OpenSharedComPort(), COMM_PORT_NOT_OPEN);
+    EXPECT_EQ(g_pComPort, nullptr);
+    const std::string told = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(told, "打开串口失败: /nonexistent/tty (2)\n");
+    ASSERT_LT(std::chrono::steady_clock::now() - failedAt, 1s);
+    std::this_thread::sleep_until(failedAt + 1s);
+    EXPECT_EQ(OpenSharedComPort(), COMM_OK);
     CloseSharedComPort();
 }
 
