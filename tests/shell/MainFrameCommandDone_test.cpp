@@ -104,30 +104,43 @@ TEST_F(CommandDoneTest, EveryReportShowsTheHeldOnlineAndLinkStates)
 
 // A failure is told once in a box, except those of commands without a device that are not a
 // start of monitoring, a scan or a cycle, and the online check, whose result the tree shows.
+// A failed user command is only its own failure: monitoring goes on; a failed start ends it
+// whole (no cycles, no logging, the view not watching).
 TEST_F(CommandDoneTest, FailuresAreToldOnceOrShownInTheTree)
 {
     struct Case {
         K kind;
         bool withDevice;
         QString box;  // empty: none
+        bool endsMonitoring;
     };
     const QString timedOut = QString::fromStdString(FormatCommResult(COMM_TIMEOUT, 4));
     const Case cases[] = {
-        {K::WatchStart, false, timedOut},
-        {K::WatchStart, true, timedOut},
-        {K::ReadSingleChannelRegs, true, timedOut},
-        {K::ReadSingleChannelRegs, false, {}},
-        {K::WriteReg, false, {}},
-        {K::GetMainAllDevice, false, timedOut},
-        {K::ReadAllStatus, false, {}},  // retried; only a minute of failures is told
-        {K::OnceReadAllPlcConnect, false, {}},
+        {K::WatchStart, false, timedOut, true},
+        {K::WatchStart, true, timedOut, true},
+        {K::ReadSingleChannelRegs, true, timedOut, false},
+        {K::ReadSingleChannelRegs, false, {}, false},
+        {K::ReadAllReg, true, timedOut, false},
+        {K::WriteReg, true, timedOut, false},
+        {K::WriteReg, false, {}, false},
+        {K::ReadAllStatus, false, {}, false},  // retried; only a minute of failures is told
+        {K::OnceReadAllPlcConnect, false, {}, false},
+        {K::GetMainAllDevice, false, timedOut, false},
     };
     auto device = AddProjectDevice(1, 2, true);
+    CSerialCommandPool& pool = GetSerialCommandPool();
     for (const Case& c : cases) {
         device->m_bOnline = true;
         boxes.clear();
+        view->SetWatching(true);
+        pool.SetWatchEnabled(true);
+        GetSQLTaskPool().m_bLogging = true;
         Report(MakeCommand(c.kind, c.withDevice ? device : nullptr), COMM_TIMEOUT);
         const std::string which = std::to_string(static_cast<int>(c.kind)) + (c.withDevice ? " with device" : "");
+        EXPECT_EQ(pool.IsWatchEnabled(), !c.endsMonitoring) << which;
+        EXPECT_EQ(GetSQLTaskPool().m_bLogging, !c.endsMonitoring) << which;
+        EXPECT_EQ(view->IsWatching(), !c.endsMonitoring) << which;
+        frame->OnStopMonitor();
         if (c.box.isEmpty()) {
             EXPECT_TRUE(boxes.empty()) << which;
             continue;
