@@ -8,6 +8,7 @@
 #include "model/Project.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <optional>
 #include <vector>
@@ -68,6 +69,15 @@ std::vector<int> ServedDeviceNumbers(const std::vector<std::shared_ptr<CDevice>>
     return numbers;
 }
 
+std::array<uint16_t, kMaxChannels> DecimalsOf(const CDevice& device)
+{
+    std::array<uint16_t, kMaxChannels> decimals{};
+    for (uint32_t k = 0; k < kMaxChannels; ++k) {
+        decimals[k] = device.m_decimals[k];
+    }
+    return decimals;
+}
+
 bool TableRefreshDue(std::chrono::steady_clock::time_point now)
 {
     return !g_Project.m_table.IsCurrent() || !g_tableReadAt ||
@@ -92,9 +102,15 @@ COMM_RESULT RefreshTableAndScales(TableReport* report, std::chrono::steady_clock
         if (!Contains(served, number)) {
             continue;
         }
+        const auto scaleBefore = DecimalsOf(*device);
         if (ReadDeviceDecimals(device.get()) != COMM_OK) {
             g_unscaledDevices.push_back(number);
-        } else if (report != nullptr && !Contains(servedBefore, number)) {
+            continue;
+        }
+        if (DecimalsOf(*device) != scaleBefore) {
+            device->ForgetValuesRead();  // the values held are on the old scale
+        }
+        if (report != nullptr && !Contains(servedBefore, number)) {
             report->relisted.push_back(number);
         }
     }
