@@ -170,6 +170,7 @@ COMM_RESULT ReadAllStatusCycle(TableReport* report)
 
 COMM_RESULT CheckAllDevicesOnline(TableReport* report, CommNotifyTarget* notify)
 {
+    g_tableReadAt.reset();  // the next cycle reads the table and the scales with the devices found now
     const auto devices = g_Project.Devices();
     if (devices.empty()) {
         return COMM_PORT_BUSY;

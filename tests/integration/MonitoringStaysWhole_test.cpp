@@ -73,6 +73,7 @@ public:
     void SingleFaultsApartNeverEndMonitoring();
     void ConnectRetriesATableReadOnceThenSaysWhy();
     void FailedFirstCycleAfterConnectIsRetried();
+    void DeviceThatStopsAnsweringIsOfflineUntilReconnected();
 
 protected:
     void TearDown() override
@@ -298,6 +299,27 @@ void MonitoringStaysWhole::FailedFirstCycleAfterConnectIsRetried()
     EXPECT_TRUE(view->IsWatching());
 }
 
+void MonitoringStaysWhole::DeviceThatStopsAnsweringIsOfflineUntilReconnected()
+{
+    GetSerialCommandPool().SetTableRefreshPeriod(1s);
+    StartMonitoring();
+    ASSERT_TRUE(view->IsWatching());
+    // Its decimal point cannot be read with the table: its block's values are on no known scale.
+    bus.Expect("silent 2");
+    ASSERT_TRUE(WaitFor([&] { return DeviceNode(1).endsWith(kOffline); }));
+    EXPECT_EQ(DeviceNode(0).right(4), kOnline);
+    frame->OnStopMonitor();
+    GetSerialCommandPool().SetTableRefreshPeriod(CSerialCommandPool::kDefaultTableRefreshPeriod);
+
+    bus.Expect("answer 2");
+    ASSERT_TRUE(ConnectAllDevices(*frame));
+    // The connect's cycle, reported: it keeps every device the connect found.
+    const int bulk = BulkRequests();
+    ASSERT_TRUE(WaitFor([&] { return BulkRequests() > bulk && GetSerialCommandPool().QueuedCommandCount() == 0; }));
+    EXPECT_TRUE(NodesEndWith(kOnline));
+    EXPECT_TRUE(WaitFor([] { return TilesShow(ShowsLive); }));
+}
+
 struct PlantCase {
     const char* name;
     void (MonitoringStaysWhole::*run)();
@@ -313,6 +335,7 @@ const PlantCase kPlantCases[] = {
     {"SingleFaultsApart", &MonitoringStaysWhole::SingleFaultsApartNeverEndMonitoring},
     {"ConnectTableRetry", &MonitoringStaysWhole::ConnectRetriesATableReadOnceThenSaysWhy},
     {"FirstCycleRetried", &MonitoringStaysWhole::FailedFirstCycleAfterConnectIsRetried},
+    {"SilentDeviceReconnected", &MonitoringStaysWhole::DeviceThatStopsAnsweringIsOfflineUntilReconnected},
 };
 
 std::string PlantCaseName(const ::testing::TestParamInfo<size_t>& info)
