@@ -114,6 +114,16 @@ protected:
         return nullptr;
     }
 
+    // Starts monitoring and waits for the cycles after the start's read of the table and the
+    // decimal points (which would find a device silenced meanwhile offline).
+    void StartMonitoringPastTheTableRead()
+    {
+        const int bulk = BulkRequests();
+        StartMonitoring();
+        ASSERT_TRUE(view->IsWatching());
+        ASSERT_TRUE(WaitFor([&] { return BulkRequests() >= bulk + 2; }));
+    }
+
     // Monitoring as it was: cycles on the bus, logging, the title's cycle time, and device 1's
     // rows follow its instrument.
     void ExpectMonitoringGoesOn()
@@ -133,8 +143,7 @@ protected:
 
 void MonitoringStaysWhole::FailedWriteKeepsTheCyclesGoing()
 {
-    StartMonitoring();
-    ASSERT_TRUE(view->IsWatching());
+    StartMonitoringPastTheTableRead();
     bus.Expect("silent 2");
     const auto device = Device(2);
     GetSerialCommandPool().QueueWriteReg(device, &device->m_channels[0], 1, device->m_nAddrBase + 0x20, 5);
@@ -144,8 +153,7 @@ void MonitoringStaysWhole::FailedWriteKeepsTheCyclesGoing()
 
 void MonitoringStaysWhole::FailedChannelReadKeepsTheCyclesGoing()
 {
-    StartMonitoring();
-    ASSERT_TRUE(view->IsWatching());
+    StartMonitoringPastTheTableRead();
     bus.Expect("silent 2");
     const auto device = Device(2);
     GetSerialCommandPool().QueueReadSingleChannelRegs(device, &device->m_channels[0]);
@@ -292,8 +300,11 @@ void MonitoringStaysWhole::FailedFirstCycleAfterConnectIsRetried()
     // first cycle's first is lost.
     bus.Expect("fault none 5");
     bus.Expect("fault silence 1");
+    const int bulk = BulkRequests();
     frame->ConnectAllDevices();
-    ASSERT_TRUE(WaitFor([&] { return NodesEndWith(kOnline) && TilesShow(ShowsLive); }));
+    // The failed cycle sends no bulk request (its table read is lost); its retry does.
+    ASSERT_TRUE(WaitFor([&] { return BulkRequests() > bulk && GetSerialCommandPool().QueuedCommandCount() == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return NodesEndWith(kOnline) && TilesShow(ShowsLive); }));
     EXPECT_TRUE(boxes.empty());
     StartMonitoring();
     EXPECT_TRUE(view->IsWatching());
