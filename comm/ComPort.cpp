@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 SComPort* g_pComPort = nullptr;
@@ -22,6 +23,13 @@ namespace {
 constexpr size_t kReadChunk = 8192;
 constexpr int kWriteTimeoutMs = 2000;
 constexpr int kRetryPauseMs = 10;
+// A port that cannot be opened is tried again at most this often.
+constexpr std::chrono::seconds kOpenRetryPause{1};
+
+// A port that cannot be opened is told once, until one opens again.
+std::atomic<bool> g_openFailureTold{false};
+// When the shared port last failed to open; the serial worker alone opens it.
+std::optional<std::chrono::steady_clock::time_point> g_lastFailedOpen;
 
 // Reads what the line holds and hands it to onReceive, both under the receive lock, so a
 // discard cannot fall between the two. False when the line reported an error.
@@ -123,11 +131,14 @@ SComPort* OpenComPort(int number, SComPort* record, int baudRate, int stopBits, 
         record->fd = -1;
     }
     if (record->fd < 0) {
-        const std::string shown = node.empty() ? "COM" + std::to_string(number) : node;
-        std::printf("打开串口失败: %s (%lu)\n", shown.c_str(), static_cast<unsigned long>(error));
-        std::fflush(stdout);
+        if (!g_openFailureTold.exchange(true)) {
+            const std::string shown = node.empty() ? "COM" + std::to_string(number) : node;
+            std::printf("打开串口失败: %s (%lu)\n", shown.c_str(), static_cast<unsigned long>(error));
+            std::fflush(stdout);
+        }
         return record;
     }
+    g_openFailureTold = false;
     record->reader = std::thread(ComPortReadLoop, record);
     return record;
 }
@@ -135,8 +146,16 @@ SComPort* OpenComPort(int number, SComPort* record, int baudRate, int stopBits, 
 COMM_RESULT OpenSharedComPort()
 {
     if (!g_pComPort) {
+        const auto now = std::chrono::steady_clock::now();
+        if (g_lastFailedOpen && now - *g_lastFailedOpen < kOpenRetryPause) {
+            return COMM_PORT_NOT_OPEN;
+        }
         g_pComPort = OpenComPort(g_SerialPortNumber, new SComPort, g_SerialBaudRate, g_SerialStopBits,
                                  g_SerialParity, g_SerialDataBits);
+        g_lastFailedOpen.reset();
+        if (!g_pComPort->IsOpen()) {
+            g_lastFailedOpen = now;
+        }
     }
     return g_pComPort->IsOpen() ? COMM_OK : COMM_PORT_NOT_OPEN;
 }

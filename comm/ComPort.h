@@ -37,8 +37,9 @@ struct SComPort {
 extern SComPort* g_pComPort;
 
 // Makes g_pComPort when there is none and opens it with the serial settings; an existing
-// record is kept with the settings it was opened with. COMM_PORT_NOT_OPEN (3) when the
-// record holds no open port, else COMM_OK.
+// record is kept with the settings it was opened with. Within a second of a failed open it
+// is not tried again: g_pComPort stays null. COMM_PORT_NOT_OPEN (3) when there is no open
+// port, else COMM_OK.
 COMM_RESULT OpenSharedComPort();
 
 // Closes and frees g_pComPort (when there is one) and sets it to null.
@@ -47,7 +48,8 @@ void CloseSharedComPort();
 // Sets up `record` for COM `number` and opens the port with the given settings (stop-bits
 // code 0 one, 1 two; parity 0 none, 1 odd, 2 even), then starts its reader. A number of 0
 // or less leaves the record closed. A port that cannot be opened leaves it closed and
-// prints "打开串口失败: <device node> (<errno>)" to the standard output.
+// prints "打开串口失败: <device node> (<errno>)" to the standard output, once until a port
+// opens again.
 SComPort* OpenComPort(int number, SComPort* record, int baudRate, int stopBits, int parity, int dataBits);
 
 // Writes the bytes under the record's write lock, waiting at most 2000 ms for the line to

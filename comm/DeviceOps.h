@@ -16,9 +16,10 @@ class CommNotifyTarget;
 // the four device reads also store the code in its last result and clear the pool's
 // status-valid flag.
 
-// Reads the main unit's table whole (station 1): the count at register 0, then every entry in
-// one request. COMM_READ_ERROR when either read fails, or the count is outside 0..15 (refused
-// before any entry is read, and named in the report when one is given).
+// Reads the main unit's table whole (station 1): the count at register 0 (unsigned), then
+// every entry in one request. The failed read's code when either read fails; COMM_READ_ERROR
+// when the count is outside 0..15 (refused before any entry is read, and named in the report
+// when one is given).
 COMM_RESULT ReadMainUnitTable(std::vector<MainUnitEntry>& entries, TableReport* report);
 
 // The connect step: reads the table whole and keeps it as the project's, takes every device
@@ -35,6 +36,8 @@ COMM_RESULT ScanMainDevices(TableReport* report = nullptr);
 // The decimal-point, PV, SV or status registers of every channel of the device, in one
 // request from its station. PV and SV also go into word items k and 8 + k of channel k.
 COMM_RESULT ReadDeviceDecimals(CDevice* device);
+// Whether `address` is the decimal-point register of one of the device's channels.
+bool IsDecimalPointAddress(const CDevice& device, int address);
 COMM_RESULT ReadDevicePV(CDevice* device);
 COMM_RESULT ReadDeviceSV(CDevice* device);
 COMM_RESULT ReadDeviceStatus(CDevice* device);
@@ -56,17 +59,21 @@ COMM_RESULT ReadChannelParamsAfterPoll(CDevice* device, CDeviceChannel* channel)
 COMM_RESULT ReadAllDeviceParams(CDevice* device, CommNotifyTarget* notify);
 
 // One bulk exchange with the main unit: PV, SV and status of every channel the main unit's
-// table serves. The table is read first when it is not current (not yet read, or a bulk
-// reply failed since: its size may have changed), with its differences in the report. The
-// reply holds one block per entry of the table; device number d takes block d - 1. A device
-// the table serves comes online with the values of its served channels; one it does not
-// serve goes offline. A failure takes every device offline: nothing of a failed cycle is
-// shown or logged.
+// table serves. First, when the table is not current (not yet read, or a cycle failed since)
+// and at least every 10 s, the table is read again with the decimal points of every device it
+// serves; its differences, and the devices it lists again, go into the report. A table that
+// serves none of the project's devices fails the cycle. The reply holds one block per entry of
+// the table; device number d takes block d - 1. Every device the table serves and whose decimal
+// points were read comes online with the values of its served channels (the parameter list's PV
+// and SV included); every other goes offline. A failure takes every device offline: nothing of
+// a failed cycle is shown or logged.
 COMM_RESULT ReadAllStatusBlock(TableReport* report = nullptr);
 // ReadAllStatusBlock, then the pool's status-valid flag tells whether it succeeded.
 COMM_RESULT ReadAllStatusCycle(TableReport* report = nullptr);
 
-// The connect: the table read whole (see ConnectMainUnitTable), then the decimal-point read
+// The connect: the table read whole (see ConnectMainUnitTable; a failed read is retried once,
+// and a second failure, marked in the report, takes every device offline and returns its code),
+// then the decimal-point read
 // of every device the table serves, 10 ms apart, each device's online flag following its
 // result; posts WM_CONNECT_PROGRESS (i, N) before each device to `notify` when given. Ends
 // early, with COMM_PORT_BUSY, when an abort is requested. Returns the last read's result

@@ -70,6 +70,11 @@ COMM_RESULT ReadDeviceDecimals(CDevice* device)
         device, [](const CDevice& d) { return static_cast<uint16_t>(d.m_nDptAddr); }, StoreDecimals);
 }
 
+bool IsDecimalPointAddress(const CDevice& device, int address)
+{
+    return address >= device.m_nDptAddr && address < device.m_nDptAddr + static_cast<int>(ChannelsOf(device));
+}
+
 COMM_RESULT ReadDevicePV(CDevice* device)
 {
     return ReadDeviceRegisters(device, [](const CDevice& d) { return d.m_nPVAddr; }, StorePV);
@@ -96,7 +101,11 @@ COMM_RESULT PollDevice(CDevice* device)
             return result;
         }
     }
-    return ReadDeviceStatus(device);
+    const COMM_RESULT result = ReadDeviceStatus(device);
+    if (result == COMM_OK) {
+        device->NoteValuesRead();
+    }
+    return result;
 }
 
 COMM_RESULT PollDevices(CDevice* device)

@@ -7,12 +7,14 @@
 #include "model/Device.h"
 #include "model/Project.h"
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <optional>
 #include <vector>
 
 namespace {
 
-// One device's block of the bulk reply: PV at 2k, SV at 16 + 2k, status at 32 + 2k
-// (alarm byte first), each big-endian.
 constexpr std::chrono::milliseconds kOnlineCheckPause{10};
 
 uint16_t BigEndianWord(const uint8_t* bytes)
@@ -20,38 +22,99 @@ uint16_t BigEndianWord(const uint8_t* bytes)
     return static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
 }
 
+// One device's block of the bulk reply: PV at 2k, SV at 16 + 2k, status at 32 + 2k
+// (alarm byte first), each big-endian.
 void StoreBlock(CDevice& device, const uint8_t* block, uint32_t channels)
 {
     for (uint32_t k = 0; k < channels; ++k) {
         CDeviceChannel& channel = device.m_channels[k];
-        channel.m_nPV = static_cast<int16_t>(BigEndianWord(block + 2 * k));
-        channel.m_nSV = static_cast<int16_t>(BigEndianWord(block + 16 + 2 * k));
+        const auto pv = static_cast<int16_t>(BigEndianWord(block + 2 * k));
+        const auto sv = static_cast<int16_t>(BigEndianWord(block + 16 + 2 * k));
+        channel.m_nPV = pv;
+        channel.m_nSV = sv;
+        // The parameter list's PV and SV rows show what the cycle read.
+        channel.WordItem(static_cast<int>(k))->value = pv;
+        channel.WordItem(static_cast<int>(kMaxChannels + k))->value = sv;
         channel.m_wStatusHigh = block[32 + 2 * k];
         channel.m_wStatusLow = block[33 + 2 * k];
     }
 }
 
-// Devices that a failed cycle took offline; the next good cycle brings them back. Only the
-// serial worker runs cycles.
-std::vector<std::weak_ptr<CDevice>> g_heldOffline;
-
 void TakeOnlineDevicesOffline()
 {
     for (const auto& device : g_Project.Devices()) {
-        if (device->m_bOnline.exchange(false)) {
-            g_heldOffline.push_back(device);
-        }
+        device->m_bOnline = false;
     }
 }
 
-bool WasHeldOffline(const CDevice* device)
+// What the cycles last read of the table, kept by the serial worker, which alone runs them:
+// when, and the devices whose decimal points could not be read with it (their values would
+// be shown on a scale that may be stale).
+std::optional<std::chrono::steady_clock::time_point> g_tableReadAt;
+std::vector<int> g_unscaledDevices;
+
+bool Contains(const std::vector<int>& numbers, int number)
 {
-    for (const auto& held : g_heldOffline) {
-        if (held.lock().get() == device) {
-            return true;
+    return std::find(numbers.begin(), numbers.end(), number) != numbers.end();
+}
+
+std::vector<int> ServedDeviceNumbers(const std::vector<std::shared_ptr<CDevice>>& devices)
+{
+    std::vector<int> numbers;
+    for (const auto& device : devices) {
+        if (g_Project.ServedChannelsOf(*device) > 0) {
+            numbers.push_back(device->m_nDeviceId);
         }
     }
-    return false;
+    return numbers;
+}
+
+std::array<uint16_t, kMaxChannels> DecimalsOf(const CDevice& device)
+{
+    std::array<uint16_t, kMaxChannels> decimals{};
+    for (uint32_t k = 0; k < kMaxChannels; ++k) {
+        decimals[k] = device.m_decimals[k];
+    }
+    return decimals;
+}
+
+bool TableRefreshDue(std::chrono::steady_clock::time_point now)
+{
+    return !g_Project.m_table.IsCurrent() || !g_tableReadAt ||
+           now - *g_tableReadAt >= GetSerialCommandPool().TableRefreshPeriod();
+}
+
+// The table, then the decimal points of every device it serves. Devices it lists again are
+// put into the report. A table that serves none of the project's devices fails the cycle.
+COMM_RESULT RefreshTableAndScales(TableReport* report, std::chrono::steady_clock::time_point now)
+{
+    const auto devices = g_Project.Devices();
+    const std::vector<int> servedBefore = ServedDeviceNumbers(devices);
+    const COMM_RESULT result = ConnectMainUnitTable(report);
+    if (result != COMM_OK) {
+        return result;
+    }
+    g_tableReadAt = now;
+    g_unscaledDevices.clear();
+    const std::vector<int> served = ServedDeviceNumbers(devices);
+    for (const auto& device : devices) {
+        const int number = device->m_nDeviceId;
+        if (!Contains(served, number)) {
+            continue;
+        }
+        const auto scaleBefore = DecimalsOf(*device);
+        if (ReadDeviceDecimals(device.get()) != COMM_OK) {
+            g_unscaledDevices.push_back(number);
+            continue;
+        }
+        if (DecimalsOf(*device) != scaleBefore) {
+            device->ForgetValuesRead();  // the values held are on the old scale
+        }
+        if (report != nullptr && !Contains(servedBefore, number)) {
+            report->relisted.push_back(number);
+        }
+    }
+    return served.empty() ? COMM_READ_ERROR : COMM_OK;
 }
 
 COMM_RESULT FailStatusCycle(COMM_RESULT result)
@@ -69,8 +132,8 @@ COMM_RESULT ReadAllStatusBlock(TableReport* report)
     if (!IsCommPortUsable()) {
         return FailStatusCycle(COMM_PORT_BUSY);
     }
-    if (!g_Project.m_table.IsCurrent()) {
-        const COMM_RESULT result = ConnectMainUnitTable(report);
+    if (const auto now = std::chrono::steady_clock::now(); TableRefreshDue(now)) {
+        const COMM_RESULT result = RefreshTableAndScales(report, now);
         if (result != COMM_OK) {
             return FailStatusCycle(result);
         }
@@ -84,19 +147,17 @@ COMM_RESULT ReadAllStatusBlock(TableReport* report)
     if (result != COMM_OK) {
         return FailStatusCycle(result);
     }
+    const auto readAt = std::chrono::steady_clock::now();
     for (const auto& device : g_Project.Devices()) {
-        if ((!device->m_bOnline && !WasHeldOffline(device.get())) || device->m_nChannelCount == 0) {
-            continue;
-        }
         const uint32_t served = g_Project.ServedChannelsOf(*device);
-        if (served == 0) {
-            device->m_bOnline = false;  // no block of the main unit's table is its own
+        if (served == 0 || Contains(g_unscaledDevices, device->m_nDeviceId)) {
+            device->m_bOnline = false;  // no block of the table is its own, or its scale is unknown
             continue;
         }
         StoreBlock(*device, blocks.data() + CMainUnitTable::BlockOffsetOf(device->m_nDeviceId), served);
+        device->NoteValuesRead(readAt);
         device->m_bOnline = true;
     }
-    g_heldOffline.clear();
     return COMM_OK;
 }
 
@@ -109,16 +170,23 @@ COMM_RESULT ReadAllStatusCycle(TableReport* report)
 
 COMM_RESULT CheckAllDevicesOnline(TableReport* report, CommNotifyTarget* notify)
 {
-    g_heldOffline.clear();
+    g_tableReadAt.reset();  // the next cycle reads the table and the scales with the devices found now
     const auto devices = g_Project.Devices();
     if (devices.empty()) {
         return COMM_PORT_BUSY;
     }
-    if (ConnectMainUnitTable(report) != COMM_OK) {
+    COMM_RESULT tableRead = ConnectMainUnitTable(report);
+    if (tableRead != COMM_OK && !(report != nullptr && report->IsRefused())) {
+        tableRead = ConnectMainUnitTable(report);  // one lost or damaged reply is retried
+    }
+    if (tableRead != COMM_OK) {
         for (const auto& device : devices) {
             device->m_bOnline = false;
         }
-        return COMM_READ_ERROR;
+        if (report != nullptr) {
+            report->readFailed = true;
+        }
+        return tableRead;
     }
     CSerialCommandPool& pool = GetSerialCommandPool();
     COMM_RESULT result = COMM_PORT_BUSY;

@@ -12,11 +12,12 @@ COMM_RESULT ReadMainUnitTable(std::vector<MainUnitEntry>& entries, TableReport* 
 {
     entries.clear();
     uint16_t countWord = 0;
-    if (ReadRegistersIfUsable(kMainUnitStation, CMainUnitTable::kCountRegister, 1, &countWord, COMM_READ_ERROR) !=
-        COMM_OK) {
-        return COMM_READ_ERROR;
+    const COMM_RESULT countRead =
+        ReadRegistersIfUsable(kMainUnitStation, CMainUnitTable::kCountRegister, 1, &countWord, COMM_READ_ERROR);
+    if (countRead != COMM_OK) {
+        return countRead;
     }
-    const int count = static_cast<int16_t>(countWord);
+    const int count = countWord;
     if (!CMainUnitTable::IsServableCount(count)) {
         if (report != nullptr) {
             report->refusedCount = count;
@@ -28,9 +29,10 @@ COMM_RESULT ReadMainUnitTable(std::vector<MainUnitEntry>& entries, TableReport* 
     }
     std::array<uint16_t, CMainUnitTable::kEntryWords * CMainUnitTable::kMaxDevices> words{};
     const auto wordCount = static_cast<uint16_t>(CMainUnitTable::kEntryWords * count);
-    if (ReadRegistersIfUsable(kMainUnitStation, CMainUnitTable::EntryRegister(0), wordCount, words.data(),
-                              COMM_READ_ERROR) != COMM_OK) {
-        return COMM_READ_ERROR;
+    const COMM_RESULT entriesRead = ReadRegistersIfUsable(kMainUnitStation, CMainUnitTable::EntryRegister(0), wordCount,
+                                                          words.data(), COMM_READ_ERROR);
+    if (entriesRead != COMM_OK) {
+        return entriesRead;
     }
     for (int place = 0; place < count; ++place) {
         const uint16_t* entry = words.data() + CMainUnitTable::kEntryWords * place;
@@ -48,6 +50,7 @@ COMM_RESULT ConnectMainUnitTable(TableReport* report)
     }
     const auto devices = g_Project.Devices();
     if (report != nullptr) {
+        report->read = true;
         report->differences = TableDifferences(entries, devices);
     }
     g_Project.m_table.Set(std::move(entries));

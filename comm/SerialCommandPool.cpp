@@ -99,7 +99,7 @@ void CSerialCommandPool::WorkerLoop(std::stop_token stop)
         if (!command && m_bWatch) {
             // The pass that finds the queue empty runs the cycle it queues, so cycles
             // follow each other one pass pause apart.
-            QueueReadAllStatus();
+            QueueReadAllStatus(false);
             command = PeekSerialCommand();
         }
         if (command) {

@@ -54,7 +54,9 @@ public:
     // A channel that is not one of the device's is not taken; the command then does nothing.
     void QueueReadSingleChannelRegs(std::shared_ptr<CDevice> device, CDeviceChannel* channel);
     void QueueWatchStart(std::shared_ptr<CDevice> device);
-    void QueueReadAllStatus();
+    // A monitoring cycle; one that follows a connect is queued again after a failure until
+    // one succeeds or the failure limit ends it, as monitoring cycles are.
+    void QueueReadAllStatus(bool afterConnect);
     void QueueWriteReg(std::shared_ptr<CDevice> device, CDeviceChannel* channel, int station, int address,
                        int value);
     void QueueOnceReadAllPlcConnect();
@@ -89,6 +91,12 @@ public:
     std::chrono::milliseconds CycleFailureLimit() const { return std::chrono::milliseconds(m_cycleFailureLimitMs); }
     static constexpr std::chrono::milliseconds kDefaultCycleFailureLimit{60000};
 
+    // How long the cycles go on with the main unit's table and the decimal points they last
+    // read before they read them again (10 s).
+    void SetTableRefreshPeriod(std::chrono::milliseconds period) { m_tableRefreshPeriodMs = period.count(); }
+    std::chrono::milliseconds TableRefreshPeriod() const { return std::chrono::milliseconds(m_tableRefreshPeriodMs); }
+    static constexpr std::chrono::milliseconds kDefaultTableRefreshPeriod{10000};
+
     static constexpr std::chrono::milliseconds kPassPause{10};
 
 private:
@@ -114,6 +122,7 @@ private:
 
     std::atomic<uint32_t> m_dwCycleMs{0};
     std::atomic<int64_t> m_cycleFailureLimitMs{kDefaultCycleFailureLimit.count()};
+    std::atomic<int64_t> m_tableRefreshPeriodMs{kDefaultTableRefreshPeriod.count()};
     std::optional<std::chrono::steady_clock::time_point> m_failingSince;  // worker only
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bAbort{false};

@@ -64,9 +64,11 @@ void CSerialCommandPool::QueueWatchStart(std::shared_ptr<CDevice> device)
     EnqueueSerialCommand(std::move(command), true);
 }
 
-void CSerialCommandPool::QueueReadAllStatus()
+void CSerialCommandPool::QueueReadAllStatus(bool afterConnect)
 {
-    EnqueueSerialCommand(MakeCommand<CSerialCommandReadAllStatus_MultiChannel>(), true);
+    auto command = MakeCommand<CSerialCommandReadAllStatus_MultiChannel>();
+    command->m_bAfterConnect = afterConnect;
+    EnqueueSerialCommand(std::move(command), true);
 }
 
 void CSerialCommandPool::QueueWriteReg(std::shared_ptr<CDevice> device, CDeviceChannel* channel, int station,

@@ -78,6 +78,7 @@ COMM_RESULT CSerialCommandWatchStart_MultiChannel::Execute()
     CSerialCommandPool& pool = GetSerialCommandPool();
     OpenCommandPort();
     PostLinkStateChanged();
+    g_Project.m_table.MarkStale();  // the first cycle reads the table and the decimal points again
     pool.SetWatchEnabled(true);
     // A device the main unit's table does not serve is not read: the start polls the others.
     CDevice* device = m_pDevice && g_Project.ServedChannelsOf(*m_pDevice) > 0 ? m_pDevice.get() : nullptr;
@@ -108,6 +109,14 @@ COMM_RESULT CSerialCommandWriteReg_MultiChannel::Execute()
     COMM_RESULT result = COMM_PORT_BUSY;
     if (IsCommPortUsable()) {
         result = ModbusWriteRegister(static_cast<uint8_t>(m_nStation), static_cast<uint16_t>(m_nAddress), m_wValue);
+    }
+    // A new decimal point holds from the next cycle on: the values read before it are not
+    // logged with it, and a scale that could not be read is read with the table first.
+    if (result == COMM_OK && m_pDevice && IsDecimalPointAddress(*m_pDevice, m_nAddress)) {
+        m_pDevice->ForgetValuesRead();
+        if (ReadDeviceDecimals(m_pDevice.get()) != COMM_OK) {
+            g_Project.m_table.MarkStale();
+        }
     }
     GetSerialCommandPool().SetLinkOnline(result == COMM_OK);
     CloseCommandPort();

@@ -49,6 +49,8 @@ public:
     // Set by the worker on a failed cycle: the cycles have failed for the pool's whole
     // failure limit, and monitoring has ended.
     bool m_bMonitoringEnded = false;
+    // The cycle that follows a connect: retried after a failure.
+    bool m_bAfterConnect = false;
 };
 
 // Writes one register once, without retry.

@@ -63,7 +63,7 @@ void CMTPlaceEdit::focusOutEvent(QFocusEvent* event)
     m_open = false;
     const QString finalText = m_cancelled ? m_initialText : text();
     hide();
-    emit editEnded(m_row, m_column, finalText, finalText != m_initialText);
+    emit editEnded(m_row, m_column, finalText, !m_cancelled && isModified());
 }
 
 void CMTPlaceEdit::mousePressEvent(QMouseEvent* event)

@@ -22,7 +22,7 @@ public:
 
 signals:
     // The edit ended: with the typed text, or with the initial text when it was cancelled;
-    // `changed` when that text differs from the initial one.
+    // `changed` when the user typed in it and did not cancel, whatever the text now is.
     void editEnded(int row, int column, const QString& finalText, bool changed);
 
 protected:

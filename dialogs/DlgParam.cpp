@@ -148,11 +148,21 @@ void CDlgParam::RefreshParamValues()
     }
     for (int row = 0; row < m_pList->rowCount(); ++row) {
         if (const ParamItem* item = RowParam(row)) {
-            ShowHeldValue(row, *item);
             m_pList->SetCellEditable(kParamValueColumn, row, IsParamEditable(*item));
         }
     }
+    ShowReadValues();
     m_pList->viewport()->update();
+}
+
+void CDlgParam::ShowReadValues()
+{
+    for (int row = 0; row < m_pList->rowCount(); ++row) {
+        const ParamItem* item = RowParam(row);
+        if (item && m_pList->ItemText(row, kParamValueColumn) != ToQString(ParamValueText(*item))) {
+            ShowHeldValue(row, *item);
+        }
+    }
 }
 
 void CDlgParam::ShowHeldValue(int row, const ParamItem& item)

@@ -31,11 +31,15 @@ public:
 
     void FillParamList();
     void RefreshParamValues();
+    // The value cells that differ from the values held (the monitoring cycle updates PV and
+    // SV) show them; the others are left alone.
+    void ShowReadValues();
     // Deletes every row.
     void ClearRows();
 
-    // The end of an edit of the list; 1 when it was taken up, 0 when refused. Only a typed
-    // value that differs from the one shown is written; an engineering parameter asks first.
+    // The end of an edit the user typed in; 1 when it was taken up, 0 when refused. Every
+    // accepted value is written, one equal to the value shown included; an engineering
+    // parameter asks first.
     int OnParamEdited(int controlId, int row, int column, const QString& text);
     // A finished serial command: after a failed write of an edit, the table and the list
     // show again the value the program held before it.

@@ -171,6 +171,8 @@ void CDlgParamScroll::OnRefreshTimer()
         return;
     }
     m_pLedTile->RefreshValues();
+    if (m_pParam)
+        m_pParam->ShowReadValues();  // as the tile, what the cycle read
 }
 
 void CDlgParamScroll::resizeEvent(QResizeEvent* event)

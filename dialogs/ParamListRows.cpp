@@ -71,13 +71,11 @@ std::optional<int16_t> ParseParamEdit(const std::string& text, const ParamItem& 
 
 ParamEdit DecideParamEdit(const std::string& text, const ParamItem& item)
 {
-    if (!IsParamEditable(item) || text.empty() || text == ParamValueText(item))
+    if (!IsParamEditable(item) || text.empty())
         return {};
     const std::optional<int16_t> value = ParseParamEdit(text, item);
     if (!value)
         return {ParamEditAction::Invalid};
-    if (item.value.IsKnown() && *value == item.value.load())
-        return {};
     return {item.permission == kParamUserWritable ? ParamEditAction::Write : ParamEditAction::Confirm, *value};
 }
 

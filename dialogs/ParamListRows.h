@@ -55,7 +55,7 @@ std::optional<int16_t> ParseParamEdit(const std::string& text, const ParamItem& 
 
 // What an ended edit of the value column leads to.
 enum class ParamEditAction {
-    None,     // nothing typed that differs from the value shown, or a read-only parameter
+    None,     // an empty text, or a read-only parameter
     Invalid,  // not a value the parameter accepts
     Write,    // write at once
     Confirm,  // write once the user confirms: an engineering parameter
@@ -64,8 +64,9 @@ struct ParamEdit {
     ParamEditAction action = ParamEditAction::None;
     int16_t value = 0;  // for Write and Confirm
 };
-// Decides an edit of `item`'s value to `text`: an empty text, the text the cell shows, or a
-// number equal to the value read all change nothing.
+// Decides an edit the user typed of `item`'s value to `text`: an empty text changes nothing;
+// any accepted value is written, one equal to the value last read included (the instrument
+// may hold another since).
 ParamEdit DecideParamEdit(const std::string& text, const ParamItem& item);
 
 // After a failed write of `value` to `address`: the channel's word parameter at that address

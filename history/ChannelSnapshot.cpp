@@ -28,11 +28,12 @@ HistorySample SampleOf(const CDevice& device, uint32_t index, int64_t stime)
 }  // namespace
 
 std::vector<HistorySample> SnapshotOnlineChannels(const std::vector<std::shared_ptr<CDevice>>& devices,
-                                                  const CMainUnitTable& table, int64_t stime)
+                                                  const CMainUnitTable& table, int64_t stime,
+                                                  std::chrono::steady_clock::time_point readSince)
 {
     std::vector<HistorySample> samples;
     for (const auto& device : devices) {
-        if (!device || !device->m_bOnline) {
+        if (!device || !device->m_bOnline || !device->ValuesReadSince(readSince)) {
             continue;
         }
         const uint32_t channels =

@@ -49,6 +49,21 @@ CDevice& CDevice::operator=(const CDevice& other)
     return *this;
 }
 
+void CDevice::NoteValuesRead(std::chrono::steady_clock::time_point when)
+{
+    m_valuesReadAt = when.time_since_epoch().count();
+}
+
+bool CDevice::ValuesReadSince(std::chrono::steady_clock::time_point since) const
+{
+    return m_valuesReadAt.load() >= since.time_since_epoch().count();
+}
+
+void CDevice::ForgetValuesRead()
+{
+    m_valuesReadAt = std::numeric_limits<std::chrono::steady_clock::rep>::min();
+}
+
 void CDevice::SetDeviceStation(uint8_t station)
 {
     m_nStation = station;

@@ -3,7 +3,9 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,14 @@ public:
     double GetChannelPV(uint32_t index) const;
     double GetChannelSV(uint32_t index) const;
 
+    // A poll or monitoring cycle has just read the device's values.
+    void NoteValuesRead(std::chrono::steady_clock::time_point when = std::chrono::steady_clock::now());
+    // Whether its values were read at or after `since`: values read before it are carried
+    // over, not measured.
+    bool ValuesReadSince(std::chrono::steady_clock::time_point since) const;
+    // The values held are not the instrument's any more (its scale changed): none counts as read.
+    void ForgetValuesRead();
+
     uint32_t m_nChannelCount = 0;
     int m_nMaxWord = 0;
     int m_nMaxBit = 0;
@@ -52,6 +62,8 @@ public:
     std::array<bool, kMaxChannels> m_bChannelUsed{};
     std::array<CDeviceChannel, kMaxChannels> m_channels;
     std::atomic<bool> m_bOnline{false};
+    // Steady-clock time of the last read of the values (NoteValuesRead); never copied.
+    std::atomic<std::chrono::steady_clock::rep> m_valuesReadAt{std::numeric_limits<std::chrono::steady_clock::rep>::min()};
     int m_nIndex = -1;
     std::atomic<int> m_nLastResult{1};
     uint16_t m_nStation = 1;

@@ -141,6 +141,31 @@ bool ReadDeviceProfile(const std::string& path, CDevice& device)
     return true;
 }
 
+std::map<int, int> ReadProfilePermissions(const std::string& path)
+{
+    std::map<int, int> permissions;
+    CXmlDoc doc;
+    if (!doc.LoadFromFile(path) || !doc.ParseDocument() || !doc.FindElement("Device") || !doc.FindChild("System") ||
+        !doc.EnterElement()) {
+        return permissions;
+    }
+    while (doc.FindChild("ITEM")) {
+        const uint32_t number = ReadHex(doc.GetChildAttrib("ADDR"));
+        if (number < static_cast<uint32_t>(kParamTableSize)) {
+            permissions[static_cast<int>(number)] = ReadDecimal(doc.GetChildAttrib("PERMISSION"));
+        }
+    }
+    doc.LeaveElement();
+    return permissions;
+}
+
+int ProfilePermissionAt(const std::map<int, int>& permissions, int offset, uint32_t channel)
+{
+    const int number = offset == kSharedParamOffset ? offset : offset - static_cast<int>(channel);
+    const auto found = permissions.find(number);
+    return found == permissions.end() ? 0 : found->second;
+}
+
 std::shared_ptr<CDevice> CreateDeviceFromProfile(uint32_t deviceNumber, CProject& project, uint16_t modelCode,
                                                  uint16_t channelCount)
 {

@@ -27,7 +27,7 @@ public:
     static constexpr uint16_t kCountRegister = 0;
     static constexpr uint16_t kEntryWords = 3;
 
-    // Whether a count read from register 0 (a signed value) names a table of 0 to 15 devices.
+    // Whether a count read from register 0 (an unsigned value) names a table of 0 to 15 devices.
     static constexpr bool IsServableCount(int count) { return count >= 0 && count <= kMaxDevices; }
     static constexpr int PlaceOf(int deviceNumber) { return deviceNumber - 1; }
     static constexpr uint16_t EntryRegister(int place) { return static_cast<uint16_t>(kEntryWords * place + 1); }

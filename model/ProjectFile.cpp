@@ -1,6 +1,7 @@
 #include "model/ProjectFile.h"
 
 #include "model/Device.h"
+#include "model/DeviceProfile.h"
 #include "model/Project.h"
 #include "model/SerialSettings.h"
 #include "model/TextHelpers.h"
@@ -151,8 +152,10 @@ void ReadDeviceFields(CXmlDoc& doc, CDevice& device)
 }
 
 // ADDR holds the register address, the device's register base included; its low byte is
-// the parameter's place in the channel's table. An address outside 16 bits is skipped.
-void ReadItem(const CXmlDoc& doc, CDeviceChannel& channel)
+// the parameter's place in the channel's table. An address outside 16 bits is skipped. An
+// item without PERMISSION takes the one the device profile gives its address.
+void ReadItem(const CXmlDoc& doc, CDeviceChannel& channel, uint32_t channelIndex,
+              const std::map<int, int>& profilePermissions)
 {
     const int address = ReadNumber(doc.GetChildAttrib("ADDR"));
     if (address < 0 || address > 0xFFFF) {
@@ -168,12 +171,14 @@ void ReadItem(const CXmlDoc& doc, CDeviceChannel& channel)
     item.minValue = static_cast<int16_t>(ReadNumber(doc.GetChildAttrib("MIN")));
     item.lastValue.Hold(static_cast<int16_t>(ReadNumber(doc.GetChildAttrib("VLAST"))));
     item.value.Hold(static_cast<int16_t>(ReadNumber(doc.GetChildAttrib("VNOW"))));
-    item.permission = ReadNumber(doc.GetChildAttrib("PERMISSION"));
+    const std::string permission = doc.GetChildAttrib("PERMISSION");
+    item.permission = permission.empty() ? ProfilePermissionAt(profilePermissions, address & 0xFF, channelIndex)
+                                         : ReadNumber(permission);
     item.note = ChildAttribUtf8(doc, "NOTE");
 }
 
 // Reads the device element that is the child position; false when its System is missing.
-bool ReadDevice(CXmlDoc& doc, CDevice& device)
+bool ReadDevice(CXmlDoc& doc, CDevice& device, const std::map<int, int>& profilePermissions)
 {
     doc.EnterElement();
     ReadDeviceFields(doc, device);
@@ -189,7 +194,7 @@ bool ReadDevice(CXmlDoc& doc, CDevice& device)
         device.m_bChannelUsed[t] = true;
         doc.EnterElement();
         while (doc.FindChild("ITEM")) {
-            ReadItem(doc, device.m_channels[t]);
+            ReadItem(doc, device.m_channels[t], t, profilePermissions);
         }
         doc.LeaveElement();
     }
@@ -266,13 +271,14 @@ int ReadProjectXml(CXmlDoc& doc, CProject& project)
     doc.EnterElement();
     ReadHeader(doc, project);
     doc.LeaveElement();
+    const std::map<int, int> profilePermissions = ReadProfilePermissions(DeviceProfilePath());
     // Compared unsigned: a negative COUNT reads devices until one is missing.
     for (uint32_t i = 0; i < static_cast<uint32_t>(count); ++i) {
         if (!doc.FindChild("DEVICE" + std::to_string(i))) {
             return kProjectOpenDamaged;
         }
         auto device = std::make_shared<CDevice>();
-        if (!ReadDevice(doc, *device)) {
+        if (!ReadDevice(doc, *device, profilePermissions)) {
             return kProjectOpenDamaged;
         }
         RestoreDeviceNumber(*device, i);

@@ -5,6 +5,20 @@ namespace {
 using S = CommandDoneStep;
 using K = SerialCommandKind;
 
+// What a read of the main unit's table is to tell: its differences (once), or that it agrees
+// again, and the devices it lists again.
+void AddTableNotices(const CommandDoneFacts& facts, std::vector<S>& steps)
+{
+    if (facts.tableDiffers) {
+        steps.push_back(S::TellTableDifferences);
+    } else if (facts.tableAgrees) {
+        steps.push_back(S::ForgetTableNotice);
+    }
+    if (facts.tableRelisted) {
+        steps.push_back(S::TellTableRelisted);
+    }
+}
+
 std::vector<S> SuccessSteps(K kind, const CommandDoneFacts& facts)
 {
     std::vector<S> steps;
@@ -28,62 +42,62 @@ std::vector<S> SuccessSteps(K kind, const CommandDoneFacts& facts)
     case K::WriteReg: break;
     }
     steps.insert(steps.end(), more.begin(), more.end());
-    if (facts.tableDiffers) {
-        steps.push_back(S::TellTableDifferences);
-    }
+    AddTableNotices(facts, steps);
     return steps;
 }
 
-// A failed monitoring cycle is retried while the fault lasts: the devices show offline. Only
-// one that ends monitoring stops everything that runs with it.
+// A failed monitoring cycle is retried while the fault lasts: the devices show offline and
+// the title names no cycle. Only one that ends monitoring stops everything that runs with it.
 std::vector<S> FailedCycleSteps(const CommandDoneFacts& facts)
 {
     if (!facts.monitoringEnded) {
-        std::vector<S> steps{S::AllDevicesOffline};
+        std::vector<S> steps{S::AllDevicesOffline, S::ForgetCycleTime, S::ShowCycleTitle};
+        if (facts.afterConnect) {
+            steps.push_back(S::RetryConnectCycle);
+        }
         if (facts.tableRefused) {
             steps.push_back(S::ShowTableRefusedBox);
         }
+        AddTableNotices(facts, steps);
         return steps;
     }
     return {S::ClearStatusValid, S::StopMonitoring,  S::AllDevicesOffline,
             S::ForgetCycleTime,  S::ShowCycleTitle,  S::ShowMonitorFailedBox};
 }
 
-std::vector<S> FailureSteps(K kind, COMM_RESULT result, const CommandDoneFacts& facts)
+// A failed user command is that command's failure: its box, and monitoring goes on. Only a
+// failed start of monitoring ends it, whole.
+std::vector<S> FailureSteps(K kind, const CommandDoneFacts& facts)
 {
     if (kind == K::ReadAllStatus) {
         return FailedCycleSteps(facts);
     }
-    const bool hasDevice = facts.hasDevice;
     std::vector<S> steps;
-    if (result == COMM_PORT_NOT_OPEN) {
-        if (hasDevice) {
-            steps = {S::DeviceOffline};
-        }
-        steps.insert(steps.end(), {S::ClearStatusValid, S::ClearWatch});
+    if (facts.hasDevice) {
+        steps.push_back(S::DeviceOffline);
     }
-    std::vector<S> more;
     switch (kind) {
     case K::GetMainAllDevice:
-        more = {S::ClearStatusValid, facts.tableRefused ? S::ShowTableRefusedBox : S::ShowResultBox};
+        steps.insert(steps.end(), {S::ClearStatusValid, facts.tableRefused ? S::ShowTableRefusedBox : S::ShowResultBox});
         break;
     case K::OnceReadAllPlcConnect:
         if (facts.tableRefused) {
-            more = {S::ShowTableRefusedBox};
+            steps.push_back(S::ShowTableRefusedBox);
+        } else if (facts.tableReadFailed) {
+            steps.push_back(S::ShowTableReadFailedBox);
         }
+        break;
+    case K::WatchStart:
+        // A start without a current device polls every online device; its failure is told
+        // like any other start's.
+        steps.insert(steps.end(), {S::ClearStatusValid, S::StopMonitoring, S::ShowResultBox});
         break;
     default:
-        if (hasDevice) {
-            more = {S::DeviceOffline, S::ShowResultBox};
-        } else if (kind == K::WatchStart) {
-            // A start without a current device polls every online device; its failure is
-            // told like any other start's.
-            more = {S::ShowResultBox};
+        if (facts.hasDevice) {
+            steps.push_back(S::ShowResultBox);
         }
-        more.insert(more.end(), {S::ClearStatusValid, S::ClearWatch});
         break;
     }
-    steps.insert(steps.end(), more.begin(), more.end());
     return steps;
 }
 
@@ -92,5 +106,5 @@ std::vector<S> FailureSteps(K kind, COMM_RESULT result, const CommandDoneFacts& 
 std::vector<CommandDoneStep> CommandDoneSteps(SerialCommandKind kind, COMM_RESULT result,
                                               const CommandDoneFacts& facts)
 {
-    return result == COMM_OK ? SuccessSteps(kind, facts) : FailureSteps(kind, result, facts);
+    return result == COMM_OK ? SuccessSteps(kind, facts) : FailureSteps(kind, facts);
 }

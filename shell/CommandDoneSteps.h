@@ -21,17 +21,20 @@ enum class CommandDoneStep {
     ViewKeepCurrentChannel,  // the view's OnSetCurrentChannel (command's device, current channel)
     ViewWatchingOn,
     ViewWatchingOff,
-    QueueReadAllStatus,
+    QueueReadAllStatus,      // the cycle that follows a connect
+    RetryConnectCycle,       // that cycle failed: it is queued again
     SelectOverviewPage,      // WM_SELECT_PAGE (0) when the selected page is not 0
     AskReadAllParams,        // string 10421; Yes posts WM_RUN_PROGRESS_DIALOG (4)
     DeviceOffline,           // the command's device
     AllDevicesOffline,       // every device of the project: a failed cycle knows no device's values
     ClearStatusValid,
-    ClearWatch,              // the command pool's watch flag
     ShowResultBox,           // string 34664 + result with the COM number
     ShowMonitorFailedBox,    // string 35000 with the COM number
     ShowTableRefusedBox,     // the main unit's table count and the most devices served (once per connect)
+    ShowTableReadFailedBox,  // the connect could not read the main unit's table: result with the COM number
     TellTableDifferences,    // how the main unit's table differs from the project (once per connect)
+    ForgetTableNotice,       // the table agrees with the project again: a later difference is told anew
+    TellTableRelisted,       // the status pane names the devices the table lists again
     StopMonitoring,          // as the stop command: no cycles, no logging, the view not watching
 };
 
@@ -40,7 +43,11 @@ struct CommandDoneFacts {
     bool hasDevice = false;
     bool tableRefused = false;     // a read of the main unit's table found a count the bus cannot serve
     bool tableDiffers = false;     // a read of the table found it differing from the project
+    bool tableAgrees = false;      // a read of the table found it agreeing with the project
+    bool tableReadFailed = false;  // a connect could not read the table
+    bool tableRelisted = false;    // a read of the table lists devices again that it did not list
     bool monitoringEnded = false;  // a failed cycle ended monitoring (cycles failed for the limit)
+    bool afterConnect = false;     // the cycle that follows a connect
 };
 
 std::vector<CommandDoneStep> CommandDoneSteps(SerialCommandKind kind, COMM_RESULT result,

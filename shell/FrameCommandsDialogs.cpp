@@ -5,6 +5,8 @@
 #include "dialogs/DlgSerialPortSet.h"
 #include "dialogs/DlgSetTemperatureRange.h"
 #include "dialogs/DlgSystemSetting.h"
+#include "model/Project.h"
+#include "model/SerialSettings.h"
 #include "shell/ChartView.h"
 #include "shell/FrameModalRunner.h"
 
@@ -28,8 +30,12 @@ void CMainFrame::OnSystemSettings()
 
 void CMainFrame::OnSerialSettings()
 {
+    const int portBefore = g_SerialPortNumber;
     CDlgSerialPortSet dialog(this);
     if (RunModalDialog(dialog) == QDialog::Accepted) {
+        if (g_SerialPortNumber != portBefore) {
+            g_Project.m_table.Forget();  // another bus: its table is read at the next connect
+        }
         UpdateStatusBar();
     }
 }

@@ -58,6 +58,7 @@ void CMainFrame::OnStartMonitor()
         ShowDeviceOfflineRefusal();
         return;
     }
+    m_tablePaneText.clear();
     StartHistoryLogging();
     GetSerialCommandPool().QueueWatchStart(g_pCurDevice);
 }
@@ -65,6 +66,7 @@ void CMainFrame::OnStartMonitor()
 void CMainFrame::ConnectAllDevices()
 {
     ForgetTableNotice();
+    m_tablePaneText.clear();
     GetSerialCommandPool().QueueOnceReadAllPlcConnect();
     if (!m_connectWait) {
         m_connectWait.emplace();

@@ -171,6 +171,7 @@ private:
     QString m_toldTableNotice;
     bool m_bScanEndedMonitoring = false;  // the scan in progress stopped monitoring; its failure says so
     QString m_connectPaneText;  // the first pane's text while the online check runs
+    QString m_tablePaneText;    // the first pane's text otherwise: devices the table lists again
     // What the command actions were last brought up to date with; no look is -1, so the first
     // update always runs.
     FrameCommandState m_shownCommandState;

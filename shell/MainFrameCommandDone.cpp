@@ -44,9 +44,14 @@ CommandDoneFacts FactsOf(const CSerialCommandBase& command)
     CommandDoneFacts facts;
     facts.hasDevice = command.m_pDevice != nullptr;
     facts.tableRefused = command.m_tableReport.IsRefused();
-    facts.tableDiffers = !command.m_tableReport.differences.empty();
+    const TableReport& table = command.m_tableReport;
+    facts.tableDiffers = !table.differences.empty();
+    facts.tableAgrees = table.read && table.differences.empty();
+    facts.tableReadFailed = table.readFailed;
+    facts.tableRelisted = !table.relisted.empty();
     if (const auto* cycle = dynamic_cast<const CSerialCommandReadAllStatus_MultiChannel*>(&command)) {
         facts.monitoringEnded = cycle->m_bMonitoringEnded;
+        facts.afterConnect = cycle->m_bAfterConnect;
     }
     return facts;
 }
@@ -60,6 +65,16 @@ QString TableRefusedText(const CSerialCommandBase& command)
                                .arg(CMainUnitTable::kMaxDevices);
     return listed + (command.Kind() == SerialCommandKind::GetMainAllDevice ? QStringLiteral("设备未改变！")
                                                                           : QStringLiteral("无法监控！"));
+}
+
+// The first status pane after a table read that lists devices again.
+QString TableRelistedText(const TableReport& report)
+{
+    QString devices;
+    for (int number : report.relisted) {
+        devices += (devices.isEmpty() ? QString() : QStringLiteral("、")) + QStringLiteral("设备%1").arg(number);
+    }
+    return devices + QStringLiteral("重新列入主机设备表，已恢复监控");
 }
 
 QString TableDifferencesText(const TableReport& report)
@@ -124,7 +139,8 @@ int CMainFrame::OnSerialCommandDone(CSerialCommandBase* command, COMM_RESULT res
         case CommandDoneStep::ViewKeepCurrentChannel: m_pChartView->OnSetCurrentChannel(device, g_pCurChannel); break;
         case CommandDoneStep::ViewWatchingOn: m_pChartView->SetWatching(true); break;
         case CommandDoneStep::ViewWatchingOff: m_pChartView->SetWatching(false); break;
-        case CommandDoneStep::QueueReadAllStatus: pool.QueueReadAllStatus(); break;
+        case CommandDoneStep::QueueReadAllStatus:
+        case CommandDoneStep::RetryConnectCycle: pool.QueueReadAllStatus(true); break;
         case CommandDoneStep::SelectOverviewPage:
             if (m_pChartView->GetSelectedPage() != 0) {
                 PostToView(WM_SELECT_PAGE, 0);
@@ -155,12 +171,20 @@ int CMainFrame::OnSerialCommandDone(CSerialCommandBase* command, COMM_RESULT res
         case CommandDoneStep::TellTableDifferences:
             TellTableNotice(TableDifferencesText(command->m_tableReport), MessageIcon::Information, cycle);
             break;
+        case CommandDoneStep::ForgetTableNotice: ForgetTableNotice(); break;
+        case CommandDoneStep::TellTableRelisted: m_tablePaneText = TableRelistedText(command->m_tableReport); break;
         case CommandDoneStep::ClearStatusValid: pool.SetStatusValid(false); break;
-        case CommandDoneStep::ClearWatch: pool.SetWatchEnabled(false); break;
         case CommandDoneStep::ShowResultBox:
             ShowHeldState();
             ShowPromptBox(this, QString::fromStdString(FormatCommResult(result, g_SerialPortNumber)) + scanEndNote,
                           MessageIcon::Information);
+            break;
+        case CommandDoneStep::ShowTableReadFailedBox:
+            ShowHeldState();
+            ShowPromptBox(this,
+                          QString::fromStdString(FormatCommResult(result, g_SerialPortNumber)) +
+                              QStringLiteral("\n读取主机设备表失败，设备未联机！"),
+                          MessageIcon::Error);
             break;
         case CommandDoneStep::ShowTableRefusedBox:
             TellTableNotice(TableRefusedText(*command) + scanEndNote, MessageIcon::Error, cycle);

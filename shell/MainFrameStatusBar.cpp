@@ -10,7 +10,7 @@
 void CMainFrame::UpdateStatusBar()
 {
     const QString texts[kStatusPaneCount] = {
-        m_connectWait ? m_connectPaneText : QStringLiteral(" "),
+        m_connectWait ? m_connectPaneText : (m_tablePaneText.isEmpty() ? QStringLiteral(" ") : m_tablePaneText),
         CurrentDevicePaneText(g_pCurDevice.get(), g_pCurChannel.get()),
         ComPortPaneText(g_SerialPortNumber),
         LinkStatePaneText(GetSerialCommandPool().IsLinkOnline()),

@@ -97,6 +97,9 @@ public:
     void Run() override
     {
         const int64_t stime = std::chrono::floor<std::chrono::seconds>(m_time.WallNow()).time_since_epoch().count();
+        for (const auto& device : g_Project.Devices()) {
+            device->NoteValuesRead();  // the original had no notion of values carried over
+        }
         InsertHistoryRecords(SnapshotOnlineChannels(g_Project.Devices(), g_Project.m_table, stime));
     }
 
@@ -172,6 +175,9 @@ void BM_FirstMonitoringMinute(benchmark::State& state)
                 return;
             }
             ++beats;
+            for (const auto& device : g_Project.Devices()) {
+                device->NoteValuesRead();  // as the monitoring cycle of that second
+            }
             if (anchor) {
                 pool.Enqueue(std::make_unique<SnapshotWhenRunTask>(time));
             } else {

@@ -17,6 +17,7 @@
 #include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -212,22 +213,53 @@ TEST(ComPort, ChunkInTheReadersHandsWhenARequestStartsIsNotTakenForItsReply)
     CloseSharedComPort();
 }
 
+// A port that is missing is tried again at most once a second, however often the commands
+// ask for it, and is used again as soon as that second is over.
+TEST(ComPort, MissingPortIsTriedAtMostOnceASecond)
+{
+    PtyPair pty;
+    g_SerialPortNumber = kTestCom;
+    MapComPort(kTestCom, "/nonexistent/tty");
+    testing::internal::CaptureStdout();
+    const auto failedAt = std::chrono::steady_clock::now();
+    EXPECT_EQ(OpenSharedComPort(), COMM_PORT_NOT_OPEN);
+    CloseSharedComPort();
+    MapComPort(kTestCom, pty.SlavePath());  // the adapter is back
+    EXPECT_EQ(OpenSharedComPort(), COMM_PORT_NOT_OPEN);
+    EXPECT_EQ(g_pComPort, nullptr);
+    const std::string told = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(told, "打开串口失败: /nonexistent/tty (2)\n");
+    ASSERT_LT(std::chrono::steady_clock::now() - failedAt, 1s);
+    std::this_thread::sleep_until(failedAt + 1s);
+    EXPECT_EQ(OpenSharedComPort(), COMM_OK);
+    CloseSharedComPort();
+}
+
 TEST(ComPort, PortThatCannotBeOpenedIsReportedOnTheConsole)
 {
     PtyPair pty;
     SComPort* first = OpenTestPort(pty);
     ASSERT_TRUE(first->IsOpen());
+    // Told once per outage: a failure right after another is not told again, one after a
+    // port opened again is.
     const struct {
         int com;
         std::string line;
+        bool openOneFirst;
     } cases[] = {
-        {kTestCom, "打开串口失败: " + pty.SlavePath() + " (16)\n"},  // EBUSY: held by the first record
-        {213, "打开串口失败: COM213 (2)\n"},                          // ENOENT: no such port
+        {kTestCom, "打开串口失败: " + pty.SlavePath() + " (16)\n", false},  // EBUSY: held by the first record
+        {213, "", false},                                                   // ENOENT, in the same outage
+        {213, "打开串口失败: COM213 (2)\n", true},                           // after a port opened
     };
     for (const auto& c : cases) {
+        if (c.openOneFirst) {
+            CloseComPort(first);
+            first = OpenTestPort(pty);
+            ASSERT_TRUE(first->IsOpen());
+        }
         testing::internal::CaptureStdout();
         SComPort* port = OpenComPort(c.com, new SComPort, 38400, 0, 0, 8);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line) << c.com;
         EXPECT_FALSE(port->IsOpen());
         EXPECT_EQ(port->portNumber, c.com);
         CloseComPort(port);

@@ -85,7 +85,7 @@ TEST_F(DeviceOpsTest, RefusedScanLeavesTheProject)
         mainUnit.Registers()[1] = 0xFFFF;  // a first entry the scan must not reach
         TableReport report;
         EXPECT_EQ(ScanMainDevices(&report), COMM_READ_ERROR) << count;
-        EXPECT_EQ(report.refusedCount, static_cast<int16_t>(count));
+        EXPECT_EQ(report.refusedCount, count);  // read unsigned
         EXPECT_EQ(g_Project.Devices(), std::vector<std::shared_ptr<CDevice>>{kept});
         EXPECT_EQ(g_Project.m_table.Size(), 2);
     }
@@ -169,7 +169,9 @@ TEST_F(DeviceOpsTest, DeviceThatStopsAnsweringTurnsOffline)
     EXPECT_EQ(device->m_nLastResult, COMM_PORT_BUSY);
 }
 
-TEST_F(DeviceOpsTest, BulkCycleStoresTheBlocksOfOnlineDevices)
+// Every device the table serves is polled, one that was offline too, and its parameter list's
+// PV and SV follow.
+TEST_F(DeviceOpsTest, BulkCycleStoresTheBlockOfEveryServedDevice)
 {
     SimBus bus({"--devices", "3", "--channels", "2", "--frozen"});
     auto first = project.AddDevice(1, 2);
@@ -187,7 +189,10 @@ TEST_F(DeviceOpsTest, BulkCycleStoresTheBlocksOfOnlineDevices)
     EXPECT_EQ(bus.LastRequest().substr(0, 8), "01 67 00");
     EXPECT_EQ(first->m_channels[1].m_nPV, -10);
     EXPECT_EQ(first->m_channels[0].m_nSV, 1000);
-    EXPECT_EQ(offline->m_channels[0].m_nPV, 0);
+    EXPECT_EQ(offline->m_channels[0].m_nPV, 77);
+    EXPECT_TRUE(offline->m_bOnline);
+    EXPECT_EQ(first->m_channels[1].WordItem(1)->value.load(), -10);
+    EXPECT_EQ(third->m_channels[1].WordItem(kMaxChannels + 1)->value.load(), 1234);
     EXPECT_EQ(third->m_channels[1].m_nSV, 1234);
     EXPECT_EQ(third->m_channels[1].m_wStatusHigh, 0x45);
     EXPECT_EQ(third->m_channels[1].m_wStatusLow, 0x01);
@@ -220,7 +225,7 @@ TEST_F(DeviceOpsTest, BulkCycleFollowsTheMainUnitsTable)
     bus.Expect("set 3 3 334");
     const int before = bus.RequestCount();
     ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
-    EXPECT_EQ(bus.RequestCount(), before + 3);  // the table's count and entries, then the bulk
+    EXPECT_EQ(bus.RequestCount(), before + 4);  // the table's count and entries, device 3's decimals, the bulk
     EXPECT_EQ(g_Project.m_table.Size(), 3);
     EXPECT_EQ(scanned[1]->m_channels[3].m_nPV, 334);
     EXPECT_TRUE(scanned[1]->m_bOnline);

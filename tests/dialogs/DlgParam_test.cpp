@@ -160,7 +160,9 @@ TEST_F(ParamList, RefusedEditsWriteNothing)
 
 // Rows: 1 address 0 value 0; 2 address 1 value 10; 3 address 2 value 20, engineering;
 // 4 address 5 value 50, read-only; 5 address 6 never read.
-TEST_F(ParamList, OnlyATypedChangeIsWritten)
+// The list reports only an edit the user typed in: whatever was typed is written, a value equal
+// to the one shown included (the instrument may hold another since it was read).
+TEST_F(ParamList, EveryTypedValueIsWritten)
 {
     struct Case {
         const char* what;
@@ -173,15 +175,15 @@ TEST_F(ParamList, OnlyATypedChangeIsWritten)
         const char* cell;  // the cell afterwards
     };
     const Case cases[] = {
-        {"the value shown", 1, "10", true, IDOK, nullptr, std::nullopt, "10"},
-        {"a number equal to it", 1, "010 ", true, IDOK, nullptr, std::nullopt, "10"},
-        {"not read, left as shown", 4, "--", true, IDOK, nullptr, std::nullopt, "--"},
+        {"the value shown", 1, "10", true, IDOK, nullptr, 10, "10"},
+        {"a number equal to it", 1, "010 ", true, IDOK, nullptr, 10, "010 "},
+        {"empty", 1, "", true, IDOK, nullptr, std::nullopt, "10"},
+        {"not read, its mark typed", 4, "--", true, IDOK, "参数值无效", std::nullopt, "--"},
         {"not read, a value typed", 4, "60", true, IDOK, nullptr, 60, "60"},
-        {"offline, the value shown", 1, "10", false, IDOK, nullptr, std::nullopt, "10"},
-        {"offline, not read", 4, "--", false, IDOK, nullptr, std::nullopt, "--"},
+        {"offline, the value shown", 1, "10", false, IDOK, "当前设备未联机！", std::nullopt, "10"},
         {"offline, a value typed", 1, "11", false, IDOK, "当前设备未联机！", std::nullopt, "10"},
         {"read-only", 3, "7", true, IDOK, nullptr, std::nullopt, "50"},
-        {"engineering, unchanged", 2, "20", true, IDYES, nullptr, std::nullopt, "20"},
+        {"engineering, the value shown", 2, "20", true, IDYES, "改为 20", 20, "20"},
         {"engineering, answered No", 2, "3", true, IDNO, "“参数2”", std::nullopt, "20"},
         {"engineering, answered Yes", 2, "3", true, IDYES, "改为 3", 3, "3"},
         {"a value typed", 1, "-5", true, IDOK, nullptr, 0xFFFB, "-5"},

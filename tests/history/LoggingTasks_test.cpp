@@ -30,6 +30,7 @@ std::shared_ptr<CDevice> MakeDevice(int deviceId, uint32_t channels, bool online
     device->m_nDeviceId = deviceId;
     device->m_nChannelCount = channels;
     device->m_bOnline = online;
+    device->NoteValuesRead(std::chrono::steady_clock::time_point::max());  // as if every cycle read it
     return device;
 }
 
@@ -60,6 +61,30 @@ TEST(ChannelSnapshot, TakesEveryUsedChannelOfEveryOnlineDevice)
     EXPECT_EQ(samples.back().deviceId, 6u);
     EXPECT_EQ(samples.back().channelId, 8u);
     EXPECT_TRUE(SnapshotOnlineChannels({offline}, unknownTable, 1700000000).empty());
+}
+
+// Values no cycle read in the second before the beat (the cycles stalled behind a command
+// that waits for its reply) are carried over, not measured: the device has no sample.
+TEST(ChannelSnapshot, TakesOnlyDevicesReadSinceTheLastSecond)
+{
+    const CMainUnitTable unknownTable;
+    const auto beat = std::chrono::steady_clock::now();
+    auto fresh = MakeDevice(1, 2, true);
+    fresh->NoteValuesRead(beat - std::chrono::milliseconds(300));
+    auto stalled = MakeDevice(2, 2, true);
+    stalled->NoteValuesRead(beat - std::chrono::milliseconds(1300));
+    auto rescaled = MakeDevice(3, 2, true);
+    rescaled->ForgetValuesRead();
+    auto neverRead = std::make_shared<CDevice>();
+    neverRead->m_nDeviceId = 4;
+    neverRead->m_nChannelCount = 2;
+    neverRead->m_bOnline = true;
+
+    const auto samples = SnapshotOnlineChannels({fresh, stalled, rescaled, neverRead}, unknownTable, 1,
+                                                beat - kLoggedValuesMaxAge);
+    ASSERT_EQ(samples.size(), 2u);
+    EXPECT_EQ(samples[0].deviceId, 1u);
+    EXPECT_EQ(samples[1].deviceId, 1u);
 }
 
 // A table read from the main unit limits the snapshot to what it serves: device 1 listed with

@@ -55,8 +55,10 @@ TEST_F(RunningProgram, DevicesLeftAfterADeletionAreMonitored)
     EXPECT_EQ(g_ShownLedTiles.size(), 8u);
     EXPECT_EQ(view->GetSelectedPage(), 0);
 
+    // The first session's cycles read the table, which lists the deleted device: that is
+    // told once, and may be told while this start is waited for.
     StartMonitoring();
-    ASSERT_TRUE(view->IsWatching()) << boxes.back().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return view->IsWatching(); })) << boxes.back().toStdString();
     EXPECT_TRUE(WaitFor([&] { return devices[2]->m_channels[0].m_nPV == 333 && ShownTilesLive(); }));
     frame->OnStopMonitor();
 }

@@ -41,7 +41,7 @@ bool IsWrite(const std::string& request)
 
 }  // namespace
 
-TEST_F(RunningProgram, ParameterListWritesOnlyWhatTheUserTyped)
+TEST_F(RunningProgram, ParameterListWritesEveryValueTheUserTyped)
 {
     ASSERT_TRUE(Start());
     frame->resize(1920, 1200);
@@ -75,7 +75,7 @@ TEST_F(RunningProgram, ParameterListWritesOnlyWhatTheUserTyped)
         {"a read-only value", "测量值", nullptr, IDOK, false, 0, nullptr},
         {"an engineering value answered No", "输入类型", "3", IDNO, true, 0, "“输入类型”"},
         {"a typed value", "第一报警值", "45", IDOK, true, 1, nullptr},
-        {"the same value typed again", "第一报警值", "45", IDOK, true, 0, nullptr},
+        {"the same value typed again", "第一报警值", "45", IDOK, true, 1, nullptr},
     };
     CSerialCommandPool& pool = GetSerialCommandPool();
     for (const Case& c : cases) {

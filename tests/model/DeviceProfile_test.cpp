@@ -1,4 +1,5 @@
 #include "model/DeviceProfile.h"
+#include "model/ProjectFile.h"
 #include "model/Device.h"
 #include "model/Project.h"
 #include "model/SerialSettings.h"
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <regex>
 #include <thread>
 
 namespace {
@@ -206,4 +208,40 @@ TEST_F(DeviceProfileTest, NegativeLimitsAndScrambledProfile)
     EXPECT_EQ(item.maxValue, -5);
     EXPECT_EQ(item.minValue, -7);
     EXPECT_TRUE(device->m_bChannelUsed[1]);
+}
+
+// A project file written without PERMISSION (an older one) takes each parameter's permission
+// from the profile by its address, channel by channel; an address the profile lacks gets 0.
+TEST_F(DeviceProfileTest, ProjectWithoutPermissionsTakesTheProfiles)
+{
+    const auto device = CreateDeviceFromProfile(2, m_project, 0x608, 8);
+    ASSERT_TRUE(device);
+    ParamItem& unknown = device->m_channels[1].m_wordItems[0x07];
+    unknown.used = true;
+    unknown.addr = 0x207;
+    unknown.permission = 1;
+    const std::string path = m_dir.File("old.tvn");
+    ASSERT_TRUE(SaveProjectFile(path, &m_project));
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(path, bytes));
+    bytes = std::regex_replace(bytes, std::regex(" PERMISSION=\"[0-9]+\""), "");
+    ASSERT_EQ(bytes.find("PERMISSION"), std::string::npos);
+    ASSERT_TRUE(WriteFileAtomically(path, bytes));
+
+    CProject opened;
+    opened.m_strPath = path;
+    ASSERT_EQ(OpenProjectFile(&opened), kProjectOpenOk);
+    const auto reopened = opened.GetDevice(0);
+    for (uint32_t k = 0; k < 8; ++k) {
+        for (size_t place = 0; place < kParamTableSize; ++place) {
+            const ParamItem& item = reopened->m_channels[k].m_wordItems[place];
+            if (item.used && !(k == 1 && place == 0x07)) {
+                EXPECT_EQ(item.permission, device->m_channels[k].m_wordItems[place].permission) << k << " " << place;
+            }
+        }
+    }
+    EXPECT_EQ(reopened->m_channels[1].WordItem(0x09)->permission, 1);  // 设定值 of channel 2
+    EXPECT_EQ(reopened->m_channels[1].WordItem(0x11)->permission, 2);  // its 小数点
+    EXPECT_EQ(reopened->m_channels[1].WordItem(0x01)->permission, 0);  // its 测量值
+    EXPECT_EQ(reopened->m_channels[1].m_wordItems[0x07].permission, 0);
 }

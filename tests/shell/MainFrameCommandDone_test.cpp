@@ -104,30 +104,43 @@ TEST_F(CommandDoneTest, EveryReportShowsTheHeldOnlineAndLinkStates)
 
 // A failure is told once in a box, except those of commands without a device that are not a
 // start of monitoring, a scan or a cycle, and the online check, whose result the tree shows.
+// A failed user command is only its own failure: monitoring goes on; a failed start ends it
+// whole (no cycles, no logging, the view not watching).
 TEST_F(CommandDoneTest, FailuresAreToldOnceOrShownInTheTree)
 {
     struct Case {
         K kind;
         bool withDevice;
         QString box;  // empty: none
+        bool endsMonitoring;
     };
     const QString timedOut = QString::fromStdString(FormatCommResult(COMM_TIMEOUT, 4));
     const Case cases[] = {
-        {K::WatchStart, false, timedOut},
-        {K::WatchStart, true, timedOut},
-        {K::ReadSingleChannelRegs, true, timedOut},
-        {K::ReadSingleChannelRegs, false, {}},
-        {K::WriteReg, false, {}},
-        {K::GetMainAllDevice, false, timedOut},
-        {K::ReadAllStatus, false, {}},  // retried; only a minute of failures is told
-        {K::OnceReadAllPlcConnect, false, {}},
+        {K::WatchStart, false, timedOut, true},
+        {K::WatchStart, true, timedOut, true},
+        {K::ReadSingleChannelRegs, true, timedOut, false},
+        {K::ReadSingleChannelRegs, false, {}, false},
+        {K::ReadAllReg, true, timedOut, false},
+        {K::WriteReg, true, timedOut, false},
+        {K::WriteReg, false, {}, false},
+        {K::ReadAllStatus, false, {}, false},  // retried; only a minute of failures is told
+        {K::OnceReadAllPlcConnect, false, {}, false},
+        {K::GetMainAllDevice, false, timedOut, false},
     };
     auto device = AddProjectDevice(1, 2, true);
+    CSerialCommandPool& pool = GetSerialCommandPool();
     for (const Case& c : cases) {
         device->m_bOnline = true;
         boxes.clear();
+        view->SetWatching(true);
+        pool.SetWatchEnabled(true);
+        GetSQLTaskPool().m_bLogging = true;
         Report(MakeCommand(c.kind, c.withDevice ? device : nullptr), COMM_TIMEOUT);
         const std::string which = std::to_string(static_cast<int>(c.kind)) + (c.withDevice ? " with device" : "");
+        EXPECT_EQ(pool.IsWatchEnabled(), !c.endsMonitoring) << which;
+        EXPECT_EQ(GetSQLTaskPool().m_bLogging, !c.endsMonitoring) << which;
+        EXPECT_EQ(view->IsWatching(), !c.endsMonitoring) << which;
+        frame->OnStopMonitor();
         if (c.box.isEmpty()) {
             EXPECT_TRUE(boxes.empty()) << which;
             continue;
@@ -187,7 +200,7 @@ TEST_F(CommandDoneTest, RefusedTableIsNamedInItsBox)
 }
 
 // A failed cycle within the failure limit keeps monitoring and logging: the devices show
-// offline until a cycle succeeds, and the title keeps its cycle time.
+// offline and the title names no cycle until a cycle succeeds.
 TEST_F(CommandDoneTest, FailedCycleWithinTheLimitKeepsMonitoring)
 {
     g_pCurDevice = AddProjectDevice(1, 2, true);
@@ -196,8 +209,7 @@ TEST_F(CommandDoneTest, FailedCycleWithinTheLimitKeepsMonitoring)
     GetSerialCommandPool().SetWatchEnabled(true);
     GetSQLTaskPool().m_bLogging = true;
     Report(MakeCommand(K::ReadAllStatus), COMM_OK);
-    const QString title = frame->windowTitle();
-    EXPECT_TRUE(title.contains(QStringLiteral("当前通讯周期")));
+    EXPECT_TRUE(frame->windowTitle().contains(QStringLiteral("当前通讯周期")));
 
     Report(MakeCommand(K::ReadAllStatus), COMM_TIMEOUT);
     EXPECT_TRUE(boxes.empty());
@@ -206,7 +218,9 @@ TEST_F(CommandDoneTest, FailedCycleWithinTheLimitKeepsMonitoring)
     EXPECT_TRUE(GetSQLTaskPool().m_bLogging);
     EXPECT_FALSE(g_pCurDevice->m_bOnline);
     EXPECT_EQ(DeviceNodeText(0), QStringLiteral("1:设备1  (未联机)"));
-    EXPECT_EQ(frame->windowTitle(), title);
+    EXPECT_FALSE(frame->windowTitle().contains(QStringLiteral("当前通讯周期")));
+    Report(MakeCommand(K::ReadAllStatus), COMM_OK);
+    EXPECT_TRUE(frame->windowTitle().contains(QStringLiteral("当前通讯周期")));
     frame->OnStopMonitor();
     EXPECT_FALSE(GetSQLTaskPool().m_bLogging);
 }

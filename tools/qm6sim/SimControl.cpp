@@ -70,6 +70,9 @@ std::string RunSimControl(const std::string& line, SimMainUnit& unit, SimFaultQu
     if (command == "stats" && numbers.empty()) {
         return "ok " + std::to_string(stats.requests) + (stats.lastRequest.empty() ? "" : " " + FormatFrameHex(stats.lastRequest));
     }
+    if (command == "bulk" && numbers.empty()) {
+        return "ok " + std::to_string(stats.bulkRequests);
+    }
     if (command == "quit") {
         quit = true;
         return "ok";

@@ -9,6 +9,7 @@
 // What the simulator has served, for the "stats" command.
 struct SimStats {
     uint64_t requests = 0;
+    uint64_t bulkRequests = 0;  // of them, bulk reads of every device (function 0x67)
     std::vector<uint8_t> lastRequest;
 };
 

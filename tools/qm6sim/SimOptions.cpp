@@ -80,6 +80,7 @@ const char* SimUsage()
            "  table N            the main unit's table lists N devices from now on\n"
            "  entry D C          device D's table entry (and bulk block) lists C channels\n"
            "  stats              \"ok <requests served> <last request in hex>\"\n"
+           "  bulk               \"ok <bulk requests served>\" (function 0x67, one per monitoring cycle)\n"
            "  quit               end (so does the end of standard input)\n";
 }
 

@@ -1,5 +1,7 @@
 #include "SimServer.h"
 
+#include "comm/ModbusFrames.h"
+
 #include <poll.h>
 #include <unistd.h>
 
@@ -74,6 +76,9 @@ bool SimServer::Open(std::string& error)
 void SimServer::ServeFrame(const std::vector<uint8_t>& request, double arrivedAt)
 {
     ++m_stats.requests;
+    if (request.size() > 1 && request[1] == kFunctionReadAllDevices) {
+        ++m_stats.bulkRequests;
+    }
     m_stats.lastRequest = request;
     const std::vector<uint8_t> reply = m_unit.Handle(request, arrivedAt);
     if (reply.empty()) {
