@@ -244,8 +244,7 @@ void CDlgHistoryChart::OnQueryDone(uintptr_t succeeded)
         series->SetColor(LiveSeriesColor(static_cast<int>(record.deviceId), record.channelId));
         series->SetWidth(kSeriesLineWidth);
         series->SetName(FormatChannelTitle(static_cast<int>(record.deviceId), record.channelId));
-        series->AddPoints(record.times.data(), record.values.data(), static_cast<uint32_t>(record.Count()),
-                          record.breaks);
+        series->AddPoints(record.times.data(), record.values.data(), static_cast<uint32_t>(record.Count()));
     }
     FitAxes();
     m_chart->EnableRefresh(true);
@@ -319,7 +318,7 @@ void CDlgHistoryChart::OnDetailFinished(Detail& detail)
             if (CChartLineSerie* series = m_pSeries[i]) {
                 series->RemoveFirstPoints(series->GetPointsCount());
                 series->AddPoints(finer[i]->times.data(), finer[i]->values.data(),
-                                  static_cast<uint32_t>(finer[i]->Count()), finer[i]->breaks);
+                                  static_cast<uint32_t>(finer[i]->Count()));
             }
         }
         m_chart->EnableRefresh(true);
