@@ -180,6 +180,7 @@ TEST_F(DlgHistoryChartTest, AllDevicesDrawOneNamedCurvePerChannelOnAFittedAxis)
 
     m_saveAs = m_dir.File("all.xls");
     dialog->ExportButton()->click();
+    FinishQueries();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"导出成功！"});
     const XlsReadBack book = ReadXls(m_saveAs);
     ASSERT_TRUE(book.ok) << book.output;
@@ -212,6 +213,7 @@ TEST_F(DlgHistoryChartTest, ExportPastTheSheetTakesTheEarliestRowsOfEveryCurve)
     m_boxes.clear();
     m_saveAs = m_dir.File("both.xls");
     dialog->ExportButton()->click();
+    FinishQueries();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"导出成功！\n\n工作表行数有限：已导出 65536 行，共 80000 行。"});
     const XlsReadBack book = ReadXls(m_saveAs);
     ASSERT_TRUE(book.ok) << book.output;
@@ -288,6 +290,7 @@ TEST_F(DlgHistoryChartTest, ExportWritesTheQueriedPointsAndKeepsTheOldFileOnFail
     auto dialog = Open();
     m_saveAs = m_dir.File("before.xls");
     dialog->ExportButton()->click();  // before any query: an empty sheet
+    FinishQueries();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"导出成功！"});
     EXPECT_EQ(m_boxes[0].icon, MessageIcon::Information);
     XlsReadBack book = ReadXls(m_saveAs);
@@ -301,6 +304,7 @@ TEST_F(DlgHistoryChartTest, ExportWritesTheQueriedPointsAndKeepsTheOldFileOnFail
     m_boxes.clear();
     m_saveAs = m_dir.File("curve.xls");
     dialog->ExportButton()->click();
+    FinishQueries();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"导出成功！"});
     book = ReadXls(m_saveAs);
     ASSERT_TRUE(book.ok) << book.output;
@@ -315,6 +319,7 @@ TEST_F(DlgHistoryChartTest, ExportWritesTheQueriedPointsAndKeepsTheOldFileOnFail
     std::filesystem::create_directory(m_saveAs);
     std::ofstream(m_saveAs + "/keep") << "kept";
     dialog->ExportButton()->click();
+    FinishQueries();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"导出失败：请检查文件是否被占用！"});
     EXPECT_EQ(m_boxes[0].icon, MessageIcon::Error);
     EXPECT_TRUE(std::filesystem::exists(m_saveAs + "/keep"));
@@ -323,6 +328,7 @@ TEST_F(DlgHistoryChartTest, ExportWritesTheQueriedPointsAndKeepsTheOldFileOnFail
     m_boxes.clear();
     m_saveAs.clear();
     dialog->ExportButton()->click();
+    FinishQueries();
     EXPECT_TRUE(m_boxes.empty());
 }
 
@@ -337,6 +343,7 @@ TEST_F(DlgHistoryChartTest, ExportOfMorePointsThanASheetHoldsSaysHowManyItWrote)
     m_boxes.clear();
     m_saveAs = m_dir.File("long.xls");
     dialog->ExportButton()->click();
+    FinishQueries();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"导出成功！\n\n工作表行数有限：已导出 65536 行，共 70000 行。"});
     EXPECT_EQ(m_boxes[0].icon, MessageIcon::Information);
     const XlsReadBack book = ReadXls(m_saveAs);
@@ -375,9 +382,9 @@ void MakeZoomsSlow()
     }));
 }
 
-// A zoom whose reading runs is cancelled by a newer zoom, and the newest by closing the
-// dialog, which does not wait for it to end.
-TEST_F(DlgHistoryChartTest, ANewerZoomOrClosingTheDialogCancelsARunningZoom)
+// A zoom whose reading runs is cancelled by newer zooms, of which only the newest waits and
+// then runs; closing the dialog cancels it and does not wait for it to end.
+TEST_F(DlgHistoryChartTest, NewerZoomsCancelTheRunningOneAndOnlyTheNewestWaits)
 {
     FillSecondsOfChannel1(7000);
     auto dialog = Open();
@@ -388,16 +395,25 @@ TEST_F(DlgHistoryChartTest, ANewerZoomOrClosingTheDialogCancelsARunningZoom)
     DragZoom(dialog->Chart(), 4, 6);
     const std::shared_ptr<CHistoryJob> older = dialog->DetailJob();
     ASSERT_TRUE(older);
-    DragZoom(dialog->Chart(), 1, 2);
-    const std::shared_ptr<CHistoryJob> newer = dialog->DetailJob();
-    ASSERT_NE(older, newer);
+    DragZoom(dialog->Chart(), 1, 9);
+    DragZoom(dialog->Chart(), 2, 8);
+    EXPECT_EQ(dialog->DetailJob(), older) << "one reading runs at a time";
+    EXPECT_TRUE(dialog->DetailWaiting());
     EXPECT_TRUE(older->IsCancelled());
     EXPECT_TRUE(older->WaitFor(std::chrono::seconds(5)));
-    EXPECT_FALSE(newer->IsDone()) << "the zoom is meant to be running";
+    const double shownMin = dialog->Chart()->GetBottomAxis()->GetMin();
+    while (dialog->DetailJob() == older) {
+        QCoreApplication::sendPostedEvents();
+    }
+    const std::shared_ptr<CHistoryJob> newest = dialog->DetailJob();
+    ASSERT_TRUE(newest);
+    EXPECT_FALSE(dialog->DetailWaiting());
+    EXPECT_FALSE(newest->IsDone()) << "the zoom is meant to be running";
+    EXPECT_EQ(dialog->Chart()->GetBottomAxis()->GetMin(), shownMin);
 
     dialog.reset();
-    EXPECT_TRUE(newer->IsCancelled());
-    EXPECT_TRUE(newer->WaitFor(std::chrono::seconds(5)));
+    EXPECT_TRUE(newest->IsCancelled());
+    EXPECT_TRUE(newest->WaitFor(std::chrono::seconds(5)));
     FinishQueries();
     EXPECT_TRUE(m_boxes.empty());
 }
