@@ -411,11 +411,101 @@ TEST_F(DlgHistoryChartTest, NewerZoomsCancelTheRunningOneAndOnlyTheNewestWaits)
     EXPECT_FALSE(newest->IsDone()) << "the zoom is meant to be running";
     EXPECT_EQ(dialog->Chart()->GetBottomAxis()->GetMin(), shownMin);
 
-    dialog.reset();
+    // 取消 cancels it too, and a new view's reading then starts at once.
+    dialog->CancelButton()->click();
     EXPECT_TRUE(newest->IsCancelled());
+    EXPECT_FALSE(dialog->DetailWaiting());
     EXPECT_TRUE(newest->WaitFor(std::chrono::seconds(5)));
     FinishQueries();
+    DragZoom(dialog->Chart(), 3, 7);
+    const std::shared_ptr<CHistoryJob> last = dialog->DetailJob();
+    ASSERT_TRUE(last);
+    dialog.reset();
+    EXPECT_TRUE(last->IsCancelled());
+    EXPECT_TRUE(last->WaitFor(std::chrono::seconds(5)));
+    FinishQueries();
     EXPECT_TRUE(m_boxes.empty());
+}
+
+// A query that fails keeps the chart and the records it was drawn from: a zoom afterwards
+// re-reads the drawn curve's channel, under its own name.
+TEST_F(DlgHistoryChartTest, FailedQueryKeepsTheChartAndZoomsRereadTheDrawnChannel)
+{
+    FillLog();
+    auto dialog = Open();
+    dialog->ChannelCombo()->setCurrentIndex(1);
+    Query(*dialog);
+    ASSERT_EQ(dialog->Curves().size(), 1u);
+    const std::string name = dialog->Curves()[0]->GetName();
+    const uint32_t points = dialog->Curves()[0]->GetPointsCount();
+
+    const auto renameTable = [](const char* from, const char* to) {
+        ASSERT_TRUE(WithHistoryDb([&](CSqliteDb& db) {
+            db.ExecDml(std::string("ALTER TABLE ") + from + " RENAME TO " + to + ";");
+            return true;
+        }));
+    };
+    renameTable("history", "history_away");
+    dialog->DeviceCombo()->setCurrentIndex(2);
+    dialog->ChannelCombo()->setCurrentIndex(3);
+    Query(*dialog);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"读取日志站号列表失败！"});
+    ASSERT_EQ(dialog->Curves().size(), 1u);
+    EXPECT_EQ(dialog->Curves()[0]->GetName(), name);
+    EXPECT_EQ(dialog->Curves()[0]->GetPointsCount(), points);
+    EXPECT_EQ(dialog->SeriesList()[0]->deviceId, 1u);
+    renameTable("history_away", "history");
+
+    DragZoom(dialog->Chart(), 2, 8);
+    FinishQueries();
+    double low = 0;
+    double high = 0;
+    ASSERT_TRUE(dialog->Curves()[0]->GetSerieYMinMax(low, high));
+    EXPECT_LT(low, 25) << "device 2 channel 3 logged 30 throughout";
+    EXPECT_EQ(dialog->Curves()[0]->GetName(), name);
+}
+
+// After a range query a zoom at its start re-reads only rows inside the range.
+TEST_F(DlgHistoryChartTest, RereadsStayInsideTheQueriedRange)
+{
+    FillSecondsOfChannel1(4 * 3600);
+    auto dialog = Open();
+    dialog->ChannelCombo()->setCurrentIndex(1);
+    dialog->RangeRadio()->click();
+    SetPickerSeconds(dialog->StartPicker(), kT0 + 3600);
+    SetPickerSeconds(dialog->EndPicker(), kT0 + 2 * 3600);
+    Query(*dialog);
+    DragZoom(dialog->Chart(), 0, 2);
+    FinishQueries();
+    double first = 0;
+    double last = 0;
+    ASSERT_TRUE(dialog->Curves()[0]->GetSerieXMinMax(first, last));
+    EXPECT_GE(first, OleDateFromUnixTime(kT0 + 3600));
+    EXPECT_LE(last, OleDateFromUnixTime(kT0 + 2 * 3600));
+    EXPECT_GT(last, OleDateFromUnixTime(kT0 + 3600 + 360)) << "the zoomed window and as much again after it";
+}
+
+// The export runs while the window goes on, shows that it runs and stops at 取消, writing nothing.
+TEST_F(DlgHistoryChartTest, ExportRunsOffTheWindowAndStopsAtCancel)
+{
+    FillLog();
+    auto dialog = Open();
+    Query(*dialog);
+    m_saveAs = m_dir.File("stopped.xls");
+    {
+        std::unique_lock held(HistoryDbConnectionLock());
+        dialog->ExportButton()->click();
+        ASSERT_TRUE(dialog->ExportJob());
+        EXPECT_TRUE(dialog->BusyBar()->isVisible());
+        EXPECT_FALSE(dialog->ExportButton()->isEnabled());
+        dialog->CancelButton()->click();
+    }
+    FinishQueries();
+    EXPECT_TRUE(m_boxes.empty()) << BoxTexts()[0];
+    EXPECT_FALSE(std::filesystem::exists(m_saveAs));
+    EXPECT_FALSE(dialog->BusyBar()->isVisible());
+    EXPECT_TRUE(dialog->ExportButton()->isEnabled());
+    EXPECT_TRUE(dialog->QueryButton()->isEnabled());
 }
 
 // A zoom fetches the finer drawing of what it shows; the axes stay where the user put them.
