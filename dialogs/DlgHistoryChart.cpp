@@ -255,8 +255,8 @@ void CDlgHistoryChart::OnQueryDone(uintptr_t succeeded)
         series->AddPoints(record.times.data(), record.values.data(), static_cast<uint32_t>(record.Count()));
     }
     FitAxes();
+    // The redraw held back meanwhile runs once here.
     m_chart->EnableRefresh(true);
-    m_chart->Refresh();
 }
 
 void CDlgHistoryChart::FitAxes()

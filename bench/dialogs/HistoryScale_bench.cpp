@@ -17,7 +17,10 @@
 //  - BM_DialogZoomAllChannels: the dialog's step from a zoom on those 120 curves to the painted
 //    finer drawing, in at most 0.5 s.
 //    Both report ui_stall_ms, the longest time the UI thread went without serving its events
-//    (at most 100 ms), and run on Qt's offscreen platform.
+//    (at most 100 ms), and run on Qt's offscreen platform;
+//  - BM_DialogCycles: 20 cycles of the dialog opened, queried over two hours of every channel,
+//    zoomed and closed; rss_growth_mb, what the program's resident size grew by from the end of
+//    the first cycle to the end of the last, is at most 5 MB.
 // Measured on 8 cores (2.1 GHz), the log in the page cache, in that order: 0.23 ms; 138 ms and
 // 11.5 MB; 17.7 s and 16 MB; 0.9 s; 10.7 ms; 0.2 s; 4.9 ms.
 //
@@ -50,6 +53,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace {
@@ -118,6 +122,18 @@ bool OpenScaleLog()
 void ResetPeakRss()
 {
     std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double RssMb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stod(line.substr(6)) / 1024;  // kB
+        }
+    }
+    return 0;
 }
 
 double PeakRssMb()
@@ -281,6 +297,7 @@ QApplication& App()
 struct UiStep {
     double seconds = 0;
     double longestStallMs = 0;
+    bool done = false;  // false: given up after a minute
 };
 
 // Starts `action` from the event loop and serves events until `done` holds, ticking every
@@ -298,7 +315,8 @@ UiStep RunUiStep(const std::function<void()>& action, const std::function<bool()
         const qint64 now = clock.nsecsElapsed();
         step.longestStallMs = std::max(step.longestStallMs, (now - lastTick) / 1e6);
         lastTick = now;
-        if (done()) {
+        step.done = done();
+        if (step.done || now > 60'000'000'000) {
             loop.quit();
         }
     });
@@ -328,14 +346,20 @@ std::unique_ptr<CDlgHistoryChart> OpenDialogOnTwoHours()
     return dialog;
 }
 
-unsigned FirstCurveId(const CDlgHistoryChart& dialog)
+// The id of the first curve drawn, none before a drawing; a new result draws new curves.
+std::optional<unsigned> FirstCurveId(const CDlgHistoryChart& dialog)
 {
-    return dialog.Curves().empty() || !dialog.Curves()[0] ? 0u : dialog.Curves()[0]->GetId();
+    for (const CChartLineSerie* curve : dialog.Curves()) {
+        if (curve) {
+            return curve->GetId();
+        }
+    }
+    return std::nullopt;
 }
 
 UiStep Query(CDlgHistoryChart& dialog)
 {
-    const unsigned before = FirstCurveId(dialog);
+    const std::optional<unsigned> before = FirstCurveId(dialog);
     return RunUiStep([&] { dialog.QueryButton()->click(); },
                      [&] { return dialog.QueryButton()->isEnabled() && FirstCurveId(dialog) != before; });
 }
@@ -357,10 +381,14 @@ void BM_DialogAllChannelsTwoHours(benchmark::State& state)
     double longest = 0;
     for (auto _ : state) {
         const UiStep step = Query(*dialog);
+        if (!step.done) {
+            state.SkipWithError("the query did not end in a drawing");
+            return;
+        }
         state.SetIterationTime(step.seconds);
         longest = std::max(longest, step.longestStallMs);
     }
-    if (dialog->Curves().size() != kDevices * kChannels) {
+    if (std::count(dialog->Curves().begin(), dialog->Curves().end(), nullptr) != 0) {
         state.SkipWithError("the query did not draw every channel");
     }
     ReportStalls(state, longest);
@@ -402,6 +430,10 @@ void BM_DialogZoomAllChannels(benchmark::State& state)
     double longest = 0;
     for (auto _ : state) {
         const UiStep step = Zoom(*dialog, 4, 6);
+        if (!step.done) {
+            state.SkipWithError("the zoom did not end in a drawing");
+            return;
+        }
         state.SetIterationTime(step.seconds);
         longest = std::max(longest, step.longestStallMs);
         Zoom(*dialog, 6, 4);
@@ -409,6 +441,31 @@ void BM_DialogZoomAllChannels(benchmark::State& state)
     ReportStalls(state, longest);
 }
 BENCHMARK(BM_DialogZoomAllChannels)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_DialogCycles(benchmark::State& state)
+{
+    if (!OpenScaleLog()) {
+        state.SkipWithError("the log could not be opened or generated");
+        return;
+    }
+    constexpr int kCycles = 20;
+    double afterFirst = 0;
+    for (auto _ : state) {
+        for (int cycle = 0; cycle <= kCycles; ++cycle) {
+            auto dialog = OpenDialogOnTwoHours();
+            Query(*dialog);
+            Zoom(*dialog, 4, 6);
+            dialog->close();
+            dialog.reset();
+            QCoreApplication::processEvents();
+            if (cycle == 0) {
+                afterFirst = RssMb();
+            }
+        }
+    }
+    state.counters["rss_growth_mb"] = RssMb() - afterFirst;
+}
+BENCHMARK(BM_DialogCycles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 
