@@ -124,13 +124,14 @@ void ResetPeakRss()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-double RssMb()
+// A size from /proc/self/status in MB: "VmRSS:" the resident size, "VmHWM:" its peak.
+double StatusMb(const std::string& key)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024;  // kB
+        if (line.rfind(key, 0) == 0) {
+            return std::stod(line.substr(key.size())) / 1024;  // kB
         }
     }
     return 0;
@@ -138,14 +139,12 @@ double RssMb()
 
 double PeakRssMb()
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024;  // kB
-        }
-    }
-    return 0;
+    return StatusMb("VmHWM:");
+}
+
+double RssMb()
+{
+    return StatusMb("VmRSS:");
 }
 
 // Runs `body` once per iteration on the open log and reports the peak.
