@@ -12,7 +12,7 @@ public:
 
     // From here on SetPixel writes only pixels whose owner in `owners` (one entry per pixel of
     // the clip, row by row) is at most `owner`, and makes `owner` theirs; null ends that.
-    void UseOwners(uint32_t* owners, uint32_t owner)
+    void UseOwners(uint16_t* owners, uint16_t owner)
     {
         m_owners = owners;
         m_owner = owner;
@@ -33,7 +33,7 @@ public:
             return;
         }
         if (m_owners) {
-            uint32_t& owner = m_owners[(y - m_clip.top) * m_clip.Width() + (x - m_clip.left)];
+            uint16_t& owner = m_owners[(y - m_clip.top) * m_clip.Width() + (x - m_clip.left)];
             if (owner > m_owner) {
                 return;
             }
@@ -52,6 +52,6 @@ private:
     uint32_t* m_pixels;
     int m_pixelsPerLine;
     Rect m_clip;
-    uint32_t* m_owners = nullptr;
-    uint32_t m_owner = 0;
+    uint16_t* m_owners = nullptr;
+    uint16_t m_owner = 0;
 };

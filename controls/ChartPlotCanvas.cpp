@@ -20,7 +20,7 @@ void ChartPlotCanvas::Begin(ChartPixelSurface& surface)
 
 void ChartPlotCanvas::BeginSeries(uint32_t order, COLORREF color)
 {
-    m_owner = order + 1;
+    m_owner = static_cast<uint16_t>(std::min<uint32_t>(order, 65534) + 1);
     m_color = color;
 }
 
@@ -38,7 +38,7 @@ void ChartPlotCanvas::AddSpan(int64_t x, int64_t y0, int64_t y1)
     const int column = static_cast<int>(x) - clip.left;
     // A pixel's owner tells whether a span above covers it already.
     const auto fill = [&](int from, int to) {
-        uint32_t* owner = m_owners.data() + static_cast<size_t>(from - clip.top) * clip.Width() + column;
+        uint16_t* owner = m_owners.data() + static_cast<size_t>(from - clip.top) * clip.Width() + column;
         for (int y = from; y <= to; ++y, owner += clip.Width()) {
             if (*owner == 0) {
                 *owner = m_owner;

@@ -37,15 +37,17 @@ private:
         int hi;
     };
     struct Line {
-        uint32_t owner;
+        uint16_t owner;
         COLORREF color;
         int x0, y0, x1, y1;  // pixels stay within the mapping's limits
     };
 
     ChartPixelSurface* m_surface = nullptr;
-    uint32_t m_owner = 0;  // the current series' place + 1; 0 owns the pixels no series wrote
+    // The current series' place + 1 (the places above 65534 share the top number); 0 owns the
+    // pixels no series wrote.
+    uint16_t m_owner = 0;
     COLORREF m_color = 0;
     std::vector<std::vector<Covered>> m_columns;
-    std::vector<uint32_t> m_owners;  // one per pixel of the clip, row by row
+    std::vector<uint16_t> m_owners;  // one per pixel of the clip, row by row
     std::vector<Line> m_lines;
 };
