@@ -52,7 +52,8 @@ std::vector<uint32_t> FindLineStarts(const SChartXYPoint* points, size_t count)
 {
     std::vector<uint32_t> starts;
     for (size_t i = 1; i < count; ++i) {
-        if (BeginsLine(points, count, i)) {
+        // Most spacings are too short to be a gap; only the others look at their neighbours.
+        if (points[i].X - points[i - 1].X >= kMinGapDays && BeginsLine(points, count, i)) {
             starts.push_back(static_cast<uint32_t>(i));
         }
     }
