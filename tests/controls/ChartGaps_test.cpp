@@ -161,3 +161,35 @@ TEST_F(ChartGapsTest, EveryRowIsPaintedAndLinesBreakOnlyAtGaps)
         }
     }
 }
+
+// Where curves cross, the one drawn later is on top, whether it crosses as a vertical stretch
+// (laid as column spans) or as a flat line.
+TEST_F(ChartGapsTest, TheLaterCurveIsOnTopWhereCurvesCross)
+{
+    const double start = OleDateFromCalendar({2024, 3, 5, 12, 0, 0, 2});
+    const double flatX[] = {start, start + 100 * kSecond};
+    const double flatY[] = {25, 25};
+    const double steepX[] = {start + 50 * kSecond, start + 50 * kSecond, start + 50 * kSecond};
+    const double steepY[] = {5, 45, 10};
+    for (bool flatOnTop : {false, true}) {
+        CChartCtrl chart;
+        chart.resize(800, 400);
+        CChartAxis* valueAxis = chart.CreateStandardAxis();
+        valueAxis->SetMinMax(0, 50);
+        CChartDateTimeAxis* timeAxis =
+            chart.AttachCustomAxis(std::make_unique<CChartDateTimeAxis>(), CChartCtrl::AxisPosition::Bottom);
+        timeAxis->SetMinMax(start, start + 100 * kSecond);
+        chart.SetBackColor(0xBEFFFF);
+        chart.EnableRefresh(false);
+        for (bool flat : {!flatOnTop, flatOnTop}) {
+            CChartLineSerie* series = chart.CreateLineSerie();
+            series->SetColor(flat ? 0x0000FF : kCurve);
+            series->AddPoints(flat ? flatX : steepX, flat ? flatY : steepY, flat ? 2 : 3);
+        }
+        chart.EnableRefresh(true);
+        const int x = timeAxis->ValueToScreen(start + 50 * kSecond);
+        const int y = valueAxis->ValueToScreen(25);
+        EXPECT_EQ(PixelOf(chart.Surface(), x, y), flatOnTop ? 0x0000FFu : kCurve) << flatOnTop;
+        EXPECT_EQ(PixelOf(chart.Surface(), x, valueAxis->ValueToScreen(40)), kCurve) << flatOnTop;
+    }
+}
