@@ -1,6 +1,7 @@
 #include "controls/ChartCtrl.h"
 
 #include "controls/ChartPainting.h"
+#include "controls/ChartPlotCanvas.h"
 #include "framework/QtColor.h"
 
 #include <QFileInfo>
@@ -112,7 +113,6 @@ CChartSerie* CChartCtrl::AttachSerie(std::unique_ptr<CChartSerie> series)
         return nullptr;
     }
     CChartSerie* attached = series.get();
-    attached->m_clipRect = m_plottingRect;
     attached->m_color = kChartSeriesColors[m_series.size() % 10];
     attached->m_verticalAxis = GetLeftAxis();
     attached->m_horizontalAxis = GetBottomAxis();
@@ -259,8 +259,15 @@ void CChartCtrl::DrawChart(QImage& image, const Rect& area)
         painter.drawRect(plot.left, plot.top, plot.Width(), plot.Height());
     }
     const Rect plot = m_plottingRect;
-    for (auto& [id, series] : m_series) {
-        series->m_clipRect = {plot.left, plot.top, plot.right + 1, plot.bottom + 1};
-        series->DrawAll(image);
+    ChartPixelSurface surface(reinterpret_cast<uint32_t*>(image.bits()), image.width(), image.height(),
+                              static_cast<int>(image.bytesPerLine() / 4),
+                              {plot.left, plot.top, plot.right + 1, plot.bottom + 1});
+    // The series come in ascending id; the canvas takes them from the top one down.
+    m_canvas.Begin(surface);
+    uint32_t order = static_cast<uint32_t>(m_series.size());
+    for (auto it = m_series.rbegin(); it != m_series.rend(); ++it) {
+        m_canvas.BeginSeries(--order, it->second->GetColor());
+        it->second->DrawAll(m_canvas);
     }
+    m_canvas.Finish();
 }

@@ -2,6 +2,7 @@
 #include "controls/ChartAxis.h"
 #include "controls/ChartDateTimeAxis.h"
 #include "controls/ChartLineSerie.h"
+#include "controls/ChartPlotCanvas.h"
 #include "controls/ChartStandardAxis.h"
 #include "controls/ChartTitle.h"
 #include "platform/ColorRef.h"
@@ -34,6 +35,7 @@ public:
     // Holds refresh back (false) or lets it go again (true); calls nest, and the last
     // release carries out a refresh asked for meanwhile, once.
     void EnableRefresh(bool enable);
+    bool IsRefreshEnabled() const { return m_refreshCounter > 0; }
 
     // A numeric axis at the left.
     CChartStandardAxis* CreateStandardAxis();
@@ -111,6 +113,7 @@ private:
     COLORREF m_borderColor = 0x000000;
     Rect m_plottingRect;
     std::map<unsigned, std::unique_ptr<CChartSerie>> m_series;
+    ChartPlotCanvas m_canvas;  // the series' drawing, its buffers kept between redraws
     std::array<std::unique_ptr<CChartAxis>, 2> m_axes;
     CChartTitle m_title{this};
     bool m_panEnabled = true;

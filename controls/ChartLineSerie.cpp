@@ -2,6 +2,7 @@
 
 #include "controls/ChartAxis.h"
 #include "controls/ChartCtrl.h"
+#include "controls/ChartLineBreaks.h"
 #include "controls/ChartPainting.h"
 #include "controls/ChartPolyline.h"
 #include "controls/ChartVectorState.h"
@@ -16,24 +17,22 @@ void CChartLineSerie::SetWidth(int width)
     m_chart->Refresh();
 }
 
-void CChartLineSerie::DrawAll(QImage& surface)
+void CChartLineSerie::DrawAll(ChartPlotCanvas& canvas)
 {
     const uint32_t count = m_points.Count();
     if (!IsVisible() || count == 0 || !m_horizontalAxis || !m_verticalAxis) {
         return;
     }
     ResetUpperVectorState();
-    ChartPixelSurface pixelSurface(reinterpret_cast<uint32_t*>(surface.bits()), surface.width(), surface.height(),
-                                   static_cast<int>(surface.bytesPerLine() / 4), m_clipRect);
-    // One polyline for every stretch of points between two line starts.
+    // One polyline for every stretch of points between two gaps.
     uint32_t from = 0;
-    std::vector<uint32_t> ends = m_points.LineStarts();
+    std::vector<uint32_t> ends = FindLineStarts(m_points.Data(), count);
     ends.push_back(count);
     for (uint32_t to : ends) {
         std::vector<ChartPixel> pixels =
             MapToPixels(m_points.Data() + from, to - from, m_horizontalAxis->Scale(), m_verticalAxis->Scale());
         ReduceToColumnEnvelope(pixels);
-        DrawAntiAliasedPolyline(pixelSurface, pixels, m_color);
+        TracePolyline(canvas, pixels, m_lineWidth);
         from = to;
     }
     m_lastDrawn = count - 1;
@@ -48,7 +47,7 @@ void CChartLineSerie::DrawLastPoints(QImage& surface, const Rect& plot)
     painter.setClipRect(ToQRect(plot));
     painter.setPen(QPen(ToQColor(m_color), m_lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     for (; m_lastDrawn + 1 < m_points.Count(); ++m_lastDrawn) {
-        if (m_points.BeginsLine(m_lastDrawn + 1)) {
+        if (BeginsLine(m_points.Data(), m_lastDrawn + 2, m_lastDrawn + 1)) {
             continue;
         }
         const SChartXYPoint& from = m_points.At(m_lastDrawn);

@@ -10,6 +10,13 @@ class ChartPixelSurface {
 public:
     ChartPixelSurface(uint32_t* pixels, int width, int height, int pixelsPerLine, Rect clip);
 
+    // From here on SetPixel writes only pixels whose owner in `owners` (one entry per pixel of
+    // the clip, row by row) is at most `owner`, and makes `owner` theirs; null ends that.
+    void UseOwners(uint16_t* owners, uint16_t owner)
+    {
+        m_owners = owners;
+        m_owner = owner;
+    }
     const Rect& Clip() const { return m_clip; }
     bool InClip(int64_t x, int64_t y) const
     {
@@ -22,14 +29,29 @@ public:
     }
     void SetPixel(int64_t x, int64_t y, COLORREF color)
     {
-        if (InClip(x, y)) {
-            m_pixels[y * m_pixelsPerLine + x] = 0xFF000000u | (static_cast<uint32_t>(RedOf(color)) << 16) |
-                                                (static_cast<uint32_t>(GreenOf(color)) << 8) | BlueOf(color);
+        if (!InClip(x, y)) {
+            return;
         }
+        if (m_owners) {
+            uint16_t& owner = m_owners[(y - m_clip.top) * m_clip.Width() + (x - m_clip.left)];
+            if (owner > m_owner) {
+                return;
+            }
+            owner = m_owner;
+        }
+        m_pixels[y * m_pixelsPerLine + x] = ToArgb(color);
     }
 
 private:
+    static uint32_t ToArgb(COLORREF color)
+    {
+        return 0xFF000000u | (static_cast<uint32_t>(RedOf(color)) << 16) |
+               (static_cast<uint32_t>(GreenOf(color)) << 8) | BlueOf(color);
+    }
+
     uint32_t* m_pixels;
     int m_pixelsPerLine;
     Rect m_clip;
+    uint16_t* m_owners = nullptr;
+    uint16_t m_owner = 0;
 };

@@ -39,14 +39,8 @@ void ChartPointStore::Append(const SChartXYPoint& point)
     m_points.push_back(point);
 }
 
-void ChartPointStore::AppendBatch(const double* x, const double* y, uint32_t count,
-                                  const std::vector<uint32_t>& lineStarts)
+void ChartPointStore::AppendBatch(const double* x, const double* y, uint32_t count)
 {
-    for (uint32_t start : lineStarts) {
-        if (start < count && Count() + start > 0) {
-            m_lineStarts.push_back(Count() + start);
-        }
-    }
     if (static_cast<uint64_t>(Count()) + count > m_capacity) {
         Reserve(Count() + count);
     }
@@ -61,18 +55,9 @@ uint32_t ChartPointStore::RemoveFirst(uint32_t count)
 {
     const uint32_t removed = std::min(count, Count());
     m_points.erase(m_points.begin(), m_points.begin() + removed);
-    std::erase_if(m_lineStarts, [removed](uint32_t start) { return start <= removed; });
-    for (uint32_t& start : m_lineStarts) {
-        start -= removed;
-    }
     m_extremes = {};
     for (size_t i = 0; i < m_points.size(); ++i) {
         Widen(m_extremes, m_points[i], i == 0);
     }
     return removed;
-}
-
-bool ChartPointStore::BeginsLine(uint32_t index) const
-{
-    return std::binary_search(m_lineStarts.begin(), m_lineStarts.end(), index);
 }

@@ -21,15 +21,10 @@ public:
     ChartPointStore();
 
     void Append(const SChartXYPoint& point);
-    // `lineStarts`: ascending indexes into the batch of points that begin a new line, the
-    // line not joining them to the point before.
-    void AppendBatch(const double* x, const double* y, uint32_t count, const std::vector<uint32_t>& lineStarts = {});
+    void AppendBatch(const double* x, const double* y, uint32_t count);
     // Drops the first `count` points (at most all of them) and recomputes the extremes;
     // returns how many were dropped.
     uint32_t RemoveFirst(uint32_t count);
-    // Ascending indexes of the points, other than the first, that begin a new line.
-    const std::vector<uint32_t>& LineStarts() const { return m_lineStarts; }
-    bool BeginsLine(uint32_t index) const;
 
     uint32_t Count() const { return static_cast<uint32_t>(m_points.size()); }
     uint32_t Capacity() const { return m_capacity; }
@@ -44,5 +39,4 @@ private:
     std::vector<SChartXYPoint> m_points;
     uint32_t m_capacity = 0;
     ChartExtremes m_extremes;
-    std::vector<uint32_t> m_lineStarts;
 };

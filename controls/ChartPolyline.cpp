@@ -1,9 +1,9 @@
 #include "controls/ChartPolyline.h"
 
-#include "controls/ChartAntiAliasedLine.h"
-
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 
 std::vector<ChartPixel> MapToPixels(const SChartXYPoint* points, size_t count, const ChartAxisScale& xAxis,
                                     const ChartAxisScale& yAxis)
@@ -53,9 +53,58 @@ void ReduceToColumnEnvelope(std::vector<ChartPixel>& pixels)
     pixels.resize(out);
 }
 
-void DrawAntiAliasedPolyline(ChartPixelSurface& surface, const std::vector<ChartPixel>& pixels, COLORREF color)
+namespace {
+
+void TraceSegment(ChartPlotCanvas& canvas, ChartPixel from, ChartPixel to)
 {
+    if (from.x > to.x) {
+        std::swap(from, to);
+    }
+    const int64_t adx = int64_t(to.x) - from.x;
+    const int64_t dy = int64_t(to.y) - from.y;
+    if (adx >= (dy < 0 ? -dy : dy) && adx > 0) {
+        canvas.AddLine(from.x, from.y, to.x, to.y);
+        return;
+    }
+    if (adx == 0) {
+        canvas.AddSpan(from.x, from.y, to.y);
+        return;
+    }
+    // Column k of the segment takes the rows the ideal line passes from k - 1/2 to k + 1/2.
+    const Rect& clip = canvas.Clip();
+    const int64_t low = std::min(from.y, to.y);
+    const int64_t high = std::max(from.y, to.y);
+    const auto rowAt = [&](double k) {
+        return std::clamp<int64_t>(std::llround(from.y + static_cast<double>(dy) * k / static_cast<double>(adx)),
+                                   low, high);
+    };
+    const int64_t first = std::max<int64_t>(from.x, clip.left);
+    const int64_t last = std::min<int64_t>(to.x, int64_t(clip.right) - 1);
+    for (int64_t x = first; x <= last; ++x) {
+        const double k = static_cast<double>(x - from.x);
+        canvas.AddSpan(x, rowAt(k - 0.5), rowAt(k + 0.5));
+    }
+}
+
+}  // namespace
+
+void TracePolyline(ChartPlotCanvas& canvas, const std::vector<ChartPixel>& pixels, int width)
+{
+    if (pixels.empty()) {
+        return;
+    }
+    const auto [left, right] = std::minmax_element(pixels.begin(), pixels.end(),
+                                                   [](const ChartPixel& a, const ChartPixel& b) { return a.x < b.x; });
+    if (left->x == right->x) {
+        const auto [top, bottom] = std::minmax_element(
+            pixels.begin(), pixels.end(), [](const ChartPixel& a, const ChartPixel& b) { return a.y < b.y; });
+        const int w = std::max(width, 1);
+        for (int64_t x = int64_t(left->x) - (w - 1) / 2; x <= int64_t(left->x) + w / 2; ++x) {
+            canvas.AddSpan(x, int64_t(top->y) - (w - 1) / 2, int64_t(bottom->y) + w / 2);
+        }
+        return;
+    }
     for (size_t i = 1; i < pixels.size(); ++i) {
-        DrawAntiAliasedLine(surface, pixels[i - 1].x, pixels[i - 1].y, pixels[i].x, pixels[i].y, color);
+        TraceSegment(canvas, pixels[i - 1], pixels[i]);
     }
 }

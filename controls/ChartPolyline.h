@@ -1,6 +1,6 @@
 #pragma once
 #include "controls/ChartAxisScale.h"
-#include "controls/ChartPixelSurface.h"
+#include "controls/ChartPlotCanvas.h"
 #include "controls/ChartXYPoint.h"
 
 #include <cstddef>
@@ -22,5 +22,8 @@ std::vector<ChartPixel> MapToPixels(const SChartXYPoint* points, size_t count, c
 // far more points than columns draws the same picture from a few points per column.
 void ReduceToColumnEnvelope(std::vector<ChartPixel>& pixels);
 
-// Joins consecutive pixels with anti-aliased lines.
-void DrawAntiAliasedPolyline(ChartPixelSurface& surface, const std::vector<ChartPixel>& pixels, COLORREF color);
+// Puts one line through the pixels on the canvas: a segment steeper than 45 degrees as a solid
+// span in each column it crosses, a flatter one as an anti-aliased line. A line whose pixels
+// all lie in one column is a mark `width` pixels wide and at least as tall, so a lone point
+// shows as a dot.
+void TracePolyline(ChartPlotCanvas& canvas, const std::vector<ChartPixel>& pixels, int width);

@@ -7,6 +7,7 @@
 
 class CChartAxis;
 class CChartCtrl;
+class ChartPlotCanvas;
 class QImage;
 
 // One curve of a chart, mapped by the chart's bottom (X) and left (Y) axes. The chart
@@ -34,8 +35,8 @@ public:
     virtual bool GetSerieXMinMax(double& min, double& max) const = 0;
     virtual bool GetSerieYMinMax(double& min, double& max) const = 0;
 
-    // A full redraw, clipped to the clip rectangle the chart set.
-    virtual void DrawAll(QImage& surface) = 0;
+    // A full redraw onto the chart's canvas, which the chart has begun for this series.
+    virtual void DrawAll(ChartPlotCanvas& canvas) = 0;
     // Only the segments added since the last drawing, clipped to the plotting rectangle.
     virtual void DrawLastPoints(QImage& surface, const Rect& plot) = 0;
 
@@ -46,7 +47,6 @@ protected:
     CChartAxis* m_verticalAxis = nullptr;
     CChartAxis* m_horizontalAxis = nullptr;
     COLORREF m_color = 0x000000;
-    Rect m_clipRect;
 
 private:
     friend class CChartCtrl;

@@ -9,10 +9,9 @@ void CChartXYSerie::AddPoint(const SChartXYPoint& point)
     AfterAppend();
 }
 
-void CChartXYSerie::AddPoints(const double* x, const double* y, uint32_t count,
-                              const std::vector<uint32_t>& lineStarts)
+void CChartXYSerie::AddPoints(const double* x, const double* y, uint32_t count)
 {
-    m_points.AppendBatch(x, y, count, lineStarts);
+    m_points.AppendBatch(x, y, count);
     AfterAppend();
 }
 
@@ -33,7 +32,9 @@ void CChartXYSerie::AfterAppend()
     m_chart->EnableRefresh(false);
     RefreshAxisRanges();
     m_chart->EnableRefresh(true);
-    m_chart->DrawLastPoints(*this);
+    if (m_chart->IsRefreshEnabled()) {
+        m_chart->DrawLastPoints(*this);
+    }
 }
 
 void CChartXYSerie::RemoveFirstPoints(uint32_t count)

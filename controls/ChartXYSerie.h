@@ -6,12 +6,11 @@
 class CChartXYSerie : public CChartSerie {
 public:
     // Appends one point; the axes' automatic ranges follow, and the new segment is drawn
-    // straight into the chart's picture.
+    // straight into the chart's picture (unless refresh is held back: the full redraw to
+    // come draws it).
     void AddPoint(const SChartXYPoint& point);
-    // Appends count points (x[i], y[i]) with one growth of the store and one redraw;
-    // `lineStarts` are the ascending indexes of the points that a line does not join to the
-    // point before (a stretch without points).
-    void AddPoints(const double* x, const double* y, uint32_t count, const std::vector<uint32_t>& lineStarts = {});
+    // Appends count points (x[i], y[i]) with one growth of the store and one redraw.
+    void AddPoints(const double* x, const double* y, uint32_t count);
     // Drops the first count points (at most those there are) and redraws the chart.
     void RemoveFirstPoints(uint32_t count);
 

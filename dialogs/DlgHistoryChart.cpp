@@ -47,7 +47,8 @@ constexpr unsigned kDetailSpans = 3;
 CDlgHistoryChart::CDlgHistoryChart(QWidget* parent)
     : CHistoryQueryDialog(parent, "History", {.failedId = 35020, .emptyId = 35003, .loadedIndex = 1}),
       m_queryLink(std::make_shared<QueryLink>(this, &CDlgHistoryChart::OnQueryFinished)),
-      m_detailLink(std::make_shared<DetailLink>(this, &CDlgHistoryChart::OnDetailFinished))
+      m_detailLink(std::make_shared<DetailLink>(this, &CDlgHistoryChart::OnDetailFinished)),
+      m_exportLink(std::make_shared<ExportLink>(this, &CDlgHistoryChart::OnExportFinished))
 {
     setWindowTitle("历史温度");
     resize(DialogUnitRect(0, 0, kDialogWidthUnits, kDialogHeightUnits).size());
@@ -61,6 +62,7 @@ CDlgHistoryChart::~CDlgHistoryChart()
 {
     m_queryLink->Cut();
     m_detailLink->Cut();
+    m_exportLink->Cut();
     if (m_cancel) {
         m_cancel->store(true);
     }
@@ -162,6 +164,7 @@ unsigned CDlgHistoryChart::DrawingColumns() const
 
 void CDlgHistoryChart::OnQuery()
 {
+    DropDetails();
     HistoryQueryRequest request = ReadQueryRequest();
     request.columns = DrawingColumns();
     m_cancel = std::make_shared<std::atomic<bool>>(false);
@@ -176,9 +179,12 @@ void CDlgHistoryChart::OnCancel()
     if (m_cancel) {
         m_cancel->store(true);
     }
-    if (m_queryJob) {
-        m_queryJob->Cancel();
+    for (const auto& job : {m_queryJob, m_exportJob}) {
+        if (job) {
+            job->Cancel();
+        }
     }
+    DropDetails();
 }
 
 void CDlgHistoryChart::ShowRunning(bool running)
@@ -234,6 +240,8 @@ void CDlgHistoryChart::OnQueryDone(uintptr_t succeeded)
     m_chart->EnableRefresh(false);
     m_chart->RemoveAllSeries();
     m_pSeries.assign(m_seriesList.size(), nullptr);
+    m_drawnChannels = ChannelsOfSeries(m_seriesList);
+    m_drawnRange = m_queriedRange;
     for (size_t i = 0; i < m_seriesList.size(); ++i) {
         const HistorySeries& record = *m_seriesList[i];
         if (record.Count() == 0) {
@@ -244,12 +252,11 @@ void CDlgHistoryChart::OnQueryDone(uintptr_t succeeded)
         series->SetColor(LiveSeriesColor(static_cast<int>(record.deviceId), record.channelId));
         series->SetWidth(kSeriesLineWidth);
         series->SetName(FormatChannelTitle(static_cast<int>(record.deviceId), record.channelId));
-        series->AddPoints(record.times.data(), record.values.data(), static_cast<uint32_t>(record.Count()),
-                          record.breaks);
+        series->AddPoints(record.times.data(), record.values.data(), static_cast<uint32_t>(record.Count()));
     }
     FitAxes();
+    // The redraw held back meanwhile runs once here.
     m_chart->EnableRefresh(true);
-    m_chart->Refresh();
 }
 
 void CDlgHistoryChart::FitAxes()
@@ -281,37 +288,57 @@ void CDlgHistoryChart::FitAxes()
 
 void CDlgHistoryChart::OnViewChanged()
 {
-    if (m_seriesList.empty()) {
+    if (m_drawnChannels.empty()) {
         return;
-    }
-    StartDetail();
-}
-
-void CDlgHistoryChart::StartDetail()
-{
-    // A newer view makes the finer drawing of the older one useless.
-    if (m_detailJob) {
-        m_detailJob->Cancel();
     }
     const double shown = m_timeAxis->GetMax() - m_timeAxis->GetMin();
     HistoryDetailRequest request;
-    request.channels = ChannelsOfSeries(m_seriesList);
-    request.range = {UnixTimeFromOleDate(m_timeAxis->GetMin() - shown),
-                     UnixTimeFromOleDate(m_timeAxis->GetMax() + shown)};
+    request.channels = m_drawnChannels;
+    request.range = WithinQueried({UnixTimeFromOleDate(m_timeAxis->GetMin() - shown),
+                                   UnixTimeFromOleDate(m_timeAxis->GetMax() + shown)},
+                                  m_drawnRange);
     request.range.start = std::max<int64_t>(request.range.start, 1);  // 0 would mean all dates
+    if (request.range.start > request.range.end) {
+        return;  // the view lies outside what was queried
+    }
     request.columns = DrawingColumns() * kDetailSpans;
+    if (m_detailJob) {
+        // The running reading is useless now; the newest view waits for it to end.
+        m_detailJob->Cancel();
+        m_waitingDetail = std::move(request);
+        return;
+    }
+    StartDetail(request);
+}
+
+void CDlgHistoryChart::StartDetail(const HistoryDetailRequest& request)
+{
     m_detailJob = StartJob<CDlgHistoryChart, Detail>(
-        m_detailLink, [request, number = m_queryNumber, view = ++m_detailNumber](const CHistoryJob&) {
-            return Detail{number, view, RunHistoryDetailQuery(request)};
+        m_detailLink, [request, number = m_queryNumber, view = ++m_detailNumber](const CHistoryJob& job) {
+            return Detail{number, view, RunHistoryDetailQuery(request, &job.CancelFlag())};
         });
+}
+
+void CDlgHistoryChart::DropDetails()
+{
+    m_waitingDetail.reset();
+    if (m_detailJob) {
+        m_detailJob->Cancel();
+    }
 }
 
 void CDlgHistoryChart::OnDetailFinished(Detail& detail)
 {
     if (detail.detailNumber != m_detailNumber) {
-        return;  // a newer view's drawing is on its way
+        return;
     }
     m_detailJob.reset();
+    if (m_waitingDetail) {
+        const HistoryDetailRequest newest = std::move(*m_waitingDetail);
+        m_waitingDetail.reset();
+        StartDetail(newest);
+        return;
+    }
     const HistorySeriesList& finer = detail.outcome.series;
     if (detail.queryNumber == m_queryNumber && detail.outcome.succeeded && finer.size() == m_pSeries.size()) {
         m_chart->EnableRefresh(false);
@@ -319,7 +346,7 @@ void CDlgHistoryChart::OnDetailFinished(Detail& detail)
             if (CChartLineSerie* series = m_pSeries[i]) {
                 series->RemoveFirstPoints(series->GetPointsCount());
                 series->AddPoints(finer[i]->times.data(), finer[i]->values.data(),
-                                  static_cast<uint32_t>(finer[i]->Count()), finer[i]->breaks);
+                                  static_cast<uint32_t>(finer[i]->Count()));
             }
         }
         m_chart->EnableRefresh(true);
@@ -332,15 +359,44 @@ void CDlgHistoryChart::OnExportXls()
     if (path.isEmpty()) {
         return;
     }
-    int written = 0;
-    std::vector<XlsTableRow> rows;
-    {
-        WaitCursor wait;
-        if (BuildHistoryExportRows(m_seriesList, m_queriedRange, rows)) {
-            written = ExportTableToXls(rows, path.toStdString(), LoadString(34702));
-        }
+    // The job reads the rows of the records' channels itself, whatever the dialog does meanwhile.
+    HistorySeriesList records;
+    for (const auto& record : m_seriesList) {
+        auto copy = std::make_unique<HistorySeries>();
+        copy->station = record->station;
+        copy->deviceId = record->deviceId;
+        copy->channelId = record->channelId;
+        copy->rows = record->rows;
+        records.push_back(std::move(copy));
     }
-    ShowExportResult(written != 0, rows.size(), m_queriedRows);
+    m_exportTotal = m_queriedRows;
+    m_btnExport->setEnabled(false);
+    m_btnQuery->setEnabled(false);
+    ShowRunning(true);
+    m_exportJob = StartJob<CDlgHistoryChart, Export>(
+        m_exportLink, [records = std::make_shared<HistorySeriesList>(std::move(records)), range = m_queriedRange,
+                       file = path.toStdString(), sheet = LoadString(34702)](const CHistoryJob& job) {
+            Export done;
+            std::vector<XlsTableRow> rows;
+            const bool read = BuildHistoryExportRows(*records, range, rows);
+            done.cancelled = job.IsCancelled();
+            if (read && !done.cancelled) {
+                done.written = ExportTableToXls(rows, file, sheet) != 0;
+                done.rows = rows.size();
+            }
+            return done;
+        });
+}
+
+void CDlgHistoryChart::OnExportFinished(Export& done)
+{
+    m_exportJob.reset();
+    ShowRunning(false);
+    m_btnExport->setEnabled(true);
+    m_btnQuery->setEnabled(true);
+    if (!done.cancelled) {
+        ShowExportResult(done.written, done.rows, m_exportTotal);
+    }
 }
 
 void CDlgHistoryChart::OnSavePng()
@@ -366,6 +422,7 @@ void CDlgHistoryChart::closeEvent(QCloseEvent* event)
     CancelJobs();
     ClearSeriesList(m_seriesList);
     m_pSeries.clear();
+    m_drawnChannels.clear();
     m_deviceIds.clear();
     CHistoryQueryDialog::closeEvent(event);
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CChartCtrl;
@@ -14,9 +15,11 @@ class QProgressBar;
 
 // The history-curve dialog: the logged PV of a device and channel (or all) over all dates or
 // a time range, one curve per logged channel, exported to .xls and saved as .png. The device
-// list and every query run on short-lived worker threads; their outcomes are applied here on
-// the UI thread. A query draws what the chart's width can show; zooming or panning fetches the
-// finer drawing of the range shown.
+// list, every query and the export run on short-lived worker threads; their outcomes are
+// applied here on the UI thread. A query draws what the chart's width can show; zooming or
+// panning fetches the finer drawing of the range shown, within the range queried: one such
+// reading runs at a time, and of the views asked for meanwhile only the newest waits. A new
+// query, 取消 and closing cancel every job of the dialog.
 // Modal: built on the caller's stack and run with exec().
 class CDlgHistoryChart : public CHistoryQueryDialog {
     Q_OBJECT
@@ -30,8 +33,12 @@ public:
     QPushButton* SavePngButton() const { return m_btnSavePng; }
     QPushButton* CancelButton() const { return m_btnCancel; }
     QProgressBar* BusyBar() const { return m_busy; }
-    // The job reading the finer drawing of the current view, if one was started.
+    // The job reading the finer drawing of a view, while one runs.
     std::shared_ptr<CHistoryJob> DetailJob() const { return m_detailJob; }
+    // Whether the finer drawing of a newer view waits for the running one to end.
+    bool DetailWaiting() const { return m_waitingDetail.has_value(); }
+    // The export's job, while it runs.
+    std::shared_ptr<CHistoryJob> ExportJob() const { return m_exportJob; }
     const HistorySeriesList& SeriesList() const { return m_seriesList; }
     // The chart's curves, slot i for record i (null for a record without points).
     const std::vector<CChartLineSerie*>& Curves() const { return m_pSeries; }
@@ -50,6 +57,12 @@ private:
         HistoryDetailOutcome outcome;
     };
     using DetailLink = HistoryQueryLink<CDlgHistoryChart, Detail>;
+    struct Export {
+        bool cancelled = false;
+        bool written = false;
+        size_t rows = 0;  // the rows written
+    };
+    using ExportLink = HistoryQueryLink<CDlgHistoryChart, Export>;
 
     void CreateControls();
     void InitChart();
@@ -64,14 +77,18 @@ private:
     // The number of points a series gets across the chart's plotting width.
     unsigned DrawingColumns() const;
     void OnViewChanged();
-    void StartDetail();
+    void StartDetail(const HistoryDetailRequest& request);
+    void DropDetails();
     void OnDetailFinished(Detail& detail);
     void OnExportXls();
+    void OnExportFinished(Export& done);
     void OnSavePng();
 
     CChartCtrl* m_chart = nullptr;
     CChartDateTimeAxis* m_timeAxis = nullptr;
     std::vector<CChartLineSerie*> m_pSeries;  // one per record of m_seriesList, owned by the chart
+    std::vector<HistoryChannel> m_drawnChannels;  // what slot i of m_pSeries draws
+    QueriedTimeRange m_drawnRange;                // what the curves were read over
     HistorySeriesList m_seriesList;
     QueriedTimeRange m_queriedRange;  // what m_seriesList was read over, for the export
     size_t m_queriedRows = 0;         // the logged rows of the last result
@@ -82,8 +99,12 @@ private:
     std::shared_ptr<std::atomic<bool>> m_cancel;
     std::shared_ptr<QueryLink> m_queryLink;
     std::shared_ptr<DetailLink> m_detailLink;
+    std::shared_ptr<ExportLink> m_exportLink;
     unsigned m_queryNumber = 0;     // counts the results drawn
     unsigned m_detailNumber = 0;    // counts the finer drawings started
     std::shared_ptr<CHistoryJob> m_queryJob;
     std::shared_ptr<CHistoryJob> m_detailJob;
+    std::optional<HistoryDetailRequest> m_waitingDetail;
+    std::shared_ptr<CHistoryJob> m_exportJob;
+    size_t m_exportTotal = 0;  // the logged rows the running export stands for
 };

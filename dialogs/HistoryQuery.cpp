@@ -109,17 +109,26 @@ HistoryQueryOutcome RunHistoryQuery(const HistoryQueryRequest& request)
     const HistoryDrawing drawing{request.columns, request.cancel.get()};
     outcome.succeeded = QueryHistorySeriesList(outcome.series, outcome.range.start, outcome.range.end, drawing);
     outcome.cancelled = request.cancel && request.cancel->load();
-    outcome.replacesSeries = !outcome.cancelled;
+    // A failed query leaves the records (and the chart drawn from them) as they were.
+    outcome.replacesSeries = outcome.succeeded && !outcome.cancelled;
     return outcome;
 }
 
-HistoryDetailOutcome RunHistoryDetailQuery(const HistoryDetailRequest& request)
+HistoryDetailOutcome RunHistoryDetailQuery(const HistoryDetailRequest& request, const std::atomic<bool>* cancel)
 {
     HistoryDetailOutcome outcome;
     outcome.series = SeriesOfChannels(request.channels);
     outcome.succeeded = QueryHistorySeriesList(outcome.series, request.range.start, request.range.end,
-                                               HistoryDrawing{request.columns, nullptr});
+                                               HistoryDrawing{request.columns, cancel});
     return outcome;
+}
+
+QueriedTimeRange WithinQueried(QueriedTimeRange wanted, QueriedTimeRange queried)
+{
+    if (queried.start == 0 && queried.end == 0) {
+        return wanted;
+    }
+    return {std::max(wanted.start, queried.start), std::min(wanted.end, queried.end)};
 }
 
 std::vector<HistoryChannel> ChannelsOfSeries(const HistorySeriesList& list)

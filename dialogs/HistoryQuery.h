@@ -64,7 +64,7 @@ struct HistoryQueryOutcome {
 HistoryQueryOutcome RunHistoryQuery(const HistoryQueryRequest& request);
 
 // A finer drawing of the records of a query over the part of the time axis the user zoomed
-// or panned to.
+// or panned to; `cancel` (may be null) stops it.
 struct HistoryDetailRequest {
     std::vector<HistoryChannel> channels;
     QueriedTimeRange range;
@@ -74,7 +74,10 @@ struct HistoryDetailOutcome {
     bool succeeded = false;
     HistorySeriesList series;  // one per channel of the request, in its order
 };
-HistoryDetailOutcome RunHistoryDetailQuery(const HistoryDetailRequest& request);
+HistoryDetailOutcome RunHistoryDetailQuery(const HistoryDetailRequest& request, const std::atomic<bool>* cancel);
+// The part of the time range [start, end] (seconds) that lies inside what a query read: all of
+// it for a query of all dates; nothing (start > end) when they do not meet.
+QueriedTimeRange WithinQueried(QueriedTimeRange wanted, QueriedTimeRange queried);
 // The channels the records of a result stand for.
 std::vector<HistoryChannel> ChannelsOfSeries(const HistorySeriesList& list);
 

@@ -3,6 +3,9 @@
 // pixel column to its minimum and maximum reach about 40 ms for the same job.
 // Beside it, the series drawing alone: every point joined as it comes (the plain way)
 // against the column envelope the chart uses, which draws the same picture.
+// The history dialog with every channel of 15 devices: 120 curves of 2 x 1600 points on a
+// 1600 x 900 chart. BM_Redraw120NoisyCurves: values spread over the whole value axis, a full
+// redraw in at most 100 ms (aim 30); BM_Redraw120SmoothCurves: temperatures, in at most 30 ms.
 #include "controls/ChartCtrl.h"
 #include "controls/ChartPolyline.h"
 #include "framework/Locale.h"
@@ -110,7 +113,11 @@ void DrawSeries(benchmark::State& state, bool columnEnvelope)
         if (columnEnvelope) {
             ReduceToColumnEnvelope(path);
         }
-        DrawAntiAliasedPolyline(surface, path, 0x0000FF);
+        ChartPlotCanvas canvas;
+        canvas.Begin(surface);
+        canvas.BeginSeries(0, 0x0000FF);
+        TracePolyline(canvas, path, 1);
+        canvas.Finish();
         drawn = path.size();
     }
     state.counters["segments"] = double(drawn);
@@ -120,6 +127,60 @@ void BM_SeriesPlainPerPoint(benchmark::State& state) { DrawSeries(state, false);
 void BM_SeriesColumnEnvelope(benchmark::State& state) { DrawSeries(state, true); }
 BENCHMARK(BM_SeriesPlainPerPoint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SeriesColumnEnvelope)->Unit(benchmark::kMillisecond);
+
+constexpr int kCurves = 120;
+constexpr int kCurvePoints = 2 * 1600;
+
+// Curve c's values: uniform over 0 .. 50 (noisy) or a temperature wandering around its own level.
+std::vector<double> CurveValues(int c, bool noisy)
+{
+    std::mt19937 random(c);
+    std::uniform_real_distribution<double> anywhere(0.0, 50.0);
+    std::normal_distribution<double> step(0.0, 0.05);
+    std::vector<double> values(kCurvePoints);
+    double value = 15 + (c % 20);
+    for (double& v : values) {
+        value += step(random);
+        v = noisy ? anywhere(random) : value;
+    }
+    return values;
+}
+
+void Redraw120Curves(benchmark::State& state, bool noisy)
+{
+    App();
+    CChartCtrl chart;
+    chart.GetTitle()->AddString("历史温度曲线图");
+    chart.CreateStandardAxis()->SetMinMax(0, 50);
+    CChartDateTimeAxis* timeAxis =
+        chart.AttachCustomAxis(std::make_unique<CChartDateTimeAxis>(), CChartCtrl::AxisPosition::Bottom);
+    timeAxis->SetTickLabelFormat("%H:%M");
+    chart.SetBackColor(0xBEFFFF);
+    chart.resize(1600, 900);
+    const double start = OleDateFromCalendar({2024, 3, 1, 0, 0, 0, 5});
+    timeAxis->SetMinMax(start, start + 2.0 / 24);
+    std::vector<double> times(kCurvePoints);
+    for (int i = 0; i < kCurvePoints; ++i) {
+        times[i] = start + (2.0 / 24) * i / (kCurvePoints - 1);
+    }
+    chart.EnableRefresh(false);
+    for (int c = 0; c < kCurves; ++c) {
+        CChartLineSerie* series = chart.CreateLineSerie();
+        series->SetColor(0x101010 * (c % 12) + 0x0000C0);
+        const std::vector<double> values = CurveValues(c, noisy);
+        series->AddPoints(times.data(), values.data(), kCurvePoints);
+    }
+    chart.EnableRefresh(true);
+    for (auto _ : state) {
+        chart.Refresh();
+    }
+    state.counters["plot_width"] = chart.PlottingRect().Width();
+}
+
+void BM_Redraw120NoisyCurves(benchmark::State& state) { Redraw120Curves(state, true); }
+void BM_Redraw120SmoothCurves(benchmark::State& state) { Redraw120Curves(state, false); }
+BENCHMARK(BM_Redraw120NoisyCurves)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Redraw120SmoothCurves)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -11,13 +11,26 @@
 //  - BM_QueryOneDeviceAllDates: the 8 channels of one device over all dates;
 //  - BM_QueryOneChannelOneDay: one channel over one day in the middle of the log, in at most 50 ms;
 //  - BM_QueryAllChannelsTwoHours: all 120 channels over two hours, in at most 1 s;
-//  - BM_ZoomOneChannel: the finer drawing of one channel after a zoom, in at most 50 ms.
+//  - BM_ZoomOneChannel: the finer drawing of one channel after a zoom, in at most 50 ms;
+//  - BM_DialogAllChannelsTwoHours: the history dialog's whole step, from a click of 查询 for
+//    every channel over two hours to the painted chart, in at most 0.5 s;
+//  - BM_DialogZoomAllChannels: the dialog's step from a zoom on those 120 curves to the painted
+//    finer drawing, in at most 0.5 s.
+//    Both report ui_stall_ms, the longest time the UI thread went without serving its events
+//    (at most 100 ms), and run on Qt's offscreen platform;
+//  - BM_DialogCycles: 20 cycles of the dialog opened, queried over two hours of every channel,
+//    zoomed and closed; rss_growth_mb, what the program's resident size grew by from the end of
+//    the first cycle to the end of the last, is at most 5 MB.
 // Measured on 8 cores (2.1 GHz), the log in the page cache, in that order: 0.23 ms; 138 ms and
 // 11.5 MB; 17.7 s and 16 MB; 0.9 s; 10.7 ms; 0.2 s; 4.9 ms.
 //
 // The database is generated once (a few minutes, about 6 GB) into the folder named by
 // TERVANA_HISTORY_SCALE_DIR (default /tmp/tervana-history-scale) and kept for later runs.
+#include "controls/ChartCtrl.h"
+#include "dialogs/DlgHistoryChart.h"
 #include "dialogs/HistoryQuery.h"
+#include "dialogs/HistoryQueryControls.h"
+#include "framework/Locale.h"
 #include "history/HistoryDb.h"
 #include "history/HistoryDbAccess.h"
 #include "history/HistoryIndexes.h"
@@ -25,11 +38,22 @@
 #include "model/ChartSettings.h"
 #include "platform/ModuleDir.h"
 
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QTimer>
+
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace {
@@ -100,16 +124,27 @@ void ResetPeakRss()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-double PeakRssMb()
+// A size from /proc/self/status in MB: "VmRSS:" the resident size, "VmHWM:" its peak.
+double StatusMb(const std::string& key)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024;  // kB
+        if (line.rfind(key, 0) == 0) {
+            return std::stod(line.substr(key.size())) / 1024;  // kB
         }
     }
     return 0;
+}
+
+double PeakRssMb()
+{
+    return StatusMb("VmHWM:");
+}
+
+double RssMb()
+{
+    return StatusMb("VmRSS:");
 }
 
 // Runs `body` once per iteration on the open log and reports the peak.
@@ -239,11 +274,197 @@ void BM_ZoomOneChannel(benchmark::State& state)
         request.channels = {{7, 3}};
         request.range = {kMiddle - 2 * kHour, kMiddle + 2 * kHour - 1};
         request.columns = 3 * kPlotWidth;
-        const HistoryDetailOutcome outcome = RunHistoryDetailQuery(request);
+        const HistoryDetailOutcome outcome = RunHistoryDetailQuery(request, nullptr);
         return outcome.succeeded && outcome.series.size() == 1 && outcome.series[0]->rows == 4 * kHour;
     });
 }
 BENCHMARK(BM_ZoomOneChannel)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    static QApplication app(argc, argv);
+    RestoreCNumericAndTime();
+    return app;
+}
+
+struct UiStep {
+    double seconds = 0;
+    double longestStallMs = 0;
+    bool done = false;  // false: given up after a minute
+};
+
+// Starts `action` from the event loop and serves events until `done` holds, ticking every
+// millisecond: the step's time, and the longest the UI thread went between two ticks.
+UiStep RunUiStep(const std::function<void()>& action, const std::function<bool()>& done)
+{
+    QEventLoop loop;
+    QElapsedTimer clock;
+    UiStep step;
+    qint64 lastTick = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        step.longestStallMs = std::max(step.longestStallMs, (now - lastTick) / 1e6);
+        lastTick = now;
+        step.done = done();
+        if (step.done || now > 60'000'000'000) {
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(0, [&] {
+        clock.start();
+        tick.start();
+        action();
+    });
+    loop.exec();
+    QCoreApplication::processEvents();  // the chart's paint
+    step.seconds = clock.nsecsElapsed() / 1e9;
+    return step;
+}
+
+// The dialog on the log, showing every channel over two hours in the middle.
+std::unique_ptr<CDlgHistoryChart> OpenDialogOnTwoHours()
+{
+    App();
+    auto dialog = std::make_unique<CDlgHistoryChart>();
+    dialog->resize(1600, 900);
+    dialog->show();
+    RunUiStep([] {}, [&] { return dialog->DeviceCombo()->count() > 1; });
+    dialog->DeviceCombo()->setCurrentIndex(0);
+    dialog->RangeRadio()->click();
+    SetPickerSeconds(dialog->StartPicker(), kMiddle);
+    SetPickerSeconds(dialog->EndPicker(), kMiddle + 2 * kHour - 1);
+    return dialog;
+}
+
+// The id of the first curve drawn, none before a drawing; a new result draws new curves.
+std::optional<unsigned> FirstCurveId(const CDlgHistoryChart& dialog)
+{
+    for (const CChartLineSerie* curve : dialog.Curves()) {
+        if (curve) {
+            return curve->GetId();
+        }
+    }
+    return std::nullopt;
+}
+
+UiStep Query(CDlgHistoryChart& dialog)
+{
+    const std::optional<unsigned> before = FirstCurveId(dialog);
+    return RunUiStep([&] { dialog.QueryButton()->click(); },
+                     [&] { return dialog.QueryButton()->isEnabled() && FirstCurveId(dialog) != before; });
+}
+
+void ReportStalls(benchmark::State& state, double longest)
+{
+    state.counters["ui_stall_ms"] = longest;
+    state.counters["peak_rss_mb"] = PeakRssMb();
+}
+
+void BM_DialogAllChannelsTwoHours(benchmark::State& state)
+{
+    if (!OpenScaleLog()) {
+        state.SkipWithError("the log could not be opened or generated");
+        return;
+    }
+    auto dialog = OpenDialogOnTwoHours();
+    ResetPeakRss();
+    double longest = 0;
+    for (auto _ : state) {
+        const UiStep step = Query(*dialog);
+        if (!step.done) {
+            state.SkipWithError("the query did not end in a drawing");
+            return;
+        }
+        state.SetIterationTime(step.seconds);
+        longest = std::max(longest, step.longestStallMs);
+    }
+    if (std::count(dialog->Curves().begin(), dialog->Curves().end(), nullptr) != 0) {
+        state.SkipWithError("the query did not draw every channel");
+    }
+    ReportStalls(state, longest);
+}
+BENCHMARK(BM_DialogAllChannelsTwoHours)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// A left drag over the tenths `from`..`to` of the plot's width and its full height; a drag
+// from right to left undoes the zoom.
+void DragZoom(CChartCtrl* chart, int from, int to)
+{
+    const Rect plot = chart->PlottingRect();
+    const int x0 = plot.left + (plot.right - plot.left) * from / 10;
+    const int x1 = plot.left + (plot.right - plot.left) * to / 10;
+    const int y0 = from < to ? plot.top + 1 : plot.bottom - 1;
+    const int y1 = from < to ? plot.bottom - 1 : plot.top + 1;
+    for (const auto& [type, at] : {std::pair{QEvent::MouseButtonPress, QPoint(x0, y0)},
+                                   std::pair{QEvent::MouseMove, QPoint(x1, y1)},
+                                   std::pair{QEvent::MouseButtonRelease, QPoint(x1, y1)}}) {
+        QMouseEvent event(type, QPointF(at), QPointF(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(chart, &event);
+    }
+}
+
+UiStep Zoom(CDlgHistoryChart& dialog, int from, int to)
+{
+    return RunUiStep([&] { DragZoom(dialog.Chart(), from, to); }, [&] { return !dialog.DetailJob(); });
+}
+
+void BM_DialogZoomAllChannels(benchmark::State& state)
+{
+    if (!OpenScaleLog()) {
+        state.SkipWithError("the log could not be opened or generated");
+        return;
+    }
+    auto dialog = OpenDialogOnTwoHours();
+    Query(*dialog);
+    ResetPeakRss();
+    double longest = 0;
+    for (auto _ : state) {
+        const UiStep step = Zoom(*dialog, 4, 6);
+        if (!step.done) {
+            state.SkipWithError("the zoom did not end in a drawing");
+            return;
+        }
+        state.SetIterationTime(step.seconds);
+        longest = std::max(longest, step.longestStallMs);
+        Zoom(*dialog, 6, 4);
+    }
+    ReportStalls(state, longest);
+}
+BENCHMARK(BM_DialogZoomAllChannels)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_DialogCycles(benchmark::State& state)
+{
+    if (!OpenScaleLog()) {
+        state.SkipWithError("the log could not be opened or generated");
+        return;
+    }
+    constexpr int kCycles = 20;
+    double afterFirst = 0;
+    for (auto _ : state) {
+        for (int cycle = 0; cycle <= kCycles; ++cycle) {
+            auto dialog = OpenDialogOnTwoHours();
+            Query(*dialog);
+            Zoom(*dialog, 4, 6);
+            dialog->close();
+            dialog.reset();
+            QCoreApplication::processEvents();
+            if (cycle == 0) {
+                afterFirst = RssMb();
+            }
+        }
+    }
+    state.counters["rss_growth_mb"] = RssMb() - afterFirst;
+}
+BENCHMARK(BM_DialogCycles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

@@ -178,8 +178,13 @@ TEST(ChartPolyline, ColumnEnvelopeDrawsTheSamePicture)
     const Rect clip{10, 10, 131, 91};
     Picture plain(140, 100, 0xBEFFFF, clip);
     Picture envelope(140, 100, 0xBEFFFF, clip);
-    DrawAntiAliasedPolyline(plain.surface, all, kRed);
-    DrawAntiAliasedPolyline(envelope.surface, reduced, kRed);
+    for (auto [picture, path] : {std::pair{&plain, &all}, std::pair{&envelope, &reduced}}) {
+        ChartPlotCanvas canvas;
+        canvas.Begin(picture->surface);
+        canvas.BeginSeries(0, kRed);
+        TracePolyline(canvas, *path, 1);
+        canvas.Finish();
+    }
     EXPECT_EQ(plain.pixels, envelope.pixels);
 }
 

@@ -228,29 +228,32 @@ TEST_F(ChartTest, AppendedPointsAreDrawnWithThePen)
     EXPECT_GT(CountColour(chart.Surface(), inside, 0x00AA00), 2 * (timeAxis->ValueToScreen(start + 8 * kMinute) - x0));
 }
 
-// A batch appended with a line start is drawn as two lines, whether its segments are drawn
-// as they come or in a full redraw.
-TEST_F(ChartTest, LineStartsLeaveTheStretchBeforeThemEmpty)
+// A gap in the times breaks the line, whether the segments are drawn as they come or in a
+// full redraw.
+TEST_F(ChartTest, GapInTheTimesLeavesTheStretchEmpty)
 {
     timeAxis->SetAutomatic(false);
     timeAxis->SetMinMax(start, start + 10 * kMinute);
     CChartLineSerie* series = chart.CreateLineSerie();
     series->SetColor(0x00AA00);
-    const double x[] = {start + kMinute, start + 3 * kMinute, start + 7 * kMinute, start + 9 * kMinute};
-    const double y[] = {10, 10, 10, 10};
+    const double x[] = {start + kMinute, start + 2 * kMinute, start + 3 * kMinute, start + 9 * kMinute,
+                        start + 10 * kMinute};
+    const double y[] = {10, 10, 10, 10, 10};
     const Rect plot = chart.PlottingRect();
     const int y10 = valueAxis->ValueToScreen(10);
     const auto column = [this](int minute) { return timeAxis->ValueToScreen(start + minute * kMinute); };
     for (bool redrawn : {false, true}) {
         series->RemoveFirstPoints(series->GetPointsCount());
-        series->AddPoints(x, y, 4, {2});
+        for (int i = 0; i < 5; ++i) {
+            series->AddPoint({x[i], y[i]});
+        }
         if (redrawn) {
             chart.Refresh();
         }
         const QImage& surface = chart.Surface();
         EXPECT_GT(CountColour(surface, {column(1), plot.top + 1, column(3), plot.bottom}, 0x00AA00), 0) << redrawn;
-        EXPECT_EQ(CountColour(surface, {column(3) + 2, y10 - 3, column(7) - 1, y10 + 4}, 0x00AA00), 0) << redrawn;
-        EXPECT_GT(CountColour(surface, {column(7), plot.top + 1, column(9), plot.bottom}, 0x00AA00), 0) << redrawn;
+        EXPECT_EQ(CountColour(surface, {column(3) + 2, y10 - 3, column(9) - 1, y10 + 4}, 0x00AA00), 0) << redrawn;
+        EXPECT_GT(CountColour(surface, {column(9), plot.top + 1, column(10), plot.bottom}, 0x00AA00), 0) << redrawn;
     }
 }
 

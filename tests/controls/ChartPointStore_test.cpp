@@ -53,21 +53,3 @@ TEST(ChartPointStore, RemovesAtMostThePointsThereAre)
     EXPECT_EQ(store.Extremes().xMin, 3);
     EXPECT_EQ(store.Extremes().yMax, 7);
 }
-
-// Line starts count from each batch's first point and move with the points dropped before them.
-TEST(ChartPointStore, LineStartsFollowBatchesAndRemovals)
-{
-    ChartPointStore store;
-    const double x[] = {1, 2, 3, 4, 5};
-    const double y[] = {0, 0, 0, 0, 0};
-    store.AppendBatch(x, y, 5, {0, 2, 4, 9});  // the store's first point and one past the batch are no starts
-    EXPECT_EQ(store.LineStarts(), (std::vector<uint32_t>{2, 4}));
-    store.AppendBatch(x, y, 5, {0, 3});
-    EXPECT_EQ(store.LineStarts(), (std::vector<uint32_t>{2, 4, 5, 8}));
-    EXPECT_TRUE(store.BeginsLine(5));
-    EXPECT_FALSE(store.BeginsLine(6));
-    store.RemoveFirst(4);  // point 4 becomes the first: no longer a start
-    EXPECT_EQ(store.LineStarts(), (std::vector<uint32_t>{1, 4}));
-    store.RemoveFirst(10);
-    EXPECT_TRUE(store.LineStarts().empty());
-}

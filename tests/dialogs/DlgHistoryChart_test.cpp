@@ -180,6 +180,7 @@ TEST_F(DlgHistoryChartTest, AllDevicesDrawOneNamedCurvePerChannelOnAFittedAxis)
 
     m_saveAs = m_dir.File("all.xls");
     dialog->ExportButton()->click();
+    FinishQueries();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"导出成功！"});
     const XlsReadBack book = ReadXls(m_saveAs);
     ASSERT_TRUE(book.ok) << book.output;
@@ -212,6 +213,7 @@ TEST_F(DlgHistoryChartTest, ExportPastTheSheetTakesTheEarliestRowsOfEveryCurve)
     m_boxes.clear();
     m_saveAs = m_dir.File("both.xls");
     dialog->ExportButton()->click();
+    FinishQueries();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"导出成功！\n\n工作表行数有限：已导出 65536 行，共 80000 行。"});
     const XlsReadBack book = ReadXls(m_saveAs);
     ASSERT_TRUE(book.ok) << book.output;
@@ -288,6 +290,7 @@ TEST_F(DlgHistoryChartTest, ExportWritesTheQueriedPointsAndKeepsTheOldFileOnFail
     auto dialog = Open();
     m_saveAs = m_dir.File("before.xls");
     dialog->ExportButton()->click();  // before any query: an empty sheet
+    FinishQueries();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"导出成功！"});
     EXPECT_EQ(m_boxes[0].icon, MessageIcon::Information);
     XlsReadBack book = ReadXls(m_saveAs);
@@ -301,6 +304,7 @@ TEST_F(DlgHistoryChartTest, ExportWritesTheQueriedPointsAndKeepsTheOldFileOnFail
     m_boxes.clear();
     m_saveAs = m_dir.File("curve.xls");
     dialog->ExportButton()->click();
+    FinishQueries();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"导出成功！"});
     book = ReadXls(m_saveAs);
     ASSERT_TRUE(book.ok) << book.output;
@@ -315,6 +319,7 @@ TEST_F(DlgHistoryChartTest, ExportWritesTheQueriedPointsAndKeepsTheOldFileOnFail
     std::filesystem::create_directory(m_saveAs);
     std::ofstream(m_saveAs + "/keep") << "kept";
     dialog->ExportButton()->click();
+    FinishQueries();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"导出失败：请检查文件是否被占用！"});
     EXPECT_EQ(m_boxes[0].icon, MessageIcon::Error);
     EXPECT_TRUE(std::filesystem::exists(m_saveAs + "/keep"));
@@ -323,6 +328,7 @@ TEST_F(DlgHistoryChartTest, ExportWritesTheQueriedPointsAndKeepsTheOldFileOnFail
     m_boxes.clear();
     m_saveAs.clear();
     dialog->ExportButton()->click();
+    FinishQueries();
     EXPECT_TRUE(m_boxes.empty());
 }
 
@@ -337,6 +343,7 @@ TEST_F(DlgHistoryChartTest, ExportOfMorePointsThanASheetHoldsSaysHowManyItWrote)
     m_boxes.clear();
     m_saveAs = m_dir.File("long.xls");
     dialog->ExportButton()->click();
+    FinishQueries();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"导出成功！\n\n工作表行数有限：已导出 65536 行，共 70000 行。"});
     EXPECT_EQ(m_boxes[0].icon, MessageIcon::Information);
     const XlsReadBack book = ReadXls(m_saveAs);
@@ -375,9 +382,9 @@ void MakeZoomsSlow()
     }));
 }
 
-// A zoom whose reading runs is cancelled by a newer zoom, and the newest by closing the
-// dialog, which does not wait for it to end.
-TEST_F(DlgHistoryChartTest, ANewerZoomOrClosingTheDialogCancelsARunningZoom)
+// A zoom whose reading runs is cancelled by newer zooms, of which only the newest waits and
+// then runs; closing the dialog cancels it and does not wait for it to end.
+TEST_F(DlgHistoryChartTest, NewerZoomsCancelTheRunningOneAndOnlyTheNewestWaits)
 {
     FillSecondsOfChannel1(7000);
     auto dialog = Open();
@@ -388,18 +395,117 @@ TEST_F(DlgHistoryChartTest, ANewerZoomOrClosingTheDialogCancelsARunningZoom)
     DragZoom(dialog->Chart(), 4, 6);
     const std::shared_ptr<CHistoryJob> older = dialog->DetailJob();
     ASSERT_TRUE(older);
-    DragZoom(dialog->Chart(), 1, 2);
-    const std::shared_ptr<CHistoryJob> newer = dialog->DetailJob();
-    ASSERT_NE(older, newer);
+    DragZoom(dialog->Chart(), 1, 9);
+    DragZoom(dialog->Chart(), 2, 8);
+    EXPECT_EQ(dialog->DetailJob(), older) << "one reading runs at a time";
+    EXPECT_TRUE(dialog->DetailWaiting());
     EXPECT_TRUE(older->IsCancelled());
     EXPECT_TRUE(older->WaitFor(std::chrono::seconds(5)));
-    EXPECT_FALSE(newer->IsDone()) << "the zoom is meant to be running";
+    const double shownMin = dialog->Chart()->GetBottomAxis()->GetMin();
+    while (dialog->DetailJob() == older) {
+        QCoreApplication::sendPostedEvents();
+    }
+    const std::shared_ptr<CHistoryJob> newest = dialog->DetailJob();
+    ASSERT_TRUE(newest);
+    EXPECT_FALSE(dialog->DetailWaiting());
+    EXPECT_FALSE(newest->IsDone()) << "the zoom is meant to be running";
+    EXPECT_EQ(dialog->Chart()->GetBottomAxis()->GetMin(), shownMin);
 
+    // 取消 cancels it too, and a new view's reading then starts at once.
+    dialog->CancelButton()->click();
+    EXPECT_TRUE(newest->IsCancelled());
+    EXPECT_FALSE(dialog->DetailWaiting());
+    EXPECT_TRUE(newest->WaitFor(std::chrono::seconds(5)));
+    FinishQueries();
+    DragZoom(dialog->Chart(), 3, 7);
+    const std::shared_ptr<CHistoryJob> last = dialog->DetailJob();
+    ASSERT_TRUE(last);
     dialog.reset();
-    EXPECT_TRUE(newer->IsCancelled());
-    EXPECT_TRUE(newer->WaitFor(std::chrono::seconds(5)));
+    EXPECT_TRUE(last->IsCancelled());
+    EXPECT_TRUE(last->WaitFor(std::chrono::seconds(5)));
     FinishQueries();
     EXPECT_TRUE(m_boxes.empty());
+}
+
+// A query that fails keeps the chart and the records it was drawn from: a zoom afterwards
+// re-reads the drawn curve's channel, under its own name.
+TEST_F(DlgHistoryChartTest, FailedQueryKeepsTheChartAndZoomsRereadTheDrawnChannel)
+{
+    FillLog();
+    auto dialog = Open();
+    dialog->ChannelCombo()->setCurrentIndex(1);
+    Query(*dialog);
+    ASSERT_EQ(dialog->Curves().size(), 1u);
+    const std::string name = dialog->Curves()[0]->GetName();
+    const uint32_t points = dialog->Curves()[0]->GetPointsCount();
+
+    const auto renameTable = [](const char* from, const char* to) {
+        ASSERT_TRUE(WithHistoryDb([&](CSqliteDb& db) {
+            db.ExecDml(std::string("ALTER TABLE ") + from + " RENAME TO " + to + ";");
+            return true;
+        }));
+    };
+    renameTable("history", "history_away");
+    dialog->DeviceCombo()->setCurrentIndex(2);
+    dialog->ChannelCombo()->setCurrentIndex(3);
+    Query(*dialog);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"读取日志站号列表失败！"});
+    ASSERT_EQ(dialog->Curves().size(), 1u);
+    EXPECT_EQ(dialog->Curves()[0]->GetName(), name);
+    EXPECT_EQ(dialog->Curves()[0]->GetPointsCount(), points);
+    EXPECT_EQ(dialog->SeriesList()[0]->deviceId, 1u);
+    renameTable("history_away", "history");
+
+    DragZoom(dialog->Chart(), 2, 8);
+    FinishQueries();
+    double low = 0;
+    double high = 0;
+    ASSERT_TRUE(dialog->Curves()[0]->GetSerieYMinMax(low, high));
+    EXPECT_LT(low, 25) << "device 2 channel 3 logged 30 throughout";
+    EXPECT_EQ(dialog->Curves()[0]->GetName(), name);
+}
+
+// After a range query a zoom at its start re-reads only rows inside the range.
+TEST_F(DlgHistoryChartTest, RereadsStayInsideTheQueriedRange)
+{
+    FillSecondsOfChannel1(4 * 3600);
+    auto dialog = Open();
+    dialog->ChannelCombo()->setCurrentIndex(1);
+    dialog->RangeRadio()->click();
+    SetPickerSeconds(dialog->StartPicker(), kT0 + 3600);
+    SetPickerSeconds(dialog->EndPicker(), kT0 + 2 * 3600);
+    Query(*dialog);
+    DragZoom(dialog->Chart(), 0, 2);
+    FinishQueries();
+    double first = 0;
+    double last = 0;
+    ASSERT_TRUE(dialog->Curves()[0]->GetSerieXMinMax(first, last));
+    EXPECT_GE(first, OleDateFromUnixTime(kT0 + 3600));
+    EXPECT_LE(last, OleDateFromUnixTime(kT0 + 2 * 3600));
+    EXPECT_GT(last, OleDateFromUnixTime(kT0 + 3600 + 360)) << "the zoomed window and as much again after it";
+}
+
+// The export runs while the window goes on, shows that it runs and stops at 取消, writing nothing.
+TEST_F(DlgHistoryChartTest, ExportRunsOffTheWindowAndStopsAtCancel)
+{
+    FillLog();
+    auto dialog = Open();
+    Query(*dialog);
+    m_saveAs = m_dir.File("stopped.xls");
+    {
+        std::unique_lock held(HistoryDbConnectionLock());
+        dialog->ExportButton()->click();
+        ASSERT_TRUE(dialog->ExportJob());
+        EXPECT_TRUE(dialog->BusyBar()->isVisible());
+        EXPECT_FALSE(dialog->ExportButton()->isEnabled());
+        dialog->CancelButton()->click();
+    }
+    FinishQueries();
+    EXPECT_TRUE(m_boxes.empty()) << BoxTexts()[0];
+    EXPECT_FALSE(std::filesystem::exists(m_saveAs));
+    EXPECT_FALSE(dialog->BusyBar()->isVisible());
+    EXPECT_TRUE(dialog->ExportButton()->isEnabled());
+    EXPECT_TRUE(dialog->QueryButton()->isEnabled());
 }
 
 // A zoom fetches the finer drawing of what it shows; the axes stay where the user put them.
