@@ -6,7 +6,6 @@ bool ResizeSeries(HistorySeries& series, size_t count)
 {
     series.times.clear();
     series.values.clear();
-    series.breaks.clear();
     series.times.shrink_to_fit();
     series.values.shrink_to_fit();
     try {

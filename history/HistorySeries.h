@@ -15,7 +15,6 @@ struct HistorySeries {
     double minTime = 0;   // 0 = unset
     double maxTime = 0;
     uint64_t rows = 0;    // the logged rows the points stand for
-    std::vector<uint32_t> breaks;  // ascending indexes of points that begin a new line (a logging gap before them)
 
     size_t Count() const { return times.size(); }
 };

@@ -31,12 +31,6 @@ struct HistorySliceGrid {
     int64_t To(size_t slice) const { return From(slice) + width - 1; }
 };
 
-// A logging gap: neighbouring rows further apart than this many times the series' median
-// spacing, and at least kMinGapSeconds apart.
-constexpr double kGapSpacings = 5;
-constexpr int64_t kMinGapSeconds = 5;
-
 // The series gets the lowest value of every slice at its first time and the highest at its
-// last, and a line break before the first point after every logging gap between two slices;
-// false when the points cannot be allocated.
+// last; false when the points cannot be allocated.
 bool FillSeries(HistorySeries& series, const std::vector<HistorySlice>& slices);

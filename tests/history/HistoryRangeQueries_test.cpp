@@ -23,7 +23,6 @@ struct Row {
 struct Drawing {
     uint64_t rows = 0;
     std::vector<double> times, values;
-    std::vector<uint32_t> breaks;
 };
 
 bool Selects(const HistorySeries& s, const Row& r)
@@ -34,8 +33,7 @@ bool Selects(const HistorySeries& s, const Row& r)
 
 // The drawing by definition: the selected rows in the range cut into at most `columns` equal
 // slices of whole seconds from the first to the last row; each slice gives its lowest value
-// at its first time and its highest at its last; a line breaks between two slices whose rows
-// lie further apart than 5 times the median spacing of the rows and at least 5 s.
+// at its first time and its highest at its last.
 Drawing Reference(const std::vector<Row>& log, const HistorySeries& s, int64_t start, int64_t end, unsigned columns)
 {
     std::vector<Row> rows;
@@ -49,12 +47,6 @@ Drawing Reference(const std::vector<Row>& log, const HistorySeries& s, int64_t s
         return d;
     }
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.stime < b.stime; });
-    std::vector<double> spacings;
-    for (size_t i = 1; i < rows.size(); ++i) {
-        spacings.push_back(static_cast<double>(rows[i].stime - rows[i - 1].stime));
-    }
-    std::sort(spacings.begin(), spacings.end());
-    const double median = spacings.empty() ? 0 : spacings[spacings.size() / 2];
     const int64_t first = rows.front().stime;
     const int64_t last = rows.back().stime;
     const int64_t width = std::max<int64_t>((last - first + columns) / columns, 1);
@@ -62,16 +54,11 @@ Drawing Reference(const std::vector<Row>& log, const HistorySeries& s, int64_t s
     for (const Row& r : rows) {
         slices[(r.stime - first) / width].push_back(r);
     }
-    int64_t previousLast = 0;
     for (const auto& [index, in] : slices) {
         double lo = in[0].pv, hi = in[0].pv;
         for (const Row& r : in) {
             lo = std::min(lo, r.pv);
             hi = std::max(hi, r.pv);
-        }
-        const int64_t spacing = in.front().stime - previousLast;
-        if (!d.times.empty() && spacing >= 5 && static_cast<double>(spacing) > 5 * median) {
-            d.breaks.push_back(static_cast<uint32_t>(d.times.size()));
         }
         d.times.push_back(OleDateFromUnixTime(in.front().stime));
         d.values.push_back(lo);
@@ -79,7 +66,6 @@ Drawing Reference(const std::vector<Row>& log, const HistorySeries& s, int64_t s
             d.times.push_back(OleDateFromUnixTime(in.back().stime));
             d.values.push_back(hi);
         }
-        previousLast = in.back().stime;
         d.rows += in.size();
     }
     return d;
@@ -104,9 +90,9 @@ protected:
                     if (i % 500 == 499) {
                         t += pace * 40 + 120 + static_cast<int64_t>(random() % 3000);  // a stop
                     } else if (i % 500 == 199) {
-                        t += pace * 5;  // six paces apart: a gap
+                        t += pace * 5;  // six paces apart
                     } else if (i % 500 == 299) {
-                        t += pace * 4;  // five paces apart: no gap
+                        t += pace * 4;  // five paces apart
                     }
                     m_log.push_back({t, 1, device, channel, static_cast<double>(random() % 1000) / 10});
                 }
@@ -125,14 +111,11 @@ protected:
         }
     }
 
-    static void ExpectDrawing(const HistorySeries& got, const Drawing& want, bool exact, const std::string& what)
+    static void ExpectDrawing(const HistorySeries& got, const Drawing& want, const std::string& what)
     {
         EXPECT_EQ(got.rows, want.rows) << what;
         EXPECT_EQ(got.times, want.times) << what;
         EXPECT_EQ(got.values, want.values) << what;
-        if (exact) {
-            EXPECT_EQ(got.breaks, want.breaks) << what;
-        }
     }
 
     std::vector<Row> m_log;
@@ -182,7 +165,7 @@ TEST_F(HistoryRangeQueriesTest, DrawingsMatchTheReferenceOverEveryRangeAndWidth)
                                      std::to_string(c.device) + "/" + std::to_string(c.channel) + " " +
                                      std::to_string(c.start - kT0) + "+" + std::to_string(c.end - c.start) + " " +
                                      std::to_string(c.columns);
-            ExpectDrawing(series, Reference(m_log, series, c.start, c.end, c.columns), c.channel != 0, what);
+            ExpectDrawing(series, Reference(m_log, series, c.start, c.end, c.columns), what);
         }
     }
 }
@@ -208,7 +191,7 @@ TEST_F(HistoryRangeQueriesTest, ListsOfSeriesMatchTheReference)
             list.push_back(std::make_unique<HistorySeries>());  // every row of station 1
             ASSERT_TRUE(QueryHistorySeriesList(list, start, end, {500, nullptr}));
             for (const auto& series : list) {
-                ExpectDrawing(*series, Reference(m_log, *series, start, end, 500), series->channelId != 0,
+                ExpectDrawing(*series, Reference(m_log, *series, start, end, 500),
                               std::to_string(indexed) + " " + std::to_string(series->deviceId) + "/" +
                                   std::to_string(series->channelId) + " from " + std::to_string(start));
             }
