@@ -1,9 +1,13 @@
 #include "history/HistoryInserts.h"
 
 #include "history/HistoryDbAccess.h"
+#include "history/HistoryWriter.h"
+#include "history/SQLTaskPool.h"
+#include "history/SqliteDb.h"
 #include "history/SqliteTransaction.h"
 
 #include <charconv>
+#include <optional>
 
 namespace {
 
@@ -19,23 +23,6 @@ void BindSample(CSqliteStatement& statement, const HistorySample& s)
     statement.BindInt64(2, s.station);
     statement.BindInt64(3, s.deviceId);
     statement.BindInt64(4, s.channelId);
-}
-
-// The rows in one transaction on the shared connection, all or none; none has time 0.
-template <class Row, class StimeOf>
-bool WriteAllRows(std::span<const Row> rows, StimeOf stimeOf, void (*writeRows)(CSqliteDb&, std::span<const Row>))
-{
-    for (const Row& row : rows) {
-        if (stimeOf(row) == 0) {
-            return false;
-        }
-    }
-    return WithHistoryDbWriter([&](CSqliteDb& db) {
-        CSqliteTransaction transaction(db);
-        writeRows(db, rows);
-        transaction.Commit();
-        return true;
-    });
 }
 
 }  // namespace
@@ -91,23 +78,32 @@ void WriteAlarmRows(CSqliteDb& db, std::span<const AlarmEntry> entries)
     }
 }
 
-bool InsertHistoryRecords(std::span<const HistorySample> samples)
+bool WriteRowsStraight(std::span<const HistorySample> history, std::span<const AlarmEntry> alarms)
 {
-    return WriteAllRows(samples, [](const HistorySample& s) { return s.stime; }, &WriteHistoryRows);
+    return WithHistoryDbWriter([&](CSqliteDb& db) {
+        CSqliteTransaction transaction(db);
+        WriteHistoryRows(db, history);
+        WriteAlarmRows(db, alarms);
+        transaction.Commit();
+        return true;
+    });
 }
 
-bool InsertAlarmRecords(std::span<const AlarmEntry> entries)
+bool LogRows(std::span<const HistorySample> history, std::span<const AlarmEntry> alarms)
 {
-    return WriteAllRows(entries, [](const AlarmEntry& e) { return e.sample.stime; }, &WriteAlarmRows);
-}
-
-bool InsertHistoryRecord(const HistorySample& sample)
-{
-    return InsertHistoryRecords(std::span(&sample, 1));
-}
-
-bool InsertAlarmRecord(uint32_t alarmType, const HistorySample& sample)
-{
-    const AlarmEntry entry{alarmType, sample};
-    return InsertAlarmRecords(std::span(&entry, 1));
+    CHistoryWriter& running = GetSQLTaskPool().Writer();
+    std::optional<CHistoryWriter> own;
+    CHistoryWriter* writer = &running;
+    if (!running.IsOpen()) {
+        own.emplace();
+        if (!own->Open()) {
+            return false;
+        }
+        writer = &*own;
+    }
+    writer->AddHistory(history);
+    writer->AddAlarms(alarms);
+    const RowsWritten rows = writer->CommitGroup();
+    // The running worker's own rows may have gone in with the group.
+    return rows.refused == 0 && rows.written >= history.size() + alarms.size() && writer->Fold();
 }

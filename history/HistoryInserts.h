@@ -19,24 +19,26 @@ struct RowsWritten {
     std::string error;  // why the first refused row was refused
 };
 
-// Writes `history` and `alarm` rows on the shared connection in one transaction, all or none
-// (none when one has time 0); true when they were written. Logging writes through its own
-// writer (HistoryWriter.h); these fill the database where that is not running.
-bool InsertHistoryRecords(std::span<const HistorySample> samples);
-bool InsertAlarmRecords(std::span<const AlarmEntry> entries);
-
-// One row, committed on its own.
-bool InsertHistoryRecord(const HistorySample& sample);
-bool InsertAlarmRecord(uint32_t alarmType, const HistorySample& sample);
-
-// The statements of the inserts above on a connection of the caller's, with no transaction
-// of their own; the engine's errors raise CSqliteException.
-void WriteHistoryRows(CSqliteDb& db, std::span<const HistorySample> samples);
-void WriteAlarmRows(CSqliteDb& db, std::span<const AlarmEntry> entries);
-
 // The logging worker's inserts into the file of recent rows (RecentRows.h), prepared once,
-// and one row through such a statement (or one made from the statements above).
+// and one row through such a statement (or one made from the statements below).
 std::string RecentHistoryInsert();
 std::string RecentAlarmInsert();
 void WriteHistoryRow(CSqliteStatement& insert, const HistorySample& sample);
 void WriteAlarmRow(CSqliteStatement& insert, const AlarmEntry& entry);
+
+// The same rows straight into the tables of the database on `db`, in the caller's
+// transaction (an import's check that a file takes the program's rows); the engine's errors
+// raise CSqliteException.
+void WriteHistoryRows(CSqliteDb& db, std::span<const HistorySample> samples);
+void WriteAlarmRows(CSqliteDb& db, std::span<const AlarmEntry> entries);
+
+// The bulk form of the statements above: the rows straight into the database's tables on the
+// shared connection, all in one transaction, without the file of recent rows (large fills, and
+// benchmarks of writing straight into the tables). False when the database is closed or
+// refuses a row.
+bool WriteRowsStraight(std::span<const HistorySample> history, std::span<const AlarmEntry> alarms = {});
+
+// Logs the rows as monitoring does: one group committed by the logging writer (the running
+// worker's, else one opened for the call) and folded into the database. True when every row
+// is in the database's tables.
+bool LogRows(std::span<const HistorySample> history, std::span<const AlarmEntry> alarms = {});

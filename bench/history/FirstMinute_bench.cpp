@@ -8,8 +8,8 @@
 // at most for the index's commit, not for the whole build (max_query_wait_ms well under the
 // build's time, about 6 s for the history index on this machine). indexes_made says whether the index
 // build finished within the minute (3) or is left for the next start (0).
-// Anchor, side by side: the snapshot and its time taken when the task runs, as the
-// original's tasks do.
+// Anchor, side by side: the snapshot and its time taken when the task runs, and written
+// straight into the tables, as the original's tasks do.
 #include "history/ChannelSnapshot.h"
 #include "history/HistoryDb.h"
 #include "history/HistoryDbAccess.h"
@@ -100,7 +100,7 @@ public:
         for (const auto& device : g_Project.Devices()) {
             device->NoteValuesRead();  // the original had no notion of values carried over
         }
-        InsertHistoryRecords(SnapshotOnlineChannels(g_Project.Devices(), g_Project.m_table, stime));
+        WriteRowsStraight(SnapshotOnlineChannels(g_Project.Devices(), g_Project.m_table, stime));
     }
 
 private:

@@ -2,8 +2,8 @@
 //
 // Figures to reach on this machine:
 //  - one snapshot of 120 channels (15 devices of 8, the most the program addresses) commits in
-//    under 50 ms as one transaction;
-//    anchor, measured side by side: one commit per row;
+//    under 50 ms as one group of the logging writer;
+//    anchor, measured side by side: the writer committing each row on its own;
 //  - in 30 days of 64 channels at one row a minute (2,764,800 history rows, and 8 alarm rows a
 //    minute), the history series of one channel for one day and the alarm query of one device
 //    for one day each take under 10 ms once the logging worker has added the indexes; anchor:
@@ -16,6 +16,7 @@
 #include "history/HistoryIndexes.h"
 #include "history/HistoryInserts.h"
 #include "history/HistoryQueries.h"
+#include "history/HistoryWriter.h"
 #include "model/ChartSettings.h"
 #include "platform/ModuleDir.h"
 
@@ -23,6 +24,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -90,9 +92,15 @@ private:
 void BM_SnapshotOneTransaction(benchmark::State& state)
 {
     BenchDb db;
+    CHistoryWriter writer;
+    if (!writer.Open()) {
+        state.SkipWithError("writer not open");
+        return;
+    }
     const std::vector<HistorySample> rows = Snapshot(kStart, 15);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(InsertHistoryRecords(rows));
+        writer.AddHistory(rows);
+        benchmark::DoNotOptimize(writer.CommitGroup());
     }
     state.counters["rows"] = static_cast<double>(rows.size());
 }
@@ -101,10 +109,16 @@ BENCHMARK(BM_SnapshotOneTransaction)->Unit(benchmark::kMillisecond)->UseRealTime
 void BM_SnapshotOneCommitPerRow(benchmark::State& state)
 {
     BenchDb db;
+    CHistoryWriter writer;
+    if (!writer.Open()) {
+        state.SkipWithError("writer not open");
+        return;
+    }
     const std::vector<HistorySample> rows = Snapshot(kStart, 15);
     for (auto _ : state) {
         for (const HistorySample& row : rows) {
-            benchmark::DoNotOptimize(InsertHistoryRecord(row));
+            writer.AddHistory(std::span(&row, 1));
+            benchmark::DoNotOptimize(writer.CommitGroup());
         }
     }
     state.counters["rows"] = static_cast<double>(rows.size());
@@ -127,7 +141,7 @@ public:
                     alarms.push_back(AlarmEntry{1 + static_cast<uint32_t>(t / 60 % 7), Sample(t, d, t / 60 % 8 + 1)});
                 }
             }
-            if (!InsertHistoryRecords(rows) || !InsertAlarmRecords(alarms)) {
+            if (!WriteRowsStraight(rows, alarms)) {
                 std::abort();
             }
         }

@@ -190,7 +190,7 @@ void BM_WriteCostStraightIntoHistory(benchmark::State& state)
         RunFolder folder;
         const IoCounts before = ReadIo();
         for (int second = 1; second <= kLoggedSeconds; ++second) {
-            if (!InsertHistoryRecords(Snapshot(kStart + kDay + second))) {
+            if (!WriteRowsStraight(Snapshot(kStart + kDay + second))) {
                 state.SkipWithError("rows refused");
                 return;
             }

@@ -24,7 +24,7 @@ protected:
                                            {2, Sample(kT0, 1, 2, -3.5)},
                                            {3, Sample(kT0 + 60, 2, 1, 40.0)},
                                            {7, Sample(kT0 + 120, 1, 1, 86.0)}};
-        ASSERT_TRUE(InsertAlarmRecords(entries));
+        ASSERT_TRUE(LogRows({}, entries));
     }
 
     // Only the boxes of this query are kept.
@@ -153,7 +153,7 @@ TEST_F(DlgHistoryAlarmTest, ExportOfMoreAlarmsThanASheetHoldsSaysHowManyItWrote)
     for (int i = 0; i < 65540; ++i) {
         entries.push_back({1, Sample(kT0 + i, 1, 1, 50)});
     }
-    ASSERT_TRUE(InsertAlarmRecords(entries));
+    ASSERT_TRUE(LogRows({}, entries));
     auto dialog = Open();
     Query(*dialog);
     // The list holds what a sheet takes and says how many there are.

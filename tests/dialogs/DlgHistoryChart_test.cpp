@@ -37,7 +37,7 @@ protected:
             samples.push_back(Sample(kT0 + 60 * i, 1, 1, 25 + 10 * std::sin(i / 10.0)));
             samples.push_back(Sample(kT0 + 60 * i, 2, 3, 30));
         }
-        ASSERT_TRUE(InsertHistoryRecords(samples));
+        ASSERT_TRUE(LogRows(samples));
     }
 
     // Device 1 channel 1 once a second from kT0, values 0 to 99 over and over.
@@ -47,7 +47,7 @@ protected:
         for (int i = 0; i < rows; ++i) {
             samples.push_back(Sample(kT0 + i, 1, 1, i % 100));
         }
-        ASSERT_TRUE(InsertHistoryRecords(samples));
+        ASSERT_TRUE(LogRows(samples));
     }
 };
 
@@ -127,7 +127,7 @@ TEST_F(DlgHistoryChartTest, CurveBreaksWhereNothingWasLogged)
             samples.push_back(Sample(kT0 + 60 * minute, 1, 1, 25));
         }
     }
-    ASSERT_TRUE(InsertHistoryRecords(samples));
+    ASSERT_TRUE(LogRows(samples));
     auto dialog = Open();
     dialog->ChannelCombo()->setCurrentIndex(1);
     Query(*dialog);
@@ -158,7 +158,7 @@ TEST_F(DlgHistoryChartTest, AllDevicesDrawOneNamedCurvePerChannelOnAFittedAxis)
         samples.push_back(Sample(kT0 + i, 1, 2, 101));
         samples.push_back(Sample(kT0 + i, 2, 3, 99));
     }
-    ASSERT_TRUE(InsertHistoryRecords(samples));
+    ASSERT_TRUE(LogRows(samples));
     auto dialog = Open();
     dialog->DeviceCombo()->setCurrentIndex(0);
     Query(*dialog);
@@ -206,7 +206,7 @@ TEST_F(DlgHistoryChartTest, ExportPastTheSheetTakesTheEarliestRowsOfEveryCurve)
         samples.push_back(Sample(kT0 + i, 1, 1, 20));
         samples.push_back(Sample(kT0 + i, 1, 2, 30));
     }
-    ASSERT_TRUE(InsertHistoryRecords(samples));
+    ASSERT_TRUE(LogRows(samples));
     auto dialog = Open();
     Query(*dialog);
     ASSERT_EQ(dialog->SeriesList().size(), 2u);

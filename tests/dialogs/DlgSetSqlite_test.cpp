@@ -15,6 +15,7 @@
 #include "FileSizeLimit.h"
 #include "TempDir.h"
 
+#include <array>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -50,9 +51,9 @@ protected:
         std::string error;
         ASSERT_TRUE(OpenHistoryDb(&error)) << error;
         for (uint32_t channel = 1; channel <= 3; ++channel) {
-            ASSERT_TRUE(InsertHistoryRecord(Sample(channel)));
+            ASSERT_TRUE(LogRows(std::array{Sample(channel)}));
         }
-        ASSERT_TRUE(InsertAlarmRecord(1, Sample(1)));
+        ASSERT_TRUE(LogRows({}, std::array{AlarmEntry{1, Sample(1)}}));
         SetDatabasePageDesktop({
             [this](QWidget*) { return m_importChoice; },
             [this](QWidget*, const QString& suggested) {

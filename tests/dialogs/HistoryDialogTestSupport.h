@@ -14,6 +14,7 @@
 #include "platform/ModuleDir.h"
 #include "platform/PrivateProfile.h"
 
+#include <array>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -69,12 +70,12 @@ protected:
 
     static void AddHistory(int64_t stime, uint32_t device, uint32_t channel, double pv)
     {
-        ASSERT_TRUE(InsertHistoryRecord(Sample(stime, device, channel, pv)));
+        ASSERT_TRUE(LogRows(std::array{Sample(stime, device, channel, pv)}));
     }
 
     static void AddAlarm(int64_t stime, uint32_t device, uint32_t channel, uint32_t type, double pv)
     {
-        ASSERT_TRUE(InsertAlarmRecord(type, Sample(stime, device, channel, pv)));
+        ASSERT_TRUE(LogRows({}, std::array{AlarmEntry{type, Sample(stime, device, channel, pv)}}));
     }
 
     static HistorySample Sample(int64_t stime, uint32_t device, uint32_t channel, double pv)

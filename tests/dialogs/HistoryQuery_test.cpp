@@ -160,7 +160,7 @@ TEST_F(HistoryQueryTest, ExportRowsStopWhereTheSheetEnds)
     for (int64_t i = 0; i < 70'000; ++i) {
         samples.push_back(Sample(kT0 + 1000 + i, 3, 1, static_cast<double>(i % 1000) / 10));
     }
-    ASSERT_TRUE(InsertHistoryRecords(samples));
+    ASSERT_TRUE(LogRows(samples));
     const HistoryQueryOutcome outcome = RunHistoryQuery(DeviceRequest("3", 1));
     EXPECT_EQ(CountHistoryRows(outcome.series), 70'000u);
     EXPECT_LE(outcome.series[0]->Count(), 2u * HistoryDrawing::kDefaultColumns);

@@ -12,6 +12,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/ModuleDir.h"
 
+#include <array>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sqlite3.h>
@@ -64,7 +65,7 @@ TEST_F(HistoryDbTest, AFileThatIsNoDatabaseIsRefusedAndLeftAsItWas)
     std::string after;
     ASSERT_TRUE(ReadWholeFile(DbPath(), after));
     EXPECT_EQ(after, junk);
-    EXPECT_FALSE(InsertHistoryRecord(MakeSample(1700000000, 1, 1, 20)));
+    EXPECT_FALSE(LogRows(std::array{MakeSample(1700000000, 1, 1, 20)}));
 }
 
 TEST(ValueText, FollowsTheChannelsDecimals)
@@ -85,8 +86,8 @@ TEST_F(HistoryDbTest, RowsAreWrittenWithTheValueText)
     HistorySample first = MakeSample(1700000000, 3, 1, 25.34, 1);
     HistorySample second = MakeSample(1700000000, 3, 2, -12.9, 0);
     const std::vector<HistorySample> snapshot{first, second};
-    ASSERT_TRUE(InsertHistoryRecords(snapshot));
-    ASSERT_TRUE(InsertAlarmRecord(7, second));
+    ASSERT_TRUE(LogRows(snapshot));
+    ASSERT_TRUE(LogRows({}, std::array{AlarmEntry{7, second}}));
     EXPECT_EQ(RunSqlite3(DbPath(), "SELECT id, stime, station, deviceid, channelid, pv, typeof(pv) FROM history;"),
               "1|1700000000|1|3|1|25.3|real\n2|1700000000|1|3|2|-12.0|real\n");
     EXPECT_EQ(RunSqlite3(DbPath(), "SELECT id, stime, deviceid, channelid, type, val FROM alarm;"),
@@ -95,17 +96,21 @@ TEST_F(HistoryDbTest, RowsAreWrittenWithTheValueText)
 
 TEST_F(HistoryDbTest, TimesBeyond32BitsAreKept)
 {
-    ASSERT_TRUE(InsertHistoryRecord(MakeSample(int64_t{5000000000}, 1, 1, 20)));
+    ASSERT_TRUE(LogRows(std::array{MakeSample(int64_t{5000000000}, 1, 1, 20)}));
     EXPECT_EQ(RunSqlite3(DbPath(), "SELECT stime FROM history;"), "5000000000\n");
 }
 
 TEST_F(HistoryDbTest, RowsWithoutTimeOrWhileClosedAreNotWritten)
 {
-    EXPECT_FALSE(InsertHistoryRecord(MakeSample(0, 1, 1, 20)));
-    EXPECT_FALSE(InsertAlarmRecord(1, MakeSample(0, 1, 1, 20)));
-    CloseHistoryDb();
-    EXPECT_FALSE(InsertHistoryRecord(MakeSample(1700000000, 1, 1, 20)));
-    EXPECT_FALSE(InsertAlarmRecord(1, MakeSample(1700000000, 1, 1, 20)));
+    EXPECT_FALSE(LogRows(std::array{MakeSample(0, 1, 1, 20)}));
+    EXPECT_FALSE(LogRows({}, std::array{AlarmEntry{1, MakeSample(0, 1, 1, 20)}}));
+    CHistoryWriter closed;
+    closed.AddHistory(std::array{MakeSample(1700000000, 1, 1, 20)});
+    closed.AddAlarms(std::array{AlarmEntry{1, MakeSample(1700000000, 1, 1, 20)}});
+    const RowsWritten rows = closed.CommitGroup();
+    EXPECT_EQ(rows.written, 0u);
+    EXPECT_EQ(rows.refused, 2u);
+    EXPECT_EQ(rows.error, "历史数据库未打开");
     EXPECT_EQ(RunSqlite3(DbPath(), "SELECT (SELECT COUNT(*) FROM history) + (SELECT COUNT(*) FROM alarm);"), "0\n");
 }
 
@@ -139,8 +144,6 @@ TEST_F(HistoryDbTest, ARefusedRowLeavesTheRestOfItsGroup)
     EXPECT_EQ(writer.CommitGroup().refused, 0u);
     writer.Close();
     SetHistoryNoticeHandler({});
-    EXPECT_FALSE(InsertHistoryRecords(snapshot));
-    EXPECT_TRUE(InsertHistoryRecords(std::span(snapshot).first(2)));
 }
 
 // A file that another program holds locked at start is named as in use after a moment, not

@@ -7,6 +7,7 @@
 #include "history/SqliteDb.h"
 #include "platform/AtomicFile.h"
 
+#include <array>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,7 +27,7 @@ protected:
     {
         HistoryDbFixture::SetUp();
         fs::create_directory(m_dir.File("user"));
-        ASSERT_TRUE(InsertHistoryRecord(MakeSample(kT0, 1, 1, 20)));
+        ASSERT_TRUE(LogRows(std::array{MakeSample(kT0, 1, 1, 20)}));
     }
 
     // A closed copy of a fresh database of ours in the user's folder, changed by `sql` with
@@ -63,7 +64,7 @@ protected:
         }
         // Beside it only the lock of the program that owns it.
         EXPECT_EQ(inDbFolder, (std::set<std::string>{"db_qm6.db3", "db_qm6.db3-owner"})) << context;
-        EXPECT_TRUE(InsertHistoryRecord(MakeSample(kT0 + 1, 1, 1, 21))) << context;
+        EXPECT_TRUE(LogRows(std::array{MakeSample(kT0 + 1, 1, 1, 21)})) << context;
         RunSqlite3(DbPath(), "DELETE FROM history WHERE stime > 1700000000;");
     }
 };
@@ -213,7 +214,7 @@ TEST_F(HistoryImportTest, AFileInWalModeIsImportedWithWhatOnlyItsLogHolds)
     EXPECT_EQ(UserFiles(), before);
     EXPECT_EQ(RunSqlite3(DbPath(), "SELECT stime, pv FROM history;"), "7|7.5\n");
     EXPECT_EQ(RunSqlite3(DbPath(), "PRAGMA journal_mode;"), "delete\n");
-    EXPECT_TRUE(InsertHistoryRecord(MakeSample(kT0, 1, 1, 20)));
+    EXPECT_TRUE(LogRows(std::array{MakeSample(kT0, 1, 1, 20)}));
 }
 
 // The import killed after each of its steps: the next start finds the old database in place

@@ -3,6 +3,7 @@
 #include "history/HistoryInserts.h"
 #include "history/HistoryMaintenance.h"
 
+#include <array>
 #include <filesystem>
 
 namespace {
@@ -29,8 +30,8 @@ TEST_F(HistoryMaintenanceTest, SizeTextOfTheFile)
 TEST_F(HistoryMaintenanceTest, CountsAndClearsWhichRestartTheRowNumbers)
 {
     const std::vector<HistorySample> rows{MakeSample(kT0, 1, 1, 20), MakeSample(kT0, 1, 2, 21)};
-    ASSERT_TRUE(InsertHistoryRecords(rows));
-    ASSERT_TRUE(InsertAlarmRecord(1, rows[0]));
+    ASSERT_TRUE(LogRows(rows));
+    ASSERT_TRUE(LogRows({}, std::array{AlarmEntry{1, rows[0]}}));
     int64_t history = -1;
     int64_t alarms = -1;
     ASSERT_TRUE(CountHistoryRecords(history));
@@ -40,7 +41,7 @@ TEST_F(HistoryMaintenanceTest, CountsAndClearsWhichRestartTheRowNumbers)
 
     EXPECT_TRUE(ClearHistoryTable("alarm"));
     EXPECT_TRUE(ClearHistoryTable("alarm"));
-    ASSERT_TRUE(InsertAlarmRecord(2, rows[1]));
+    ASSERT_TRUE(LogRows({}, std::array{AlarmEntry{2, rows[1]}}));
     EXPECT_EQ(RunSqlite3(DbPath(), "SELECT id, type FROM alarm;"), "1|2\n");
     EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*) FROM history;"), "2\n");
 }

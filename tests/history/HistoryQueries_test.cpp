@@ -6,6 +6,8 @@
 #include "history/HistoryQueries.h"
 #include "platform/OleDate.h"
 
+#include <array>
+
 namespace {
 
 constexpr int64_t kT0 = 1700000000;
@@ -25,11 +27,11 @@ protected:
                                               device * 100 + channel * 10 + snapshot, 1));
                 }
             }
-            ASSERT_TRUE(InsertHistoryRecords(rows));
+            ASSERT_TRUE(LogRows(rows));
         }
         HistorySample other = MakeSample(kT0, 1, 1, 999, 1);
         other.station = 2;
-        ASSERT_TRUE(InsertHistoryRecord(other));
+        ASSERT_TRUE(LogRows(std::array{other}));
     }
 
     static std::vector<double> Values(const HistorySeries& s) { return s.values; }
@@ -78,7 +80,7 @@ TEST_F(HistoryQueriesTest, DrawingKeepsThePeaksOfEverySliceAndStopsWhenCancelled
     for (int i = 0; i < 1000; ++i) {
         rows.push_back(MakeSample(kT0 + 1000 + i, 7, 1, i == 345 ? 99 : i == 777 ? -5 : 20, 1));
     }
-    ASSERT_TRUE(InsertHistoryRecords(rows));
+    ASSERT_TRUE(LogRows(rows));
     for (bool indexed : {false, true}) {
         if (indexed) {
             CreateHistoryIndexes();
@@ -108,8 +110,8 @@ TEST_F(HistoryQueriesTest, DrawingKeepsThePeaksOfEverySliceAndStopsWhenCancelled
 // By index seeks where the index is, by one scan where it is not: the same lists.
 TEST_F(HistoryQueriesTest, DevicesAndChannelsAreListedWithOrWithoutTheIndexes)
 {
-    ASSERT_TRUE(InsertAlarmRecord(2, MakeSample(kT0, 9, 1, 20)));
-    ASSERT_TRUE(InsertAlarmRecord(3, MakeSample(kT0, 4, 1, 20)));
+    ASSERT_TRUE(LogRows({}, std::array{AlarmEntry{2, MakeSample(kT0, 9, 1, 20)}}));
+    ASSERT_TRUE(LogRows({}, std::array{AlarmEntry{3, MakeSample(kT0, 4, 1, 20)}}));
     for (bool indexed : {false, true}) {
         if (indexed) {
             CreateHistoryIndexes();
@@ -224,7 +226,7 @@ protected:
         for (const auto& r : rows) {
             HistorySample sample = MakeSample(kT0 + r.offset, r.device, r.channel, ++number, 0);
             sample.station = r.station;
-            ASSERT_TRUE(InsertAlarmRecord(r.type, sample));
+            ASSERT_TRUE(LogRows({}, std::array{AlarmEntry{r.type, sample}}));
         }
     }
 
@@ -290,7 +292,7 @@ TEST_F(HistoryQueriesTest, ManySeriesInOnePassDrawAsEachAlone)
             rows.push_back(MakeSample(kT0 + 7 * i + channel, 3, channel, (i * channel) % 37, 1));
         }
     }
-    ASSERT_TRUE(InsertHistoryRecords(rows));
+    ASSERT_TRUE(LogRows(rows));
     HistorySeriesList list;
     for (uint32_t channel = 1; channel <= 8; ++channel) {
         list.push_back(std::make_unique<HistorySeries>());

@@ -105,7 +105,7 @@ protected:
             s.station = r.station;
             samples.push_back(s);
         }
-        ASSERT_TRUE(InsertHistoryRecords(samples));
+        ASSERT_TRUE(LogRows(samples));
         for (const Row& r : m_log) {
             m_lastTime = std::max(m_lastTime, r.stime);
         }

@@ -422,20 +422,21 @@ TEST_F(LoggingTasksTest, StoppingInterruptsATaskWaitingForALockedFile)
     CSqliteDb other;
     other.Open(DbPath(), SQLITE_OPEN_READWRITE);
     other.ExecDml("BEGIN EXCLUSIVE;");
+    const auto count = [](CSqliteDb& db) { return db.ExecScalar("SELECT COUNT(*) FROM history;") >= 0; };
     std::promise<void> started;
-    std::promise<bool> inserted;
-    auto result = inserted.get_future();
+    std::promise<bool> counted;
+    auto result = counted.get_future();
     pool.Enqueue(std::make_unique<FunctionTask>([&] {
         started.set_value();
-        inserted.set_value(InsertHistoryRecord(MakeSample(1700000000, 1, 1, 20)));
+        counted.set_value(WithHistoryDb(count));
     }));
     started.get_future().wait();
 
-    pool.Stop(std::chrono::milliseconds(50));  // the insert would otherwise wait out the 60 s busy time-out
+    pool.Stop(std::chrono::milliseconds(50));  // the count would otherwise wait out the 60 s busy time-out
     ASSERT_EQ(result.wait_for(std::chrono::seconds(0)), std::future_status::ready);
     EXPECT_FALSE(result.get());
     other.ExecDml("COMMIT;");
-    EXPECT_TRUE(InsertHistoryRecord(MakeSample(1700000000, 1, 1, 20)));
+    EXPECT_TRUE(WithHistoryDb(count));
 }
 
 // A history dialog reads on the shared connection while monitoring stops during a long
@@ -443,7 +444,7 @@ TEST_F(LoggingTasksTest, StoppingInterruptsATaskWaitingForALockedFile)
 // reads on to its end.
 TEST_F(LoggingTasksTest, StoppingTheWorkerLeavesADialogsQueryRunning)
 {
-    ASSERT_TRUE(InsertHistoryRecords(std::vector<HistorySample>{
+    ASSERT_TRUE(LogRows(std::vector<HistorySample>{
         MakeSample(1700000000, 1, 1, 20), MakeSample(1700000000, 1, 2, 21), MakeSample(1700000000, 1, 3, 22)}));
     std::promise<void> firstRowRead;
     std::promise<void> readOn;
