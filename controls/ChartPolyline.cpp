@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 
 std::vector<ChartPixel> MapToPixels(const SChartXYPoint* points, size_t count, const ChartAxisScale& xAxis,
@@ -55,6 +54,12 @@ void ReduceToColumnEnvelope(std::vector<ChartPixel>& pixels)
 
 namespace {
 
+// Round half away from zero of num / den, den > 0.
+int64_t RoundedQuotient(int64_t num, int64_t den)
+{
+    return num >= 0 ? (num + den / 2) / den : -((den / 2 - num) / den);
+}
+
 void TraceSegment(ChartPlotCanvas& canvas, ChartPixel from, ChartPixel to)
 {
     if (from.x > to.x) {
@@ -62,27 +67,40 @@ void TraceSegment(ChartPlotCanvas& canvas, ChartPixel from, ChartPixel to)
     }
     const int64_t adx = int64_t(to.x) - from.x;
     const int64_t dy = int64_t(to.y) - from.y;
-    if (adx >= (dy < 0 ? -dy : dy) && adx > 0) {
-        canvas.AddLine(from.x, from.y, to.x, to.y);
-        return;
-    }
+    const int64_t ady = dy < 0 ? -dy : dy;
     if (adx == 0) {
         canvas.AddSpan(from.x, from.y, to.y);
         return;
     }
-    // Column k of the segment takes the rows the ideal line passes from k - 1/2 to k + 1/2.
     const Rect& clip = canvas.Clip();
-    const int64_t low = std::min(from.y, to.y);
-    const int64_t high = std::max(from.y, to.y);
-    const auto rowAt = [&](double k) {
-        return std::clamp<int64_t>(std::llround(from.y + static_cast<double>(dy) * k / static_cast<double>(adx)),
-                                   low, high);
-    };
     const int64_t first = std::max<int64_t>(from.x, clip.left);
     const int64_t last = std::min<int64_t>(to.x, int64_t(clip.right) - 1);
+    if (dy == 0 || adx == ady) {
+        // A level or 45-degree line is solid: one pixel per column.
+        const int64_t rise = dy == 0 ? 0 : (dy > 0 ? 1 : -1);
+        for (int64_t x = first; x <= last; ++x) {
+            const int64_t y = from.y + rise * (x - from.x);
+            canvas.AddSpan(x, y, y);
+        }
+        return;
+    }
+    if (adx > ady) {
+        canvas.AddLine(from.x, from.y, to.x, to.y);
+        return;
+    }
+    // Column k of the segment takes the rows the ideal line passes from k - 1/2 to k + 1/2:
+    // from.y + dy * (2k -+ 1) / (2 adx), rounded. Mapped pixels lie within about 2e9 of each
+    // other, so the products stay below 2^63.
+    const int64_t low = std::min(from.y, to.y);
+    const int64_t high = std::max(from.y, to.y);
+    const auto rowAtHalf = [&](int64_t twiceK) {
+        return std::clamp<int64_t>(from.y + RoundedQuotient(dy * twiceK, 2 * adx), low, high);
+    };
+    int64_t top = rowAtHalf(2 * (first - from.x) - 1);
     for (int64_t x = first; x <= last; ++x) {
-        const double k = static_cast<double>(x - from.x);
-        canvas.AddSpan(x, rowAt(k - 0.5), rowAt(k + 0.5));
+        const int64_t bottom = rowAtHalf(2 * (x - from.x) + 1);
+        canvas.AddSpan(x, top, bottom);
+        top = bottom;
     }
 }
 
