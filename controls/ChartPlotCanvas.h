@@ -1,7 +1,10 @@
 #pragma once
 #include "controls/ChartPixelSurface.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // Puts the series of a chart on the plot: solid vertical spans (a column's share of a steep or
@@ -21,8 +24,25 @@ public:
     // Starts a series' drawing in `color`; `order` is its place in drawing order, and each
     // series begun has a lower place than the one before.
     void BeginSeries(uint32_t order, COLORREF color);
-    // Rows y0 .. y1 (either order, both included) of column x.
-    void AddSpan(int64_t x, int64_t y0, int64_t y1);
+    // Rows y0 .. y1 (either order, both included) of column x. Inline: a redraw lays most
+    // pixels through short spans.
+    void AddSpan(int64_t x, int64_t y0, int64_t y1)
+    {
+        if (y0 > y1) {
+            std::swap(y0, y1);
+        }
+        const Rect& clip = m_surface->Clip();
+        if (m_owner == 0 || x < clip.left || x >= clip.right || y1 < clip.top || y0 >= clip.bottom) {
+            return;
+        }
+        const int a = static_cast<int>(std::max<int64_t>(y0, clip.top));
+        const int b = static_cast<int>(std::min<int64_t>(y1, clip.bottom - 1));
+        if (b - a < kLongSpan) {
+            Fill(static_cast<int>(x), a, b);
+        } else {
+            AddLongSpan(static_cast<int>(x), a, b);
+        }
+    }
     // An anti-aliased line between two pixels.
     void AddLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
     // Blends the lines.
@@ -41,6 +61,24 @@ private:
         COLORREF color;
         int x0, y0, x1, y1;  // pixels stay within the mapping's limits
     };
+
+    // Writes the pixels of rows from .. to of column x (all inside the clip) that no series
+    // above covers; a pixel's owner tells whether one does.
+    void Fill(int x, int from, int to)
+    {
+        const Rect& clip = m_surface->Clip();
+        const size_t width = static_cast<size_t>(clip.Width());
+        uint16_t* owner = m_owners.data() + static_cast<size_t>(from - clip.top) * width + (x - clip.left);
+        for (int y = from; y <= to; ++y, owner += width) {
+            if (*owner == 0) {
+                *owner = m_owner;
+                m_surface->SetPixel(x, y, m_color);
+            }
+        }
+    }
+    // A span of at least kLongSpan rows, clipped to rows a .. b of column x: it also skips
+    // the runs that long spans above it covered, without looking at their pixels.
+    void AddLongSpan(int x, int a, int b);
 
     ChartPixelSurface* m_surface = nullptr;
     // The current series' place + 1 (the places above 65534 share the top number); 0 owns the
