@@ -1,8 +1,50 @@
 #include "controls/ChartPolyline.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
+
+namespace {
+
+// The envelope of one run of pixels in a column, taken a pixel at a time: its first, lowest,
+// highest and last pixel.
+class ColumnRun {
+public:
+    explicit ColumnRun(ChartPixel first) : m_first(first), m_lowest(first), m_highest(first), m_last(first) {}
+
+    int Column() const { return m_first.x; }
+    void Add(ChartPixel p)
+    {
+        if (p.y < m_lowest.y) {
+            m_lowest = p;
+            m_lowestAt = m_length;
+        }
+        if (p.y > m_highest.y) {
+            m_highest = p;
+            m_highestAt = m_length;
+        }
+        m_last = p;
+        ++m_length;
+    }
+    // Appends the envelope in the run's order, each pixel once; never more pixels than the run had.
+    void AppendTo(std::vector<ChartPixel>& pixels, size_t& out) const
+    {
+        const bool lowestFirst = m_lowestAt <= m_highestAt;
+        for (const ChartPixel& p : {m_first, lowestFirst ? m_lowest : m_highest, lowestFirst ? m_highest : m_lowest,
+                                    m_last}) {
+            if (out == 0 || !(pixels[out - 1] == p)) {
+                pixels[out++] = p;
+            }
+        }
+    }
+
+private:
+    ChartPixel m_first, m_lowest, m_highest, m_last;
+    size_t m_lowestAt = 0;
+    size_t m_highestAt = 0;
+    size_t m_length = 1;
+};
+
+}  // namespace
 
 std::vector<ChartPixel> MapToPixels(const SChartXYPoint* points, size_t count, const ChartAxisScale& xAxis,
                                     const ChartAxisScale& yAxis)
@@ -24,32 +66,49 @@ std::vector<ChartPixel> MapToPixels(const SChartXYPoint* points, size_t count, c
 
 void ReduceToColumnEnvelope(std::vector<ChartPixel>& pixels)
 {
-    size_t out = 0;
-    size_t runStart = 0;
-    while (runStart < pixels.size()) {
-        size_t runEnd = runStart + 1;
-        size_t lowest = runStart;
-        size_t highest = runStart;
-        while (runEnd < pixels.size() && pixels[runEnd].x == pixels[runStart].x) {
-            if (pixels[runEnd].y < pixels[lowest].y) {
-                lowest = runEnd;
-            }
-            if (pixels[runEnd].y > pixels[highest].y) {
-                highest = runEnd;
-            }
-            ++runEnd;
-        }
-        std::array<size_t, 4> kept{runStart, std::min(lowest, highest), std::max(lowest, highest), runEnd - 1};
-        for (size_t index : kept) {
-            // Reading ahead of the write position is safe: out never passes index.
-            const ChartPixel p = pixels[index];
-            if (out == 0 || !(pixels[out - 1] == p)) {
-                pixels[out++] = p;
-            }
-        }
-        runStart = runEnd;
+    if (pixels.empty()) {
+        return;
     }
+    // Writing behind the read position is safe: a run's envelope is no longer than the run.
+    size_t out = 0;
+    ColumnRun run(pixels[0]);
+    for (size_t i = 1; i < pixels.size(); ++i) {
+        const ChartPixel p = pixels[i];
+        if (p.x == run.Column()) {
+            run.Add(p);
+        } else {
+            run.AppendTo(pixels, out);
+            run = ColumnRun(p);
+        }
+    }
+    run.AppendTo(pixels, out);
     pixels.resize(out);
+}
+
+std::vector<ChartPixel> MapToColumnEnvelope(const SChartXYPoint* points, size_t count, const ChartAxisScale& xAxis,
+                                            const ChartAxisScale& yAxis)
+{
+    const ChartAxisScale xScale = xAxis;
+    const ChartAxisScale yScale = yAxis;
+    std::vector<ChartPixel> pixels(count);
+    if (count == 0) {
+        return pixels;
+    }
+    // Writing behind the read position is safe as in ReduceToColumnEnvelope.
+    size_t out = 0;
+    ColumnRun run({ValueToPixel(xScale, points[0].X), ValueToPixel(yScale, points[0].Y)});
+    for (size_t i = 1; i < count; ++i) {
+        const ChartPixel p{ValueToPixel(xScale, points[i].X), ValueToPixel(yScale, points[i].Y)};
+        if (p.x == run.Column()) {
+            run.Add(p);
+        } else {
+            run.AppendTo(pixels, out);
+            run = ColumnRun(p);
+        }
+    }
+    run.AppendTo(pixels, out);
+    pixels.resize(out);
+    return pixels;
 }
 
 namespace {
