@@ -28,13 +28,16 @@ public:
     // Appends the envelope in the run's order, each pixel once; never more pixels than the run had.
     void AppendTo(std::vector<ChartPixel>& pixels, size_t& out) const
     {
-        const bool lowestFirst = m_lowestAt <= m_highestAt;
-        for (const ChartPixel& p : {m_first, lowestFirst ? m_lowest : m_highest, lowestFirst ? m_highest : m_lowest,
-                                    m_last}) {
+        const auto put = [&](ChartPixel p) {
             if (out == 0 || !(pixels[out - 1] == p)) {
                 pixels[out++] = p;
             }
-        }
+        };
+        const bool lowestFirst = m_lowestAt <= m_highestAt;
+        put(m_first);
+        put(lowestFirst ? m_lowest : m_highest);
+        put(lowestFirst ? m_highest : m_lowest);
+        put(m_last);
     }
 
 private:
