@@ -47,6 +47,31 @@ private:
     size_t m_length = 1;
 };
 
+// Makes `pixels` the column envelopes of pixels 0 .. count - 1 that pixelAt(i) gives in turn;
+// pixels holds at least count. pixelAt(i) may read pixels[i]: a run's envelope is no longer
+// than the run, so the envelopes are written behind the read position.
+template <typename PixelAt>
+void ReplaceByColumnEnvelopes(std::vector<ChartPixel>& pixels, size_t count, PixelAt pixelAt)
+{
+    if (count == 0) {
+        pixels.clear();
+        return;
+    }
+    size_t out = 0;
+    ColumnRun run(pixelAt(0));
+    for (size_t i = 1; i < count; ++i) {
+        const ChartPixel p = pixelAt(i);
+        if (p.x == run.Column()) {
+            run.Add(p);
+        } else {
+            run.AppendTo(pixels, out);
+            run = ColumnRun(p);
+        }
+    }
+    run.AppendTo(pixels, out);
+    pixels.resize(out);
+}
+
 }  // namespace
 
 std::vector<ChartPixel> MapToPixels(const SChartXYPoint* points, size_t count, const ChartAxisScale& xAxis,
@@ -69,23 +94,7 @@ std::vector<ChartPixel> MapToPixels(const SChartXYPoint* points, size_t count, c
 
 void ReduceToColumnEnvelope(std::vector<ChartPixel>& pixels)
 {
-    if (pixels.empty()) {
-        return;
-    }
-    // Writing behind the read position is safe: a run's envelope is no longer than the run.
-    size_t out = 0;
-    ColumnRun run(pixels[0]);
-    for (size_t i = 1; i < pixels.size(); ++i) {
-        const ChartPixel p = pixels[i];
-        if (p.x == run.Column()) {
-            run.Add(p);
-        } else {
-            run.AppendTo(pixels, out);
-            run = ColumnRun(p);
-        }
-    }
-    run.AppendTo(pixels, out);
-    pixels.resize(out);
+    ReplaceByColumnEnvelopes(pixels, pixels.size(), [&](size_t i) { return pixels[i]; });
 }
 
 std::vector<ChartPixel> MapToColumnEnvelope(const SChartXYPoint* points, size_t count, const ChartAxisScale& xAxis,
@@ -94,23 +103,9 @@ std::vector<ChartPixel> MapToColumnEnvelope(const SChartXYPoint* points, size_t 
     const ChartAxisScale xScale = xAxis;
     const ChartAxisScale yScale = yAxis;
     std::vector<ChartPixel> pixels(count);
-    if (count == 0) {
-        return pixels;
-    }
-    // Writing behind the read position is safe as in ReduceToColumnEnvelope.
-    size_t out = 0;
-    ColumnRun run({ValueToPixel(xScale, points[0].X), ValueToPixel(yScale, points[0].Y)});
-    for (size_t i = 1; i < count; ++i) {
-        const ChartPixel p{ValueToPixel(xScale, points[i].X), ValueToPixel(yScale, points[i].Y)};
-        if (p.x == run.Column()) {
-            run.Add(p);
-        } else {
-            run.AppendTo(pixels, out);
-            run = ColumnRun(p);
-        }
-    }
-    run.AppendTo(pixels, out);
-    pixels.resize(out);
+    ReplaceByColumnEnvelopes(pixels, count, [&](size_t i) {
+        return ChartPixel{ValueToPixel(xScale, points[i].X), ValueToPixel(yScale, points[i].Y)};
+    });
     return pixels;
 }
 
