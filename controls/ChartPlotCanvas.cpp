@@ -8,6 +8,7 @@ void ChartPlotCanvas::Begin(ChartPixelSurface& surface)
 {
     m_surface = &surface;
     m_owner = 0;
+    m_pending = {};
     m_lines.clear();
     const Rect& clip = surface.Clip();
     const size_t width = clip.Width() > 0 && clip.Height() > 0 ? static_cast<size_t>(clip.Width()) : 0;
@@ -20,6 +21,7 @@ void ChartPlotCanvas::Begin(ChartPixelSurface& surface)
 
 void ChartPlotCanvas::BeginSeries(uint32_t order, COLORREF color)
 {
+    LayPending();
     m_owner = static_cast<uint16_t>(std::min<uint32_t>(order, 65534) + 1);
     m_color = color;
 }
@@ -66,6 +68,7 @@ void ChartPlotCanvas::AddLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
 
 void ChartPlotCanvas::Finish()
 {
+    LayPending();
     if (m_owners.empty()) {
         return;
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -37,11 +38,14 @@ public:
         }
         const int a = static_cast<int>(std::max<int64_t>(y0, clip.top));
         const int b = static_cast<int>(std::min<int64_t>(y1, clip.bottom - 1));
-        if (b - a < kLongSpan) {
-            Fill(static_cast<int>(x), a, b);
-        } else {
-            AddLongSpan(static_cast<int>(x), a, b);
+        // Neighbouring segments of a curve meet in a column: their spans are laid as one.
+        if (m_pending.x == x && a <= m_pending.b + 1 && b >= m_pending.a - 1) {
+            m_pending.a = std::min(m_pending.a, a);
+            m_pending.b = std::max(m_pending.b, b);
+            return;
         }
+        LayPending();
+        m_pending = {static_cast<int>(x), a, b};
     }
     // An anti-aliased line between two pixels.
     void AddLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
@@ -76,11 +80,33 @@ private:
             }
         }
     }
+    // Lays the span kept for merging, if any.
+    void LayPending()
+    {
+        if (m_pending.x == kNoColumn) {
+            return;
+        }
+        if (m_pending.b - m_pending.a < kLongSpan) {
+            Fill(m_pending.x, m_pending.a, m_pending.b);
+        } else {
+            AddLongSpan(m_pending.x, m_pending.a, m_pending.b);
+        }
+        m_pending.x = kNoColumn;
+    }
     // A span of at least kLongSpan rows, clipped to rows a .. b of column x: it also skips
     // the runs that long spans above it covered, without looking at their pixels.
     void AddLongSpan(int x, int a, int b);
 
+    static constexpr int kNoColumn = std::numeric_limits<int>::min();
+    // Rows a .. b of column x, inside the clip, not laid yet.
+    struct Span {
+        int x = kNoColumn;
+        int a = 0;
+        int b = 0;
+    };
+
     ChartPixelSurface* m_surface = nullptr;
+    Span m_pending;
     // The current series' place + 1 (the places above 65534 share the top number); 0 owns the
     // pixels no series wrote.
     uint16_t m_owner = 0;
