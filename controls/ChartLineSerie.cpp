@@ -29,9 +29,8 @@ void CChartLineSerie::DrawAll(ChartPlotCanvas& canvas)
     std::vector<uint32_t> ends = FindLineStarts(m_points.Data(), count);
     ends.push_back(count);
     for (uint32_t to : ends) {
-        std::vector<ChartPixel> pixels =
-            MapToPixels(m_points.Data() + from, to - from, m_horizontalAxis->Scale(), m_verticalAxis->Scale());
-        ReduceToColumnEnvelope(pixels);
+        const std::vector<ChartPixel> pixels = MapToColumnEnvelope(m_points.Data() + from, to - from,
+                                                                   m_horizontalAxis->Scale(), m_verticalAxis->Scale());
         TracePolyline(canvas, pixels, m_lineWidth);
         from = to;
     }

@@ -8,6 +8,7 @@ void ChartPlotCanvas::Begin(ChartPixelSurface& surface)
 {
     m_surface = &surface;
     m_owner = 0;
+    m_pending = {};
     m_lines.clear();
     const Rect& clip = surface.Clip();
     const size_t width = clip.Width() > 0 && clip.Height() > 0 ? static_cast<size_t>(clip.Width()) : 0;
@@ -20,39 +21,15 @@ void ChartPlotCanvas::Begin(ChartPixelSurface& surface)
 
 void ChartPlotCanvas::BeginSeries(uint32_t order, COLORREF color)
 {
+    LayPending();
     m_owner = static_cast<uint16_t>(std::min<uint32_t>(order, 65534) + 1);
     m_color = color;
 }
 
-void ChartPlotCanvas::AddSpan(int64_t x, int64_t y0, int64_t y1)
+void ChartPlotCanvas::AddLongSpan(int x, int a, int b)
 {
-    const Rect& clip = m_surface->Clip();
-    if (y0 > y1) {
-        std::swap(y0, y1);
-    }
-    if (m_owner == 0 || x < clip.left || x >= clip.right || y1 < clip.top || y0 >= clip.bottom) {
-        return;
-    }
-    const int a = static_cast<int>(std::max<int64_t>(y0, clip.top));
-    const int b = static_cast<int>(std::min<int64_t>(y1, clip.bottom - 1));
-    const int column = static_cast<int>(x) - clip.left;
-    // A pixel's owner tells whether a span above covers it already.
-    const auto fill = [&](int from, int to) {
-        uint16_t* owner = m_owners.data() + static_cast<size_t>(from - clip.top) * clip.Width() + column;
-        for (int y = from; y <= to; ++y, owner += clip.Width()) {
-            if (*owner == 0) {
-                *owner = m_owner;
-                m_surface->SetPixel(x, y, m_color);
-            }
-        }
-    };
-    if (b - a < kLongSpan) {
-        fill(a, b);
-        return;
-    }
-    // Long spans also skip the runs that long spans above them covered, without looking at
-    // their pixels; a column's covered runs then take in a .. b.
-    std::vector<Covered>& covered = m_columns[static_cast<size_t>(column)];
+    // The column's covered runs take in a .. b.
+    std::vector<Covered>& covered = m_columns[static_cast<size_t>(x - m_surface->Clip().left)];
     const auto first =
         std::lower_bound(covered.begin(), covered.end(), a - 1, [](const Covered& c, int row) { return c.hi < row; });
     int lo = a;
@@ -61,14 +38,14 @@ void ChartPlotCanvas::AddSpan(int64_t x, int64_t y0, int64_t y1)
     auto it = first;
     for (; it != covered.end() && it->lo <= b + 1; ++it) {
         if (it->lo > next) {
-            fill(next, it->lo - 1);
+            Fill(x, next, it->lo - 1);
         }
         next = std::max(next, it->hi + 1);
         lo = std::min(lo, it->lo);
         hi = std::max(hi, it->hi);
     }
     if (next <= b) {
-        fill(next, b);
+        Fill(x, next, b);
     }
     if (first == it) {
         covered.insert(first, {lo, hi});
@@ -91,6 +68,7 @@ void ChartPlotCanvas::AddLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
 
 void ChartPlotCanvas::Finish()
 {
+    LayPending();
     if (m_owners.empty()) {
         return;
     }

@@ -22,8 +22,13 @@ std::vector<ChartPixel> MapToPixels(const SChartXYPoint* points, size_t count, c
 // far more points than columns draws the same picture from a few points per column.
 void ReduceToColumnEnvelope(std::vector<ChartPixel>& pixels);
 
+// MapToPixels then ReduceToColumnEnvelope in one pass over the points.
+std::vector<ChartPixel> MapToColumnEnvelope(const SChartXYPoint* points, size_t count, const ChartAxisScale& xAxis,
+                                            const ChartAxisScale& yAxis);
+
 // Puts one line through the pixels on the canvas: a segment steeper than 45 degrees as a solid
-// span in each column it crosses, a flatter one as an anti-aliased line. A line whose pixels
+// span in each column it crosses, a level or 45-degree one as a pixel per column, any other
+// as an anti-aliased line. A line whose pixels
 // all lie in one column is a mark `width` pixels wide and at least as tall, so a lone point
 // shows as a dot.
 void TracePolyline(ChartPlotCanvas& canvas, const std::vector<ChartPixel>& pixels, int width);

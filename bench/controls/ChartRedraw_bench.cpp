@@ -109,10 +109,9 @@ void DrawSeries(benchmark::State& state, bool columnEnvelope)
         std::fill(pixels.begin(), pixels.end(), 0xFFBEFFFFu);
         ChartPixelSurface surface(pixels.data(), kPlotWidth + 1, kPlotHeight + 1, kPlotWidth + 1,
                                   {0, 0, kPlotWidth + 1, kPlotHeight + 1});
-        std::vector<ChartPixel> path = MapToPixels(points.data(), points.size(), xAxis, yAxis);
-        if (columnEnvelope) {
-            ReduceToColumnEnvelope(path);
-        }
+        const std::vector<ChartPixel> path = columnEnvelope
+                                                 ? MapToColumnEnvelope(points.data(), points.size(), xAxis, yAxis)
+                                                 : MapToPixels(points.data(), points.size(), xAxis, yAxis);
         ChartPlotCanvas canvas;
         canvas.Begin(surface);
         canvas.BeginSeries(0, 0x0000FF);

@@ -174,6 +174,7 @@ TEST(ChartPolyline, ColumnEnvelopeDrawsTheSamePicture)
     std::vector<ChartPixel> reduced = all;
     ReduceToColumnEnvelope(reduced);
     EXPECT_LE(reduced.size(), 4u * 121);
+    EXPECT_EQ(MapToColumnEnvelope(points.data(), points.size(), x, y), reduced);
 
     const Rect clip{10, 10, 131, 91};
     Picture plain(140, 100, 0xBEFFFF, clip);
