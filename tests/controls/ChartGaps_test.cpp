@@ -43,7 +43,8 @@ std::vector<GapCase> GapCases()
 {
     std::vector<GapCase> cases;
     {
-        GapCase c{"a single row between two gaps"};
+        GapCase c;
+        c.name = "a single row between two gaps";
         Logged(c.rows, 0, 600, 1, 20);
         c.rows.push_back({1800, 30});
         Logged(c.rows, 3600, 4200, 1, 20);
@@ -51,7 +52,8 @@ std::vector<GapCase> GapCases()
         cases.push_back(c);
     }
     {
-        GapCase c{"a 3 s session"};
+        GapCase c;
+        c.name = "a 3 s session";
         Logged(c.rows, 0, 600, 1, 20);
         Logged(c.rows, 1800, 1803, 1, 35);
         Logged(c.rows, 3600, 4200, 1, 20);
@@ -59,14 +61,16 @@ std::vector<GapCase> GapCases()
         cases.push_back(c);
     }
     {
-        GapCase c{"a record period from 1 s to 60 s"};
+        GapCase c;
+        c.name = "a record period from 1 s to 60 s";
         Logged(c.rows, 0, 3600, 1, 20);
         Logged(c.rows, 3600, 3 * 3600, 60, 30);
         c.joined = {{3600, 3 * 3600 - 60}};
         cases.push_back(c);
     }
     {
-        GapCase c{"pauses of 3 s and 10 s"};
+        GapCase c;
+        c.name = "pauses of 3 s and 10 s";
         Logged(c.rows, 0, 60, 1, 20);
         Logged(c.rows, 63, 120, 1, 20);
         Logged(c.rows, 130, 200, 1, 20);
@@ -75,7 +79,8 @@ std::vector<GapCase> GapCases()
         cases.push_back(c);
     }
     {
-        GapCase c{"a pause of an hour"};
+        GapCase c;
+        c.name = "a pause of an hour";
         Logged(c.rows, 0, 600, 1, 20);
         Logged(c.rows, 4200, 4800, 1, 20);
         c.breaks = {{599, 4200}};
