@@ -190,7 +190,8 @@ void CDlgChart::AddSample(const CDeviceChannel* channel, COLORREF color, double 
         m_pCurrentSeries->SetColor(color);
     if (channel->m_samples.count >= channel->m_samples.capacity)
         m_pCurrentSeries->RemoveFirstPoints(1);
-    m_pCurrentSeries->AddPoint({time, value});
+    const ChartPointStore& points = m_pCurrentSeries->Points();
+    m_pCurrentSeries->AddPoint({time, value}, BeginsLiveLine(points.Data(), points.Count(), time));
 }
 
 void CDlgChart::resizeEvent(QResizeEvent* event)

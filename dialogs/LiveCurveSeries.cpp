@@ -1,10 +1,14 @@
 #include "dialogs/LiveCurveSeries.h"
 
 #include "framework/StringTable.h"
+#include "history/LoggingPauses.h"
 #include "model/SeriesColors.h"
 #include "platform/OleDate.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -45,4 +49,21 @@ std::pair<double, double> LiveTimeRange(double time, int spanMinutes)
 double OleDateNowWholeSeconds()
 {
     return OleDateFromCalendar(CalendarFromOleDate(OleDateNow()));
+}
+
+bool BeginsLiveLine(const SChartXYPoint* points, size_t count, double time)
+{
+    // The new time and the latest distinct times before it, in seconds, earliest first.
+    std::vector<double> seconds{std::round(time * 86400)};
+    for (size_t i = count; i > 0 && seconds.size() <= 3; --i) {
+        const double t = std::round(points[i - 1].X * 86400);
+        if (t < seconds.back()) {
+            seconds.push_back(t);
+        }
+    }
+    if (seconds.size() < 2) {
+        return false;
+    }
+    std::reverse(seconds.begin(), seconds.end());
+    return PausedBefore(seconds, seconds.size() - 1);
 }

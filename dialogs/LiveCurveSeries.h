@@ -1,5 +1,8 @@
 #pragma once
+#include "controls/ChartXYPoint.h"
 #include "platform/ColorRef.h"
+
+#include <cstddef>
 
 #include <string>
 #include <utility>
@@ -17,3 +20,8 @@ std::string FormatDefaultCurveTitle(unsigned number);
 std::pair<double, double> LiveTimeRange(double time, int spanMinutes);
 // The current local time as an OLE date in whole seconds.
 double OleDateNowWholeSeconds();
+
+// Whether a sample at `time` (OLE date) begins a new line after the `count` samples of a live
+// series: whether logging paused before it, judged as history is (LoggingPauses.h) from the
+// samples before it.
+bool BeginsLiveLine(const SChartXYPoint* points, size_t count, double time);
