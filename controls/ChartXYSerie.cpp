@@ -31,6 +31,21 @@ bool CChartXYSerie::BeginsLine(uint32_t index) const
     return std::binary_search(m_lineStarts.begin(), m_lineStarts.end(), index);
 }
 
+void CChartXYSerie::SetBeginsLine(uint32_t index, bool begins)
+{
+    const auto at = std::lower_bound(m_lineStarts.begin(), m_lineStarts.end(), index);
+    const bool begun = at != m_lineStarts.end() && *at == index;
+    if (index == 0 || index >= m_points.Count() || begun == begins) {
+        return;
+    }
+    if (begins) {
+        m_lineStarts.insert(at, index);
+    } else {
+        m_lineStarts.erase(at);
+    }
+    m_chart->Refresh();
+}
+
 void CChartXYSerie::RefreshAxisRanges()
 {
     if (m_horizontalAxis) {

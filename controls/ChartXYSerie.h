@@ -22,6 +22,9 @@ public:
     const ChartPointStore& Points() const { return m_points; }
     // Whether the point at `index` (> 0) begins a new line.
     bool BeginsLine(uint32_t index) const;
+    // Says again whether the point at `index` (> 0) begins a new line; refreshes the chart
+    // when that changes.
+    void SetBeginsLine(uint32_t index, bool begins);
 
     uint32_t GetPointsCount() const override { return m_points.Count(); }
     bool GetSerieXMinMax(double& min, double& max) const override;

@@ -51,19 +51,22 @@ double OleDateNowWholeSeconds()
     return OleDateFromCalendar(CalendarFromOleDate(OleDateNow()));
 }
 
-bool BeginsLiveLine(const SChartXYPoint* points, size_t count, double time)
+bool LivePausedBefore(const SChartXYPoint* points, size_t count, size_t index)
 {
-    // The new time and the latest distinct times before it, in seconds, earliest first.
-    std::vector<double> seconds{std::round(time * 86400)};
-    for (size_t i = count; i > 0 && seconds.size() <= 3; --i) {
-        const double t = std::round(points[i - 1].X * 86400);
-        if (t < seconds.back()) {
-            seconds.push_back(t);
+    // The distinct seconds of up to three samples on either side of the spacing, ascending.
+    const auto second = [points](size_t i) { return std::round(points[i].X * 86400); };
+    std::vector<double> before;
+    for (size_t i = index; i > 0 && before.size() < 3; --i) {
+        if (before.empty() || second(i - 1) < before.back()) {
+            before.push_back(second(i - 1));
         }
     }
-    if (seconds.size() < 2) {
-        return false;
+    std::vector<double> seconds(before.rbegin(), before.rend());
+    const size_t at = seconds.size();
+    for (size_t i = index; i < count && seconds.size() < at + 3; ++i) {
+        if (second(i) > seconds.back()) {
+            seconds.push_back(second(i));
+        }
     }
-    std::reverse(seconds.begin(), seconds.end());
-    return PausedBefore(seconds, seconds.size() - 1);
+    return seconds.size() > at && PausedBefore(seconds, at);
 }

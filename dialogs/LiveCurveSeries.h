@@ -21,7 +21,6 @@ std::pair<double, double> LiveTimeRange(double time, int spanMinutes);
 // The current local time as an OLE date in whole seconds.
 double OleDateNowWholeSeconds();
 
-// Whether a sample at `time` (OLE date) begins a new line after the `count` samples of a live
-// series: whether logging paused before it, judged as history is (LoggingPauses.h) from the
-// samples before it.
-bool BeginsLiveLine(const SChartXYPoint* points, size_t count, double time);
+// Whether logging paused before sample `index` (> 0) of the `count` samples of a live series,
+// judged as history is (LoggingPauses.h) from the samples around it that have come so far.
+bool LivePausedBefore(const SChartXYPoint* points, size_t count, size_t index);

@@ -427,6 +427,35 @@ TEST_F(DlgHistoryChartTest, NewerZoomsCancelTheRunningOneAndOnlyTheNewestWaits)
     EXPECT_TRUE(m_boxes.empty());
 }
 
+// 查询 drops the running re-read of a zoom and the one waiting: the new result is what stays drawn.
+TEST_F(DlgHistoryChartTest, QueryDropsTheRunningReread)
+{
+    FillSecondsOfChannel1(7000);
+    auto dialog = Open();
+    dialog->ChannelCombo()->setCurrentIndex(1);
+    Query(*dialog);
+    MakeZoomsSlow();
+    DragZoom(dialog->Chart(), 4, 6);
+    const std::shared_ptr<CHistoryJob> reread = dialog->DetailJob();
+    ASSERT_TRUE(reread);
+    DragZoom(dialog->Chart(), 2, 8);
+    ASSERT_TRUE(dialog->DetailWaiting());
+
+    dialog->QueryButton()->click();
+    EXPECT_TRUE(reread->IsCancelled());
+    EXPECT_FALSE(dialog->DetailWaiting());
+    FinishQueries();
+    while (dialog->DetailJob()) {
+        QCoreApplication::sendPostedEvents();
+    }
+    double first = 0;
+    double last = 0;
+    ASSERT_TRUE(dialog->Curves()[0]->GetSerieXMinMax(first, last));
+    EXPECT_EQ(first, OleDateFromUnixTime(kT0));
+    EXPECT_EQ(last, OleDateFromUnixTime(kT0 + 6999));
+    EXPECT_TRUE(m_boxes.empty());
+}
+
 // A query that fails keeps the chart and the records it was drawn from: a zoom afterwards
 // re-reads the drawn curve's channel, under its own name.
 TEST_F(DlgHistoryChartTest, FailedQueryKeepsTheChartAndZoomsRereadTheDrawnChannel)
