@@ -8,18 +8,16 @@
 void HistorySlice::Add(int64_t stime, double value)
 {
     if (count++ == 0) {
-        firstTime = lastTime = minTime = maxTime = stime;
+        minTime = maxTime = stime;
         firstValue = lastValue = minValue = maxValue = value;
         earliest[0] = latest[0] = stime;
         earliestCount = latestCount = 1;
         return;
     }
-    if (stime < firstTime || (stime == firstTime && value < firstValue)) {
-        firstTime = stime;
+    if (stime < FirstTime() || (stime == FirstTime() && value < firstValue)) {
         firstValue = value;
     }
-    if (stime > lastTime || (stime == lastTime && value > lastValue)) {
-        lastTime = stime;
+    if (stime > LastTime() || (stime == LastTime() && value > lastValue)) {
         lastValue = value;
     }
     if (value < minValue || (value == minValue && stime < minTime)) {
@@ -161,14 +159,14 @@ bool FillSeries(HistorySeries& series, const std::vector<HistorySlice>& slices)
             lineStarts.push_back(static_cast<uint32_t>(points.size()));
         }
         if (begins) {
-            put({s.firstTime, s.firstValue});
+            put({s.FirstTime(), s.firstValue});
         }
         const SlicePoint low{s.minTime, s.minValue};
         const SlicePoint high{s.maxTime, s.maxValue};
         put(low.time <= high.time ? low : high);
         put(low.time <= high.time ? high : low);
         if (ends) {
-            put({s.lastTime, s.lastValue});
+            put({s.LastTime(), s.lastValue});
         }
     }
     if (!ResizeSeries(series, points.size())) {

@@ -14,10 +14,8 @@ struct HistorySlice {
     static constexpr size_t kEdgeTimes = 3;
 
     int64_t count = 0;
-    int64_t firstTime = 0;
-    double firstValue = 0;  // of rows logged at the same first time, the lowest
-    int64_t lastTime = 0;
-    double lastValue = 0;   // of rows logged at the same last time, the highest
+    double firstValue = 0;  // of the rows logged at the first time, the lowest
+    double lastValue = 0;   // of the rows logged at the last time, the highest
     double minValue = 0;
     int64_t minTime = 0;
     double maxValue = 0;
@@ -28,6 +26,8 @@ struct HistorySlice {
     uint8_t latestCount = 0;
 
     void Add(int64_t stime, double value);
+    int64_t FirstTime() const { return earliest[0]; }
+    int64_t LastTime() const { return latest[latestCount - 1]; }
 
 private:
     void KeepEarliest(int64_t stime);

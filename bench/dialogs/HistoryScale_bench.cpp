@@ -14,13 +14,16 @@
 //  - BM_ZoomOneChannel: the finer drawing of one channel after a zoom, in at most 50 ms;
 //  - BM_DialogAllChannelsTwoHours: the history dialog's whole step, from a click of 查询 for
 //    every channel over two hours to the painted chart, in at most 0.5 s;
+//  - BM_DialogFirstQuery: the same step as the first query of a newly opened dialog, cold;
+//  - BM_DialogResize: a resize of the dialog showing those 120 curves;
 //  - BM_DialogZoomAllChannels: the dialog's step from a zoom on those 120 curves to the painted
 //    finer drawing, in at most 0.5 s.
-//    Both report ui_stall_ms, the longest time the UI thread went without serving its events
+//    These report ui_stall_ms, the longest time the UI thread went without serving its events
 //    (at most 100 ms), and run on Qt's offscreen platform;
 //  - BM_DialogCycles: 20 cycles of the dialog opened, queried over two hours of every channel,
 //    zoomed and closed; rss_growth_mb, what the program's resident size grew by from the end of
-//    the first cycle to the end of the last, is at most 5 MB.
+//    the first cycle to the end of the last, is at most 5 MB; beside it where the resident size
+//    is: malloc's blocks in use and the free ones it holds, and SQLite's memory.
 // Measured on 8 cores (2.1 GHz), the log in the page cache, in that order: 0.23 ms; 138 ms and
 // 11.5 MB; 17.7 s and 16 MB; 0.9 s; 10.7 ms; 0.2 s; 4.9 ms.
 //
@@ -47,6 +50,8 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -394,6 +399,55 @@ void BM_DialogAllChannelsTwoHours(benchmark::State& state)
 }
 BENCHMARK(BM_DialogAllChannelsTwoHours)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
+// The first query of a newly opened dialog: every iteration opens a new dialog and times its
+// first drawing of every channel over two hours, caches and buffers cold.
+void BM_DialogFirstQuery(benchmark::State& state)
+{
+    if (!OpenScaleLog()) {
+        state.SkipWithError("the log could not be opened or generated");
+        return;
+    }
+    ResetPeakRss();
+    double longest = 0;
+    for (auto _ : state) {
+        auto dialog = OpenDialogOnTwoHours();
+        const UiStep step = Query(*dialog);
+        if (!step.done) {
+            state.SkipWithError("the query did not end in a drawing");
+            return;
+        }
+        state.SetIterationTime(step.seconds);
+        longest = std::max(longest, step.longestStallMs);
+        dialog->close();
+    }
+    ReportStalls(state, longest);
+}
+BENCHMARK(BM_DialogFirstQuery)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// A resize of the dialog showing every channel over two hours: from 1600 x 900 to its own size
+// and back, each a redraw of the 120 curves on a new surface.
+void BM_DialogResize(benchmark::State& state)
+{
+    if (!OpenScaleLog()) {
+        state.SkipWithError("the log could not be opened or generated");
+        return;
+    }
+    auto dialog = OpenDialogOnTwoHours();
+    Query(*dialog);
+    const QSize own = CDlgHistoryChart().size();
+    ResetPeakRss();
+    double longest = 0;
+    bool small = false;
+    for (auto _ : state) {
+        small = !small;
+        const UiStep step = RunUiStep([&] { dialog->resize(small ? own : QSize(1600, 900)); }, [] { return true; });
+        state.SetIterationTime(step.seconds);
+        longest = std::max(longest, step.longestStallMs);
+    }
+    ReportStalls(state, longest);
+}
+BENCHMARK(BM_DialogResize)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
 // A left drag over the tenths `from`..`to` of the plot's width and its full height; a drag
 // from right to left undoes the zoom.
 void DragZoom(CChartCtrl* chart, int from, int to)
@@ -463,6 +517,13 @@ void BM_DialogCycles(benchmark::State& state)
         }
     }
     state.counters["rss_growth_mb"] = RssMb() - afterFirst;
+    // Where the resident memory is: what malloc holds in use and free, and SQLite's own.
+    const struct mallinfo2 heap = mallinfo2();
+    state.counters["rss_mb"] = RssMb();
+    state.counters["malloc_in_use_mb"] = heap.uordblks / 1048576.0;
+    state.counters["malloc_free_held_mb"] = heap.fordblks / 1048576.0;
+    state.counters["malloc_mapped_mb"] = heap.hblkhd / 1048576.0;
+    state.counters["sqlite_mb"] = sqlite3_memory_used() / 1048576.0;
 }
 BENCHMARK(BM_DialogCycles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
