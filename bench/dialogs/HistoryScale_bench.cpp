@@ -374,28 +374,44 @@ void ReportStalls(benchmark::State& state, double longest)
     state.counters["peak_rss_mb"] = PeakRssMb();
 }
 
-void BM_DialogAllChannelsTwoHours(benchmark::State& state)
+// Times one UI step per iteration (`step`, a new UiStep; `failure` says why a step that did not
+// end is a failure) and reports the longest stall of them all.
+template <class Step>
+void TimeUiSteps(benchmark::State& state, const char* failure, Step step)
 {
-    if (!OpenScaleLog()) {
-        state.SkipWithError("the log could not be opened or generated");
-        return;
-    }
-    auto dialog = OpenDialogOnTwoHours();
     ResetPeakRss();
     double longest = 0;
     for (auto _ : state) {
-        const UiStep step = Query(*dialog);
-        if (!step.done) {
-            state.SkipWithError("the query did not end in a drawing");
+        const UiStep done = step();
+        if (!done.done) {
+            state.SkipWithError(failure);
             return;
         }
-        state.SetIterationTime(step.seconds);
-        longest = std::max(longest, step.longestStallMs);
+        state.SetIterationTime(done.seconds);
+        longest = std::max(longest, done.longestStallMs);
     }
+    ReportStalls(state, longest);
+}
+
+bool OpenScaleLogFor(benchmark::State& state)
+{
+    if (!OpenScaleLog()) {
+        state.SkipWithError("the log could not be opened or generated");
+        return false;
+    }
+    return true;
+}
+
+void BM_DialogAllChannelsTwoHours(benchmark::State& state)
+{
+    if (!OpenScaleLogFor(state)) {
+        return;
+    }
+    auto dialog = OpenDialogOnTwoHours();
+    TimeUiSteps(state, "the query did not end in a drawing", [&] { return Query(*dialog); });
     if (std::count(dialog->Curves().begin(), dialog->Curves().end(), nullptr) != 0) {
         state.SkipWithError("the query did not draw every channel");
     }
-    ReportStalls(state, longest);
 }
 BENCHMARK(BM_DialogAllChannelsTwoHours)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
@@ -403,24 +419,15 @@ BENCHMARK(BM_DialogAllChannelsTwoHours)->Unit(benchmark::kMillisecond)->UseManua
 // first drawing of every channel over two hours, caches and buffers cold.
 void BM_DialogFirstQuery(benchmark::State& state)
 {
-    if (!OpenScaleLog()) {
-        state.SkipWithError("the log could not be opened or generated");
+    if (!OpenScaleLogFor(state)) {
         return;
     }
-    ResetPeakRss();
-    double longest = 0;
-    for (auto _ : state) {
+    TimeUiSteps(state, "the query did not end in a drawing", [] {
         auto dialog = OpenDialogOnTwoHours();
         const UiStep step = Query(*dialog);
-        if (!step.done) {
-            state.SkipWithError("the query did not end in a drawing");
-            return;
-        }
-        state.SetIterationTime(step.seconds);
-        longest = std::max(longest, step.longestStallMs);
         dialog->close();
-    }
-    ReportStalls(state, longest);
+        return step;
+    });
 }
 BENCHMARK(BM_DialogFirstQuery)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
@@ -428,23 +435,17 @@ BENCHMARK(BM_DialogFirstQuery)->Unit(benchmark::kMillisecond)->UseManualTime()->
 // and back, each a redraw of the 120 curves on a new surface.
 void BM_DialogResize(benchmark::State& state)
 {
-    if (!OpenScaleLog()) {
-        state.SkipWithError("the log could not be opened or generated");
+    if (!OpenScaleLogFor(state)) {
         return;
     }
     auto dialog = OpenDialogOnTwoHours();
     Query(*dialog);
     const QSize own = CDlgHistoryChart().size();
-    ResetPeakRss();
-    double longest = 0;
     bool small = false;
-    for (auto _ : state) {
+    TimeUiSteps(state, "the resize did not end", [&] {
         small = !small;
-        const UiStep step = RunUiStep([&] { dialog->resize(small ? own : QSize(1600, 900)); }, [] { return true; });
-        state.SetIterationTime(step.seconds);
-        longest = std::max(longest, step.longestStallMs);
-    }
-    ReportStalls(state, longest);
+        return RunUiStep([&] { dialog->resize(small ? own : QSize(1600, 900)); }, [] { return true; });
+    });
 }
 BENCHMARK(BM_DialogResize)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
@@ -473,32 +474,22 @@ UiStep Zoom(CDlgHistoryChart& dialog, int from, int to)
 
 void BM_DialogZoomAllChannels(benchmark::State& state)
 {
-    if (!OpenScaleLog()) {
-        state.SkipWithError("the log could not be opened or generated");
+    if (!OpenScaleLogFor(state)) {
         return;
     }
     auto dialog = OpenDialogOnTwoHours();
     Query(*dialog);
-    ResetPeakRss();
-    double longest = 0;
-    for (auto _ : state) {
+    TimeUiSteps(state, "the zoom did not end in a drawing", [&] {
         const UiStep step = Zoom(*dialog, 4, 6);
-        if (!step.done) {
-            state.SkipWithError("the zoom did not end in a drawing");
-            return;
-        }
-        state.SetIterationTime(step.seconds);
-        longest = std::max(longest, step.longestStallMs);
         Zoom(*dialog, 6, 4);
-    }
-    ReportStalls(state, longest);
+        return step;
+    });
 }
 BENCHMARK(BM_DialogZoomAllChannels)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 void BM_DialogCycles(benchmark::State& state)
 {
-    if (!OpenScaleLog()) {
-        state.SkipWithError("the log could not be opened or generated");
+    if (!OpenScaleLogFor(state)) {
         return;
     }
     constexpr int kCycles = 20;
