@@ -13,9 +13,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
-
-#include <malloc.h>
 
 CHistoryQueryDialog::CHistoryQueryDialog(QWidget* parent, std::string section, DeviceListTexts texts)
     : QDialog(parent),
@@ -29,10 +26,6 @@ CHistoryQueryDialog::~CHistoryQueryDialog()
 {
     m_deviceListLink->Cut();
     CancelJobs();
-    // The results and buffers of a dialog's jobs were taken from the malloc arenas of the jobs'
-    // threads, which keep what is freed for threads to come. Once the dialog and its widgets
-    // are gone, that memory goes back to the system.
-    QTimer::singleShot(0, [] { malloc_trim(0); });
 }
 
 void CHistoryQueryDialog::CancelJobs()
