@@ -14,8 +14,9 @@
 //  - BM_ZoomOneChannel: the finer drawing of one channel after a zoom, in at most 50 ms;
 //  - BM_DialogAllChannelsTwoHours: the history dialog's whole step, from a click of 查询 for
 //    every channel over two hours to the painted chart, in at most 0.5 s;
-//  - BM_DialogFirstQuery: the same step as the first query of a newly opened dialog, cold;
-//  - BM_DialogResize: a resize of the dialog showing those 120 curves;
+//  - BM_DialogFirstQuery: the same step as the first query of a newly opened dialog, cold, in at
+//    most 0.5 s;
+//  - BM_DialogResize: a resize of the dialog showing those 120 curves, in at most 50 ms;
 //  - BM_DialogZoomAllChannels: the dialog's step from a zoom on those 120 curves to the painted
 //    finer drawing, in at most 0.5 s.
 //    These report ui_stall_ms, the longest time the UI thread went without serving its events
@@ -25,7 +26,9 @@
 //    the first cycle to the end of the last, is at most 5 MB; beside it where the resident size
 //    is: malloc's blocks in use and the free ones it holds, and SQLite's memory.
 // Measured on 8 cores (2.1 GHz), the log in the page cache, in that order: 0.23 ms; 138 ms and
-// 11.5 MB; 17.7 s and 16 MB; 0.9 s; 10.7 ms; 0.2 s; 4.9 ms.
+// 11.5 MB; 17.7 s and 16 MB; 0.9 s; 10.7 ms; 0.2 s; 4.9 ms. With other work on the machine (load
+// 7 to 10): the first query of a new dialog 0.22 to 0.24 s with stalls of 17 to 29 ms, a resize
+// 12 to 22 ms with stalls of 30 to 49 ms; 20 cycles grew the resident size by -2.6 MB.
 //
 // The database is generated once (a few minutes, about 6 GB) into the folder named by
 // TERVANA_HISTORY_SCALE_DIR (default /tmp/tervana-history-scale) and kept for later runs.
