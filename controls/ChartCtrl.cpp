@@ -262,12 +262,14 @@ void CChartCtrl::DrawChart(QImage& image, const Rect& area)
     ChartPixelSurface surface(reinterpret_cast<uint32_t*>(image.bits()), image.width(), image.height(),
                               static_cast<int>(image.bytesPerLine() / 4),
                               {plot.left, plot.top, plot.right + 1, plot.bottom + 1});
-    // The series come in ascending id; the canvas takes them from the top one down.
-    m_canvas.Begin(surface);
+    // The series come in ascending id; the canvas takes them from the top one down. Every chart
+    // of the thread draws on one canvas, whose buffers a new chart finds ready for its plot.
+    static thread_local ChartPlotCanvas canvas;
+    canvas.Begin(surface);
     uint32_t order = static_cast<uint32_t>(m_series.size());
     for (auto it = m_series.rbegin(); it != m_series.rend(); ++it) {
-        m_canvas.BeginSeries(--order, it->second->GetColor());
-        it->second->DrawAll(m_canvas);
+        canvas.BeginSeries(--order, it->second->GetColor());
+        it->second->DrawAll(canvas);
     }
-    m_canvas.Finish();
+    canvas.Finish();
 }

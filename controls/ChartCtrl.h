@@ -2,7 +2,6 @@
 #include "controls/ChartAxis.h"
 #include "controls/ChartDateTimeAxis.h"
 #include "controls/ChartLineSerie.h"
-#include "controls/ChartPlotCanvas.h"
 #include "controls/ChartStandardAxis.h"
 #include "controls/ChartTitle.h"
 #include "platform/ColorRef.h"
@@ -113,7 +112,6 @@ private:
     COLORREF m_borderColor = 0x000000;
     Rect m_plottingRect;
     std::map<unsigned, std::unique_ptr<CChartSerie>> m_series;
-    ChartPlotCanvas m_canvas;  // the series' drawing, its buffers kept between redraws
     std::array<std::unique_ptr<CChartAxis>, 2> m_axes;
     CChartTitle m_title{this};
     bool m_panEnabled = true;

@@ -2,7 +2,6 @@
 
 #include "controls/ChartAxis.h"
 #include "controls/ChartCtrl.h"
-#include "controls/ChartLineBreaks.h"
 #include "controls/ChartPainting.h"
 #include "controls/ChartPolyline.h"
 #include "controls/ChartVectorState.h"
@@ -24,14 +23,13 @@ void CChartLineSerie::DrawAll(ChartPlotCanvas& canvas)
         return;
     }
     ResetUpperVectorState();
-    // One polyline for every stretch of points between two gaps.
+    // One polyline for every line of points.
     uint32_t from = 0;
-    std::vector<uint32_t> ends = FindLineStarts(m_points.Data(), count);
-    ends.push_back(count);
-    for (uint32_t to : ends) {
+    for (size_t line = 0; line <= m_lineStarts.size(); ++line) {
+        const uint32_t to = line < m_lineStarts.size() ? m_lineStarts[line] : count;
         const std::vector<ChartPixel> pixels = MapToColumnEnvelope(m_points.Data() + from, to - from,
                                                                    m_horizontalAxis->Scale(), m_verticalAxis->Scale());
-        TracePolyline(canvas, pixels, m_lineWidth);
+        TracePolyline(canvas, pixels);
         from = to;
     }
     m_lastDrawn = count - 1;
@@ -46,7 +44,7 @@ void CChartLineSerie::DrawLastPoints(QImage& surface, const Rect& plot)
     painter.setClipRect(ToQRect(plot));
     painter.setPen(QPen(ToQColor(m_color), m_lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     for (; m_lastDrawn + 1 < m_points.Count(); ++m_lastDrawn) {
-        if (BeginsLine(m_points.Data(), m_lastDrawn + 2, m_lastDrawn + 1)) {
+        if (BeginsLine(m_lastDrawn + 1)) {
             continue;
         }
         const SChartXYPoint& from = m_points.At(m_lastDrawn);

@@ -1,15 +1,15 @@
 #pragma once
 #include "controls/ChartXYSerie.h"
 
-// A series drawn as a line through its points in the order they were added, broken at every
-// gap in their times (ChartLineBreaks.h). A full redraw joins the points with one-pixel lines
-// and draws a line of a single point or column as a mark of the series' width; appended points
-// are joined with the series' pen width until the next full redraw.
+// A series drawn as lines through its points in the order they were added, each line from a
+// point that begins one to the next. A full redraw joins the points with one-pixel lines and
+// draws a line that lies in a single column as a mark in that column; appended points are
+// joined with the series' pen width until the next full redraw.
 class CChartLineSerie : public CChartXYSerie {
 public:
     explicit CChartLineSerie(CChartCtrl* chart) : CChartXYSerie(chart) {}
 
-    // Pen width of appended segments and of lone marks; refreshes the chart.
+    // Pen width of appended segments; refreshes the chart.
     void SetWidth(int width);
 
     void DrawAll(ChartPlotCanvas& canvas) override;

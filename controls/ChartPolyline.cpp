@@ -163,7 +163,7 @@ void TraceSegment(ChartPlotCanvas& canvas, ChartPixel from, ChartPixel to)
 
 }  // namespace
 
-void TracePolyline(ChartPlotCanvas& canvas, const std::vector<ChartPixel>& pixels, int width)
+void TracePolyline(ChartPlotCanvas& canvas, const std::vector<ChartPixel>& pixels)
 {
     if (pixels.empty()) {
         return;
@@ -173,10 +173,8 @@ void TracePolyline(ChartPlotCanvas& canvas, const std::vector<ChartPixel>& pixel
     if (left->x == right->x) {
         const auto [top, bottom] = std::minmax_element(
             pixels.begin(), pixels.end(), [](const ChartPixel& a, const ChartPixel& b) { return a.y < b.y; });
-        const int w = std::max(width, 1);
-        for (int64_t x = int64_t(left->x) - (w - 1) / 2; x <= int64_t(left->x) + w / 2; ++x) {
-            canvas.AddSpan(x, int64_t(top->y) - (w - 1) / 2, int64_t(bottom->y) + w / 2);
-        }
+        const int64_t grow = std::max<int64_t>(kLoneMarkRows - 1 - (int64_t(bottom->y) - top->y), 0);
+        canvas.AddSpan(left->x, int64_t(top->y) - grow / 2, int64_t(bottom->y) + (grow + 1) / 2);
         return;
     }
     for (size_t i = 1; i < pixels.size(); ++i) {

@@ -3,16 +3,47 @@
 #include "controls/ChartAxis.h"
 #include "controls/ChartCtrl.h"
 
-void CChartXYSerie::AddPoint(const SChartXYPoint& point)
+#include <algorithm>
+
+void CChartXYSerie::AddPoint(const SChartXYPoint& point, bool beginsLine)
 {
+    if (beginsLine && m_points.Count() > 0) {
+        m_lineStarts.push_back(m_points.Count());
+    }
     m_points.Append(point);
     AfterAppend();
 }
 
-void CChartXYSerie::AddPoints(const double* x, const double* y, uint32_t count)
+void CChartXYSerie::AddPoints(const double* x, const double* y, uint32_t count, std::span<const uint32_t> lineStarts)
 {
+    const uint32_t base = m_points.Count();
+    for (uint32_t start : lineStarts) {
+        if (start < count && base + start > 0) {
+            m_lineStarts.push_back(base + start);
+        }
+    }
     m_points.AppendBatch(x, y, count);
     AfterAppend();
+}
+
+bool CChartXYSerie::BeginsLine(uint32_t index) const
+{
+    return std::binary_search(m_lineStarts.begin(), m_lineStarts.end(), index);
+}
+
+void CChartXYSerie::SetBeginsLine(uint32_t index, bool begins)
+{
+    const auto at = std::lower_bound(m_lineStarts.begin(), m_lineStarts.end(), index);
+    const bool begun = at != m_lineStarts.end() && *at == index;
+    if (index == 0 || index >= m_points.Count() || begun == begins) {
+        return;
+    }
+    if (begins) {
+        m_lineStarts.insert(at, index);
+    } else {
+        m_lineStarts.erase(at);
+    }
+    m_chart->Refresh();
 }
 
 void CChartXYSerie::RefreshAxisRanges()
@@ -41,6 +72,11 @@ void CChartXYSerie::RemoveFirstPoints(uint32_t count)
 {
     const uint32_t removed = m_points.RemoveFirst(count);
     m_lastDrawn = m_lastDrawn > removed ? m_lastDrawn - removed : 0;
+    const auto kept = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), removed);
+    m_lineStarts.erase(m_lineStarts.begin(), kept);
+    for (uint32_t& start : m_lineStarts) {
+        start -= removed;
+    }
     m_chart->EnableRefresh(false);
     RefreshAxisRanges();
     m_chart->Refresh();

@@ -191,6 +191,11 @@ void CDlgChart::AddSample(const CDeviceChannel* channel, COLORREF color, double 
     if (channel->m_samples.count >= channel->m_samples.capacity)
         m_pCurrentSeries->RemoveFirstPoints(1);
     m_pCurrentSeries->AddPoint({time, value});
+    // The new sample decides its own line and, as the spacing after them, those of the two before.
+    const ChartPointStore& points = m_pCurrentSeries->Points();
+    for (uint32_t i = points.Count() > 3 ? points.Count() - 3 : 1; i < points.Count(); ++i) {
+        m_pCurrentSeries->SetBeginsLine(i, LivePausedBefore(points.Data(), points.Count(), i));
+    }
 }
 
 void CDlgChart::resizeEvent(QResizeEvent* event)

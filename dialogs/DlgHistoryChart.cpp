@@ -252,7 +252,8 @@ void CDlgHistoryChart::OnQueryDone(uintptr_t succeeded)
         series->SetColor(LiveSeriesColor(static_cast<int>(record.deviceId), record.channelId));
         series->SetWidth(kSeriesLineWidth);
         series->SetName(FormatChannelTitle(static_cast<int>(record.deviceId), record.channelId));
-        series->AddPoints(record.times.data(), record.values.data(), static_cast<uint32_t>(record.Count()));
+        series->AddPoints(record.times.data(), record.values.data(), static_cast<uint32_t>(record.Count()),
+                          record.lineStarts);
     }
     FitAxes();
     // The redraw held back meanwhile runs once here.
@@ -346,7 +347,7 @@ void CDlgHistoryChart::OnDetailFinished(Detail& detail)
             if (CChartLineSerie* series = m_pSeries[i]) {
                 series->RemoveFirstPoints(series->GetPointsCount());
                 series->AddPoints(finer[i]->times.data(), finer[i]->values.data(),
-                                  static_cast<uint32_t>(finer[i]->Count()));
+                                  static_cast<uint32_t>(finer[i]->Count()), finer[i]->lineStarts);
             }
         }
         m_chart->EnableRefresh(true);
@@ -378,12 +379,12 @@ void CDlgHistoryChart::OnExportXls()
                        file = path.toStdString(), sheet = LoadString(34702)](const CHistoryJob& job) {
             Export done;
             std::vector<XlsTableRow> rows;
-            const bool read = BuildHistoryExportRows(*records, range, rows);
-            done.cancelled = job.IsCancelled();
-            if (read && !done.cancelled) {
-                done.written = ExportTableToXls(rows, file, sheet) != 0;
+            if (BuildHistoryExportRows(*records, range, rows) && !job.IsCancelled()) {
+                done.written = ExportTableToXls(rows, file, sheet, &job.CancelFlag()) != 0;
                 done.rows = rows.size();
             }
+            // A cancel that came too late to stop the file leaves it written, and says so.
+            done.cancelled = !done.written && job.IsCancelled();
             return done;
         });
 }

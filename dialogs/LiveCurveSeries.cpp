@@ -1,10 +1,14 @@
 #include "dialogs/LiveCurveSeries.h"
 
 #include "framework/StringTable.h"
+#include "history/LoggingPauses.h"
 #include "model/SeriesColors.h"
 #include "platform/OleDate.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -45,4 +49,24 @@ std::pair<double, double> LiveTimeRange(double time, int spanMinutes)
 double OleDateNowWholeSeconds()
 {
     return OleDateFromCalendar(CalendarFromOleDate(OleDateNow()));
+}
+
+bool LivePausedBefore(const SChartXYPoint* points, size_t count, size_t index)
+{
+    // The distinct seconds of up to three samples on either side of the spacing, ascending.
+    const auto second = [points](size_t i) { return std::round(points[i].X * 86400); };
+    std::vector<double> before;
+    for (size_t i = index; i > 0 && before.size() < 3; --i) {
+        if (before.empty() || second(i - 1) < before.back()) {
+            before.push_back(second(i - 1));
+        }
+    }
+    std::vector<double> seconds(before.rbegin(), before.rend());
+    const size_t at = seconds.size();
+    for (size_t i = index; i < count && seconds.size() < at + 3; ++i) {
+        if (second(i) > seconds.back()) {
+            seconds.push_back(second(i));
+        }
+    }
+    return seconds.size() > at && PausedBefore(seconds, at);
 }

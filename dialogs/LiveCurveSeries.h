@@ -1,5 +1,8 @@
 #pragma once
+#include "controls/ChartXYPoint.h"
 #include "platform/ColorRef.h"
+
+#include <cstddef>
 
 #include <string>
 #include <utility>
@@ -17,3 +20,7 @@ std::string FormatDefaultCurveTitle(unsigned number);
 std::pair<double, double> LiveTimeRange(double time, int spanMinutes);
 // The current local time as an OLE date in whole seconds.
 double OleDateNowWholeSeconds();
+
+// Whether logging paused before sample `index` (> 0) of the `count` samples of a live series,
+// judged as history is (LoggingPauses.h) from the samples around it that have come so far.
+bool LivePausedBefore(const SChartXYPoint* points, size_t count, size_t index);

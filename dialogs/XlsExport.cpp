@@ -9,6 +9,7 @@ namespace {
 
 constexpr uint16_t kTableColumnWidths[] = {6000, 6000, 3000};
 constexpr uint16_t kListPresetWidths[] = {1500, 5200, 1500, 4500, 1500};
+constexpr size_t kRowsBetweenCancelChecks = 4096;
 
 XlsFont HeadingFont()
 {
@@ -22,7 +23,8 @@ XlsFont HeadingFont()
 
 }  // namespace
 
-int ExportTableToXls(std::span<const XlsTableRow> rows, const std::string& path, const std::string& sheetName)
+int ExportTableToXls(std::span<const XlsTableRow> rows, const std::string& path, const std::string& sheetName,
+                     const std::atomic<bool>* cancel)
 {
     Workbook workbook;
     Worksheet& sheet = workbook.Sheet();
@@ -39,11 +41,14 @@ int ExportTableToXls(std::span<const XlsTableRow> rows, const std::string& path,
     }
     const size_t written = std::min(rows.size(), kXlsTableMaxRows);
     for (size_t r = 0; r < written; ++r) {
+        if (r % kRowsBetweenCancelChecks == 0 && cancel && cancel->load()) {
+            return 0;
+        }
         for (size_t column = 0; column < rows[r].size(); ++column) {
             sheet.SetText(static_cast<uint32_t>(r), static_cast<uint32_t>(column), rows[r][column]);
         }
     }
-    return WriteXlsFile(workbook, path) ? 1 : 0;
+    return WriteXlsFile(workbook, path, nullptr, cancel) ? 1 : 0;
 }
 
 int ExportListToXls(const XlsListContent& list, const std::string& path, const std::string& sheetName,

@@ -14,9 +14,10 @@ struct HistoryChannel {
 };
 
 // How finely a history query draws a series: the time range is cut into at most `columns`
-// equal slices, and each slice gives the earliest point with the lowest value and the latest
-// with the highest, so that no peak is lost however many rows a slice holds. `cancel`, when
-// given and set, ends the query between two statements with false.
+// equal slices, and each slice gives its lowest and highest value, so that no peak is lost
+// however many rows a slice holds; the series' lines break where logging paused
+// (HistorySlices.h). `cancel`, when given and set, ends the query between two statements with
+// false.
 struct HistoryDrawing {
     static constexpr unsigned kDefaultColumns = 4000;
     unsigned columns = kDefaultColumns;
@@ -33,7 +34,7 @@ bool ListAlarmDevices(std::vector<int>& deviceIds);
 bool ListHistoryChannels(uint32_t deviceId, std::vector<HistoryChannel>& channels);
 
 // Draws the matching `history` rows of the series (see HistoryDrawing) in time order and
-// counts them in `rows`; a line break marks every logging gap (see HistorySlices.h). The time
+// counts them in `rows`; its lines break where logging paused (see HistorySlices.h). The time
 // range applies when `start` is not 0 (seconds since 1970, both ends included). No match: true
 // with the series unchanged. A series of one device and channel reads only its rows of the
 // range, through the index.

@@ -6,6 +6,7 @@ bool ResizeSeries(HistorySeries& series, size_t count)
 {
     series.times.clear();
     series.values.clear();
+    series.lineStarts.clear();
     series.times.shrink_to_fit();
     series.values.shrink_to_fit();
     try {

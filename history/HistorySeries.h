@@ -15,13 +15,14 @@ struct HistorySeries {
     double minTime = 0;   // 0 = unset
     double maxTime = 0;
     uint64_t rows = 0;    // the logged rows the points stand for
+    std::vector<uint32_t> lineStarts;  // ascending points, other than the first, that begin a new line
 
     size_t Count() const { return times.size(); }
 };
 
 using HistorySeriesList = std::vector<std::unique_ptr<HistorySeries>>;
 
-// Replaces the points with `count` zero points; false (no points) when they cannot be allocated.
+// Replaces the points with `count` zero points on one line; false (no points) when they cannot be allocated.
 bool ResizeSeries(HistorySeries& series, size_t count);
 // Stores a point at `index` (ignored beyond the count) and widens the extremes.
 void AddSeriesPoint(HistorySeries& series, size_t index, double time, double value);

@@ -115,7 +115,7 @@ void DrawSeries(benchmark::State& state, bool columnEnvelope)
         ChartPlotCanvas canvas;
         canvas.Begin(surface);
         canvas.BeginSeries(0, 0x0000FF);
-        TracePolyline(canvas, path, 1);
+        TracePolyline(canvas, path);
         canvas.Finish();
         drawn = path.size();
     }

@@ -14,15 +14,21 @@
 //  - BM_ZoomOneChannel: the finer drawing of one channel after a zoom, in at most 50 ms;
 //  - BM_DialogAllChannelsTwoHours: the history dialog's whole step, from a click of 查询 for
 //    every channel over two hours to the painted chart, in at most 0.5 s;
+//  - BM_DialogFirstQuery: the same step as the first query of a newly opened dialog, cold, in at
+//    most 0.5 s;
+//  - BM_DialogResize: a resize of the dialog showing those 120 curves, in at most 50 ms;
 //  - BM_DialogZoomAllChannels: the dialog's step from a zoom on those 120 curves to the painted
 //    finer drawing, in at most 0.5 s.
-//    Both report ui_stall_ms, the longest time the UI thread went without serving its events
+//    These report ui_stall_ms, the longest time the UI thread went without serving its events
 //    (at most 100 ms), and run on Qt's offscreen platform;
 //  - BM_DialogCycles: 20 cycles of the dialog opened, queried over two hours of every channel,
 //    zoomed and closed; rss_growth_mb, what the program's resident size grew by from the end of
-//    the first cycle to the end of the last, is at most 5 MB.
+//    the first cycle to the end of the last, is at most 5 MB; beside it where the resident size
+//    is: malloc's blocks in use and the free ones it holds, and SQLite's memory.
 // Measured on 8 cores (2.1 GHz), the log in the page cache, in that order: 0.23 ms; 138 ms and
-// 11.5 MB; 17.7 s and 16 MB; 0.9 s; 10.7 ms; 0.2 s; 4.9 ms.
+// 11.5 MB; 17.7 s and 16 MB; 0.9 s; 10.7 ms; 0.2 s; 4.9 ms. With other work on the machine (load
+// 7 to 10): the first query of a new dialog 0.22 to 0.24 s with stalls of 17 to 29 ms, a resize
+// 12 to 22 ms with stalls of 30 to 49 ms; 20 cycles grew the resident size by -2.6 MB.
 //
 // The database is generated once (a few minutes, about 6 GB) into the folder named by
 // TERVANA_HISTORY_SCALE_DIR (default /tmp/tervana-history-scale) and kept for later runs.
@@ -47,6 +53,8 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -369,30 +377,80 @@ void ReportStalls(benchmark::State& state, double longest)
     state.counters["peak_rss_mb"] = PeakRssMb();
 }
 
-void BM_DialogAllChannelsTwoHours(benchmark::State& state)
+// Times one UI step per iteration (`step`, a new UiStep; `failure` says why a step that did not
+// end is a failure) and reports the longest stall of them all.
+template <class Step>
+void TimeUiSteps(benchmark::State& state, const char* failure, Step step)
 {
-    if (!OpenScaleLog()) {
-        state.SkipWithError("the log could not be opened or generated");
-        return;
-    }
-    auto dialog = OpenDialogOnTwoHours();
     ResetPeakRss();
     double longest = 0;
     for (auto _ : state) {
-        const UiStep step = Query(*dialog);
-        if (!step.done) {
-            state.SkipWithError("the query did not end in a drawing");
+        const UiStep done = step();
+        if (!done.done) {
+            state.SkipWithError(failure);
             return;
         }
-        state.SetIterationTime(step.seconds);
-        longest = std::max(longest, step.longestStallMs);
-    }
-    if (std::count(dialog->Curves().begin(), dialog->Curves().end(), nullptr) != 0) {
-        state.SkipWithError("the query did not draw every channel");
+        state.SetIterationTime(done.seconds);
+        longest = std::max(longest, done.longestStallMs);
     }
     ReportStalls(state, longest);
 }
+
+bool OpenScaleLogFor(benchmark::State& state)
+{
+    if (!OpenScaleLog()) {
+        state.SkipWithError("the log could not be opened or generated");
+        return false;
+    }
+    return true;
+}
+
+void BM_DialogAllChannelsTwoHours(benchmark::State& state)
+{
+    if (!OpenScaleLogFor(state)) {
+        return;
+    }
+    auto dialog = OpenDialogOnTwoHours();
+    TimeUiSteps(state, "the query did not end in a drawing", [&] { return Query(*dialog); });
+    if (std::count(dialog->Curves().begin(), dialog->Curves().end(), nullptr) != 0) {
+        state.SkipWithError("the query did not draw every channel");
+    }
+}
 BENCHMARK(BM_DialogAllChannelsTwoHours)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The first query of a newly opened dialog: every iteration opens a new dialog and times its
+// first drawing of every channel over two hours, caches and buffers cold.
+void BM_DialogFirstQuery(benchmark::State& state)
+{
+    if (!OpenScaleLogFor(state)) {
+        return;
+    }
+    TimeUiSteps(state, "the query did not end in a drawing", [] {
+        auto dialog = OpenDialogOnTwoHours();
+        const UiStep step = Query(*dialog);
+        dialog->close();
+        return step;
+    });
+}
+BENCHMARK(BM_DialogFirstQuery)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// A resize of the dialog showing every channel over two hours: from 1600 x 900 to its own size
+// and back, each a redraw of the 120 curves on a new surface.
+void BM_DialogResize(benchmark::State& state)
+{
+    if (!OpenScaleLogFor(state)) {
+        return;
+    }
+    auto dialog = OpenDialogOnTwoHours();
+    Query(*dialog);
+    const QSize own = CDlgHistoryChart().size();
+    bool small = false;
+    TimeUiSteps(state, "the resize did not end", [&] {
+        small = !small;
+        return RunUiStep([&] { dialog->resize(small ? own : QSize(1600, 900)); }, [] { return true; });
+    });
+}
+BENCHMARK(BM_DialogResize)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 // A left drag over the tenths `from`..`to` of the plot's width and its full height; a drag
 // from right to left undoes the zoom.
@@ -419,32 +477,22 @@ UiStep Zoom(CDlgHistoryChart& dialog, int from, int to)
 
 void BM_DialogZoomAllChannels(benchmark::State& state)
 {
-    if (!OpenScaleLog()) {
-        state.SkipWithError("the log could not be opened or generated");
+    if (!OpenScaleLogFor(state)) {
         return;
     }
     auto dialog = OpenDialogOnTwoHours();
     Query(*dialog);
-    ResetPeakRss();
-    double longest = 0;
-    for (auto _ : state) {
+    TimeUiSteps(state, "the zoom did not end in a drawing", [&] {
         const UiStep step = Zoom(*dialog, 4, 6);
-        if (!step.done) {
-            state.SkipWithError("the zoom did not end in a drawing");
-            return;
-        }
-        state.SetIterationTime(step.seconds);
-        longest = std::max(longest, step.longestStallMs);
         Zoom(*dialog, 6, 4);
-    }
-    ReportStalls(state, longest);
+        return step;
+    });
 }
 BENCHMARK(BM_DialogZoomAllChannels)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 void BM_DialogCycles(benchmark::State& state)
 {
-    if (!OpenScaleLog()) {
-        state.SkipWithError("the log could not be opened or generated");
+    if (!OpenScaleLogFor(state)) {
         return;
     }
     constexpr int kCycles = 20;
@@ -463,6 +511,13 @@ void BM_DialogCycles(benchmark::State& state)
         }
     }
     state.counters["rss_growth_mb"] = RssMb() - afterFirst;
+    // Where the resident memory is: what malloc holds in use and free, and SQLite's own.
+    const struct mallinfo2 heap = mallinfo2();
+    state.counters["rss_mb"] = RssMb();
+    state.counters["malloc_in_use_mb"] = heap.uordblks / 1048576.0;
+    state.counters["malloc_free_held_mb"] = heap.fordblks / 1048576.0;
+    state.counters["malloc_mapped_mb"] = heap.hblkhd / 1048576.0;
+    state.counters["sqlite_mb"] = sqlite3_memory_used() / 1048576.0;
 }
 BENCHMARK(BM_DialogCycles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

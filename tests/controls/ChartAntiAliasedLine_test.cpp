@@ -183,7 +183,7 @@ TEST(ChartPolyline, ColumnEnvelopeDrawsTheSamePicture)
         ChartPlotCanvas canvas;
         canvas.Begin(picture->surface);
         canvas.BeginSeries(0, kRed);
-        TracePolyline(canvas, *path, 1);
+        TracePolyline(canvas, *path);
         canvas.Finish();
     }
     EXPECT_EQ(plain.pixels, envelope.pixels);
@@ -194,4 +194,41 @@ TEST(ChartPolyline, ColumnEnvelopeKeepsOrderWithinAColumn)
     std::vector<ChartPixel> pixels{{1, 5}, {2, 6}, {2, 9}, {2, 3}, {2, 7}, {2, 4}, {3, 5}};
     ReduceToColumnEnvelope(pixels);
     EXPECT_EQ(pixels, (std::vector<ChartPixel>{{1, 5}, {2, 6}, {2, 9}, {2, 3}, {2, 4}, {3, 5}}));
+}
+
+// The series of a canvas come from the top one down. Lines blend from the bottom series up, so
+// where two cross the picture is theirs drawn one after the other; a span of a series above
+// keeps its pixels from every line below; spans of one series are laid as one only where
+// they touch.
+TEST(ChartPlotCanvas, SeriesStackAsDrawnOneAfterTheOther)
+{
+    constexpr COLORREF kBlue = 0xFF0000;
+    constexpr COLORREF kBack = 0xBEFFFF;
+    const Rect clip{0, 0, 60, 40};
+    Picture canvasPicture(60, 40, kBack, clip);
+    ChartPlotCanvas canvas;
+    canvas.Begin(canvasPicture.surface);
+    canvas.BeginSeries(1, kRed);  // on top
+    canvas.AddLine(0, 5, 59, 30);
+    canvas.AddSpan(40, 2, 37);
+    canvas.BeginSeries(0, kBlue);
+    canvas.AddLine(0, 30, 59, 8);
+    canvas.AddSpan(50, 2, 4);
+    canvas.AddSpan(50, 6, 8);
+    canvas.Finish();
+
+    Picture reference(60, 40, kBack, clip);
+    StepByStepLine(reference.surface, 0, 30, 59, 8, kBlue);
+    StepByStepLine(reference.surface, 0, 5, 59, 30, kRed);
+    for (int y = 2; y <= 37; ++y) {
+        reference.surface.SetPixel(40, y, kRed);
+    }
+    for (int y : {2, 3, 4, 6, 7, 8}) {
+        reference.surface.SetPixel(50, y, kBlue);
+    }
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 60; ++x) {
+            ASSERT_EQ(canvasPicture.At(x, y), reference.At(x, y)) << x << "," << y;
+        }
+    }
 }

@@ -228,9 +228,9 @@ TEST_F(ChartTest, AppendedPointsAreDrawnWithThePen)
     EXPECT_GT(CountColour(chart.Surface(), inside, 0x00AA00), 2 * (timeAxis->ValueToScreen(start + 8 * kMinute) - x0));
 }
 
-// A gap in the times breaks the line, whether the segments are drawn as they come or in a
-// full redraw.
-TEST_F(ChartTest, GapInTheTimesLeavesTheStretchEmpty)
+// A point that begins a new line leaves the stretch before it empty, whether the segments are
+// drawn as they come or in a full redraw.
+TEST_F(ChartTest, NewLineLeavesTheStretchBeforeItEmpty)
 {
     timeAxis->SetAutomatic(false);
     timeAxis->SetMinMax(start, start + 10 * kMinute);
@@ -245,7 +245,7 @@ TEST_F(ChartTest, GapInTheTimesLeavesTheStretchEmpty)
     for (bool redrawn : {false, true}) {
         series->RemoveFirstPoints(series->GetPointsCount());
         for (int i = 0; i < 5; ++i) {
-            series->AddPoint({x[i], y[i]});
+            series->AddPoint({x[i], y[i]}, i == 3);
         }
         if (redrawn) {
             chart.Refresh();

@@ -1,5 +1,5 @@
-// Every logged value shows on the painted chart, and a line breaks only at a gap in the times,
-// judged against the spacing around it.
+// A curve is drawn as the lines it is given: joined within a line, broken between two, a line
+// in a single column a mark in that column only.
 #include "controls/ChartCtrl.h"
 
 #include "TestApplication.h"
@@ -16,78 +16,7 @@
 namespace {
 
 constexpr COLORREF kCurve = 0x00AA00;
-constexpr int kMarkWidth = 3;
 constexpr double kSecond = 1.0 / 86400;
-
-struct Row {
-    int second;
-    double value;
-};
-
-// Rows once every `period` seconds from `from` up to, not including, `to`.
-void Logged(std::vector<Row>& rows, int from, int to, int period, double value)
-{
-    for (int t = from; t < to; t += period) {
-        rows.push_back({t, value});
-    }
-}
-
-struct GapCase {
-    std::string name;
-    std::vector<Row> rows;
-    std::vector<std::pair<int, int>> breaks;  // pauses drawn empty: last row before, first row after
-    std::vector<std::pair<int, int>> joined;  // stretches drawn as one line
-};
-
-std::vector<GapCase> GapCases()
-{
-    std::vector<GapCase> cases;
-    {
-        GapCase c;
-        c.name = "a single row between two gaps";
-        Logged(c.rows, 0, 600, 1, 20);
-        c.rows.push_back({1800, 30});
-        Logged(c.rows, 3600, 4200, 1, 20);
-        c.breaks = {{599, 1800}, {1800, 3600}};
-        cases.push_back(c);
-    }
-    {
-        GapCase c;
-        c.name = "a 3 s session";
-        Logged(c.rows, 0, 600, 1, 20);
-        Logged(c.rows, 1800, 1803, 1, 35);
-        Logged(c.rows, 3600, 4200, 1, 20);
-        c.breaks = {{599, 1800}, {1802, 3600}};
-        cases.push_back(c);
-    }
-    {
-        GapCase c;
-        c.name = "a record period from 1 s to 60 s";
-        Logged(c.rows, 0, 3600, 1, 20);
-        Logged(c.rows, 3600, 3 * 3600, 60, 30);
-        c.joined = {{3600, 3 * 3600 - 60}};
-        cases.push_back(c);
-    }
-    {
-        GapCase c;
-        c.name = "pauses of 3 s and 10 s";
-        Logged(c.rows, 0, 60, 1, 20);
-        Logged(c.rows, 63, 120, 1, 20);
-        Logged(c.rows, 130, 200, 1, 20);
-        c.joined = {{0, 119}};
-        c.breaks = {{119, 130}};
-        cases.push_back(c);
-    }
-    {
-        GapCase c;
-        c.name = "a pause of an hour";
-        Logged(c.rows, 0, 600, 1, 20);
-        Logged(c.rows, 4200, 4800, 1, 20);
-        c.breaks = {{599, 4200}};
-        cases.push_back(c);
-    }
-    return cases;
-}
 
 COLORREF PixelOf(const QImage& image, int x, int y)
 {
@@ -119,51 +48,74 @@ bool InkInColumn(const QImage& image, const Rect& plot, int x)
 
 class ChartGapsTest : public ::testing::Test, private WithCNumericAndTime {};
 
+// An 800 x 400 chart of 0 .. 50 over [from, to].
+struct GapChart {
+    GapChart(double from, double to)
+    {
+        chart.resize(800, 400);
+        valueAxis = chart.CreateStandardAxis();
+        valueAxis->SetMinMax(0, 50);
+        timeAxis = chart.AttachCustomAxis(std::make_unique<CChartDateTimeAxis>(), CChartCtrl::AxisPosition::Bottom);
+        timeAxis->SetMinMax(from, to);
+        chart.SetBackColor(0xBEFFFF);
+    }
+
+    CChartCtrl chart;
+    CChartAxis* valueAxis = nullptr;
+    CChartDateTimeAxis* timeAxis = nullptr;
+};
+
 }  // namespace
 
-TEST_F(ChartGapsTest, EveryRowIsPaintedAndLinesBreakOnlyAtGaps)
+// Points 1 s apart on a 200 s axis over about 700 columns: lines from 0 to 59 s and from 62 to
+// 119 s, a lone point at 140 s and a line of two points in one column at 170 s.
+TEST_F(ChartGapsTest, LinesBreakOnlyWhereTheyAreToldAndLoneLinesStayInTheirColumn)
 {
     const double start = OleDateFromCalendar({2024, 3, 5, 12, 0, 0, 2});
-    for (const GapCase& c : GapCases()) {
-        CChartCtrl chart;
-        chart.resize(800, 400);
-        CChartAxis* valueAxis = chart.CreateStandardAxis();
-        valueAxis->SetMinMax(0, 50);
-        CChartDateTimeAxis* timeAxis =
-            chart.AttachCustomAxis(std::make_unique<CChartDateTimeAxis>(), CChartCtrl::AxisPosition::Bottom);
-        timeAxis->SetMinMax(start - 10 * kSecond, start + (c.rows.back().second + 10) * kSecond);
-        chart.SetBackColor(0xBEFFFF);
-        std::vector<double> x;
-        std::vector<double> y;
-        for (const Row& row : c.rows) {
-            x.push_back(start + row.second * kSecond);
-            y.push_back(row.value);
+    std::vector<double> x;
+    std::vector<double> y;
+    for (int t = 0; t < 120; ++t) {
+        if (t < 60 || t >= 62) {
+            x.push_back(start + t * kSecond);
+            y.push_back(20 + t % 7);
         }
-        CChartLineSerie* series = chart.CreateLineSerie();
-        series->SetColor(kCurve);
-        series->SetWidth(kMarkWidth);
-        series->AddPoints(x.data(), y.data(), static_cast<uint32_t>(x.size()));
-        chart.Refresh();
+    }
+    const uint32_t lone = static_cast<uint32_t>(x.size());
+    x.push_back(start + 140 * kSecond);
+    y.push_back(30);
+    const uint32_t pair = static_cast<uint32_t>(x.size());
+    x.insert(x.end(), {start + 170 * kSecond, start + 170.0001 * kSecond});
+    y.insert(y.end(), {10, 12});
+    const std::vector<uint32_t> starts = {60, lone, pair};
 
-        const QImage& image = chart.Surface();
-        const Rect plot = chart.PlottingRect();
-        const auto column = [&](int second) { return timeAxis->ValueToScreen(start + second * kSecond); };
-        for (const Row& row : c.rows) {
-            ASSERT_TRUE(InkAround(image, column(row.second), valueAxis->ValueToScreen(row.value)))
-                << c.name << ": the row at " << row.second << " s";
-        }
-        for (auto [before, after] : c.breaks) {
-            for (int px = column(before) + kMarkWidth; px <= column(after) - kMarkWidth; ++px) {
-                ASSERT_FALSE(InkInColumn(image, plot, px)) << c.name << ": column " << px << " in the pause after "
-                                                           << before << " s";
-            }
-        }
-        for (auto [from, to] : c.joined) {
-            for (int px = column(from); px <= column(to); ++px) {
-                ASSERT_TRUE(InkInColumn(image, plot, px)) << c.name << ": column " << px << " of the line from "
-                                                          << from << " s";
-            }
-        }
+    GapChart gap(start - 10 * kSecond, start + 190 * kSecond);
+    CChartCtrl& chart = gap.chart;
+    const CChartAxis* valueAxis = gap.valueAxis;
+    const CChartAxis* timeAxis = gap.timeAxis;
+    CChartLineSerie* series = chart.CreateLineSerie();
+    series->SetColor(kCurve);
+    series->SetWidth(10);
+    series->AddPoints(x.data(), y.data(), static_cast<uint32_t>(x.size()), starts);
+    chart.Refresh();
+
+    const QImage& image = chart.Surface();
+    const Rect plot = chart.PlottingRect();
+    const auto column = [&](double second) { return timeAxis->ValueToScreen(start + second * kSecond); };
+    for (int px = column(0); px <= column(119); ++px) {
+        EXPECT_EQ(InkInColumn(image, plot, px), px <= column(59) || px >= column(62)) << "column " << px;
+    }
+    for (int px = column(119) + 1; px < column(170) + 3; ++px) {
+        EXPECT_EQ(InkInColumn(image, plot, px), px == column(140) || px == column(170)) << "column " << px;
+    }
+    // The lone point is a mark of five rows around its value; the pair spans its two values.
+    int loneRows = 0;
+    for (int row = plot.top; row < plot.bottom; ++row) {
+        loneRows += PixelOf(image, column(140), row) == kCurve;
+    }
+    EXPECT_EQ(loneRows, 5);
+    EXPECT_TRUE(InkAround(image, column(140), valueAxis->ValueToScreen(30)));
+    for (double value : {10.0, 11.0, 12.0}) {
+        EXPECT_EQ(PixelOf(image, column(170), valueAxis->ValueToScreen(value)), kCurve) << value;
     }
 }
 
@@ -177,14 +129,10 @@ TEST_F(ChartGapsTest, TheLaterCurveIsOnTopWhereCurvesCross)
     const double steepX[] = {start + 50 * kSecond, start + 50 * kSecond, start + 50 * kSecond};
     const double steepY[] = {5, 45, 10};
     for (bool flatOnTop : {false, true}) {
-        CChartCtrl chart;
-        chart.resize(800, 400);
-        CChartAxis* valueAxis = chart.CreateStandardAxis();
-        valueAxis->SetMinMax(0, 50);
-        CChartDateTimeAxis* timeAxis =
-            chart.AttachCustomAxis(std::make_unique<CChartDateTimeAxis>(), CChartCtrl::AxisPosition::Bottom);
-        timeAxis->SetMinMax(start, start + 100 * kSecond);
-        chart.SetBackColor(0xBEFFFF);
+        GapChart gap(start, start + 100 * kSecond);
+        CChartCtrl& chart = gap.chart;
+        const CChartAxis* valueAxis = gap.valueAxis;
+        const CChartAxis* timeAxis = gap.timeAxis;
         chart.EnableRefresh(false);
         for (bool flat : {!flatOnTop, flatOnTop}) {
             CChartLineSerie* series = chart.CreateLineSerie();

@@ -40,6 +40,8 @@ protected:
         ASSERT_TRUE(LogRows(samples));
     }
 
+    std::unique_ptr<CDlgHistoryChart> ZoomOnASlowLog();
+
     // Device 1 channel 1 once a second from kT0, values 0 to 99 over and over.
     void FillSecondsOfChannel1(int rows)
     {
@@ -382,17 +384,23 @@ void MakeZoomsSlow()
     }));
 }
 
-// A zoom whose reading runs is cancelled by newer zooms, of which only the newest waits and
-// then runs; closing the dialog cancels it and does not wait for it to end.
-TEST_F(DlgHistoryChartTest, NewerZoomsCancelTheRunningOneAndOnlyTheNewestWaits)
+// The dialog drawing channel 1's first 7000 s, zoomed in on a log that makes its re-read long.
+std::unique_ptr<CDlgHistoryChart> DlgHistoryChartTest::ZoomOnASlowLog()
 {
     FillSecondsOfChannel1(7000);
     auto dialog = Open();
     dialog->ChannelCombo()->setCurrentIndex(1);
     Query(*dialog);
     MakeZoomsSlow();
-
     DragZoom(dialog->Chart(), 4, 6);
+    return dialog;
+}
+
+// A zoom whose reading runs is cancelled by newer zooms, of which only the newest waits and
+// then runs; closing the dialog cancels it and does not wait for it to end.
+TEST_F(DlgHistoryChartTest, NewerZoomsCancelTheRunningOneAndOnlyTheNewestWaits)
+{
+    auto dialog = ZoomOnASlowLog();
     const std::shared_ptr<CHistoryJob> older = dialog->DetailJob();
     ASSERT_TRUE(older);
     DragZoom(dialog->Chart(), 1, 9);
@@ -424,6 +432,30 @@ TEST_F(DlgHistoryChartTest, NewerZoomsCancelTheRunningOneAndOnlyTheNewestWaits)
     EXPECT_TRUE(last->IsCancelled());
     EXPECT_TRUE(last->WaitFor(std::chrono::seconds(5)));
     FinishQueries();
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+// 查询 drops the running re-read of a zoom and the one waiting: the new result is what stays drawn.
+TEST_F(DlgHistoryChartTest, QueryDropsTheRunningReread)
+{
+    auto dialog = ZoomOnASlowLog();
+    const std::shared_ptr<CHistoryJob> reread = dialog->DetailJob();
+    ASSERT_TRUE(reread);
+    DragZoom(dialog->Chart(), 2, 8);
+    ASSERT_TRUE(dialog->DetailWaiting());
+
+    dialog->QueryButton()->click();
+    EXPECT_TRUE(reread->IsCancelled());
+    EXPECT_FALSE(dialog->DetailWaiting());
+    FinishQueries();
+    while (dialog->DetailJob()) {
+        QCoreApplication::sendPostedEvents();
+    }
+    double first = 0;
+    double last = 0;
+    ASSERT_TRUE(dialog->Curves()[0]->GetSerieXMinMax(first, last));
+    EXPECT_EQ(first, OleDateFromUnixTime(kT0));
+    EXPECT_EQ(last, OleDateFromUnixTime(kT0 + 6999));
     EXPECT_TRUE(m_boxes.empty());
 }
 

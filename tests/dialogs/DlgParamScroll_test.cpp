@@ -132,6 +132,32 @@ TEST_F(ChannelPage, SamplesReachTheCurrentSeriesOnlyWhileMonitoring)
     g_ChartSettings.spanMinutes = 2;
 }
 
+// The live curve breaks as history does: after a pause in the samples, not at a slower pace.
+TEST_F(ChannelPage, LiveCurveBreaksWhereSamplingPaused)
+{
+    Curve()->RebuildSeries();
+    page.SetCurrentChannel(ChannelRef{first, 0}, first);
+    CDeviceChannel& channel = first->m_channels[0];
+    channel.m_samples.Reset(600);
+    CChartLineSerie* series = Curve()->CurrentSeries();
+    ASSERT_TRUE(series);
+    GetSerialCommandPool().SetWatchEnabled(true);
+    const double noon = OleDateFromCalendar({2026, 5, 4, 12, 0, 0});
+    // 1 s samples, 3 s and 40 s pauses, a lone sample after a pause of a minute, 1 s again.
+    const int seconds[] = {0, 1, 2, 3, 6, 7, 8, 48, 49, 50, 110, 200, 201, 202};
+    for (int t : seconds) {
+        channel.PushChannelSample(noon + t / 86400.0, 20.0);
+        Curve()->AddSample(&channel, 0x123456, 20.0, noon + t / 86400.0);
+    }
+    std::vector<uint32_t> starts;
+    for (uint32_t i = 1; i < series->GetPointsCount(); ++i) {
+        if (series->BeginsLine(i)) {
+            starts.push_back(i);
+        }
+    }
+    EXPECT_EQ(starts, (std::vector<uint32_t>{7, 10, 11}));
+}
+
 TEST_F(ChannelPage, ChannelWithoutSeriesIgnoresSamples)
 {
     page.SetCurrentChannel(ChannelRef{first, 0}, first);  // no series built yet

@@ -196,6 +196,22 @@ TEST(XlsExport, SecondExportToTheSamePathReplacesTheFirst)
     EXPECT_EQ(book.cells.size(), 2u);
 }
 
+// A cancelled export reports 0, leaves the file that was at the path as it was and no other.
+TEST(XlsExport, CancelledExportLeavesNothingOnDisk)
+{
+    TempDir dir;
+    const std::string path = dir.File("keep.xls");
+    ASSERT_TRUE(WriteFileAtomically(path, "previous"));
+    const std::vector<XlsTableRow> rows(65536, XlsTableRow{"2024-03-05 08:00:01", "25.00"});
+    const std::atomic<bool> cancel{true};
+    EXPECT_EQ(ExportTableToXls(rows, path, "历史趋势", &cancel), 0);
+    EXPECT_EQ(ExportTableToXls({}, dir.File("new.xls"), "历史趋势", &cancel), 0);
+    std::string content;
+    ASSERT_TRUE(ReadWholeFile(path, content));
+    EXPECT_EQ(content, "previous");
+    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"keep.xls"});
+}
+
 // A failed export reports 0 and leaves the file that was at the path as it was.
 TEST(XlsExport, FailureReturnsZeroAndKeepsThePreviousFile)
 {

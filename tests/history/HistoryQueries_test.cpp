@@ -37,7 +37,7 @@ protected:
     static std::vector<double> Values(const HistorySeries& s) { return s.values; }
 };
 
-// Every slice of a drawing gives its lowest value at its first time and its highest at its last.
+// Every slice of a drawing gives its lowest and its highest value, in the order they were logged.
 TEST_F(HistoryQueriesTest, SeriesConditionsSelectTheRowsOfEachSlice)
 {
     const struct {
@@ -90,13 +90,17 @@ TEST_F(HistoryQueriesTest, DrawingKeepsThePeaksOfEverySliceAndStopsWhenCancelled
         series.channelId = 1;
         ASSERT_TRUE(QueryHistorySeries(series, 0, 0, {10, nullptr}));
         EXPECT_EQ(series.rows, 1000u);
-        ASSERT_EQ(series.Count(), 20u) << indexed;
-        EXPECT_EQ(series.values[6], 20);  // slice 3 (rows 300 to 399): lowest first, highest last
-        EXPECT_EQ(series.values[7], 99);
-        EXPECT_EQ(series.times[6], OleDateFromUnixTime(kT0 + 1300));
-        EXPECT_EQ(series.times[7], OleDateFromUnixTime(kT0 + 1399));
-        EXPECT_EQ(series.values[14], -5);
-        EXPECT_EQ(series.values[15], 20);
+        // A flat slice is one point; slices 3 and 7 (rows 300 to 399, 700 to 799) give their
+        // lowest and highest in the order they were logged; the line ends at the last row.
+        const std::vector<std::pair<int64_t, double>> points = {
+            {1000, 20}, {1100, 20}, {1200, 20}, {1300, 20}, {1345, 99}, {1400, 20}, {1500, 20},
+            {1600, 20}, {1700, 20}, {1777, -5}, {1800, 20}, {1900, 20}, {1999, 20}};
+        ASSERT_EQ(series.Count(), points.size()) << indexed;
+        for (size_t i = 0; i < points.size(); ++i) {
+            EXPECT_EQ(series.times[i], OleDateFromUnixTime(kT0 + points[i].first)) << i;
+            EXPECT_EQ(series.values[i], points[i].second) << i;
+        }
+        EXPECT_TRUE(series.lineStarts.empty());
 
         const std::atomic<bool> cancel{true};
         HistorySeries cancelled;
@@ -308,6 +312,7 @@ TEST_F(HistoryQueriesTest, ManySeriesInOnePassDrawAsEachAlone)
         EXPECT_EQ(drawn->rows, 500u);
         EXPECT_EQ(drawn->times, alone.times) << drawn->channelId;
         EXPECT_EQ(drawn->values, alone.values) << drawn->channelId;
+        EXPECT_EQ(drawn->lineStarts, alone.lineStarts) << drawn->channelId;
     }
     const std::atomic<bool> cancel{true};
     EXPECT_FALSE(QueryHistorySeriesList(list, 0, 0, {50, &cancel}));

@@ -4,6 +4,7 @@
 #include "history/HistoryIndexes.h"
 #include "history/HistoryInserts.h"
 #include "history/HistoryQueries.h"
+#include "history/LoggingPauses.h"
 #include "platform/OleDate.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@ struct Row {
 struct Drawing {
     uint64_t rows = 0;
     std::vector<double> times, values;
+    std::vector<uint32_t> lineStarts;
 };
 
 bool Selects(const HistorySeries& s, const Row& r)
@@ -32,8 +34,11 @@ bool Selects(const HistorySeries& s, const Row& r)
 }
 
 // The drawing by definition: the selected rows in the range cut into at most `columns` equal
-// slices of whole seconds from the first to the last row; each slice gives its lowest value
-// at its first time and its highest at its last.
+// slices of whole seconds from the first to the last row. A line breaks before a slice where
+// logging paused between the slice's first row and the row before it; each slice gives its
+// lowest and highest value (each at the earliest time it was logged) in time order, and a
+// line begins at its first row (the lowest value of that time) and ends at its last (the
+// highest).
 Drawing Reference(const std::vector<Row>& log, const HistorySeries& s, int64_t start, int64_t end, unsigned columns)
 {
     std::vector<Row> rows;
@@ -47,6 +52,12 @@ Drawing Reference(const std::vector<Row>& log, const HistorySeries& s, int64_t s
         return d;
     }
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.stime < b.stime; });
+    std::vector<double> distinct;
+    for (const Row& r : rows) {
+        if (distinct.empty() || distinct.back() != static_cast<double>(r.stime)) {
+            distinct.push_back(static_cast<double>(r.stime));
+        }
+    }
     const int64_t first = rows.front().stime;
     const int64_t last = rows.back().stime;
     const int64_t width = std::max<int64_t>((last - first + columns) / columns, 1);
@@ -54,17 +65,45 @@ Drawing Reference(const std::vector<Row>& log, const HistorySeries& s, int64_t s
     for (const Row& r : rows) {
         slices[(r.stime - first) / width].push_back(r);
     }
-    for (const auto& [index, in] : slices) {
-        double lo = in[0].pv, hi = in[0].pv;
-        for (const Row& r : in) {
-            lo = std::min(lo, r.pv);
-            hi = std::max(hi, r.pv);
+    const auto pausedBefore = [&](const std::vector<Row>& in) {
+        const size_t at = static_cast<size_t>(
+            std::lower_bound(distinct.begin(), distinct.end(), static_cast<double>(in.front().stime)) - distinct.begin());
+        return at > 0 && PausedBefore(distinct, at);
+    };
+    const auto put = [&d](int64_t stime, double value) {
+        const double t = OleDateFromUnixTime(stime);
+        if (d.times.empty() || d.times.back() != t || d.values.back() != value) {
+            d.times.push_back(t);
+            d.values.push_back(value);
         }
-        d.times.push_back(OleDateFromUnixTime(in.front().stime));
-        d.values.push_back(lo);
-        if (in.size() > 1) {
-            d.times.push_back(OleDateFromUnixTime(in.back().stime));
-            d.values.push_back(hi);
+    };
+    for (auto it = slices.begin(); it != slices.end(); ++it) {
+        const std::vector<Row>& in = it->second;
+        const auto next = std::next(it);
+        const bool begins = it == slices.begin() || pausedBefore(in);
+        const bool ends = next == slices.end() || pausedBefore(next->second);
+        const Row* low = &in[0];
+        const Row* high = &in[0];
+        double firstValue = in.front().pv;
+        double lastValue = in.back().pv;
+        for (const Row& r : in) {
+            low = r.pv < low->pv ? &r : low;
+            high = r.pv > high->pv ? &r : high;
+            firstValue = r.stime == in.front().stime ? std::min(firstValue, r.pv) : firstValue;
+            lastValue = r.stime == in.back().stime ? std::max(lastValue, r.pv) : lastValue;
+        }
+        if (begins && it != slices.begin()) {
+            d.lineStarts.push_back(static_cast<uint32_t>(d.times.size()));
+        }
+        if (begins) {
+            put(in.front().stime, firstValue);
+        }
+        const Row* earlier = low->stime <= high->stime ? low : high;
+        const Row* later = earlier == low ? high : low;
+        put(earlier->stime, earlier->pv);
+        put(later->stime, later->pv);
+        if (ends) {
+            put(in.back().stime, lastValue);
         }
         d.rows += in.size();
     }
@@ -116,6 +155,7 @@ protected:
         EXPECT_EQ(got.rows, want.rows) << what;
         EXPECT_EQ(got.times, want.times) << what;
         EXPECT_EQ(got.values, want.values) << what;
+        EXPECT_EQ(got.lineStarts, want.lineStarts) << what;
     }
 
     std::vector<Row> m_log;

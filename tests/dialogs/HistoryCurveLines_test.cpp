@@ -1,0 +1,210 @@
+// The history curve through the whole path, rows → query → chart → painted pixels, at the sizes
+// users draw it: steady logging is one thin connected line, a pause is a break, and every column
+// that holds a row is inked.
+#include "dialogs/DlgHistoryChart.h"
+
+#include "HistoryDialogTestSupport.h"
+#include "controls/ChartCtrl.h"
+#include "history/HistoryInserts.h"
+#include "platform/OleDate.h"
+
+#include <QComboBox>
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int64_t kDay = 86400;
+
+// Rows every `period` seconds from `from` through `to`, after kT0.
+struct Run {
+    int64_t from, to, period;
+};
+// Runs that follow each other without a pause form one stretch; stretches are apart by pauses.
+using Stretch = std::vector<Run>;
+
+struct LogCase {
+    std::string name;
+    std::vector<Stretch> stretches;
+};
+
+std::vector<LogCase> LogCases()
+{
+    return {
+        {"1 s over 2 h", {{{0, 7199, 1}}}},
+        {"1 s over a day", {{{0, kDay - 1, 1}}}},
+        {"1 s over a week", {{{0, 7 * kDay - 1, 1}}}},
+        {"10 s over 8 days", {{{0, 8 * kDay - 10, 10}}}},
+        {"60 s over 30 days", {{{0, 30 * kDay - 60, 60}}}},
+        {"1 s for a day, then 60 s for three days", {{{0, kDay - 1, 1}, {kDay + 59, 4 * kDay - 1, 60}}}},
+        {"a 1 h pause inside a day of 1 s", {{{0, kDay / 2 - 1, 1}}, {{kDay / 2 + 3600, kDay - 1, 1}}}},
+        {"a lone reading a day after the rest", {{{0, kDay - 1, 1}}, {{2 * kDay, 2 * kDay, 1}}}},
+    };
+}
+
+// A temperature that wanders over the day with a little noise.
+double ValueAt(int64_t t)
+{
+    return 30 + 12 * std::sin(static_cast<double>(t) / 5000.0) + static_cast<double>((t * 7919) % 11) / 10.0;
+}
+
+std::vector<int64_t> TimesOf(const Stretch& stretch)
+{
+    std::vector<int64_t> times;
+    for (const Run& run : stretch) {
+        for (int64_t t = run.from; t <= run.to; t += run.period) {
+            times.push_back(t);
+        }
+    }
+    return times;
+}
+
+class HistoryCurveLinesTest : public HistoryDialogFixture<CDlgHistoryChart> {
+protected:
+    HistoryCurveLinesTest() : HistoryDialogFixture("History") {}
+
+    // Case i goes to device i + 1, channel 1.
+    static void FillLog(const std::vector<LogCase>& cases)
+    {
+        std::vector<HistorySample> samples;
+        for (size_t i = 0; i < cases.size(); ++i) {
+            for (const Stretch& stretch : cases[i].stretches) {
+                for (int64_t t : TimesOf(stretch)) {
+                    samples.push_back(Sample(kT0 + t, static_cast<uint32_t>(i + 1), 1, ValueAt(t)));
+                }
+            }
+        }
+        ASSERT_TRUE(WriteRowsStraight(samples));
+    }
+};
+
+// The pixels the curve changed: the chart drawn with and without it.
+std::vector<std::vector<bool>> InkOf(CDlgHistoryChart& dialog)
+{
+    CChartLineSerie* curve = dialog.Curves().at(0);
+    const QImage with = dialog.Chart()->Surface().copy();
+    curve->SetVisible(false);
+    const QImage without = dialog.Chart()->Surface().copy();
+    curve->SetVisible(true);
+    std::vector<std::vector<bool>> ink(static_cast<size_t>(with.width()), std::vector<bool>(with.height(), false));
+    for (int x = 0; x < with.width(); ++x) {
+        for (int y = 0; y < with.height(); ++y) {
+            ink[x][y] = with.pixel(x, y) != without.pixel(x, y);
+        }
+    }
+    return ink;
+}
+
+bool Inked(const std::vector<std::vector<bool>>& ink, int x)
+{
+    return x >= 0 && x < static_cast<int>(ink.size()) && std::find(ink[x].begin(), ink[x].end(), true) != ink[x].end();
+}
+
+// Whether the ink of columns first .. last is one 8-connected line.
+bool OneConnectedLine(const std::vector<std::vector<bool>>& ink, int first, int last)
+{
+    std::vector<std::pair<int, int>> todo;
+    std::vector<std::vector<bool>> seen(ink.size(), std::vector<bool>(ink.empty() ? 0 : ink[0].size(), false));
+    size_t total = 0;
+    for (int x = first; x <= last; ++x) {
+        for (size_t y = 0; y < ink[x].size(); ++y) {
+            if (ink[x][y]) {
+                ++total;
+                if (todo.empty() && total == 1) {
+                    todo.push_back({x, static_cast<int>(y)});
+                    seen[x][y] = true;
+                }
+            }
+        }
+    }
+    size_t reached = 0;
+    while (!todo.empty()) {
+        const auto [x, y] = todo.back();
+        todo.pop_back();
+        ++reached;
+        for (int nx = std::max(x - 1, first); nx <= std::min(x + 1, last); ++nx) {
+            for (int ny = std::max(y - 1, 0); ny <= std::min<int>(y + 1, static_cast<int>(ink[nx].size()) - 1); ++ny) {
+                if (ink[nx][ny] && !seen[nx][ny]) {
+                    seen[nx][ny] = true;
+                    todo.push_back({nx, ny});
+                }
+            }
+        }
+    }
+    return total > 0 && reached == total;
+}
+
+}  // namespace
+
+TEST_F(HistoryCurveLinesTest, SteadyLoggingIsOneThinLineAndPausesAreBreaksAtEverySize)
+{
+    const std::vector<LogCase> cases = LogCases();
+    FillLog(cases);
+    auto dialog = Open();
+    const QSize ownSize = dialog->size();
+    for (const QSize size : {QSize(1600, 900), ownSize}) {
+        dialog->resize(size);
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const LogCase& c = cases[i];
+            const std::string what = c.name + " at " + std::to_string(size.width()) + "x" +
+                                     std::to_string(size.height());
+            dialog->DeviceCombo()->setCurrentIndex(static_cast<int>(i + 1));
+            dialog->ChannelCombo()->setCurrentIndex(1);
+            Query(*dialog);
+            ASSERT_TRUE(dialog->Curves().at(0)) << what;
+            const auto ink = InkOf(*dialog);
+            const CChartAxis* times = dialog->Chart()->GetBottomAxis();
+            const CChartAxis* values = dialog->Chart()->GetLeftAxis();
+            const auto columnOf = [times](int64_t t) { return times->ValueToScreen(OleDateFromUnixTime(kT0 + t)); };
+
+            // The rows of each column, as the rows of the values they span.
+            std::map<int, std::pair<int, int>> rowsOfColumn;
+            std::vector<std::pair<int, int>> stretchColumns;
+            for (const Stretch& stretch : c.stretches) {
+                const std::vector<int64_t> stretchTimes = TimesOf(stretch);
+                for (int64_t t : stretchTimes) {
+                    const int y = values->ValueToScreen(ValueAt(t));
+                    auto [it, added] = rowsOfColumn.try_emplace(columnOf(t), y, y);
+                    it->second = {std::min(it->second.first, y), std::max(it->second.second, y)};
+                }
+                stretchColumns.push_back({columnOf(stretchTimes.front()), columnOf(stretchTimes.back())});
+            }
+            for (const auto& [x, rows] : rowsOfColumn) {
+                ASSERT_TRUE(Inked(ink, x)) << what << ": column " << x << " holds rows";
+            }
+            for (size_t s = 0; s < stretchColumns.size(); ++s) {
+                const auto [first, last] = stretchColumns[s];
+                EXPECT_TRUE(OneConnectedLine(ink, first, last)) << what << ": stretch " << s;
+                if (s > 0) {
+                    for (int x = stretchColumns[s - 1].second + 1; x < first; ++x) {
+                        ASSERT_FALSE(Inked(ink, x)) << what << ": column " << x << " in the pause before stretch " << s;
+                    }
+                }
+            }
+            ASSERT_FALSE(Inked(ink, stretchColumns.front().first - 1)) << what;
+            ASSERT_FALSE(Inked(ink, stretchColumns.back().second + 1)) << what;
+            // Thin: a column's ink stays within the values logged in it and in the two columns
+            // on either side (a line between two readings crosses the columns between them),
+            // give or take a blended pixel and the rows of a lone mark.
+            for (const auto& [x, rows] : rowsOfColumn) {
+                int low = rows.first;
+                int high = rows.second;
+                for (int n : {x - 2, x - 1, x + 1, x + 2}) {
+                    if (const auto near = rowsOfColumn.find(n); near != rowsOfColumn.end()) {
+                        low = std::min(low, near->second.first);
+                        high = std::max(high, near->second.second);
+                    }
+                }
+                for (int y = 0; y < static_cast<int>(ink[x].size()); ++y) {
+                    ASSERT_FALSE(ink[x][y] && (y < low - 3 || y > high + 3))
+                        << what << ": column " << x << " inked at row " << y << " outside " << low << ".." << high;
+                }
+            }
+        }
+    }
+}
