@@ -96,11 +96,11 @@ TEST_F(DeviceOpsTest, DeviceReadsStoreEveryChannel)
 {
     SimBus bus({"--devices", "1", "--channels", "4", "--frozen"});
     auto device = project.AddDevice(1, 4);
+    bus.Expect("set 1 0x10 2");  // first: a new decimal point scales the raw values set before it
     for (int k = 0; k < 4; ++k) {
         bus.Expect("set 1 " + std::to_string(k) + " " + std::to_string(100 * (k + 1)));
         bus.Expect("set 1 " + std::to_string(0x08 + k) + " " + std::to_string(500 + k));
     }
-    bus.Expect("set 1 0x10 2");
     bus.Expect("set 1 0x18 0x0102");
     bus.Expect("set 1 0x19 0xFFF6");  // status words are split into their bytes
     ASSERT_EQ(bus.OpenPort(), COMM_OK);
@@ -248,9 +248,10 @@ TEST_F(DeviceOpsTest, DevicePastTheTableGoesOffline)
 
 TEST_F(DeviceOpsTest, FailedBulkCycleClearsStatusValid)
 {
-    SimBus bus({"--devices", "1", "--fault", "badfunc"});
+    SimBus bus({"--devices", "1", "--fault", "none", "--fault", "badfunc"});  // the cycle's check of the table, its bulk request
     project.AddDevice(1, 2);
     g_Project.m_table.Set({{0x0608, 2, 0}});
+    ResetDeviceConfirmations();
     ASSERT_EQ(bus.OpenPort(), COMM_OK);
     pool.SetStatusValid(true);
 
@@ -338,6 +339,21 @@ TEST_F(DeviceOpsTest, BatchReadFillsEveryChannelAndPostsItsProgress)
     EXPECT_EQ(messages[messages.size() - 2].progress->overallPos, 256);
     EXPECT_EQ(messages.back().message, WM_PROGRESS_DONE);
     EXPECT_EQ(messages.back().wParam, 1u);
+}
+
+// An instrument that does not answer ends a long read at its first time-out, not one per
+// parameter; the batch read still ends with its progress done.
+TEST_F(DeviceOpsTest, BatchReadOfASilentInstrumentEndsAtItsFirstTimeOut)
+{
+    SimBus bus({"--devices", "1", "--channels", "2", "--frozen", "--silent", "1"});
+    auto device = project.AddDevice(1, 2);
+    UseOnlyItems(*device, 0, {0x20, 0x28, 0x30, kSharedParamOffset});
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+    RecordingNotifyTarget notify;
+
+    EXPECT_EQ(ReadAllDeviceParams(device.get(), &notify), COMM_TIMEOUT);
+    EXPECT_EQ(bus.RequestCount(), 1);
+    EXPECT_EQ(notify.Messages().back().message, WM_PROGRESS_DONE);
 }
 
 TEST_F(DeviceOpsTest, StoppedBatchReadEndsWithItsProgressDone)
