@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -61,8 +62,15 @@ bool IsBlank(const uint8_t* block, uint32_t channels)
     return true;
 }
 
-// Which devices' blocks the cycles trust; kept by the serial worker, which alone runs them.
+// Which devices' blocks the cycles trust, and when a bulk exchange last succeeded; kept by the
+// serial worker, which alone runs the cycles.
 CDeviceConfirmations g_confirmations;
+std::optional<std::chrono::steady_clock::time_point> g_lastBulkAt;
+
+// A cycle this long after the last bulk exchange ended (a command or a confirmation waited for its
+// time-out meanwhile) leaves its confirmation to the next one, so that two time-outs never
+// stand back to back between two bulk exchanges and every device's values are read each second.
+constexpr std::chrono::milliseconds kStallBeforeConfirmation{400};
 
 bool Contains(const std::vector<int>& numbers, int number)
 {
@@ -165,6 +173,7 @@ COMM_RESULT FailStatusCycle(COMM_RESULT result)
 void ResetDeviceConfirmations()
 {
     g_confirmations.Reset();
+    g_lastBulkAt.reset();
 }
 
 void DoubtDeviceScale(CDevice& device)
@@ -178,8 +187,14 @@ COMM_RESULT ReadAllStatusBlock(TableReport* report)
     if (!IsCommPortUsable()) {
         return FailStatusCycle(COMM_PORT_BUSY);
     }
-    const COMM_RESULT confirmed =
-        g_Project.m_table.IsCurrent() ? ConfirmInTurn(report) : RefreshTableAndScales(report);
+    const auto now = std::chrono::steady_clock::now();
+    const bool stalled = g_lastBulkAt && now - *g_lastBulkAt > kStallBeforeConfirmation;
+    COMM_RESULT confirmed = COMM_OK;
+    if (!g_Project.m_table.IsCurrent()) {
+        confirmed = RefreshTableAndScales(report);
+    } else if (!stalled) {
+        confirmed = ConfirmInTurn(report);
+    }
     if (confirmed != COMM_OK) {
         return FailStatusCycle(confirmed);
     }
@@ -193,6 +208,7 @@ COMM_RESULT ReadAllStatusBlock(TableReport* report)
         return FailStatusCycle(result);
     }
     const auto readAt = std::chrono::steady_clock::now();
+    g_lastBulkAt = readAt;
     bool anyOnline = false;
     for (const auto& device : g_Project.Devices()) {
         const uint32_t served = g_Project.ServedChannelsOf(*device);
