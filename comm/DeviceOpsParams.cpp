@@ -135,6 +135,7 @@ COMM_RESULT ReadAllDeviceParams(CDevice* device, CommNotifyTarget* notify, Param
     }
 
     const uint32_t channels = ChannelsOf(*device);
+    // An instrument that does not answer ends the read: one time-out, not one per parameter.
     while (at.next < kParamTableSize && at.result != COMM_TIMEOUT && !pool.IsSerialAbortRequested()) {
         const int i = at.next++;
         const ParamItem& item = device->m_channels[0].m_wordItems[i];
@@ -146,9 +147,6 @@ COMM_RESULT ReadAllDeviceParams(CDevice* device, CommNotifyTarget* notify, Param
         PostProgress(notify, WM_PROGRESS_TEXT, progress, kProgressTextReading);
         if (item.used && i != kSharedParamOffset) {
             at.result = ReadParameterOfAllChannels(*device, i, channels);
-            if (at.result == COMM_TIMEOUT) {
-                break;  // the instrument does not answer: one time-out, not one per parameter
-            }
             pool.PauseBus(kBatchReadPause);
             if (state != nullptr && pool.CycleDue()) {
                 return at.result;

@@ -7,6 +7,7 @@
 #include "comm/ComPort.h"
 #include "comm/ModbusFrames.h"
 #include "comm/SerialCommandPool.h"
+#include "comm/SerialCommands.h"
 #include "model/SerialSettings.h"
 #include "framework/Messages.h"
 
@@ -244,6 +245,31 @@ TEST_F(DeviceOpsTest, DevicePastTheTableGoesOffline)
     EXPECT_NE(first->m_channels[0].m_nPV, 0);
     EXPECT_FALSE(beyond->m_bOnline);
     EXPECT_EQ(beyond->m_channels[0].m_nPV, 0);
+}
+
+// A decimal point written whose reply was lost may hold at the instrument, which then scales
+// its raw values by it: the next cycle reads the scale before it takes the device's values.
+TEST_F(DeviceOpsTest, CycleAfterALostDecimalPointWriteReadsTheScaleFirst)
+{
+    SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
+    auto device = project.AddDevice(1, 2);
+    g_Project.m_table.Set({{0x0608, 2, 0}});
+    ResetDeviceConfirmations();
+    bus.Expect("set 1 0 1234");  // 123.4 at one decimal
+    bus.Expect("fault silence 1");
+    bus.SelectPort();
+    CSerialCommandWriteReg_MultiChannel write;
+    write.m_pDevice = device;
+    write.m_nStation = 1;
+    write.m_nAddress = device->m_nDptAddr;
+    write.m_wValue = 2;
+    ASSERT_EQ(write.Execute(), COMM_TIMEOUT);
+
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_TRUE(device->m_bOnline);
+    EXPECT_EQ(device->m_decimals[0], 2);
+    EXPECT_NEAR(device->GetChannelPV(0), 123.4, 1e-4);
 }
 
 TEST_F(DeviceOpsTest, FailedBulkCycleClearsStatusValid)

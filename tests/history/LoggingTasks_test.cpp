@@ -111,6 +111,19 @@ TEST(ChannelSnapshot, TakesOnlyTheChannelsTheMainUnitServes)
     }
 }
 
+// The table grew device 1's entry from 4 to 8 channels after its last read: the new channels
+// are logged from their first read on, never with what their records held before.
+TEST(ChannelSnapshot, AGrownEntryLogsItsNewChannelsFromTheirFirstRead)
+{
+    CMainUnitTable table;
+    table.Set({MainUnitEntry{0x0608, 8, 0}});
+    auto device = MakeDevice(1, 8, true);
+    device->NoteValuesRead(4);  // the last cycle read the 4 channels the table served then
+    EXPECT_EQ(SnapshotOnlineChannels({device}, table, 1).size(), 4u);
+    device->NoteValuesRead(8);
+    EXPECT_EQ(SnapshotOnlineChannels({device}, table, 2).size(), 8u);
+}
+
 TEST(ChannelSnapshot, AlarmRowsComeFromAlarmBitsZeroToSix)
 {
     const CMainUnitTable unknownTable;

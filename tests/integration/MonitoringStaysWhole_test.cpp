@@ -16,6 +16,7 @@
 #include "shell/ClassView.h"
 #include "shell/MainFrame.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -55,6 +56,20 @@ int64_t SecondsLogged(int device, int64_t from, int64_t to)
 {
     return HistoryScalar("SELECT COUNT(DISTINCT stime) FROM history WHERE deviceid = " + std::to_string(device) +
                          " AND stime >= " + std::to_string(from) + " AND stime < " + std::to_string(to) + ";");
+}
+
+// The first column of the query's first row as text; empty when it gave none.
+std::string HistoryText(const std::string& sql)
+{
+    std::string text;
+    WithHistoryDb([&](CSqliteDb& db) {
+        CSqliteStatement query = db.Prepare(sql);
+        if (query.Step()) {
+            text = query.ColumnText(0);
+        }
+        return true;
+    });
+    return text;
 }
 
 std::string After(int64_t second)
@@ -128,7 +143,11 @@ protected:
         EXPECT_GT(BulkRequests(), bulk + 50);
         for (int device : {1, 3}) {
             EXPECT_TRUE(WaitFor([&] { return SecondsLogged(device, heldFrom + 1, heldTo) == heldTo - heldFrom - 1; }))
-                << device << ": " << SecondsLogged(device, heldFrom + 1, heldTo) << " of " << heldTo - heldFrom - 1;
+                << device << ": seconds logged from the box's "
+                << HistoryText("SELECT group_concat(stime - " + std::to_string(heldFrom) +
+                               ") FROM (SELECT DISTINCT stime FROM history WHERE deviceid = " + std::to_string(device) +
+                               " AND stime >= " + std::to_string(heldFrom) + " ORDER BY stime);")
+                << ", open " << heldTo - heldFrom << " s";
         }
         EXPECT_EQ(RowsOf(2, After(heldFrom)), 0);
         const std::string inBox = " AND stime > " + std::to_string(heldFrom) + " AND stime < " + std::to_string(heldTo);
@@ -479,9 +498,13 @@ void MonitoringStaysWhole::SingleFaultsApartNeverEndMonitoring()
 
 void MonitoringStaysWhole::ConnectRetriesATableReadOnceThenSaysWhy()
 {
+    ASSERT_TRUE(WaitFor([] { return GetSerialCommandPool().QueuedCommandCount() == 0; }));  // the start's cycle ran
     bus.Expect("fault silence 1");
-    ASSERT_TRUE(ConnectAllDevices(*frame));
+    frame->ConnectAllDevices();
+    ASSERT_TRUE(WaitFor([] { return QApplication::overrideCursor() == nullptr; }));
+    QCoreApplication::processEvents();  // the boxes its report brings
     EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(NodesEndWith(kOnline));
 
     bus.Expect("fault silence 2");
     frame->ConnectAllDevices();
