@@ -498,7 +498,7 @@ void MonitoringStaysWhole::SingleFaultsApartNeverEndMonitoring()
 
 void MonitoringStaysWhole::ConnectRetriesATableReadOnceThenSaysWhy()
 {
-    ASSERT_TRUE(WaitFor([] { return GetSerialCommandPool().QueuedCommandCount() == 0; }));  // the start's cycle ran
+    ASSERT_TRUE(WaitFor([] { return GetSerialCommandPool().QueuedCommandCount() == 0; }));  // the connect's cycle ran
     bus.Expect("fault silence 1");
     frame->ConnectAllDevices();
     ASSERT_TRUE(WaitFor([] { return QApplication::overrideCursor() == nullptr; }));
@@ -506,6 +506,7 @@ void MonitoringStaysWhole::ConnectRetriesATableReadOnceThenSaysWhy()
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(NodesEndWith(kOnline));
 
+    ASSERT_TRUE(WaitFor([] { return GetSerialCommandPool().QueuedCommandCount() == 0; }));  // the connect's cycle ran
     bus.Expect("fault silence 2");
     frame->ConnectAllDevices();
     ASSERT_TRUE(WaitFor([&] { return !boxes.empty(); }));
