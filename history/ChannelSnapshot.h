@@ -11,8 +11,10 @@ class CBeatStamp;
 class CDevice;
 class CMainUnitTable;
 
-// How recent a device's values must be to be logged: read within the second before the beat.
-inline constexpr std::chrono::milliseconds kLoggedValuesMaxAge{1000};
+// How recent a device's values must be to be logged: read within the second before the beat,
+// with room for one request that waits out its time-out between two cycles (a silent
+// instrument's confirmation), so that such a cycle costs the others no second.
+inline constexpr std::chrono::milliseconds kLoggedValuesMaxAge{1200};
 
 // One sample for every used channel (at most 8) of every online device that the main unit's
 // `table` serves whose value was read at or after `readSince`, in list order, all with the
