@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 class DeviceOpsTest : public ::testing::Test {
@@ -270,6 +272,26 @@ TEST_F(DeviceOpsTest, CycleAfterALostDecimalPointWriteReadsTheScaleFirst)
     EXPECT_TRUE(device->m_bOnline);
     EXPECT_EQ(device->m_decimals[0], 2);
     EXPECT_NEAR(device->GetChannelPV(0), 123.4, 1e-4);
+}
+
+// A confirmation that finds a new decimal point leaves no value counted as read: those held
+// were read on the old scale (here the bulk exchange after it is lost, so nothing replaces them).
+TEST_F(DeviceOpsTest, ConfirmationFindingANewScaleForgetsTheValuesRead)
+{
+    SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
+    auto device = project.AddDevice(1, 2);
+    g_Project.m_table.Set({{0x0608, 2, 0}});
+    ResetDeviceConfirmations();
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);  // the table's turn, then the bulk exchange
+    ASSERT_NE(device->ChannelReadAt(0), std::numeric_limits<std::chrono::steady_clock::rep>::min());
+
+    bus.Expect("set 1 0x10 2");
+    bus.Expect("fault none 1");     // the device's turn: its decimal points
+    bus.Expect("fault silence 1");  // the bulk reply
+    EXPECT_EQ(ReadAllStatusCycle(), COMM_TIMEOUT);
+    EXPECT_EQ(device->m_decimals[0], 2);
+    EXPECT_EQ(device->ChannelReadAt(0), std::numeric_limits<std::chrono::steady_clock::rep>::min());
 }
 
 TEST_F(DeviceOpsTest, FailedBulkCycleClearsStatusValid)
