@@ -28,8 +28,13 @@ constexpr std::chrono::seconds kOpenRetryPause{1};
 
 // A port that cannot be opened is told once, until one opens again.
 std::atomic<bool> g_openFailureTold{false};
-// When the shared port last failed to open; the serial worker alone opens it.
-std::optional<std::chrono::steady_clock::time_point> g_lastFailedOpen;
+// The shared port whose open failed last, and when (another port is tried at once); the
+// serial worker alone opens it.
+struct FailedOpen {
+    int comNumber;
+    std::chrono::steady_clock::time_point at;
+};
+std::optional<FailedOpen> g_lastFailedOpen;
 
 // Reads what the line holds and hands it to onReceive, both under the receive lock, so a
 // discard cannot fall between the two. False when the line reported an error.
@@ -147,14 +152,15 @@ COMM_RESULT OpenSharedComPort()
 {
     if (!g_pComPort) {
         const auto now = std::chrono::steady_clock::now();
-        if (g_lastFailedOpen && now - *g_lastFailedOpen < kOpenRetryPause) {
+        if (g_lastFailedOpen && g_lastFailedOpen->comNumber == g_SerialPortNumber &&
+            now - g_lastFailedOpen->at < kOpenRetryPause) {
             return COMM_PORT_NOT_OPEN;
         }
         g_pComPort = OpenComPort(g_SerialPortNumber, new SComPort, g_SerialBaudRate, g_SerialStopBits,
                                  g_SerialParity, g_SerialDataBits);
         g_lastFailedOpen.reset();
         if (!g_pComPort->IsOpen()) {
-            g_lastFailedOpen = now;
+            g_lastFailedOpen = FailedOpen{g_SerialPortNumber, now};
         }
     }
     return g_pComPort->IsOpen() ? COMM_OK : COMM_PORT_NOT_OPEN;

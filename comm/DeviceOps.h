@@ -27,6 +27,10 @@ COMM_RESULT ReadMainUnitTable(std::vector<MainUnitEntry>& entries, TableReport* 
 // the report. A table that cannot be read changes nothing.
 COMM_RESULT ConnectMainUnitTable(TableReport* report);
 
+// One read of the count and every entry of the table the project holds: `unchanged` tells
+// whether the main unit lists exactly that table still.
+COMM_RESULT CheckMainUnitTable(bool& unchanged);
+
 // Reads the main unit's device table and builds a device from the profile for each entry
 // with at least 2 channels (the entry's third word becoming its last result). Once the whole
 // table is read, its devices replace the project's (loaded and modified when any was built)
@@ -49,25 +53,48 @@ COMM_RESULT PollDevice(CDevice* device);
 // order, 10 ms apart, stopping at the first failure (COMM_PORT_BUSY when none is online).
 COMM_RESULT PollDevices(CDevice* device);
 
+// Where a long read of parameters stands when it gives way to a monitoring cycle between two
+// of its requests (the pool's CycleDue); the read goes on from there when it is run again.
+struct ParamReadState {
+    bool started = false;
+    bool done = false;
+    int next = 0;                      // the next word item index
+    COMM_RESULT result = COMM_PORT_BUSY;  // of the last read
+};
+
 // Polls the device, then reads every used word item of the channel from the channel's
-// station until an abort is requested.
-COMM_RESULT ReadChannelParamsAfterPoll(CDevice* device, CDeviceChannel* channel);
+// station until an abort is requested or a read times out. With a `state`, gives way when a
+// monitoring cycle is due (state->done stays false).
+COMM_RESULT ReadChannelParamsAfterPoll(CDevice* device, CDeviceChannel* channel, ParamReadState* state = nullptr);
 
 // Reads every parameter of every channel of the device (one request per parameter for all
-// channels, 100 ms apart) and posts its progress to `notify` until an abort is requested;
-// ends with WM_PROGRESS_DONE, also when it was stopped.
-COMM_RESULT ReadAllDeviceParams(CDevice* device, CommNotifyTarget* notify);
+// channels, 100 ms apart) and posts its progress to `notify` until an abort is requested or a
+// read times out; ends with WM_PROGRESS_DONE, also when it was stopped. With a `state`, gives
+// way when a monitoring cycle is due (state->done stays false); a state whose result is
+// already a time-out ends the read without a request.
+COMM_RESULT ReadAllDeviceParams(CDevice* device, CommNotifyTarget* notify, ParamReadState* state = nullptr);
 
-// One bulk exchange with the main unit: PV, SV and status of every channel the main unit's
-// table serves. First, when the table is not current (not yet read, or a cycle failed since)
-// and at least every 10 s, the table is read again with the decimal points of every device it
-// serves; its differences, and the devices it lists again, go into the report. A table that
-// serves none of the project's devices fails the cycle. The reply holds one block per entry of
-// the table; device number d takes block d - 1. Every device the table serves and whose decimal
-// points were read comes online with the values of its served channels (the parameter list's PV
-// and SV included); every other goes offline. A failure takes every device offline: nothing of
-// a failed cycle is shown or logged.
+// One monitoring cycle: one bulk exchange with the main unit for PV, SV and status of every
+// channel its table serves, after one confirmation of its own. When the table is not current
+// (not yet read, or a cycle failed since) the confirmation is the table read whole with the
+// decimal points of every device it serves; otherwise it is the next turn of the device
+// confirmations (the table checked in one read and, when it changed, read whole as above; or
+// one device's decimal points). Its differences, and the devices it lists again, go into the
+// report. A table that serves none of the project's devices fails the cycle.
+// The reply holds one block per entry of the table; device number d takes block d - 1. A
+// device comes online with the values of its served channels (the parameter list's PV and SV
+// included) when the table serves it, its confirmation holds and its block is not all zero;
+// every other goes offline and keeps nothing of the block. A failure takes every device
+// offline: nothing of a failed cycle is shown or logged. While monitoring, a cycle that leaves
+// every device offline fails too (the main unit answered for none).
 COMM_RESULT ReadAllStatusBlock(TableReport* report = nullptr);
+// Every device's block trusted again and the confirmations' turn back at the table: a start
+// of monitoring and a connect read every device anew.
+void ResetDeviceConfirmations();
+// A decimal point of the device may have changed without being read (a write whose reply was
+// lost): its values count as unread, and the next cycle reads its decimal points before it
+// takes its block again.
+void DoubtDeviceScale(CDevice& device);
 // ReadAllStatusBlock, then the pool's status-valid flag tells whether it succeeded.
 COMM_RESULT ReadAllStatusCycle(TableReport* report = nullptr);
 

@@ -76,50 +76,68 @@ COMM_RESULT ReadSharedParameter(CDevice& device, uint32_t channels)
 
 } // namespace
 
-COMM_RESULT ReadChannelParamsAfterPoll(CDevice* device, CDeviceChannel* channel)
+COMM_RESULT ReadChannelParamsAfterPoll(CDevice* device, CDeviceChannel* channel, ParamReadState* state)
 {
+    ParamReadState whole;
+    ParamReadState& at = state != nullptr ? *state : whole;
     if (device == nullptr || channel == nullptr) {
+        at.done = true;
         return COMM_PORT_BUSY;
     }
     CSerialCommandPool& pool = GetSerialCommandPool();
-    COMM_RESULT result = PollDevices(device);
-    if (result != COMM_OK) {
-        return result;
+    if (!at.started) {
+        at.started = true;
+        at.result = PollDevices(device);
+        if (at.result != COMM_OK) {
+            at.done = true;
+            return at.result;
+        }
     }
     const auto station = static_cast<uint8_t>(channel->m_nStation);
-    for (ParamItem& item : channel->m_wordItems) {
-        if (pool.IsSerialAbortRequested()) {
-            break;
-        }
+    while (at.next < kParamTableSize && !pool.IsSerialAbortRequested()) {
+        ParamItem& item = channel->m_wordItems[at.next++];
         if (!item.used) {
             continue;
         }
         uint16_t value = 0;
-        result = ReadRegistersIfUsable(station, item.addr, 1, &value, COMM_READ_ERROR);
-        RecordItemRead(*channel, item, result, value);
+        at.result = ReadRegistersIfUsable(station, item.addr, 1, &value, COMM_READ_ERROR);
+        RecordItemRead(*channel, item, at.result, value);
+        if (at.result == COMM_TIMEOUT) {
+            break;  // the instrument does not answer: one time-out, not one per parameter
+        }
+        if (state != nullptr && pool.CycleDue()) {
+            return at.result;
+        }
     }
-    return result;
+    at.done = true;
+    return at.result;
 }
 
-COMM_RESULT ReadAllDeviceParams(CDevice* device, CommNotifyTarget* notify)
+COMM_RESULT ReadAllDeviceParams(CDevice* device, CommNotifyTarget* notify, ParamReadState* state)
 {
+    ParamReadState whole;
+    ParamReadState& at = state != nullptr ? *state : whole;
     if (device == nullptr) {
+        at.done = true;
         return COMM_PORT_BUSY;
     }
     CSerialCommandPool& pool = GetSerialCommandPool();
     CommProgress progress;
     progress.overallRange = kParamTableSize;
-    PostProgress(notify, WM_PROGRESS_OVERALL_RANGE, progress);
     progress.stepRange = kParamTableSize;
     progress.station = kMainUnitStation;
-    PostProgress(notify, WM_PROGRESS_STEP_RANGE, progress);
+    if (!at.started) {
+        at.started = true;
+        CommProgress ranges;
+        ranges.overallRange = kParamTableSize;
+        PostProgress(notify, WM_PROGRESS_OVERALL_RANGE, ranges);
+        PostProgress(notify, WM_PROGRESS_STEP_RANGE, progress);
+    }
 
     const uint32_t channels = ChannelsOf(*device);
-    COMM_RESULT result = COMM_PORT_BUSY;
-    for (int i = 0; i < kParamTableSize; ++i) {
-        if (pool.IsSerialAbortRequested()) {
-            break;
-        }
+    // An instrument that does not answer ends the read: one time-out, not one per parameter.
+    while (at.next < kParamTableSize && at.result != COMM_TIMEOUT && !pool.IsSerialAbortRequested()) {
+        const int i = at.next++;
         const ParamItem& item = device->m_channels[0].m_wordItems[i];
         progress.address = item.addr;
         progress.stepPos = i;
@@ -128,12 +146,15 @@ COMM_RESULT ReadAllDeviceParams(CDevice* device, CommNotifyTarget* notify)
         PostProgress(notify, WM_PROGRESS_OVERALL_POS, progress);
         PostProgress(notify, WM_PROGRESS_TEXT, progress, kProgressTextReading);
         if (item.used && i != kSharedParamOffset) {
-            result = ReadParameterOfAllChannels(*device, i, channels);
+            at.result = ReadParameterOfAllChannels(*device, i, channels);
             pool.PauseBus(kBatchReadPause);
+            if (state != nullptr && pool.CycleDue()) {
+                return at.result;
+            }
         }
     }
-    if (device->m_channels[0].m_wordItems[kSharedParamOffset].used) {
-        result = ReadSharedParameter(*device, channels);
+    if (at.result != COMM_TIMEOUT && device->m_channels[0].m_wordItems[kSharedParamOffset].used) {
+        at.result = ReadSharedParameter(*device, channels);
     }
     for (uint32_t k = 0; k < channels; ++k) {
         device->m_channels[k].m_bParamsLoaded = true;
@@ -146,5 +167,6 @@ COMM_RESULT ReadAllDeviceParams(CDevice* device, CommNotifyTarget* notify)
     if (notify != nullptr) {
         notify->Post(WM_PROGRESS_DONE, 1, 0);
     }
-    return result;
+    at.done = true;
+    return at.result;
 }

@@ -103,7 +103,7 @@ COMM_RESULT PollDevice(CDevice* device)
     }
     const COMM_RESULT result = ReadDeviceStatus(device);
     if (result == COMM_OK) {
-        device->NoteValuesRead();
+        device->NoteValuesRead(ChannelsOf(*device));
     }
     return result;
 }

@@ -1,5 +1,6 @@
 #include "comm/DeviceOps.h"
 
+#include "comm/DeviceConfirmations.h"
 #include "comm/DeviceOpsPort.h"
 #include "comm/ModbusMaster.h"
 #include "comm/SerialCommandPool.h"
@@ -47,11 +48,29 @@ void TakeOnlineDevicesOffline()
     }
 }
 
-// What the cycles last read of the table, kept by the serial worker, which alone runs them:
-// when, and the devices whose decimal points could not be read with it (their values would
-// be shown on a scale that may be stale).
-std::optional<std::chrono::steady_clock::time_point> g_tableReadAt;
-std::vector<int> g_unscaledDevices;
+// Whether every word of the served channels in a device's block is zero: what a main unit
+// sends for a device it has no values of, never what live instruments give.
+bool IsBlank(const uint8_t* block, uint32_t channels)
+{
+    for (uint32_t k = 0; k < channels; ++k) {
+        for (size_t offset : {2 * k, 2 * k + 1, 16 + 2 * k, 17 + 2 * k, 32 + 2 * k, 33 + 2 * k}) {
+            if (block[offset] != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Which devices' blocks the cycles trust, and when a bulk exchange last succeeded; kept by the
+// serial worker, which alone runs the cycles.
+CDeviceConfirmations g_confirmations;
+std::optional<std::chrono::steady_clock::time_point> g_lastBulkAt;
+
+// A cycle this long after the last bulk exchange ended (a command or a confirmation waited for its
+// time-out meanwhile) leaves its confirmation to the next one, so that two time-outs never
+// stand back to back between two bulk exchanges and every device's values are read each second.
+constexpr std::chrono::milliseconds kStallBeforeConfirmation{400};
 
 bool Contains(const std::vector<int>& numbers, int number)
 {
@@ -78,15 +97,26 @@ std::array<uint16_t, kMaxChannels> DecimalsOf(const CDevice& device)
     return decimals;
 }
 
-bool TableRefreshDue(std::chrono::steady_clock::time_point now)
+// A device's decimal points read directly: its confirmation. Values read on another scale
+// than the one read now are not the instrument's.
+COMM_RESULT ConfirmDevice(CDevice& device)
 {
-    return !g_Project.m_table.IsCurrent() || !g_tableReadAt ||
-           now - *g_tableReadAt >= GetSerialCommandPool().TableRefreshPeriod();
+    const auto scaleBefore = DecimalsOf(device);
+    const COMM_RESULT result = ReadDeviceDecimals(&device);
+    if (result != COMM_OK) {
+        g_confirmations.Failed(device.m_nDeviceId, std::chrono::steady_clock::now());
+        return result;
+    }
+    if (DecimalsOf(device) != scaleBefore) {
+        device.ForgetValuesRead();
+    }
+    g_confirmations.Confirmed(device.m_nDeviceId);
+    return result;
 }
 
 // The table, then the decimal points of every device it serves. Devices it lists again are
 // put into the report. A table that serves none of the project's devices fails the cycle.
-COMM_RESULT RefreshTableAndScales(TableReport* report, std::chrono::steady_clock::time_point now)
+COMM_RESULT RefreshTableAndScales(TableReport* report)
 {
     const auto devices = g_Project.Devices();
     const std::vector<int> servedBefore = ServedDeviceNumbers(devices);
@@ -94,27 +124,40 @@ COMM_RESULT RefreshTableAndScales(TableReport* report, std::chrono::steady_clock
     if (result != COMM_OK) {
         return result;
     }
-    g_tableReadAt = now;
-    g_unscaledDevices.clear();
     const std::vector<int> served = ServedDeviceNumbers(devices);
     for (const auto& device : devices) {
         const int number = device->m_nDeviceId;
-        if (!Contains(served, number)) {
+        if (!Contains(served, number) || ConfirmDevice(*device) != COMM_OK) {
             continue;
-        }
-        const auto scaleBefore = DecimalsOf(*device);
-        if (ReadDeviceDecimals(device.get()) != COMM_OK) {
-            g_unscaledDevices.push_back(number);
-            continue;
-        }
-        if (DecimalsOf(*device) != scaleBefore) {
-            device->ForgetValuesRead();  // the values held are on the old scale
         }
         if (report != nullptr && !Contains(servedBefore, number)) {
             report->relisted.push_back(number);
         }
     }
     return served.empty() ? COMM_READ_ERROR : COMM_OK;
+}
+
+// This cycle's turn of the confirmations. A table that changed is read whole at once; one that
+// cannot be checked is read whole by the next cycle.
+COMM_RESULT ConfirmInTurn(TableReport* report)
+{
+    const auto devices = g_Project.Devices();
+    const CDeviceConfirmations::Turn turn =
+        g_confirmations.Next(ServedDeviceNumbers(devices), std::chrono::steady_clock::now());
+    if (turn.table) {
+        bool unchanged = false;
+        if (CheckMainUnitTable(unchanged) != COMM_OK) {
+            g_Project.m_table.MarkStale();
+            return COMM_OK;
+        }
+        return unchanged ? COMM_OK : RefreshTableAndScales(report);
+    }
+    for (const auto& device : devices) {
+        if (device->m_nDeviceId == turn.device) {
+            ConfirmDevice(*device);
+        }
+    }
+    return COMM_OK;
 }
 
 COMM_RESULT FailStatusCycle(COMM_RESULT result)
@@ -127,16 +170,33 @@ COMM_RESULT FailStatusCycle(COMM_RESULT result)
 
 } // namespace
 
+void ResetDeviceConfirmations()
+{
+    g_confirmations.Reset();
+    g_lastBulkAt.reset();
+}
+
+void DoubtDeviceScale(CDevice& device)
+{
+    device.ForgetValuesRead();
+    g_confirmations.Doubt(device.m_nDeviceId);
+}
+
 COMM_RESULT ReadAllStatusBlock(TableReport* report)
 {
     if (!IsCommPortUsable()) {
         return FailStatusCycle(COMM_PORT_BUSY);
     }
-    if (const auto now = std::chrono::steady_clock::now(); TableRefreshDue(now)) {
-        const COMM_RESULT result = RefreshTableAndScales(report, now);
-        if (result != COMM_OK) {
-            return FailStatusCycle(result);
-        }
+    const auto now = std::chrono::steady_clock::now();
+    const bool stalled = g_lastBulkAt && now - *g_lastBulkAt > kStallBeforeConfirmation;
+    COMM_RESULT confirmed = COMM_OK;
+    if (!g_Project.m_table.IsCurrent()) {
+        confirmed = RefreshTableAndScales(report);
+    } else if (!stalled) {
+        confirmed = ConfirmInTurn(report);
+    }
+    if (confirmed != COMM_OK) {
+        return FailStatusCycle(confirmed);
     }
     const int tableSize = g_Project.m_table.Size();
     std::vector<uint8_t> blocks(CMainUnitTable::kBlockSize * static_cast<size_t>(tableSize));
@@ -148,15 +208,22 @@ COMM_RESULT ReadAllStatusBlock(TableReport* report)
         return FailStatusCycle(result);
     }
     const auto readAt = std::chrono::steady_clock::now();
+    g_lastBulkAt = readAt;
+    bool anyOnline = false;
     for (const auto& device : g_Project.Devices()) {
         const uint32_t served = g_Project.ServedChannelsOf(*device);
-        if (served == 0 || Contains(g_unscaledDevices, device->m_nDeviceId)) {
-            device->m_bOnline = false;  // no block of the table is its own, or its scale is unknown
+        const uint8_t* block = blocks.data() + (served > 0 ? CMainUnitTable::BlockOffsetOf(device->m_nDeviceId) : 0);
+        if (served == 0 || !g_confirmations.IsTrusted(device->m_nDeviceId) || IsBlank(block, served)) {
+            device->m_bOnline = false;  // no block of the table is its own, or its block cannot be trusted
             continue;
         }
-        StoreBlock(*device, blocks.data() + CMainUnitTable::BlockOffsetOf(device->m_nDeviceId), served);
-        device->NoteValuesRead(readAt);
+        StoreBlock(*device, block, served);
+        device->NoteValuesRead(served, readAt);
         device->m_bOnline = true;
+        anyOnline = true;
+    }
+    if (!anyOnline && GetSerialCommandPool().IsWatchEnabled()) {
+        return COMM_READ_ERROR;
     }
     return COMM_OK;
 }
@@ -170,7 +237,7 @@ COMM_RESULT ReadAllStatusCycle(TableReport* report)
 
 COMM_RESULT CheckAllDevicesOnline(TableReport* report, CommNotifyTarget* notify)
 {
-    g_tableReadAt.reset();  // the next cycle reads the table and the scales with the devices found now
+    ResetDeviceConfirmations();
     const auto devices = g_Project.Devices();
     if (devices.empty()) {
         return COMM_PORT_BUSY;
@@ -202,7 +269,9 @@ COMM_RESULT CheckAllDevicesOnline(TableReport* report, CommNotifyTarget* notify)
         if (g_Project.ServedChannelsOf(*device) == 0) {
             continue;  // already taken offline by the table
         }
-        result = ReadDeviceDecimals(device.get());
+        // Values read before this read of the decimal points may be on another scale.
+        device->ForgetValuesRead();
+        result = ConfirmDevice(*device);
         device->m_bOnline = result == COMM_OK;
         pool.PauseBus(kOnlineCheckPause);
     }

@@ -61,3 +61,22 @@ COMM_RESULT ConnectMainUnitTable(TableReport* report)
     }
     return COMM_OK;
 }
+
+COMM_RESULT CheckMainUnitTable(bool& unchanged)
+{
+    unchanged = false;
+    const std::vector<MainUnitEntry> held = g_Project.m_table.Entries();
+    std::array<uint16_t, 1 + CMainUnitTable::kEntryWords * CMainUnitTable::kMaxDevices> words{};
+    const auto wordCount = static_cast<uint16_t>(1 + CMainUnitTable::kEntryWords * held.size());
+    const COMM_RESULT result = ReadRegistersIfUsable(kMainUnitStation, CMainUnitTable::kCountRegister, wordCount,
+                                                     words.data(), COMM_READ_ERROR);
+    if (result != COMM_OK) {
+        return result;
+    }
+    unchanged = words[0] == held.size();
+    for (size_t place = 0; unchanged && place < held.size(); ++place) {
+        const uint16_t* entry = words.data() + 1 + CMainUnitTable::kEntryWords * place;
+        unchanged = entry[0] == held[place].modelCode && entry[1] == held[place].channels && entry[2] == held[place].word;
+    }
+    return COMM_OK;
+}

@@ -43,6 +43,9 @@ public:
     int m_nAddress = 0;                           //                 address
     uint16_t m_wValue = 0;                        //                 value
     TableReport m_tableReport;                    // what a read of the main unit's table found
+    // Set by Execute when the command gave way to a monitoring cycle with work left: the
+    // worker runs the cycle, then the command again, and reports it only once it is done.
+    bool m_bGaveWay = false;
 
 protected:
     // Posts WM_LINK_STATE_CHANGED to the notify target, when there is one.

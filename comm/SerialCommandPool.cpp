@@ -116,7 +116,18 @@ void CSerialCommandPool::RunCommand(const std::shared_ptr<CSerialCommandBase>& c
         m_failingSince.reset();
     }
     const auto started = std::chrono::steady_clock::now();
+    if (cycle) {
+        m_lastCycleAt = started.time_since_epoch().count();
+    }
     const COMM_RESULT result = command->Execute();
+    if (command->m_bGaveWay) {
+        // Its work goes on after the cycle, which runs first; it stays queued and unreported.
+        command->m_bGaveWay = false;
+        if (m_bWatch) {
+            QueueReadAllStatus(false);
+        }
+        return;
+    }
     if (cycle) {
         const auto ended = std::chrono::steady_clock::now();
         m_dwCycleMs = static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(ended - started).count());
@@ -126,6 +137,12 @@ void CSerialCommandPool::RunCommand(const std::shared_ptr<CSerialCommandBase>& c
         target->SendCommandDone(command, result, stop);
     }
     RemoveSerialCommand(command.get());
+}
+
+bool CSerialCommandPool::CycleDue() const
+{
+    const auto sinceCycle = std::chrono::steady_clock::now().time_since_epoch().count() - m_lastCycleAt.load();
+    return m_bWatch && sinceCycle >= std::chrono::duration_cast<std::chrono::steady_clock::duration>(kCycleTurn).count();
 }
 
 void CSerialCommandPool::NoteCycleResult(CSerialCommandBase& command, COMM_RESULT result,

@@ -82,6 +82,11 @@ public:
     void SetSerialBusy(bool on) { m_bBusy = on; }
     bool IsSerialBusy() const { return m_bBusy; }
 
+    // Whether a long user read should give way to a monitoring cycle now: monitoring is on
+    // and no cycle has started for kCycleTurn.
+    bool CycleDue() const;
+    static constexpr std::chrono::milliseconds kCycleTurn{200};
+
     // A pause that shapes the bus traffic; ends early when the worker is asked to stop.
     void PauseBus(std::chrono::milliseconds duration);
 
@@ -90,12 +95,6 @@ public:
     void SetCycleFailureLimit(std::chrono::milliseconds limit) { m_cycleFailureLimitMs = limit.count(); }
     std::chrono::milliseconds CycleFailureLimit() const { return std::chrono::milliseconds(m_cycleFailureLimitMs); }
     static constexpr std::chrono::milliseconds kDefaultCycleFailureLimit{60000};
-
-    // How long the cycles go on with the main unit's table and the decimal points they last
-    // read before they read them again (10 s).
-    void SetTableRefreshPeriod(std::chrono::milliseconds period) { m_tableRefreshPeriodMs = period.count(); }
-    std::chrono::milliseconds TableRefreshPeriod() const { return std::chrono::milliseconds(m_tableRefreshPeriodMs); }
-    static constexpr std::chrono::milliseconds kDefaultTableRefreshPeriod{10000};
 
     static constexpr std::chrono::milliseconds kPassPause{10};
 
@@ -121,8 +120,8 @@ private:
     std::condition_variable m_pauseWake;
 
     std::atomic<uint32_t> m_dwCycleMs{0};
+    std::atomic<std::chrono::steady_clock::rep> m_lastCycleAt{0};
     std::atomic<int64_t> m_cycleFailureLimitMs{kDefaultCycleFailureLimit.count()};
-    std::atomic<int64_t> m_tableRefreshPeriodMs{kDefaultTableRefreshPeriod.count()};
     std::optional<std::chrono::steady_clock::time_point> m_failingSince;  // worker only
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bAbort{false};

@@ -40,16 +40,25 @@ COMM_RESULT CSerialCommandReadAllReg_MultiChannel::Execute()
 {
     CSerialCommandPool& pool = GetSerialCommandPool();
     OpenCommandPort();
-    if (ReadDeviceDecimals(m_pDevice.get()) != COMM_OK) {
-        pool.SetLinkOnline(false);
+    if (!m_read.started) {
+        const COMM_RESULT decimals = ReadDeviceDecimals(m_pDevice.get());
+        if (decimals != COMM_OK) {
+            pool.SetLinkOnline(false);
+        }
+        if (decimals == COMM_TIMEOUT) {
+            m_read.result = decimals;  // a device that does not answer ends the read at once
+        }
+        pool.ClearSerialAbort();
+        pool.SetSerialBusy(true);
     }
-    pool.ClearSerialAbort();
-    pool.SetSerialBusy(true);
-    const COMM_RESULT result = ReadAllDeviceParams(m_pDevice.get(), m_pNotify.get());
-    if (result != COMM_OK) {
-        pool.SetLinkOnline(false);
+    const COMM_RESULT result = ReadAllDeviceParams(m_pDevice.get(), m_pNotify.get(), &m_read);
+    m_bGaveWay = !m_read.done;
+    if (m_read.done) {
+        if (result != COMM_OK) {
+            pool.SetLinkOnline(false);
+        }
+        pool.SetSerialBusy(false);
     }
-    pool.SetSerialBusy(false);
     CloseCommandPort();
     return result;
 }
@@ -61,14 +70,19 @@ COMM_RESULT CSerialCommandReadSingleChannelRegs_MultiChannel::Execute()
     }
     CSerialCommandPool& pool = GetSerialCommandPool();
     OpenCommandPort();
-    pool.ClearSerialAbort();
-    pool.SetSerialBusy(true);
-    const COMM_RESULT result = ReadChannelParamsAfterPoll(m_pDevice.get(), m_pChannel);
-    if (result != COMM_OK) {
-        pool.SetLinkOnline(false);
-        m_pDevice->m_bOnline = false;
+    if (!m_read.started) {
+        pool.ClearSerialAbort();
+        pool.SetSerialBusy(true);
     }
-    pool.SetSerialBusy(false);
+    const COMM_RESULT result = ReadChannelParamsAfterPoll(m_pDevice.get(), m_pChannel, &m_read);
+    m_bGaveWay = !m_read.done;
+    if (m_read.done) {
+        if (result != COMM_OK) {
+            pool.SetLinkOnline(false);
+            m_pDevice->m_bOnline = false;
+        }
+        pool.SetSerialBusy(false);
+    }
     CloseCommandPort();
     return result;
 }
@@ -79,6 +93,7 @@ COMM_RESULT CSerialCommandWatchStart_MultiChannel::Execute()
     OpenCommandPort();
     PostLinkStateChanged();
     g_Project.m_table.MarkStale();  // the first cycle reads the table and the decimal points again
+    ResetDeviceConfirmations();
     pool.SetWatchEnabled(true);
     // A device the main unit's table does not serve is not read: the start polls the others.
     CDevice* device = m_pDevice && g_Project.ServedChannelsOf(*m_pDevice) > 0 ? m_pDevice.get() : nullptr;
@@ -111,11 +126,12 @@ COMM_RESULT CSerialCommandWriteReg_MultiChannel::Execute()
         result = ModbusWriteRegister(static_cast<uint8_t>(m_nStation), static_cast<uint16_t>(m_nAddress), m_wValue);
     }
     // A new decimal point holds from the next cycle on: the values read before it are not
-    // logged with it, and a scale that could not be read is read with the table first.
-    if (result == COMM_OK && m_pDevice && IsDecimalPointAddress(*m_pDevice, m_nAddress)) {
+    // logged with it. A write whose reply was lost or late may have been applied all the same,
+    // and a scale that could not be read back is read by the next cycle before its values.
+    if (m_pDevice && IsDecimalPointAddress(*m_pDevice, m_nAddress)) {
         m_pDevice->ForgetValuesRead();
-        if (ReadDeviceDecimals(m_pDevice.get()) != COMM_OK) {
-            g_Project.m_table.MarkStale();
+        if (result != COMM_OK || ReadDeviceDecimals(m_pDevice.get()) != COMM_OK) {
+            DoubtDeviceScale(*m_pDevice);
         }
     }
     GetSerialCommandPool().SetLinkOnline(result == COMM_OK);

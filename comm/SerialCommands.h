@@ -1,4 +1,5 @@
 #pragma once
+#include "comm/DeviceOps.h"
 #include "comm/SerialCommand.h"
 
 // The eight commands; each runs one device operation inside an open port and records the
@@ -18,18 +19,26 @@ public:
     COMM_RESULT Execute() override;
 };
 
-// Batch read of every parameter of a device, with progress messages.
+// Batch read of every parameter of a device, with progress messages; shares the bus with
+// the monitoring cycles.
 class CSerialCommandReadAllReg_MultiChannel final : public CSerialCommandBase {
 public:
     SerialCommandKind Kind() const override { return SerialCommandKind::ReadAllReg; }
     COMM_RESULT Execute() override;
+
+private:
+    ParamReadState m_read;
 };
 
-// Poll of a device, then every used parameter of one of its channels.
+// Poll of a device, then every used parameter of one of its channels; shares the bus with
+// the monitoring cycles.
 class CSerialCommandReadSingleChannelRegs_MultiChannel final : public CSerialCommandBase {
 public:
     SerialCommandKind Kind() const override { return SerialCommandKind::ReadSingleChannelRegs; }
     COMM_RESULT Execute() override;
+
+private:
+    ParamReadState m_read;
 };
 
 // Start of monitoring: polls the device (every online device without one) and turns

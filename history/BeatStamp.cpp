@@ -2,18 +2,24 @@
 
 #include <algorithm>
 
-int64_t CBeatStamp::Next(std::chrono::system_clock::time_point beatTime, uint32_t periodMs)
+std::optional<int64_t> CBeatStamp::Next(std::chrono::system_clock::time_point beatTime)
 {
-    const int64_t own =
-        std::chrono::floor<std::chrono::seconds>(beatTime).time_since_epoch().count();
-    const int64_t periodSeconds = std::max<int64_t>(1, (periodMs + 500) / 1000);
-    int64_t stamp = own;
-    if (m_last) {
-        const int64_t expected = *m_last + periodSeconds;
-        if (own >= expected - 1 && own <= expected + 1) {
-            stamp = expected;
-        }
+    const int64_t own = std::chrono::floor<std::chrono::seconds>(beatTime).time_since_epoch().count();
+    if (m_last == own) {
+        return std::nullopt;
     }
-    m_last = stamp;
-    return stamp;
+    m_last = own;
+    return own;
+}
+
+bool CBeatStamp::IsNewReading(int deviceId, std::chrono::steady_clock::rep readAt) const
+{
+    const auto logged = m_loggedReadAt.find(deviceId);
+    return logged == m_loggedReadAt.end() || readAt > logged->second;
+}
+
+void CBeatStamp::NoteLogged(int deviceId, std::chrono::steady_clock::rep readAt)
+{
+    auto& logged = m_loggedReadAt[deviceId];
+    logged = std::max(logged, readAt);
 }

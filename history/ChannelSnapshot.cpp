@@ -1,9 +1,11 @@
 #include "history/ChannelSnapshot.h"
 
+#include "history/BeatStamp.h"
 #include "model/Device.h"
 #include "model/MainUnitTable.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -29,17 +31,27 @@ HistorySample SampleOf(const CDevice& device, uint32_t index, int64_t stime)
 
 std::vector<HistorySample> SnapshotOnlineChannels(const std::vector<std::shared_ptr<CDevice>>& devices,
                                                   const CMainUnitTable& table, int64_t stime,
-                                                  std::chrono::steady_clock::time_point readSince)
+                                                  std::chrono::steady_clock::time_point readSince,
+                                                  CBeatStamp* stamp)
 {
     std::vector<HistorySample> samples;
     for (const auto& device : devices) {
-        if (!device || !device->m_bOnline || !device->ValuesReadSince(readSince)) {
+        if (!device || !device->m_bOnline) {
             continue;
         }
-        const uint32_t channels =
-            table.ServedChannels(device->m_nDeviceId, std::min(device->m_nChannelCount, kMaxChannels));
+        const int number = device->m_nDeviceId;
+        const uint32_t channels = table.ServedChannels(number, std::min(device->m_nChannelCount, kMaxChannels));
+        auto lastTaken = std::numeric_limits<std::chrono::steady_clock::rep>::min();
         for (uint32_t index = 0; index < channels; ++index) {
+            const auto readAt = device->ChannelReadAt(index);
+            if (readAt < readSince.time_since_epoch().count() || (stamp && !stamp->IsNewReading(number, readAt))) {
+                continue;
+            }
             samples.push_back(SampleOf(*device, index, stime));
+            lastTaken = std::max(lastTaken, readAt);
+        }
+        if (stamp) {
+            stamp->NoteLogged(number, lastTaken);
         }
     }
     return samples;

@@ -7,19 +7,24 @@
 #include <span>
 #include <vector>
 
+class CBeatStamp;
 class CDevice;
 class CMainUnitTable;
 
-// How recent a device's values must be to be logged: read within the second before the beat.
-inline constexpr std::chrono::milliseconds kLoggedValuesMaxAge{1000};
+// How recent a device's values must be to be logged: read within the second before the beat,
+// with room for one request that waits out its time-out between two cycles (a silent
+// instrument's confirmation), so that such a cycle costs the others no second.
+inline constexpr std::chrono::milliseconds kLoggedValuesMaxAge{1200};
 
 // One sample for every used channel (at most 8) of every online device that the main unit's
-// `table` serves and whose values were read at or after `readSince`, in list order, all with
-// the time `stime`. A device whose values were not read since (its cycles stalled) has none:
-// its last values are not taken for new measurements.
+// `table` serves whose value was read at or after `readSince`, in list order, all with the
+// time `stime`. A channel not read since (its cycles stalled, its scale or the table changed
+// after its last read) has none: values carried over are not taken for new measurements.
+// With a `stamp`, a reading it logged already is left out, and the ones taken are noted.
 std::vector<HistorySample> SnapshotOnlineChannels(
     const std::vector<std::shared_ptr<CDevice>>& devices, const CMainUnitTable& table, int64_t stime,
-    std::chrono::steady_clock::time_point readSince = std::chrono::steady_clock::now() - kLoggedValuesMaxAge);
+    std::chrono::steady_clock::time_point readSince = std::chrono::steady_clock::now() - kLoggedValuesMaxAge,
+    CBeatStamp* stamp = nullptr);
 
 // One alarm row for every set alarm bit (0..6 -> type 1..7) of every sample, in order.
 std::vector<AlarmEntry> AlarmEntriesOf(std::span<const HistorySample> samples);

@@ -18,10 +18,12 @@ namespace {
 // An interrupted statement ends at the engine's next look at the interrupt.
 constexpr auto kInterruptWait = std::chrono::milliseconds(1000);
 
-// Every served channel of every online device of the project, at `stime`.
-std::vector<HistorySample> ProjectSnapshot(int64_t stime)
+// Every served channel of every online device of the project read in the second before,
+// at `stime`, leaving out the readings the stream of `stamp` logged already.
+std::vector<HistorySample> ProjectSnapshot(int64_t stime, CBeatStamp& stamp)
 {
-    return SnapshotOnlineChannels(g_Project.Devices(), g_Project.m_table, stime);
+    return SnapshotOnlineChannels(g_Project.Devices(), g_Project.m_table, stime,
+                                  std::chrono::steady_clock::now() - kLoggedValuesMaxAge, &stamp);
 }
 
 }  // namespace
@@ -188,10 +190,15 @@ bool CSQLTaskPool::Enqueue(std::unique_ptr<CHistoryTask> task)
     return true;
 }
 
-int64_t CSQLTaskPool::StampBeat(CBeatStamp& stamp, std::chrono::system_clock::time_point beatTime, int periodMs)
+std::optional<std::vector<HistorySample>> CSQLTaskPool::StampedSnapshot(CBeatStamp& stamp,
+                                                                         std::chrono::system_clock::time_point beatTime)
 {
     std::lock_guard lock(m_stampLock);
-    return stamp.Next(beatTime, static_cast<uint32_t>(std::max(periodMs, 0)));
+    const std::optional<int64_t> stime = stamp.Next(beatTime);
+    if (!stime) {
+        return std::nullopt;
+    }
+    return ProjectSnapshot(*stime, stamp);
 }
 
 bool CSQLTaskPool::QueueAddHisChannelTask(std::chrono::system_clock::time_point beatTime)
@@ -199,8 +206,8 @@ bool CSQLTaskPool::QueueAddHisChannelTask(std::chrono::system_clock::time_point 
     if (!m_bLogging) {
         return false;
     }
-    const int64_t stime = StampBeat(m_historyStamp, beatTime, g_ChartSettings.channelRecordPeriodMs);
-    return Enqueue(std::make_unique<CAddHisChannelTask>(ProjectSnapshot(stime)));
+    auto samples = StampedSnapshot(m_historyStamp, beatTime);
+    return samples && Enqueue(std::make_unique<CAddHisChannelTask>(std::move(*samples)));
 }
 
 bool CSQLTaskPool::QueueAddHisAlarmTask(std::chrono::system_clock::time_point beatTime)
@@ -208,8 +215,8 @@ bool CSQLTaskPool::QueueAddHisAlarmTask(std::chrono::system_clock::time_point be
     if (!m_bLogging) {
         return false;
     }
-    const int64_t stime = StampBeat(m_alarmStamp, beatTime, g_ChartSettings.alarmRecordPeriodMs);
-    return Enqueue(std::make_unique<CAddHisAlarmTask>(AlarmEntriesOf(ProjectSnapshot(stime))));
+    auto samples = StampedSnapshot(m_alarmStamp, beatTime);
+    return samples && Enqueue(std::make_unique<CAddHisAlarmTask>(AlarmEntriesOf(*samples)));
 }
 
 void CSQLTaskPool::SetWriteFailureHandler(WriteFailureHandler handler)

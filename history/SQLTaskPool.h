@@ -13,6 +13,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -60,8 +61,9 @@ public:
     // Appends a task; it runs once the worker reaches it. A task that adds no rows runs after
     // the index build and with the rows before it in the database's tables.
     bool Enqueue(std::unique_ptr<CHistoryTask> task);
-    // The answers to the history and alarm beats: the snapshot of every online device, with
-    // the time of the beat, is taken now and queued. Nothing while logging is off.
+    // The answers to the history and alarm beats: the snapshot of every online device, under
+    // the beat's second, is taken now and queued. Nothing while logging is off, for a second
+    // that has a beat already, or for readings an earlier beat logged.
     bool QueueAddHisChannelTask(std::chrono::system_clock::time_point beatTime = std::chrono::system_clock::now());
     bool QueueAddHisAlarmTask(std::chrono::system_clock::time_point beatTime = std::chrono::system_clock::now());
 
@@ -75,7 +77,9 @@ public:
 private:
     void WorkerLoop(std::stop_token stop, std::promise<void> ended);
     std::unique_ptr<CHistoryTask> WaitForTask(std::stop_token& stop);
-    int64_t StampBeat(CBeatStamp& stamp, std::chrono::system_clock::time_point beatTime, int periodMs);
+    // The project's snapshot for the beat, under the stream's lock; none when the beat's second has one already.
+    std::optional<std::vector<HistorySample>> StampedSnapshot(CBeatStamp& stamp,
+                                                              std::chrono::system_clock::time_point beatTime);
     size_t DropQueuedTasks();
     void ReportFailure(const std::string& reason);
     void CommitGroup();

@@ -27,6 +27,11 @@ bool SampleBeatCounters::Count(uint32_t& counter, uint32_t elapsedMs, uint32_t p
     return true;
 }
 
+void SampleBeatCounters::StartAt(uint32_t ticks)
+{
+    m_refresh = m_history = m_alarm = ticks;
+}
+
 DueBeats SampleBeatCounters::Advance(uint32_t elapsedMs, uint32_t historyPeriodMs, uint32_t alarmPeriodMs)
 {
     DueBeats due;

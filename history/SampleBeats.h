@@ -22,6 +22,8 @@ public:
     // Counts `elapsedMs` ticks; a beat that fell due more than once in them is due once, and
     // the counts go on as if every tick had been counted alone.
     DueBeats Advance(uint32_t elapsedMs, uint32_t historyPeriodMs, uint32_t alarmPeriodMs);
+    // Counts start at `ticks` instead of 0, so every beat falls that many ticks earlier.
+    void StartAt(uint32_t ticks);
     // Ticks until the next beat falls due with these periods: at least 1.
     uint32_t TicksToNextBeat(uint32_t historyPeriodMs, uint32_t alarmPeriodMs) const;
 

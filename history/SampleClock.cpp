@@ -63,6 +63,12 @@ void CSampleClock::SleepUntilNextBeat(ISampleTimeSource::TimePoint counted, cons
 void CSampleClock::Run(std::stop_token stop)
 {
     auto counted = m_timeSource.Now();
+    if (m_wallPhase) {
+        const auto intoSecond = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    m_timeSource.WallNow().time_since_epoch()) % std::chrono::seconds(1);
+        const auto start = (intoSecond + std::chrono::seconds(1) - *m_wallPhase) % std::chrono::seconds(1);
+        m_counters.StartAt(static_cast<uint32_t>(start.count()));
+    }
     while (!stop.stop_requested()) {
         SleepUntilNextBeat(counted, stop);
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(m_timeSource.Now() - counted);
@@ -94,7 +100,8 @@ namespace {
 CSampleClock& ProgramClock()
 {
     static CSteadyTimeSource steady;
-    static CSampleClock clock(steady);
+    // Half a second from the edges: a beat late or early by less than that keeps its second.
+    static CSampleClock clock(steady, std::chrono::milliseconds(500));
     return clock;
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <thread>
 
@@ -20,7 +21,13 @@ public:
     // return early once `stop` is requested.
     using BeatHandler = std::function<void(SampleBeat, std::stop_token stop)>;
 
-    explicit CSampleClock(ISampleTimeSource& timeSource) : m_timeSource(timeSource) {}
+    // With a `wallPhase`, beats of whole-second periods fall that far into a wall-clock second
+    // (so a beat's second is never in doubt); without one, a period after the start.
+    explicit CSampleClock(ISampleTimeSource& timeSource,
+                          std::optional<std::chrono::milliseconds> wallPhase = std::nullopt)
+        : m_timeSource(timeSource), m_wallPhase(wallPhase)
+    {
+    }
     ~CSampleClock() { Stop(); }
     CSampleClock(const CSampleClock&) = delete;
     CSampleClock& operator=(const CSampleClock&) = delete;
@@ -40,6 +47,7 @@ private:
     void Deliver(bool due, SampleBeat beat, const std::stop_token& stop);
 
     ISampleTimeSource& m_timeSource;
+    std::optional<std::chrono::milliseconds> m_wallPhase;
     SampleBeatCounters m_counters;
     WatchingFlag m_watching;
     BeatHandler m_onBeat;

@@ -5,8 +5,15 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace {
+
+constexpr auto kNeverRead = std::numeric_limits<std::chrono::steady_clock::rep>::min();
+
+}  // namespace
+
 CDevice::CDevice()
 {
+    ForgetValuesRead();
     for (uint32_t i = 0; i < kMaxChannels; ++i) {
         CDeviceChannel& channel = m_channels[i];
         channel.m_pDevice = this;
@@ -49,19 +56,23 @@ CDevice& CDevice::operator=(const CDevice& other)
     return *this;
 }
 
-void CDevice::NoteValuesRead(std::chrono::steady_clock::time_point when)
+void CDevice::NoteValuesRead(uint32_t channels, std::chrono::steady_clock::time_point when)
 {
-    m_valuesReadAt = when.time_since_epoch().count();
+    for (uint32_t k = 0; k < kMaxChannels; ++k) {
+        m_channelReadAt[k] = k < channels ? when.time_since_epoch().count() : kNeverRead;
+    }
 }
 
-bool CDevice::ValuesReadSince(std::chrono::steady_clock::time_point since) const
+std::chrono::steady_clock::rep CDevice::ChannelReadAt(uint32_t k) const
 {
-    return m_valuesReadAt.load() >= since.time_since_epoch().count();
+    return k < kMaxChannels ? m_channelReadAt[k].load() : kNeverRead;
 }
 
 void CDevice::ForgetValuesRead()
 {
-    m_valuesReadAt = std::numeric_limits<std::chrono::steady_clock::rep>::min();
+    for (auto& readAt : m_channelReadAt) {
+        readAt = kNeverRead;
+    }
 }
 
 void CDevice::SetDeviceStation(uint8_t station)

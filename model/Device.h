@@ -39,12 +39,14 @@ public:
     double GetChannelPV(uint32_t index) const;
     double GetChannelSV(uint32_t index) const;
 
-    // A poll or monitoring cycle has just read the device's values.
-    void NoteValuesRead(std::chrono::steady_clock::time_point when = std::chrono::steady_clock::now());
-    // Whether its values were read at or after `since`: values read before it are carried
-    // over, not measured.
-    bool ValuesReadSince(std::chrono::steady_clock::time_point since) const;
-    // The values held are not the instrument's any more (its scale changed): none counts as read.
+    // A poll or monitoring cycle has just read the values of the first `channels` channels,
+    // on the table and decimal points in force; the others hold none read.
+    void NoteValuesRead(uint32_t channels, std::chrono::steady_clock::time_point when = std::chrono::steady_clock::now());
+    // Steady-clock time at which channel k's value was last read; the clock's minimum when it
+    // holds none (values carried over are not measured).
+    std::chrono::steady_clock::rep ChannelReadAt(uint32_t k) const;
+    // The values held may not be the instrument's any more (its scale changed, or may have):
+    // none counts as read.
     void ForgetValuesRead();
 
     uint32_t m_nChannelCount = 0;
@@ -62,8 +64,8 @@ public:
     std::array<bool, kMaxChannels> m_bChannelUsed{};
     std::array<CDeviceChannel, kMaxChannels> m_channels;
     std::atomic<bool> m_bOnline{false};
-    // Steady-clock time of the last read of the values (NoteValuesRead); never copied.
-    std::atomic<std::chrono::steady_clock::rep> m_valuesReadAt{std::numeric_limits<std::chrono::steady_clock::rep>::min()};
+    // Steady-clock time of the last read of each channel's value (NoteValuesRead); never copied.
+    std::array<std::atomic<std::chrono::steady_clock::rep>, kMaxChannels> m_channelReadAt;
     int m_nIndex = -1;
     std::atomic<int> m_nLastResult{1};
     uint16_t m_nStation = 1;

@@ -61,11 +61,10 @@ CChartView::~CChartView()
 void CChartView::OnInitialUpdate()
 {
     CreateTabs();
-    static bool started = false;
-    if (started) {
+    if (m_bStarted) {
         return;
     }
-    started = true;
+    m_bStarted = true;
     if (m_host) {
         m_host->StartSerialLink();
         m_host->UpdateStatusBar();

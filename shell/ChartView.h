@@ -36,10 +36,10 @@ public:
     // the view has no pages.
     void SetPageFactory(ChartViewPageFactory factory) { m_pageFactory = std::move(factory); }
 
-    // Fills the tabs; the first time in the process also starts the serial link, the sampling
-    // clock and the history database, and creates the pages.
+    // Fills the tabs; the view's first time also starts the serial link, the sampling clock
+    // and the history database, and creates the pages.
     void OnInitialUpdate();
-    // The two steps of the initial update that are not once per process: the tabs (tab 1
+    // The two steps of the initial update that are not once per view: the tabs (tab 1
     // selected) and, from the page factory, the pages.
     void CreateTabs();
     void CreatePages();
@@ -106,6 +106,7 @@ private:
     QTabBar* m_tabBar = nullptr;
     ChartViewHost* m_host = nullptr;
     ChartViewPageFactory m_pageFactory;
+    bool m_bStarted = false;  // its initial update ran
 };
 
 // The main view, set by its initial update: the target of the sampling clock's beats.

@@ -8,6 +8,7 @@
 #include "shell/ProjectPaneHost.h"
 
 #include <QMainWindow>
+#include <QSet>
 
 #include <cstdint>
 #include <map>
@@ -149,9 +150,12 @@ private:
     // command pool's flags are now.
     void ShowHeldState();
     // A box about the main unit's table, shown once per connect: the same text again is not
-    // repeated until a new connect or scan (ForgetTableNotice). `afterReport` shows it once
-    // the report's handler has returned.
-    void TellTableNotice(const QString& text, MessageIcon icon, bool afterReport);
+    // repeated until a new connect or scan (ForgetTableNotice).
+    void TellTableNotice(const QString& text, MessageIcon icon);
+    // A box a finished command brings, shown once the report's handler has returned (the
+    // serial worker and the cycles go on while it is open). While a box of that text is
+    // waiting or open, the same text brings no other.
+    void ShowBoxAfterReport(const QString& text, MessageIcon icon);
     void ForgetTableNotice() { m_toldTableNotice.clear(); }
     // The title names the last cycle time only while monitoring cycles run.
     void ShowCycleTitle();
@@ -169,6 +173,7 @@ private:
     // none after a failed one.
     std::optional<uint32_t> m_titleCycleMs{0};
     QString m_toldTableNotice;
+    QSet<QString> m_resultBoxes;  // texts of the command boxes waiting or open
     bool m_bScanEndedMonitoring = false;  // the scan in progress stopped monitoring; its failure says so
     QString m_connectPaneText;  // the first pane's text while the online check runs
     QString m_tablePaneText;    // the first pane's text otherwise: devices the table lists again

@@ -106,8 +106,6 @@ int CMainFrame::OnSerialCommandDone(CSerialCommandBase* command, COMM_RESULT res
     if (command->Kind() == SerialCommandKind::OnceReadAllPlcConnect) {
         m_connectWait.reset();
     }
-    // A cycle's report holds the worker: its boxes are shown after it, while cycles go on.
-    const bool cycle = command->Kind() == SerialCommandKind::ReadAllStatus;
     QString scanEndNote;
     if (command->Kind() == SerialCommandKind::GetMainAllDevice) {
         if (m_bScanEndedMonitoring) {
@@ -147,11 +145,17 @@ int CMainFrame::OnSerialCommandDone(CSerialCommandBase* command, COMM_RESULT res
             }
             break;
         case CommandDoneStep::AskReadAllParams: {
-            ShowHeldState();
             const QString text = QString::asprintf(LoadString(10421).c_str(), device ? device->m_strModelCode.c_str() : "");
-            if (ShowMessageBox({this, text, LoadQString(10022), MessageIcon::Question, MessageButtons::YesNo}) == IDYES) {
-                PostWindowMessage(this, WM_RUN_PROGRESS_DIALOG, 4, 0);
-            }
+            QMetaObject::invokeMethod(
+                this,
+                [this, text] {
+                    ShowHeldState();
+                    if (ShowMessageBox({this, text, LoadQString(10022), MessageIcon::Question, MessageButtons::YesNo}) ==
+                        IDYES) {
+                        PostWindowMessage(this, WM_RUN_PROGRESS_DIALOG, 4, 0);
+                    }
+                },
+                Qt::QueuedConnection);
             break;
         }
         case CommandDoneStep::DeviceOffline:
@@ -169,30 +173,26 @@ int CMainFrame::OnSerialCommandDone(CSerialCommandBase* command, COMM_RESULT res
             break;
         case CommandDoneStep::StopMonitoring: OnStopMonitor(); break;
         case CommandDoneStep::TellTableDifferences:
-            TellTableNotice(TableDifferencesText(command->m_tableReport), MessageIcon::Information, cycle);
+            TellTableNotice(TableDifferencesText(command->m_tableReport), MessageIcon::Information);
             break;
         case CommandDoneStep::ForgetTableNotice: ForgetTableNotice(); break;
         case CommandDoneStep::TellTableRelisted: m_tablePaneText = TableRelistedText(command->m_tableReport); break;
         case CommandDoneStep::ClearStatusValid: pool.SetStatusValid(false); break;
         case CommandDoneStep::ShowResultBox:
-            ShowHeldState();
-            ShowPromptBox(this, QString::fromStdString(FormatCommResult(result, g_SerialPortNumber)) + scanEndNote,
-                          MessageIcon::Information);
+            ShowBoxAfterReport(QString::fromStdString(FormatCommResult(result, g_SerialPortNumber)) + scanEndNote,
+                               MessageIcon::Information);
             break;
         case CommandDoneStep::ShowTableReadFailedBox:
-            ShowHeldState();
-            ShowPromptBox(this,
-                          QString::fromStdString(FormatCommResult(result, g_SerialPortNumber)) +
-                              QStringLiteral("\n读取主机设备表失败，设备未联机！"),
-                          MessageIcon::Error);
+            ShowBoxAfterReport(QString::fromStdString(FormatCommResult(result, g_SerialPortNumber)) +
+                                   QStringLiteral("\n读取主机设备表失败，设备未联机！"),
+                               MessageIcon::Error);
             break;
         case CommandDoneStep::ShowTableRefusedBox:
-            TellTableNotice(TableRefusedText(*command) + scanEndNote, MessageIcon::Error, cycle);
+            TellTableNotice(TableRefusedText(*command) + scanEndNote, MessageIcon::Error);
             break;
         case CommandDoneStep::ShowMonitorFailedBox:
-            ShowHeldState();
-            ShowPromptBox(this, QString::asprintf(LoadString(35000).c_str(), g_SerialPortNumber.load()),
-                          MessageIcon::Information);
+            ShowBoxAfterReport(QString::asprintf(LoadString(35000).c_str(), g_SerialPortNumber.load()),
+                               MessageIcon::Information);
             break;
         }
     }
@@ -200,21 +200,29 @@ int CMainFrame::OnSerialCommandDone(CSerialCommandBase* command, COMM_RESULT res
     return 1;
 }
 
-void CMainFrame::TellTableNotice(const QString& text, MessageIcon icon, bool afterReport)
+void CMainFrame::TellTableNotice(const QString& text, MessageIcon icon)
 {
     if (text == m_toldTableNotice) {
         return;
     }
     m_toldTableNotice = text;
-    const auto tell = [this, text, icon] {
-        ShowHeldState();
-        ShowPromptBox(this, text, icon);
-    };
-    if (afterReport) {
-        QMetaObject::invokeMethod(this, tell, Qt::QueuedConnection);
-    } else {
-        tell();
+    ShowBoxAfterReport(text, icon);
+}
+
+void CMainFrame::ShowBoxAfterReport(const QString& text, MessageIcon icon)
+{
+    if (m_resultBoxes.contains(text)) {
+        return;
     }
+    m_resultBoxes.insert(text);
+    QMetaObject::invokeMethod(
+        this,
+        [this, text, icon] {
+            ShowHeldState();
+            ShowPromptBox(this, text, icon);
+            m_resultBoxes.remove(text);
+        },
+        Qt::QueuedConnection);
 }
 
 void CMainFrame::ShowCycleTitle()

@@ -14,6 +14,7 @@ inline void UseOnlineDevices(int count)
         auto device = std::make_shared<CDevice>();
         device->m_nDeviceId = number;
         device->SetChannelCount(8);
+        device->m_nDptAddr = CMainUnitTable::RegisterBaseOf(number) + 0x10;
         device->m_bOnline = true;
         g_Project.AddDevice(device);
     }

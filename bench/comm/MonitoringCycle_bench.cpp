@@ -4,10 +4,13 @@
 //   - BM_MonitoringCyclePeriod/0: without pacing, cycles follow each other within the
 //     worker's 10 ms pass plus 2 ms;
 //   - BM_MonitoringCycle/38400: with replies paced at 38400 baud, one cycle (the bulk
-//     command, port open to port closed) takes no more than the wire time plus 3 ms;
+//     command with its confirmation, port open to port closed) takes no more than the wire
+//     time plus 3 ms;
 //   - BM_MonitoringCycle/0 (the cycle alone within 2 ms) and BM_MonitoringCyclePeriod/38400
 //     (wire time + 3 ms + the 10 ms pass) follow from these.
-// Anchor: the bus time itself, wire_ms = (5 + 48 * 8 + 5) bytes * 10 bits / baud.
+// Anchor: the bus time itself, wire_ms = (5 + 48 * 8 + 5 + confirmation) bytes * 10 bits / baud,
+// the confirmation being each cycle's own short request and its reply, on average over its
+// turns: 8 devices' decimal points (8 + 21 bytes each) and the table (8 + 55 bytes).
 #include "BenchProject.h"
 #include "SimBus.h"
 #include "comm/CommNotifyTarget.h"
@@ -28,6 +31,7 @@ namespace {
 constexpr int kDevices = 8;
 constexpr int kRequestBytes = 5;
 constexpr int kReplyBytes = 48 * kDevices + 5;
+constexpr double kConfirmationBytes = (kDevices * (8 + 5 + 2 * 8) + (8 + 5 + 2 * (1 + 3 * kDevices))) / (kDevices + 1.0);
 
 // qm6sim with the devices, replies paced at `baud` (0: at once).
 std::vector<std::string> SimulatorOptions(int baud)
@@ -52,7 +56,7 @@ void SetUpBus(const SimBus& bus, int baud)
 
 void SetWireCounters(benchmark::State& state, int baud)
 {
-    const double wireMs = baud > 0 ? (kRequestBytes + kReplyBytes) * 10.0 * 1000.0 / baud : 0.0;
+    const double wireMs = baud > 0 ? (kRequestBytes + kReplyBytes + kConfirmationBytes) * 10.0 * 1000.0 / baud : 0.0;
     state.counters["wire_ms"] = wireMs;
     state.counters["target_ms"] = baud > 0 ? wireMs + 3 : 2;
 }

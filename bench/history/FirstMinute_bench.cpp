@@ -98,7 +98,7 @@ public:
     {
         const int64_t stime = std::chrono::floor<std::chrono::seconds>(m_time.WallNow()).time_since_epoch().count();
         for (const auto& device : g_Project.Devices()) {
-            device->NoteValuesRead();  // the original had no notion of values carried over
+            device->NoteValuesRead(device->m_nChannelCount);  // the original had no notion of values carried over
         }
         WriteRowsStraight(SnapshotOnlineChannels(g_Project.Devices(), g_Project.m_table, stime));
     }
@@ -176,7 +176,7 @@ void BM_FirstMonitoringMinute(benchmark::State& state)
             }
             ++beats;
             for (const auto& device : g_Project.Devices()) {
-                device->NoteValuesRead();  // as the monitoring cycle of that second
+                device->NoteValuesRead(device->m_nChannelCount);  // as the monitoring cycle of that second
             }
             if (anchor) {
                 pool.Enqueue(std::make_unique<SnapshotWhenRunTask>(time));

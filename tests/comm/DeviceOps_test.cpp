@@ -7,10 +7,13 @@
 #include "comm/ComPort.h"
 #include "comm/ModbusFrames.h"
 #include "comm/SerialCommandPool.h"
+#include "comm/SerialCommands.h"
 #include "model/SerialSettings.h"
 #include "framework/Messages.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -96,11 +99,11 @@ TEST_F(DeviceOpsTest, DeviceReadsStoreEveryChannel)
 {
     SimBus bus({"--devices", "1", "--channels", "4", "--frozen"});
     auto device = project.AddDevice(1, 4);
+    bus.Expect("set 1 0x10 2");  // first: a new decimal point scales the raw values set before it
     for (int k = 0; k < 4; ++k) {
         bus.Expect("set 1 " + std::to_string(k) + " " + std::to_string(100 * (k + 1)));
         bus.Expect("set 1 " + std::to_string(0x08 + k) + " " + std::to_string(500 + k));
     }
-    bus.Expect("set 1 0x10 2");
     bus.Expect("set 1 0x18 0x0102");
     bus.Expect("set 1 0x19 0xFFF6");  // status words are split into their bytes
     ASSERT_EQ(bus.OpenPort(), COMM_OK);
@@ -246,11 +249,57 @@ TEST_F(DeviceOpsTest, DevicePastTheTableGoesOffline)
     EXPECT_EQ(beyond->m_channels[0].m_nPV, 0);
 }
 
+// A decimal point written whose reply was lost may hold at the instrument, which then scales
+// its raw values by it: the next cycle reads the scale before it takes the device's values.
+TEST_F(DeviceOpsTest, CycleAfterALostDecimalPointWriteReadsTheScaleFirst)
+{
+    SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
+    auto device = project.AddDevice(1, 2);
+    g_Project.m_table.Set({{0x0608, 2, 0}});
+    ResetDeviceConfirmations();
+    bus.Expect("set 1 0 1234");  // 123.4 at one decimal
+    bus.Expect("fault silence 1");
+    bus.SelectPort();
+    CSerialCommandWriteReg_MultiChannel write;
+    write.m_pDevice = device;
+    write.m_nStation = 1;
+    write.m_nAddress = device->m_nDptAddr;
+    write.m_wValue = 2;
+    ASSERT_EQ(write.Execute(), COMM_TIMEOUT);
+
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_TRUE(device->m_bOnline);
+    EXPECT_EQ(device->m_decimals[0], 2);
+    EXPECT_NEAR(device->GetChannelPV(0), 123.4, 1e-4);
+}
+
+// A confirmation that finds a new decimal point leaves no value counted as read: those held
+// were read on the old scale (here the bulk exchange after it is lost, so nothing replaces them).
+TEST_F(DeviceOpsTest, ConfirmationFindingANewScaleForgetsTheValuesRead)
+{
+    SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
+    auto device = project.AddDevice(1, 2);
+    g_Project.m_table.Set({{0x0608, 2, 0}});
+    ResetDeviceConfirmations();
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);  // the table's turn, then the bulk exchange
+    ASSERT_NE(device->ChannelReadAt(0), std::numeric_limits<std::chrono::steady_clock::rep>::min());
+
+    bus.Expect("set 1 0x10 2");
+    bus.Expect("fault none 1");     // the device's turn: its decimal points
+    bus.Expect("fault silence 1");  // the bulk reply
+    EXPECT_EQ(ReadAllStatusCycle(), COMM_TIMEOUT);
+    EXPECT_EQ(device->m_decimals[0], 2);
+    EXPECT_EQ(device->ChannelReadAt(0), std::numeric_limits<std::chrono::steady_clock::rep>::min());
+}
+
 TEST_F(DeviceOpsTest, FailedBulkCycleClearsStatusValid)
 {
-    SimBus bus({"--devices", "1", "--fault", "badfunc"});
+    SimBus bus({"--devices", "1", "--fault", "none", "--fault", "badfunc"});  // the cycle's check of the table, its bulk request
     project.AddDevice(1, 2);
     g_Project.m_table.Set({{0x0608, 2, 0}});
+    ResetDeviceConfirmations();
     ASSERT_EQ(bus.OpenPort(), COMM_OK);
     pool.SetStatusValid(true);
 
@@ -338,6 +387,21 @@ TEST_F(DeviceOpsTest, BatchReadFillsEveryChannelAndPostsItsProgress)
     EXPECT_EQ(messages[messages.size() - 2].progress->overallPos, 256);
     EXPECT_EQ(messages.back().message, WM_PROGRESS_DONE);
     EXPECT_EQ(messages.back().wParam, 1u);
+}
+
+// An instrument that does not answer ends a long read at its first time-out, not one per
+// parameter; the batch read still ends with its progress done.
+TEST_F(DeviceOpsTest, BatchReadOfASilentInstrumentEndsAtItsFirstTimeOut)
+{
+    SimBus bus({"--devices", "1", "--channels", "2", "--frozen", "--silent", "1"});
+    auto device = project.AddDevice(1, 2);
+    UseOnlyItems(*device, 0, {0x20, 0x28, 0x30, kSharedParamOffset});
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+    RecordingNotifyTarget notify;
+
+    EXPECT_EQ(ReadAllDeviceParams(device.get(), &notify), COMM_TIMEOUT);
+    EXPECT_EQ(bus.RequestCount(), 1);
+    EXPECT_EQ(notify.Messages().back().message, WM_PROGRESS_DONE);
 }
 
 TEST_F(DeviceOpsTest, StoppedBatchReadEndsWithItsProgressDone)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <sstream>
@@ -96,6 +97,38 @@ TEST(Qm6SimMainUnit, AnswersTheLayoutAndRefusesWhatIsNotThere)
     for (const auto& r : refusals) {
         EXPECT_EQ(unit.Handle(r.request, 0), r.reply);
     }
+}
+
+// As an instrument does: a new decimal point, written or set at its panel, keeps the channel's
+// temperature and set value and scales their raw values.
+TEST(Qm6SimMainUnit, ANewDecimalPointScalesTheRawValues)
+{
+    SimMainUnit unit(1, {{0x0608, 8}}, true, 1);
+    std::string error;
+    ASSERT_TRUE(unit.SetRegister(1, 0x00, 1234, error));  // PV 123.4 at one decimal
+    ASSERT_TRUE(unit.SetRegister(1, 0x10, 2, error));
+    EXPECT_EQ(ReadOne(unit, 0x0100, 0), 12340);
+    EXPECT_EQ(ReadOne(unit, 0x0108, 0), 10000);
+    EXPECT_EQ(unit.Handle(BuildWriteRegisterRequest(1, 0x0110, 0), 0).size(), 8u);
+    EXPECT_EQ(ReadOne(unit, 0x0100, 0), 123);
+    EXPECT_EQ(ReadOne(unit, 0x0108, 0), 100);
+}
+
+// A device that stops answering: the bulk reply holds zeros for it, or, told so, its last block.
+TEST(Qm6SimMainUnit, SilentDeviceBlockIsZerosOrItsLastOne)
+{
+    SimMainUnit unit(1, {{0x0608, 8}}, true, 1);
+    const auto bulk = BuildReadAllDevicesRequest();
+    const auto live = unit.Handle(bulk, 0);
+    std::string error;
+    ASSERT_TRUE(unit.RepeatLastBlock(1, error));
+    ASSERT_TRUE(unit.SetRegister(1, 0x00, 999, error));
+    EXPECT_EQ(unit.Handle(bulk, 1), live);
+    EXPECT_TRUE(unit.Handle(BuildReadRegistersRequest(1, 0x0110, 8), 1).empty());
+    ASSERT_TRUE(unit.SetAnswering(1, false, error));
+    const auto zeros = unit.Handle(bulk, 2);
+    ASSERT_EQ(zeros.size(), live.size());
+    EXPECT_TRUE(std::all_of(zeros.begin() + 3, zeros.end() - 2, [](uint8_t byte) { return byte == 0; }));
 }
 
 TEST(Qm6SimMainUnit, TemperaturesSettleAroundTheSetValue)

@@ -4,6 +4,7 @@
 #include "RecordingNotifyTarget.h"
 #include "SimBus.h"
 #include "comm/ComPort.h"
+#include "comm/DeviceOps.h"
 #include "comm/SerialCommands.h"
 #include "framework/Messages.h"
 #include "model/SerialSettings.h"
@@ -432,6 +433,8 @@ TEST_F(SerialCommandPoolTest, FailedCyclesEndMonitoringOnlyAfterTheLimit)
         }
     };
     pool.SetCycleFailureLimit(std::chrono::milliseconds(400));
+    ResetDeviceConfirmations();
+    bus.Expect("fault none 1");  // the first cycle's check of the table; its bulk request fails
     bus.Expect("fault badfunc 1");
     pool.Start();
     pool.SetWatchEnabled(true);

@@ -11,31 +11,45 @@ using std::chrono::system_clock;
 
 struct StampCase {
     const char* name;
-    uint32_t periodMs;
     std::vector<int> beatOffsetsMs;  // the beats' times, from a whole second
-    std::vector<int> stamps;         // seconds from that second
+    std::vector<int> stamps;         // seconds from that second; -1: the beat gets no stamp
 };
 
-// Beats keep one period between their stamps through the jitter of a clock whose phase
-// sits on a second's edge, and start again from their own time after a gap or a set clock.
-TEST(BeatStamp, BeatsAtTheirPeriodAreStampedOnePeriodApart)
+// A beat is written under the second in which it fired, late or not; a second never gets two
+// beats, and a clock set back starts again from its own time.
+TEST(BeatStamp, BeatsAreStampedWithTheirOwnSecondOnce)
 {
     const std::vector<StampCase> cases{
-        {"phase on the edge", 1000, {999, 2000, 2999, 4001, 4999}, {0, 1, 2, 3, 4}},
-        {"woken late", 1000, {0, 1000, 2900, 3000}, {0, 1, 2, 3}},
-        {"ten-second period", 10000, {500, 10400, 20600}, {0, 10, 20}},
-        {"beats left out", 1000, {0, 1000, 7000, 8000}, {0, 1, 7, 8}},
-        {"clock set back", 1000, {10000, 11000, 3000, 4000}, {10, 11, 3, 4}},
+        {"on time", {500, 1500, 2500}, {0, 1, 2}},
+        {"woken late", {500, 1500, 3100, 3500}, {0, 1, 3, -1}},
+        {"ten-second period", {500, 10400, 20600}, {0, 10, 20}},
+        {"clock set back", {10500, 11500, 3500, 4500}, {10, 11, 3, 4}},
     };
     const system_clock::time_point base = system_clock::from_time_t(1700000000);
     for (const StampCase& c : cases) {
         CBeatStamp stamp;
         std::vector<int> stamps;
         for (int offset : c.beatOffsetsMs) {
-            stamps.push_back(static_cast<int>(stamp.Next(base + milliseconds(offset), c.periodMs) - 1700000000));
+            const auto second = stamp.Next(base + milliseconds(offset));
+            stamps.push_back(second ? static_cast<int>(*second - 1700000000) : -1);
         }
         EXPECT_EQ(stamps, c.stamps) << c.name;
     }
+}
+
+// A reading is logged under one second only: the next beat of the stream takes the device's
+// newer readings alone, while another stream keeps its own account.
+TEST(BeatStamp, AReadingLoggedOnceIsNotNewAgain)
+{
+    CBeatStamp history;
+    CBeatStamp alarm;
+    EXPECT_TRUE(history.IsNewReading(1, 100));
+    history.NoteLogged(1, 100);
+    EXPECT_FALSE(history.IsNewReading(1, 100));
+    EXPECT_FALSE(history.IsNewReading(1, 90));
+    EXPECT_TRUE(history.IsNewReading(1, 101));
+    EXPECT_TRUE(history.IsNewReading(2, 100));
+    EXPECT_TRUE(alarm.IsNewReading(1, 100));
 }
 
 }  // namespace

@@ -30,8 +30,17 @@ std::shared_ptr<CDevice> MakeDevice(int deviceId, uint32_t channels, bool online
     device->m_nDeviceId = deviceId;
     device->m_nChannelCount = channels;
     device->m_bOnline = online;
-    device->NoteValuesRead(std::chrono::steady_clock::time_point::max());  // as if every cycle read it
+    device->NoteValuesRead(channels);  // as a cycle of this second
     return device;
+}
+
+// A history or alarm beat at `beat`, after a cycle has read every device of the project anew.
+bool QueueBeatAfterRead(CSQLTaskPool& pool, std::chrono::system_clock::time_point beat, bool alarm = false)
+{
+    for (const auto& device : g_Project.Devices()) {
+        device->NoteValuesRead(device->m_nChannelCount);
+    }
+    return alarm ? pool.QueueAddHisAlarmTask(beat) : pool.QueueAddHisChannelTask(beat);
 }
 
 TEST(ChannelSnapshot, TakesEveryUsedChannelOfEveryOnlineDevice)
@@ -70,9 +79,9 @@ TEST(ChannelSnapshot, TakesOnlyDevicesReadSinceTheLastSecond)
     const CMainUnitTable unknownTable;
     const auto beat = std::chrono::steady_clock::now();
     auto fresh = MakeDevice(1, 2, true);
-    fresh->NoteValuesRead(beat - std::chrono::milliseconds(300));
+    fresh->NoteValuesRead(2, beat - std::chrono::milliseconds(300));
     auto stalled = MakeDevice(2, 2, true);
-    stalled->NoteValuesRead(beat - std::chrono::milliseconds(1300));
+    stalled->NoteValuesRead(2, beat - std::chrono::milliseconds(1300));
     auto rescaled = MakeDevice(3, 2, true);
     rescaled->ForgetValuesRead();
     auto neverRead = std::make_shared<CDevice>();
@@ -100,6 +109,19 @@ TEST(ChannelSnapshot, TakesOnlyTheChannelsTheMainUnitServes)
         EXPECT_EQ(samples[k].deviceId, 1u);
         EXPECT_EQ(samples[k].channelId, k + 1);
     }
+}
+
+// The table grew device 1's entry from 4 to 8 channels after its last read: the new channels
+// are logged from their first read on, never with what their records held before.
+TEST(ChannelSnapshot, AGrownEntryLogsItsNewChannelsFromTheirFirstRead)
+{
+    CMainUnitTable table;
+    table.Set({MainUnitEntry{0x0608, 8, 0}});
+    auto device = MakeDevice(1, 8, true);
+    device->NoteValuesRead(4);  // the last cycle read the 4 channels the table served then
+    EXPECT_EQ(SnapshotOnlineChannels({device}, table, 1).size(), 4u);
+    device->NoteValuesRead(8);
+    EXPECT_EQ(SnapshotOnlineChannels({device}, table, 2).size(), 8u);
 }
 
 TEST(ChannelSnapshot, AlarmRowsComeFromAlarmBitsZeroToSix)
@@ -188,9 +210,10 @@ TEST_F(LoggingTasksTest, EachBeatWritesOneSnapshotOfTheOnlineDevices)
     CSQLTaskPool& pool = GetSQLTaskPool();
     pool.m_bLogging = true;
     pool.Start();
-    pool.QueueAddHisChannelTask();
-    pool.QueueAddHisAlarmTask();
-    pool.QueueAddHisChannelTask();
+    const auto now = std::chrono::system_clock::now();
+    QueueBeatAfterRead(pool, now);
+    QueueBeatAfterRead(pool, now, true);
+    QueueBeatAfterRead(pool, now + std::chrono::seconds(1));
     QueueMarker(pool).get();
 
     EXPECT_EQ(RunSqlite3(DbPath(), "SELECT deviceid, channelid, pv FROM history ORDER BY id;"),
@@ -219,7 +242,7 @@ TEST_F(LoggingTasksTest, BeatsFiredWhileTheWriterIsBusyKeepTheirTimeAndValues)
     ASSERT_TRUE(clock.Start([] { return true; }, [&](SampleBeat beat, std::stop_token) {
         if (beat == SampleBeat::History) {
             device->m_channels[0].m_nPV = static_cast<int16_t>(++pv);
-            pool.QueueAddHisChannelTask(SampleTickTime());
+            QueueBeatAfterRead(pool, SampleTickTime());
         }
     }));
     for (int second = 0; second < 5; ++second) {
@@ -247,18 +270,18 @@ TEST_F(LoggingTasksTest, AWriterThatCannotWriteTellsItOnce)
     {
         const FileSizeLimit full(1);  // not even the journal can be written
         for (int beat = 0; beat < 3; ++beat) {
-            pool.QueueAddHisChannelTask(second + std::chrono::seconds(beat));
+            QueueBeatAfterRead(pool, second + std::chrono::seconds(beat));
         }
         QueueMarker(pool).get();
     }
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("disk"), std::string::npos) << told[0];
-    pool.QueueAddHisChannelTask(second + std::chrono::seconds(3));
+    QueueBeatAfterRead(pool, second + std::chrono::seconds(3));
     QueueMarker(pool).get();
     EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*) FROM history;"), "2\n");
     {
         const FileSizeLimit full(1);  // not even the journal can be written
-        pool.QueueAddHisChannelTask(second + std::chrono::seconds(100));
+        QueueBeatAfterRead(pool, second + std::chrono::seconds(100));
         QueueMarker(pool).get();
     }
     EXPECT_EQ(told.size(), 2u);
@@ -294,7 +317,7 @@ TEST_F(LoggingTasksTest, RowsReachTheFileWhileTheDatabaseIsHeldAndAKillKeepsThem
         build.ExecDml("BEGIN EXCLUSIVE;");
         const auto second = std::chrono::system_clock::from_time_t(1700000000);
         for (int beat = 0; beat < 3; ++beat) {
-            pool.QueueAddHisChannelTask(second + std::chrono::seconds(beat));
+            QueueBeatAfterRead(pool, second + std::chrono::seconds(beat));
         }
         for (int wait = 0; wait < 500 && RecentHistoryRows() != 6; ++wait) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -329,7 +352,7 @@ TEST_F(LoggingTasksTest, StoppingWhileTheDatabaseIsLockedKeepsTheRowsForTheNextO
     other.ExecDml("BEGIN EXCLUSIVE;");
     const auto second = std::chrono::system_clock::from_time_t(1700000000);
     for (int beat = 0; beat < 3; ++beat) {
-        pool.QueueAddHisChannelTask(second + std::chrono::seconds(beat));
+        QueueBeatAfterRead(pool, second + std::chrono::seconds(beat));
     }
     pool.m_bLogging = false;
     const auto stopStart = std::chrono::steady_clock::now();
@@ -384,7 +407,7 @@ TEST_F(LoggingTasksTest, StoppingWritesTheQueuedSnapshotsOrSaysHowManyItDropped)
     busy.get_future().wait();
     const auto second = std::chrono::system_clock::from_time_t(1700000000);
     for (int beat = 0; beat < 3; ++beat) {
-        pool.QueueAddHisChannelTask(second + std::chrono::seconds(beat));
+        QueueBeatAfterRead(pool, second + std::chrono::seconds(beat));
     }
     pool.m_bLogging = false;
     pool.Stop();
@@ -404,8 +427,8 @@ TEST_F(LoggingTasksTest, StoppingWritesTheQueuedSnapshotsOrSaysHowManyItDropped)
         stuck.wait_for(std::chrono::seconds(5));
     }));
     running.get_future().wait();
-    pool.QueueAddHisChannelTask(second + std::chrono::seconds(3));
-    pool.QueueAddHisAlarmTask(second + std::chrono::seconds(3));
+    QueueBeatAfterRead(pool, second + std::chrono::seconds(3));
+    QueueBeatAfterRead(pool, second + std::chrono::seconds(3), true);
     pool.Stop(std::chrono::milliseconds(50));
     never.set_value();
     ASSERT_EQ(told.size(), 1u);

@@ -1,10 +1,11 @@
 // The whole program monitoring the simulated bus while the bus and the user do what a plant
-// does: a failed user command is only that command's failure, the main unit's table and the
-// decimal points are followed while monitoring, and nothing is logged that was not measured.
-// One case per process: the program's start-up runs once per process.
+// does: a failed user command is only that command's failure, its box holds nothing up, the
+// main unit's table and the decimal points are followed while monitoring, and nothing is
+// logged that was not measured: every row is checked against the values the bus served.
 #include "RunningProgram.h"
 
 #include "comm/SerialCommandPool.h"
+#include "framework/MessageBox.h"
 #include "controls/ComboListCtrl.h"
 #include "dialogs/DlgParam.h"
 #include "dialogs/DlgParamScroll.h"
@@ -15,10 +16,14 @@
 #include "shell/ClassView.h"
 #include "shell/MainFrame.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTreeWidgetItem>
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 #include <string>
 
@@ -28,20 +33,6 @@ using namespace std::chrono_literals;
 
 const QString kOnline = QStringLiteral("(在线)");
 const QString kOffline = QStringLiteral("(未联机)");
-
-// One number of the history log; -1 when the query gave no row.
-int64_t HistoryScalar(const std::string& sql)
-{
-    int64_t value = -1;
-    WithHistoryDb([&](CSqliteDb& db) {
-        CSqliteStatement query = db.Prepare(sql);
-        if (query.Step()) {
-            value = query.ColumnInt64(0);
-        }
-        return true;
-    });
-    return value;
-}
 
 // The second last logged; -1 before the first.
 int64_t LastStime()
@@ -60,10 +51,48 @@ int64_t RowsOf(int device, const std::string& where)
     return HistoryScalar("SELECT COUNT(*) FROM history WHERE deviceid = " + std::to_string(device) + " AND " + where + ";");
 }
 
+// The seconds of [from, to) that hold a row of the device.
+int64_t SecondsLogged(int device, int64_t from, int64_t to)
+{
+    return HistoryScalar("SELECT COUNT(DISTINCT stime) FROM history WHERE deviceid = " + std::to_string(device) +
+                         " AND stime >= " + std::to_string(from) + " AND stime < " + std::to_string(to) + ";");
+}
+
+// The first column of the query's first row as text; empty when it gave none.
+std::string HistoryText(const std::string& sql)
+{
+    std::string text;
+    WithHistoryDb([&](CSqliteDb& db) {
+        CSqliteStatement query = db.Prepare(sql);
+        if (query.Step()) {
+            text = query.ColumnText(0);
+        }
+        return true;
+    });
+    return text;
+}
+
+std::string After(int64_t second)
+{
+    return "stime > " + std::to_string(second);
+}
+
+int64_t WallSecond()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
 class MonitoringStaysWhole : public RunningProgram, public ::testing::WithParamInterface<size_t> {
 public:
+    void FailedWriteBoxHeldOpenHoldsNothingUp();
+    void ReadAllOfASilentInstrumentEndsAtOnce();
+    void ReadAllSharesTheBus();
+    void SilentInstrumentIsNotLogged();
+    void EveryDeviceSilentIsAFailedCycle();
+    void EntryChangesAreLoggedAsServed();
+    void DecimalPointWriteWithItsReplyLost();
     void FailedWriteKeepsTheCyclesGoing();
     void FailedChannelReadKeepsTheCyclesGoing();
     void EntryEmptiedAndListedAgainIsFollowed();
@@ -73,15 +102,61 @@ public:
     void SingleFaultsApartNeverEndMonitoring();
     void ConnectRetriesATableReadOnceThenSaysWhy();
     void FailedFirstCycleAfterConnectIsRetried();
-    void DeviceThatStopsAnsweringIsOfflineUntilReconnected();
 
 protected:
     void TearDown() override
     {
-        CSerialCommandPool& pool = GetSerialCommandPool();
-        pool.SetCycleFailureLimit(CSerialCommandPool::kDefaultCycleFailureLimit);
-        pool.SetTableRefreshPeriod(CSerialCommandPool::kDefaultTableRefreshPeriod);
+        GetSerialCommandPool().SetCycleFailureLimit(CSerialCommandPool::kDefaultCycleFailureLimit);
     }
+
+    // From now on a box stays open `ms` as one no one is there to click (its own event loop
+    // runs meanwhile, as a modal box's does), with `plant` run at its times into the box.
+    // The seconds it was open land in heldFrom and heldTo.
+    void HoldBoxesOpen(int ms, std::vector<std::pair<int, std::string>> plant = {})
+    {
+        SetMessageBoxHandler([this, ms, plant](const MessageBoxRequest& request) {
+            boxes.push_back(request.text);
+            heldFrom = WallSecond();
+            QEventLoop open;
+            for (const auto& [at, line] : plant) {
+                QTimer::singleShot(at, &open, [this, line = line] { bus.Expect(line); });
+            }
+            QTimer::singleShot(ms, &open, &QEventLoop::quit);
+            open.exec();
+            heldTo = WallSecond();
+            return IDOK;
+        });
+    }
+
+    // Holds the next box open 10 s while device 1's first channel raises an alarm for 4 s;
+    // then every other device was logged in every whole second of it (device 2 is silent),
+    // the bus served cycles all along, and the alarm was recorded.
+    void ExpectBoxHeldOpenHoldsNothingUp(const std::function<void()>& failingCommand)
+    {
+        StartMonitoringPastTheTableRead();
+        bus.Expect("silent 2");
+        HoldBoxesOpen(10000, {{2000, "alarm 1 0 1"}, {6000, "alarm 1 0 0"}});
+        const int bulk = BulkRequests();
+        failingCommand();
+        ASSERT_TRUE(WaitFor([&] { return heldTo > 0; }, 30000));
+        EXPECT_TRUE(AnyBoxContains(QStringLiteral("(COM9)通讯错误, 通讯超时")));
+        EXPECT_GT(BulkRequests(), bulk + 50);
+        for (int device : {1, 3}) {
+            EXPECT_TRUE(WaitFor([&] { return SecondsLogged(device, heldFrom + 1, heldTo) == heldTo - heldFrom - 1; }))
+                << device << ": seconds logged from the box's "
+                << HistoryText("SELECT group_concat(stime - " + std::to_string(heldFrom) +
+                               ") FROM (SELECT DISTINCT stime FROM history WHERE deviceid = " + std::to_string(device) +
+                               " AND stime >= " + std::to_string(heldFrom) + " ORDER BY stime);")
+                << ", open " << heldTo - heldFrom << " s";
+        }
+        EXPECT_EQ(RowsOf(2, After(heldFrom)), 0);
+        const std::string inBox = " AND stime > " + std::to_string(heldFrom) + " AND stime < " + std::to_string(heldTo);
+        EXPECT_GE(HistoryScalar("SELECT COUNT(*) FROM alarm WHERE deviceid = 1 AND channelid = 1 AND type = 1" + inBox + ";"), 1);
+        EXPECT_TRUE(view->IsWatching());
+    }
+
+    int64_t heldFrom = 0;
+    int64_t heldTo = 0;
 
     int BulkRequests()
     {
@@ -141,6 +216,143 @@ protected:
     }
 };
 
+void MonitoringStaysWhole::FailedWriteBoxHeldOpenHoldsNothingUp()
+{
+    ExpectBoxHeldOpenHoldsNothingUp([&] {
+        const auto device = Device(2);
+        GetSerialCommandPool().QueueWriteReg(device, &device->m_channels[0], 1, device->m_nAddrBase + 0x20, 5);
+    });
+}
+
+void MonitoringStaysWhole::ReadAllOfASilentInstrumentEndsAtOnce()
+{
+    QElapsedTimer read;
+    ExpectBoxHeldOpenHoldsNothingUp([&] {
+        read.start();
+        GetSerialCommandPool().QueueReadAllReg(Device(2));
+    });
+    // One time-out ends it, not one per parameter: the box came at once.
+    EXPECT_LT(read.elapsed(), 13000);
+    EXPECT_FALSE(GetSerialCommandPool().IsSerialBusy());
+}
+
+// 读全部 of a healthy instrument (its three dozen parameters take seconds) leaves the cycles
+// their turn: every device is logged in every whole second it runs.
+void MonitoringStaysWhole::ReadAllSharesTheBus()
+{
+    StartMonitoringPastTheTableRead();
+    const auto device = Device(1);
+    const int64_t from = WallSecond();
+    GetSerialCommandPool().QueueReadAllReg(device);
+    ASSERT_TRUE(WaitFor([&] { return device->m_channels[0].m_bParamsLoaded && !GetSerialCommandPool().IsSerialBusy(); }));
+    const int64_t to = WallSecond();
+    ASSERT_GE(to - from, 2);
+    for (int number = 1; number <= kDevices; ++number) {
+        EXPECT_TRUE(WaitFor([&] { return SecondsLogged(number, from + 1, to) == to - from - 1; })) << number;
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+// An instrument that stops answering, whether the main unit then sends zeros for it or repeats
+// its last block: not logged from the moment the program can know (within 3 s of the
+// silence), the others logged every second, and logged again soon after it answers.
+void MonitoringStaysWhole::SilentInstrumentIsNotLogged()
+{
+    StartMonitoringPastTheTableRead();
+    for (const char* silence : {"silent 2", "repeat 2"}) {
+        bus.Expect("set 2 0 2221");
+        ASSERT_TRUE(WaitFor([] { return RowsOf(2, "channelid = 1 AND " + PvIs(222.1)) > 0; })) << silence;
+        const int64_t silentAt = WallSecond();
+        bus.Expect(silence);
+        bus.Expect("set 2 0 2222");  // what the instrument measures now, and no one hears
+        ASSERT_TRUE(WaitFor([&] { return DeviceNode(1).endsWith(kOffline); })) << silence;
+        EXPECT_LE(WallSecond(), silentAt + 3) << silence;
+        const int64_t noticedAt = WallSecond();
+        ASSERT_TRUE(WaitFor([&] { return LastStime() >= noticedAt + 3; }));
+        EXPECT_EQ(RowsOf(2, After(noticedAt)), 0) << silence;
+        EXPECT_EQ(RowsOf(2, After(silentAt + 3)), 0) << silence;
+        EXPECT_EQ(RowsOf(2, PvIs(0)), 0) << silence;
+        for (int device : {1, 3}) {
+            EXPECT_EQ(SecondsLogged(device, silentAt + 1, noticedAt + 3), noticedAt + 2 - silentAt) << device;
+        }
+        bus.Expect("answer 2");
+        const int64_t answerAt = WallSecond();
+        EXPECT_TRUE(WaitFor([&] { return RowsOf(2, "channelid = 1 AND " + PvIs(222.2)) > 0; })) << silence;
+        EXPECT_LE(WallSecond(), answerAt + 12) << silence;
+    }
+    EXPECT_TRUE(view->IsWatching());
+}
+
+// Every instrument silent behind a main unit that still answers is a failed cycle: the
+// title names no cycle, the link pane says so, and the failure limit ends monitoring.
+void MonitoringStaysWhole::EveryDeviceSilentIsAFailedCycle()
+{
+    GetSerialCommandPool().SetCycleFailureLimit(3s);
+    StartMonitoringPastTheTableRead();
+    for (int device = 1; device <= kDevices; ++device) {
+        bus.Expect("silent " + std::to_string(device));
+    }
+    ASSERT_TRUE(WaitFor([&] { return NodesEndWith(kOffline); }));
+    EXPECT_TRUE(WaitFor([&] {
+        return !frame->windowTitle().contains(QStringLiteral("当前通讯周期")) &&
+               frame->StatusPaneText(3) == QStringLiteral(" 未联机 ");
+    }));
+    EXPECT_TRUE(WaitFor([&] { return AnyBoxContains(QStringLiteral("监控失败")); }));
+    EXPECT_FALSE(view->IsWatching());
+}
+
+// The main unit's entry of device 2 emptied, cut to 4 channels and grown back to 8: never a
+// row of a value it did not serve on the scale in force, and the grown channels from their
+// first read on.
+void MonitoringStaysWhole::EntryChangesAreLoggedAsServed()
+{
+    for (int k = 0; k < 8; ++k) {
+        bus.Expect("set 2 " + std::to_string(k) + " " + std::to_string(2001 + k));
+    }
+    StartMonitoringPastTheTableRead();
+    ASSERT_TRUE(WaitFor([] { return RowsOf(2, "channelid = 8 AND " + PvIs(200.8)) > 0; }));
+    // Channel 5 measures 210.5 once it is cut off: what it held before is never logged after.
+    const auto servedOnly = [] {
+        return HistoryScalar("SELECT COUNT(*) FROM history WHERE deviceid = 2 AND ABS(pv - (200 + channelid / 10.0)) > 0.0001 "
+                             "AND NOT (channelid = 5 AND ABS(pv - 210.5) < 0.0001);");
+    };
+    int64_t grownAt = 0;
+    for (const char* entry : {"entry 2 0", "entry 2 4", "entry 2 8"}) {
+        const int64_t changedAt = WallSecond();
+        bus.Expect(entry);
+        if (std::string(entry) == "entry 2 4") {
+            bus.Expect("set 2 4 2105");
+        }
+        grownAt = changedAt;
+        ASSERT_TRUE(WaitFor([&] { return LastStime() >= changedAt + 4; })) << entry;
+        EXPECT_EQ(servedOnly(), 0) << entry;
+    }
+    EXPECT_EQ(RowsOf(2, "channelid = 5 AND " + After(grownAt - 1) + " AND NOT " + PvIs(210.5)), 0);
+    EXPECT_GT(RowsOf(2, "channelid = 5 AND " + After(grownAt)), 0);
+    EXPECT_TRUE(view->IsWatching());
+}
+
+// A decimal point written from the list whose reply is lost: the instrument took it, so the
+// values are on a scale the program has not read until it reads it; nothing is logged on the
+// old one.
+void MonitoringStaysWhole::DecimalPointWriteWithItsReplyLost()
+{
+    bus.Expect("set 1 0 1234");
+    StartMonitoringPastTheTableRead();
+    ASSERT_TRUE(WaitFor([] { return RowsOf(1, "channelid = 1 AND " + PvIs(123.4)) > 0; }));
+    const auto device = Device(1);
+    const int64_t writtenAt = WallSecond();
+    bus.Expect("fault silence 1");
+    GetSerialCommandPool().QueueWriteReg(device, &device->m_channels[0], 1, device->m_nDptAddr, 2);
+    ASSERT_TRUE(WaitFor([&] { return device->m_decimals[0] == 2; }));
+    const int64_t readAt = WallSecond();
+    ASSERT_TRUE(WaitFor([&] { return RowsOf(1, "channelid = 1 AND " + After(readAt)) > 0; }));
+    EXPECT_GT(RowsOf(1, "channelid = 1 AND " + After(writtenAt)), 0);
+    EXPECT_EQ(RowsOf(1, "channelid = 1 AND NOT " + PvIs(123.4)), 0);
+    EXPECT_TRUE(AnyBoxContains(QStringLiteral("通讯超时")));
+    EXPECT_TRUE(view->IsWatching());
+}
+
 void MonitoringStaysWhole::FailedWriteKeepsTheCyclesGoing()
 {
     StartMonitoringPastTheTableRead();
@@ -163,7 +375,6 @@ void MonitoringStaysWhole::FailedChannelReadKeepsTheCyclesGoing()
 
 void MonitoringStaysWhole::EntryEmptiedAndListedAgainIsFollowed()
 {
-    GetSerialCommandPool().SetTableRefreshPeriod(1s);
     StartMonitoring();
     ASSERT_TRUE(view->IsWatching());
     ASSERT_TRUE(WaitFor([] { return RowsOf(2, "1") > 0; }));
@@ -211,27 +422,31 @@ void MonitoringStaysWhole::CountOfZeroForThreeSecondsIsOutlived()
     EXPECT_FALSE(AnyBoxContains(QStringLiteral("监控失败")));
 }
 
+// The instrument keeps its temperature (123.4) when its decimal point changes and scales the
+// raw value by the new one: every row says 123.4, or 123 on no decimals, except on the old
+// scale within 3 s of a change at the front panel, which the program cannot know sooner.
 void MonitoringStaysWhole::DecimalPointWrittenOrChangedAtTheInstrumentHoldsAtOnce()
 {
     bus.Expect("set 1 0 1234");
-    StartMonitoring();
-    ASSERT_TRUE(view->IsWatching());
+    StartMonitoringPastTheTableRead();
     const auto device = Device(1);
     ASSERT_TRUE(WaitFor([] { return RowsOf(1, "channelid = 1 AND " + PvIs(123.4)) > 0; }));
 
     // Written from the list: the new scale from the next logged second on, nothing on the old.
-    const int before = bus.RequestCount();
+    const int64_t writtenAt = WallSecond();
     GetSerialCommandPool().QueueWriteReg(device, &device->m_channels[0], 1, device->m_nDptAddr, 0);
-    ASSERT_TRUE(WaitFor([&] { return bus.RequestCount() > before + 2 && device->m_decimals[0] == 0; }));
-    const int64_t writtenAt = LastStime();
-    ASSERT_TRUE(WaitFor([&] { return RowsOf(1, "channelid = 1 AND " + PvIs(1234) + " AND stime > " + std::to_string(writtenAt)) > 0; }));
-    EXPECT_EQ(RowsOf(1, "channelid = 1 AND " + PvIs(123.4) + " AND stime > " + std::to_string(writtenAt)), 0);
+    ASSERT_TRUE(WaitFor([&] { return RowsOf(1, "channelid = 1 AND " + PvIs(123) + " AND " + After(writtenAt)) > 0; }));
+    EXPECT_EQ(RowsOf(1, "channelid = 1 AND " + After(writtenAt) + " AND NOT " + PvIs(123) + " AND NOT " + PvIs(123.4)), 0);
 
-    // Changed at the instrument's front panel: followed within the table's refresh.
-    GetSerialCommandPool().SetTableRefreshPeriod(1s);
+    // Changed at the instrument's front panel: followed within the confirmations' turn.
+    const int64_t changedAt = WallSecond();
     bus.Expect("set 1 0x10 2");
     EXPECT_TRUE(WaitFor([&] { return device->m_decimals[0] == 2; }));
-    EXPECT_TRUE(WaitFor([] { return RowsOf(1, "channelid = 1 AND " + PvIs(12.34)) > 0; }));
+    EXPECT_LE(WallSecond(), changedAt + 3);
+    const int64_t followedAt = WallSecond();
+    ASSERT_TRUE(WaitFor([&] { return RowsOf(1, "channelid = 1 AND " + PvIs(123.4) + " AND " + After(followedAt)) > 0; }));
+    EXPECT_EQ(RowsOf(1, "channelid = 1 AND " + PvIs(12340) + " AND " + After(changedAt + 3)), 0);
+    EXPECT_EQ(RowsOf(1, "channelid = 1 AND " + After(followedAt) + " AND NOT " + PvIs(123.4)), 0);
     EXPECT_TRUE(view->IsWatching());
 }
 
@@ -272,7 +487,7 @@ void MonitoringStaysWhole::SingleFaultsApartNeverEndMonitoring()
             // Good cycles for longer than the failure limit since the first fault.
             ASSERT_TRUE(WaitFor([&] { return sinceFirst.elapsed() >= 4000; }));
         }
-        bus.Expect("fault silence 1");
+        bus.Expect("fault silence 2");  // a cycle's replies lost: its confirmation's and its bulk reply
         ASSERT_TRUE(WaitFor([&] { return NodesEndWith(kOffline); }, 5000)) << fault;
         ASSERT_TRUE(WaitFor([&] { return NodesEndWith(kOnline); })) << fault;
     }
@@ -283,10 +498,15 @@ void MonitoringStaysWhole::SingleFaultsApartNeverEndMonitoring()
 
 void MonitoringStaysWhole::ConnectRetriesATableReadOnceThenSaysWhy()
 {
+    ASSERT_TRUE(WaitFor([] { return GetSerialCommandPool().QueuedCommandCount() == 0; }));  // the connect's cycle ran
     bus.Expect("fault silence 1");
-    ASSERT_TRUE(ConnectAllDevices(*frame));
+    frame->ConnectAllDevices();
+    ASSERT_TRUE(WaitFor([] { return QApplication::overrideCursor() == nullptr; }));
+    QCoreApplication::processEvents();  // the boxes its report brings
     EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(NodesEndWith(kOnline));
 
+    ASSERT_TRUE(WaitFor([] { return GetSerialCommandPool().QueuedCommandCount() == 0; }));  // the connect's cycle ran
     bus.Expect("fault silence 2");
     frame->ConnectAllDevices();
     ASSERT_TRUE(WaitFor([&] { return !boxes.empty(); }));
@@ -297,38 +517,17 @@ void MonitoringStaysWhole::ConnectRetriesATableReadOnceThenSaysWhy()
 void MonitoringStaysWhole::FailedFirstCycleAfterConnectIsRetried()
 {
     // The connect's five requests (count, entries, three decimal points) are answered, the
-    // first cycle's first is lost.
+    // first cycle's two (its check of the table, its bulk request) are lost.
     bus.Expect("fault none 5");
-    bus.Expect("fault silence 1");
+    bus.Expect("fault silence 2");
     const int bulk = BulkRequests();
     frame->ConnectAllDevices();
-    // The failed cycle sends no bulk request (its table read is lost); its retry does.
-    ASSERT_TRUE(WaitFor([&] { return BulkRequests() > bulk && GetSerialCommandPool().QueuedCommandCount() == 0; }));
+    // The failed cycle is retried: a second bulk request, answered.
+    ASSERT_TRUE(WaitFor([&] { return BulkRequests() > bulk + 1 && GetSerialCommandPool().QueuedCommandCount() == 0; }));
     EXPECT_TRUE(WaitFor([&] { return NodesEndWith(kOnline) && TilesShow(ShowsLive); }));
     EXPECT_TRUE(boxes.empty());
     StartMonitoring();
     EXPECT_TRUE(view->IsWatching());
-}
-
-void MonitoringStaysWhole::DeviceThatStopsAnsweringIsOfflineUntilReconnected()
-{
-    GetSerialCommandPool().SetTableRefreshPeriod(1s);
-    StartMonitoring();
-    ASSERT_TRUE(view->IsWatching());
-    // Its decimal point cannot be read with the table: its block's values are on no known scale.
-    bus.Expect("silent 2");
-    ASSERT_TRUE(WaitFor([&] { return DeviceNode(1).endsWith(kOffline); }));
-    EXPECT_EQ(DeviceNode(0).right(4), kOnline);
-    frame->OnStopMonitor();
-    GetSerialCommandPool().SetTableRefreshPeriod(CSerialCommandPool::kDefaultTableRefreshPeriod);
-
-    bus.Expect("answer 2");
-    ASSERT_TRUE(ConnectAllDevices(*frame));
-    // The connect's cycle, reported: it keeps every device the connect found.
-    const int bulk = BulkRequests();
-    ASSERT_TRUE(WaitFor([&] { return BulkRequests() > bulk && GetSerialCommandPool().QueuedCommandCount() == 0; }));
-    EXPECT_TRUE(NodesEndWith(kOnline));
-    EXPECT_TRUE(WaitFor([] { return TilesShow(ShowsLive); }));
 }
 
 struct PlantCase {
@@ -337,6 +536,13 @@ struct PlantCase {
 };
 
 const PlantCase kPlantCases[] = {
+    {"FailedWriteBoxHeldOpen", &MonitoringStaysWhole::FailedWriteBoxHeldOpenHoldsNothingUp},
+    {"ReadAllOfSilentInstrument", &MonitoringStaysWhole::ReadAllOfASilentInstrumentEndsAtOnce},
+    {"ReadAllSharesTheBus", &MonitoringStaysWhole::ReadAllSharesTheBus},
+    {"SilentInstrument", &MonitoringStaysWhole::SilentInstrumentIsNotLogged},
+    {"EveryDeviceSilent", &MonitoringStaysWhole::EveryDeviceSilentIsAFailedCycle},
+    {"EntryChanges", &MonitoringStaysWhole::EntryChangesAreLoggedAsServed},
+    {"DecimalPointWriteReplyLost", &MonitoringStaysWhole::DecimalPointWriteWithItsReplyLost},
     {"FailedWrite", &MonitoringStaysWhole::FailedWriteKeepsTheCyclesGoing},
     {"FailedChannelRead", &MonitoringStaysWhole::FailedChannelReadKeepsTheCyclesGoing},
     {"EntryEmptiedAndListedAgain", &MonitoringStaysWhole::EntryEmptiedAndListedAgainIsFollowed},
@@ -346,7 +552,6 @@ const PlantCase kPlantCases[] = {
     {"SingleFaultsApart", &MonitoringStaysWhole::SingleFaultsApartNeverEndMonitoring},
     {"ConnectTableRetry", &MonitoringStaysWhole::ConnectRetriesATableReadOnceThenSaysWhy},
     {"FirstCycleRetried", &MonitoringStaysWhole::FailedFirstCycleAfterConnectIsRetried},
-    {"SilentDeviceReconnected", &MonitoringStaysWhole::DeviceThatStopsAnsweringIsOfflineUntilReconnected},
 };
 
 std::string PlantCaseName(const ::testing::TestParamInfo<size_t>& info)

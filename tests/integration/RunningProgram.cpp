@@ -37,6 +37,7 @@ RunningProgram::~RunningProgram()
         frame->close();
         theApp.ExitInstance();
     }
+    g_Project.ClearDevices();  // the next case scans a bus of its own
     SetMessageBoxHandler({});
     SetFileDialogHandler({});
     SetModuleDirOverride("");

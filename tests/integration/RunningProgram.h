@@ -15,8 +15,7 @@ class CDlgLedMain;
 class CMainFrame;
 
 // The whole program on the offscreen platform against a simulated bus of three devices:
-// started, scanned and every device online. Boxes are answered OK and recorded. The
-// program's start-up runs once per process, so a test program holds one such test.
+// started, scanned and every device online. Boxes are answered OK and recorded.
 class RunningProgram : public ::testing::Test {
 protected:
     static constexpr int kDevices = 3;

@@ -46,14 +46,15 @@ TEST_F(RunningProgram, ConnectsFollowTheMainUnitsTable)
     ASSERT_TRUE(ConnectAndWait(*frame));
     EXPECT_EQ(DeviceNode(2).right(5), QStringLiteral("(未联机)"));
     EXPECT_EQ(DeviceNode(0).right(4), QStringLiteral("(在线)"));
-    EXPECT_TRUE(AnyBoxContains(boxes, QStringLiteral("设备3：主机设备表中没有此设备，不监控")));
+    EXPECT_TRUE(WaitFor([&] { return AnyBoxContains(boxes, QStringLiteral("设备3：主机设备表中没有此设备，不监控")); }));
 
     // Device 1 lists 4 channels: its channels 5-8 show no value, the rest are monitored.
     bus.Expect("entry 3 8");
     bus.Expect("entry 1 4");
     boxes.clear();
     ASSERT_TRUE(ConnectAndWait(*frame));
-    EXPECT_TRUE(AnyBoxContains(boxes, QStringLiteral("设备1：主机设备表列出 4 个通道，工程中为 8 个，通道 5-8 不监控")));
+    EXPECT_TRUE(WaitFor(
+        [&] { return AnyBoxContains(boxes, QStringLiteral("设备1：主机设备表列出 4 个通道，工程中为 8 个，通道 5-8 不监控")); }));
     StartMonitoring();
     ASSERT_TRUE(view->IsWatching());
     EXPECT_TRUE(WaitFor([&] { return TilesShowServed(4); }));

@@ -419,7 +419,7 @@ TEST_F(ChartViewTest, HistoryAndAlarmBeatsQueueLoggingTasks)
     device->m_channels[0].m_wStatusHigh = 0x01;
     device->m_channels[0].m_bOnline = true;
     device->m_channels[1].m_bOnline = true;
-    device->NoteValuesRead();  // by the cycle of this second
+    device->NoteValuesRead(device->m_nChannelCount);  // by the cycle of this second
     CSQLTaskPool& pool = GetSQLTaskPool();
     pool.m_bLogging = true;
     pool.Start();

@@ -152,6 +152,24 @@ TEST_F(CommandDoneTest, FailuresAreToldOnceOrShownInTheTree)
     }
 }
 
+// The report returns before any box is shown, so the serial worker goes on while it is open;
+// a failure repeated while its box waits or is open brings no second box.
+TEST_F(CommandDoneTest, BoxesComeAfterTheReportAndRepeatsDoNotPileUp)
+{
+    auto device = AddProjectDevice(1, 2, true);
+    const auto write = MakeCommand(K::WriteReg, device);
+    write->m_pNotify = frame->NotifyTarget();
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        EXPECT_EQ(frame->OnSerialCommandDone(write.get(), COMM_TIMEOUT), 1);
+    }
+    EXPECT_TRUE(boxes.empty());
+    QCoreApplication::sendPostedEvents(frame.get(), QEvent::MetaCall);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QString::fromStdString(FormatCommResult(COMM_TIMEOUT, 4)));
+    Report(write, COMM_TIMEOUT);
+    EXPECT_EQ(boxes.size(), 2u);  // told again once the first was closed
+}
+
 TEST_F(CommandDoneTest, FailedMonitoringCycleStopsMonitoringAndShowsEveryDeviceOffline)
 {
     g_pCurDevice = AddProjectDevice(1, 2, true);

@@ -57,7 +57,9 @@ bool MainFrameTest::Enabled(int id)
 int MainFrameTest::Report(std::shared_ptr<CSerialCommandBase> command, COMM_RESULT result)
 {
     command->m_pNotify = frame->NotifyTarget();
-    return frame->OnSerialCommandDone(command.get(), result);
+    const int handled = frame->OnSerialCommandDone(command.get(), result);
+    QCoreApplication::sendPostedEvents(frame.get(), QEvent::MetaCall);  // the boxes, once the report returned
+    return handled;
 }
 
 void MainFrameTest::DeliverPosted()

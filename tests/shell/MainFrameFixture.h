@@ -32,7 +32,7 @@ protected:
 
     // A command's enable state as the frame's idle update leaves it.
     bool Enabled(int id);
-    // A finished command as the serial worker reports it.
+    // A finished command as the serial worker reports it, then the boxes it brings.
     int Report(std::shared_ptr<CSerialCommandBase> command, COMM_RESULT result);
     // Runs what the frame posted to the view.
     void DeliverPosted();

@@ -52,6 +52,9 @@ std::string RunSimControl(const std::string& line, SimMainUnit& unit, SimFaultQu
     if ((command == "silent" || command == "answer") && numbers.size() == 1) {
         return answer(unit.SetAnswering(static_cast<int>(numbers[0]), command == "answer", error));
     }
+    if (command == "repeat" && numbers.size() == 1) {
+        return answer(unit.RepeatLastBlock(static_cast<int>(numbers[0]), error));
+    }
     if (command == "alarm" && numbers.size() == 3) {
         return answer(unit.SetAlarmBits(static_cast<int>(numbers[0]), static_cast<int>(numbers[1]),
                                         static_cast<uint8_t>(numbers[2]), error));

@@ -213,34 +213,61 @@ std::vector<uint8_t> SimMainUnit::WriteRegisters(const std::vector<uint8_t>& req
     }
     for (uint16_t j = 0; j < count; ++j) {
         const uint16_t address = static_cast<uint16_t>(start + j);
-        SimDevice& device = *DeviceForAddress(address);
-        const int offset = address & 0xFF;
-        device.registers[offset] = ReadBigEndian16(&request[7 + 2 * j]);
-        if (offset >= simreg::kPv && offset < simreg::kPv + simreg::kChannels) {
-            device.pvPinned[offset - simreg::kPv] = true;
-        }
+        StoreRegister(*DeviceForAddress(address), address & 0xFF, ReadBigEndian16(&request[7 + 2 * j]));
     }
     std::vector<uint8_t> reply(request.begin(), request.begin() + 6);
     AppendModbusCrc(reply);
     return reply;
 }
 
+void SimMainUnit::StoreRegister(SimDevice& device, int offset, uint16_t value)
+{
+    const auto channel = [&](uint16_t first) {
+        return offset >= first && offset < first + simreg::kChannels ? offset - first : -1;
+    };
+    if (const int k = channel(simreg::kDecimals); k >= 0) {
+        const double rescale = Scale(value) / Scale(device.registers[offset]);
+        const double sv = std::round(static_cast<int16_t>(device.registers[simreg::kSv + k]) * rescale);
+        device.registers[simreg::kSv + k] = static_cast<uint16_t>(static_cast<int16_t>(std::clamp(sv, -32768.0, 32767.0)));
+        device.registers[offset] = value;
+        RefreshChannel(device, k);
+        return;
+    }
+    device.registers[offset] = value;
+    if (const int k = channel(simreg::kPv); k >= 0) {
+        device.pvPinned[k] = true;
+        device.temperature[k] = static_cast<int16_t>(value) / Scale(device.registers[simreg::kDecimals + k]);
+    }
+}
+
+void SimMainUnit::FillBlock(const SimDevice& device, uint8_t* block)
+{
+    if (!device.answering) {
+        if (device.repeatsLastBlock) {
+            std::copy(device.lastBlock.begin(), device.lastBlock.end(), block);
+        }
+        return;
+    }
+    for (int k = 0; k < device.setup.channels && k < simreg::kChannels; ++k) {
+        const uint16_t pv = device.registers[simreg::kPv + k];
+        const uint16_t sv = device.registers[simreg::kSv + k];
+        const uint16_t status = device.registers[simreg::kStatus + k];
+        block[2 * k] = static_cast<uint8_t>(pv >> 8);
+        block[2 * k + 1] = static_cast<uint8_t>(pv & 0xFF);
+        block[16 + 2 * k] = static_cast<uint8_t>(sv >> 8);
+        block[17 + 2 * k] = static_cast<uint8_t>(sv & 0xFF);
+        block[32 + 2 * k] = static_cast<uint8_t>(status >> 8);
+        block[33 + 2 * k] = static_cast<uint8_t>(status & 0xFF);
+    }
+}
+
 std::vector<uint8_t> SimMainUnit::ReadAllDevices()
 {
     std::vector<uint8_t> reply{m_station, kFunctionReadAllDevices, static_cast<uint8_t>(m_devices.size() & 0xFF)};
-    for (const SimDevice& device : m_devices) {
+    for (SimDevice& device : m_devices) {
         uint8_t block[kBulkBlockSize] = {};
-        for (int k = 0; device.answering && k < device.setup.channels && k < simreg::kChannels; ++k) {
-            const uint16_t pv = device.registers[simreg::kPv + k];
-            const uint16_t sv = device.registers[simreg::kSv + k];
-            const uint16_t status = device.registers[simreg::kStatus + k];
-            block[2 * k] = static_cast<uint8_t>(pv >> 8);
-            block[2 * k + 1] = static_cast<uint8_t>(pv & 0xFF);
-            block[16 + 2 * k] = static_cast<uint8_t>(sv >> 8);
-            block[17 + 2 * k] = static_cast<uint8_t>(sv & 0xFF);
-            block[32 + 2 * k] = static_cast<uint8_t>(status >> 8);
-            block[33 + 2 * k] = static_cast<uint8_t>(status & 0xFF);
-        }
+        FillBlock(device, block);
+        std::copy(block, block + kBulkBlockSize, device.lastBlock.begin());
         reply.insert(reply.end(), block, block + kBulkBlockSize);
     }
     AppendModbusCrc(reply);
@@ -271,10 +298,7 @@ bool SimMainUnit::SetRegister(int number, int offset, uint16_t value, std::strin
         error = "no register offset " + std::to_string(offset);
         return false;
     }
-    device->registers[static_cast<size_t>(offset)] = value;
-    if (offset >= simreg::kPv && offset < simreg::kPv + simreg::kChannels) {
-        device->pvPinned[static_cast<size_t>(offset - simreg::kPv)] = true;
-    }
+    StoreRegister(*device, offset, value);
     return true;
 }
 
@@ -300,5 +324,17 @@ bool SimMainUnit::SetAnswering(int number, bool answering, std::string& error)
         return false;
     }
     device->answering = answering;
+    device->repeatsLastBlock = false;
+    return true;
+}
+
+bool SimMainUnit::RepeatLastBlock(int number, std::string& error)
+{
+    SimDevice* device = DeviceAt(number, error);
+    if (!device) {
+        return false;
+    }
+    device->answering = false;
+    device->repeatsLastBlock = true;
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "SimRegisters.h"
+#include "comm/ModbusFrames.h"
 
 #include <array>
 #include <cstdint>
@@ -21,8 +22,11 @@ struct SimDevice {
     int number = 0;
     SimDeviceSetup setup;
     bool answering = true;
+    // While it does not answer, the main unit sends the block it last had of it (instead of zeros).
+    bool repeatsLastBlock = false;
+    std::array<uint8_t, kBulkBlockSize> lastBlock{};
     std::array<uint16_t, simreg::kBlockSize> registers{};
-    std::array<double, simreg::kChannels> temperature{};
+    std::array<double, simreg::kChannels> temperature{};  // the raw PV is this at the decimal point in force
     std::array<bool, simreg::kChannels> pvPinned{};
 };
 
@@ -45,6 +49,8 @@ public:
     bool SetRegister(int device, int offset, uint16_t value, std::string& error);
     bool SetAlarmBits(int device, int channel, uint8_t bits, std::string& error);
     bool SetAnswering(int device, bool answering, std::string& error);
+    // The device stops answering and the main unit repeats its last block from now on.
+    bool RepeatLastBlock(int device, std::string& error);
     // The table lists `devices` devices from now on: new ones are set up as the last one was.
     void ResizeTable(size_t devices);
     // The channel count that device's table entry lists (and its bulk block holds).
@@ -57,7 +63,12 @@ private:
     SimDevice* DeviceForAddress(uint16_t address);
     bool ReadRegister(uint16_t address, uint16_t& value);
     void Advance(double nowSeconds);
-    void RefreshChannel(SimDevice& device, int channel);
+    static void RefreshChannel(SimDevice& device, int channel);
+    // A register written by a request or a control line, as the instrument takes it: a PV
+    // stays put at its value; a new decimal point keeps the channel's temperature and SV and
+    // scales their raw values by it.
+    static void StoreRegister(SimDevice& device, int offset, uint16_t value);
+    static void FillBlock(const SimDevice& device, uint8_t* block);
 
     std::vector<uint8_t> ReadRegisters(const std::vector<uint8_t>& request);
     std::vector<uint8_t> WriteRegisters(const std::vector<uint8_t>& request);
