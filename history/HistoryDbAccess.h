@@ -1,5 +1,6 @@
 #pragma once
 #include "history/HistoryDb.h"
+#include "history/HistoryDbSharedRead.h"
 #include "history/HistoryJobConnection.h"
 #include "history/HistoryNotices.h"
 
@@ -42,6 +43,9 @@ bool WithHistoryDb(Work&& work, std::string* error = nullptr)
             *error = "历史数据库未打开";
         }
         return false;
+    }
+    if (HistoryDbIsReadOnly()) {
+        return ReadWithOwnersRows(work, error);
     }
     try {
         return work(JobConnectionOr(g_HistoryDb));
