@@ -177,10 +177,10 @@ void OpenOwned(const std::string& path, bool firstTaken)
         RecoverInterruptedImports();
     }
     OpenHistoryDbFile(g_HistoryDb, path);
-    g_HistoryDb.SetBusyTimeout(kOpenBusyTimeoutMs);
-    FoldLeftoverRecentRows(g_HistoryDb);
+    // What a run that ended without closing left: folded by the logging writer, the one
+    // writer of that file (a running one is left to it).
+    GetSQLTaskPool().FoldRecentRows();
     RemoveStaleSuperJournals(path);
-    g_HistoryDb.SetBusyTimeout(kHistoryDbBusyTimeoutMs);
 }
 
 }  // namespace
@@ -245,9 +245,8 @@ void CloseHistoryDb()
     CancelHistoryJobs();
     std::unique_lock connection(HistoryDbConnectionLock());
     // Rows a stopped writer could not fold go into this file, not into one opened later.
-    if (g_HistoryDb.IsOpen() && !GetSQLTaskPool().Writer().IsOpen() && OwnsHistoryDb(GetDatabasePath())) {
-        g_HistoryDb.SetBusyTimeout(kOpenBusyTimeoutMs);
-        FoldLeftoverRecentRows(g_HistoryDb);
+    if (g_HistoryDb.IsOpen() && OwnsHistoryDb(GetDatabasePath())) {
+        GetSQLTaskPool().FoldRecentRows();
     }
     g_HistoryDb.Close();
     g_bHistoryDbOpen = false;

@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <system_error>
 
 namespace {
@@ -39,7 +38,7 @@ std::string TemporaryBeside(const std::string& target)
 DatabaseStep BackupHistoryDb(const std::string& target)
 {
     DatabaseStep step;
-    step.reopened = g_bHistoryDbOpen;
+    step.reopened = true;  // the database stays as it is
     std::string file;
     int code = 0;
     if (!ResolveSaveTarget(target, file, code)) {
@@ -48,8 +47,7 @@ DatabaseStep BackupHistoryDb(const std::string& target)
     }
     const std::string part = TemporaryBeside(file);
     if (part.empty()) {
-        step.reason = FailureText("无法在 " + std::filesystem::path(file).parent_path().string() + " 中建立备份文件",
-                                  SystemReason(errno));
+        step.reason = FailureText("无法写入备份文件 " + file, SystemReason(errno));
         return step;
     }
     // The database and the rows not yet folded, read at one moment under shared locks: no fold

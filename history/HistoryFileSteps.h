@@ -7,7 +7,7 @@
 // How a step that closes the database for a moment went.
 struct DatabaseStep {
     bool done = false;      // the copy or the deletion happened
-    bool reopened = false;  // the database is open again after the step
+    bool reopened = false;  // the database is open again after the step (a backup leaves it open)
     std::string reason;     // why the step was not done
 };
 

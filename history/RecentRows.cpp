@@ -335,22 +335,3 @@ void CompactRecentFile(CSqliteDb& db)
         // a reader holds it: the free pages go with a later fold
     }
 }
-
-void FoldLeftoverRecentRows(CSqliteDb& db)
-{
-    if (!std::filesystem::exists(RecentRowsPath())) {
-        return;
-    }
-    try {
-        AttachRecentRows(db);
-        FoldRecentRows(db);
-        db.ExecDml("DETACH DATABASE recent;");
-        RemoveRecentRowsFile();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "history rows left in %s: %s\n", RecentRowsPath().c_str(), e.what());
-        try {
-            db.ExecDml("DETACH DATABASE recent;");
-        } catch (const std::exception&) {
-        }
-    }
-}

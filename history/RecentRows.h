@@ -57,6 +57,3 @@ bool RecentFileIsDamaged();
 void CompactRecentFile(CSqliteDb& db);
 // Removes the file and its journal (rows in it are lost: an empty file, or a reset).
 void RemoveRecentRowsFile();
-// Folds what a run that ended without closing left in the file into the database of `db`
-// and removes the file; the file stays when that fails (a locked or read-only database).
-void FoldLeftoverRecentRows(CSqliteDb& db);

@@ -66,12 +66,12 @@ bool CSQLTaskPool::FoldRecentRows(std::string* why)
     }
     // Rows a stopped writer could not fold wait in the file until a fold takes them; the
     // writer itself opens for it, so no start of logging meanwhile opens a second one.
+    if (!std::filesystem::exists(RecentRowsPath()) || !OwnsHistoryDb(GetDatabasePath())) {
+        return true;
+    }
     std::lock_guard use(m_writerUse);
     if (m_writer.IsOpen()) {
         return m_writer.Fold(why);
-    }
-    if (!std::filesystem::exists(RecentRowsPath()) || !OwnsHistoryDb(GetDatabasePath())) {
-        return true;
     }
     if (m_workerRunning) {
         // Logging waits for its writer's next open: the file is not to be opened beside it.

@@ -85,7 +85,8 @@ private:
     std::future<void> m_workerEnded;
     // Held while the writer opens or closes, and while a fold outside logging uses it: one
     // writer of the file of recent rows at any time.
-    std::mutex m_writerUse;
+    // (A reset's reopen folds inside a step that holds it.)
+    std::recursive_mutex m_writerUse;
     std::atomic<bool> m_workerRunning{false};  // from Start until Stop
     CHistoryWriter m_writer;
     std::jthread m_indexBuild;

@@ -387,6 +387,38 @@ TEST_F(RecentRowsTest, ABacklogWaitsInMemoryAndIsWrittenOnceTheFileIsFree)
     EXPECT_EQ(RowsTwice(), "0\n");
 }
 
+// A database that another program holds locked when logging starts costs the seconds of the
+// lock, not the run: the rows wait while the open is tried again, and go in once it is free.
+TEST_F(RecentRowsTest, ALockAtTheWritersOpenDelaysRowsAndLosesNone)
+{
+    CloseHistoryDb();
+    CSqliteDb other;
+    other.Open(DbPath(), SQLITE_OPEN_READWRITE);
+    other.ExecDml("BEGIN EXCLUSIVE;");
+    CHistoryWriter writer;
+    std::string error;
+    EXPECT_FALSE(writer.Open(&error));
+    int s = 0;
+    for (; s < 3; ++s) {
+        writer.AddHistory(Second(kT0 + s));
+        const RowsWritten rows = writer.CommitGroup();
+        EXPECT_EQ(rows.written + rows.refused, 0u) << rows.error;
+        EXPECT_TRUE(rows.held.empty()) << rows.held;  // a lock that passes is not told
+    }
+    other.ExecDml("COMMIT;");
+    RowsWritten rows;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (; rows.written == 0 && std::chrono::steady_clock::now() < deadline; ++s) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the beats of a run
+        writer.AddHistory(Second(kT0 + s));
+        rows = writer.CommitGroup();
+        ASSERT_EQ(rows.refused, 0u) << rows.error;
+    }
+    EXPECT_EQ(rows.written, 6u * s);
+    ASSERT_TRUE(writer.Fold());
+    EXPECT_EQ(HistoryCount(), 6 * s);
+}
+
 // Rows a reader kept out until logging stopped get their last try from the stop.
 TEST_F(RecentRowsTest, RowsWaitingAtStopAreWrittenByIt)
 {
