@@ -261,6 +261,25 @@ std::string HistoryDbFile()
     return ResolveSaveTarget(path, target, code) ? target : path;
 }
 
+namespace {
+
+std::mutex g_failureLock;
+std::string g_lastFailure;
+
+}  // namespace
+
+std::string LastHistoryDbFailure()
+{
+    std::lock_guard lock(g_failureLock);
+    return g_lastFailure;
+}
+
+void NoteHistoryDbFailure(const std::string& why)
+{
+    std::lock_guard lock(g_failureLock);
+    g_lastFailure = why;
+}
+
 void InterruptHistoryDb(std::thread::id thread)
 {
     g_HistoryDb.InterruptThread(thread);
