@@ -231,7 +231,6 @@ bool CHistoryWriter::RecentFileIsFree()
         if (!m_probe.IsOpen()) {
             m_probe.Open(RecentRowsPath(), SQLITE_OPEN_READWRITE);
             m_probe.SetBusyTimeout(kBusyTimeoutMs);
-            m_probe.ExecDml("PRAGMA journal_mode = PERSIST;");
         }
         // Takes and lets go the lock a commit needs, writing nothing.
         CSqliteTransaction probe(m_probe, TransactionLock::Exclusive);

@@ -87,13 +87,14 @@ bool IsUnusable(const std::exception& e)
     return engine && (engine->Code() == SQLITE_CORRUPT || engine->Code() == SQLITE_NOTADB);
 }
 
-// The database's definition of `table` for the attached file, without AUTOINCREMENT: the
-// file's row numbers only keep the order of its rows, and a counter would be one more page
-// written with every commit.
+RecentFileLayout g_layout;
+
+// The database's definition of `table` for the attached file (without AUTOINCREMENT in the
+// program's layout).
 std::string RecentDefinition(CSqliteDb& db, const char* table)
 {
     std::string definition = MirroredDefinition(db, table);
-    for (size_t at; (at = definition.find(" AUTOINCREMENT")) != std::string::npos;) {
+    for (size_t at; !g_layout.autoincrement && (at = definition.find(" AUTOINCREMENT")) != std::string::npos;) {
         definition.erase(at, 14);
     }
     return definition;
@@ -107,9 +108,8 @@ void AttachUsable(CSqliteDb& db)
     if (db.IsReadOnly("recent")) {
         throw CSqliteException("ATTACH", SQLITE_READONLY, "attempt to write a readonly database");
     }
-    db.ExecDml("PRAGMA recent.page_size = " + std::to_string(kRecentPageSize) + ";");
-    // The journal stays between commits (its header cleared): no file made and removed each second.
-    db.ExecDml("PRAGMA recent.journal_mode = PERSIST;");
+    db.ExecDml("PRAGMA recent.page_size = " + std::to_string(g_layout.pageSize) + ";");
+    db.ExecDml(std::string("PRAGMA recent.journal_mode = ") + g_layout.journalMode + ";");
     db.ExecDml("PRAGMA recent.journal_size_limit = 65536;");
     for (const RecentTable& table : kRecentTables) {
         db.ExecDml(RecentDefinition(db, table.name));
@@ -200,6 +200,11 @@ void SetAside(CSqliteDb& db, const std::string& why)
 }
 
 }  // namespace
+
+void SetRecentFileLayout(const RecentFileLayout& layout)
+{
+    g_layout = layout;
+}
 
 std::string FolderText(const std::string& cause)
 {

@@ -13,9 +13,17 @@ class CSqliteDb;
 
 std::string RecentRowsPath();
 
-// The page size of a new file of recent rows: a second's commit writes a page or two, each
-// a block of the disk.
-inline constexpr int kRecentPageSize = 4096;
+// How a new file of recent rows is laid out. The program's: pages of a disk block (a second's
+// commit writes a page or two, each a block of its own), a journal kept between commits (no
+// file made and removed each second), and row numbers without AUTOINCREMENT (no counter page
+// written with every commit; the file's row numbers only keep the order of its rows).
+struct RecentFileLayout {
+    int pageSize = 4096;
+    const char* journalMode = "PERSIST";
+    bool autoincrement = false;
+};
+// Benchmarks compare layouts; the program keeps the default.
+void SetRecentFileLayout(const RecentFileLayout& layout);
 
 // The two tables of logged rows and their columns after `id`.
 struct RecentTable {
