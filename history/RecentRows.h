@@ -13,13 +13,14 @@ class CSqliteDb;
 
 std::string RecentRowsPath();
 
-// How a new file of recent rows is laid out. The program's: pages of a disk block (a second's
-// commit writes a page or two, each a block of its own), a journal kept between commits (no
-// file made and removed each second), and row numbers without AUTOINCREMENT (no counter page
-// written with every commit; the file's row numbers only keep the order of its rows).
+// How a new file of recent rows is laid out. The program's, the cheapest at the disk of those
+// measured (bench_history_WriteCost_bench): small pages (a second's commit rewrites little), a
+// journal emptied after each commit (not made and removed each second), and row numbers
+// without AUTOINCREMENT (no counter page written with every commit; the file's row numbers
+// only keep the order of its rows).
 struct RecentFileLayout {
-    int pageSize = 4096;
-    const char* journalMode = "PERSIST";
+    int pageSize = 1024;
+    const char* journalMode = "TRUNCATE";
     bool autoincrement = false;
 };
 // Benchmarks compare layouts; the program keeps the default.

@@ -6,9 +6,9 @@
 // Figure to reach: at most 100 KB per logged second (aim 30 KB), over 600 logged seconds,
 // with the writer's fold interval (CHistoryWriter::kFoldInterval, 600 s) and, to show what the
 // interval costs, with folds every 60 and 300 s and with one fold at the end only. The layouts
-// of the file of recent rows are compared over a fold period: the program's, and each with one
-// choice undone (1 KB pages, a journal made and removed per commit, AUTOINCREMENT), and all
-// three undone (the earlier layout).
+// of the file of recent rows are compared over a fold period: the program's, each with one
+// choice changed (4 KB pages, a journal removed or kept between commits, AUTOINCREMENT), and
+// the earlier layout.
 // Anchor, side by side: each second's snapshot committed straight into `history` with its
 // index, as the program once wrote it (about 1.3 MB a second). The folds' share is given per
 // row folded.
@@ -149,11 +149,12 @@ void ReportBytes(benchmark::State& state, const IoCounts& before, const IoCounts
 
 // The layouts of the file of recent rows that BM_WriteCostGroupedWithFold compares.
 const RecentFileLayout kLayouts[] = {
-    {},                            // 0: the program's
-    {1024, "PERSIST", false},      // 1: 1 KB pages
-    {4096, "DELETE", false},       // 2: a journal made and removed per commit
-    {4096, "PERSIST", true},       // 3: AUTOINCREMENT
-    {1024, "DELETE", true},        // 4: the earlier layout
+    {},                           // 0: the program's (1 KB pages, journal emptied, no AUTOINCREMENT)
+    {4096, "TRUNCATE", false},    // 1: 4 KB pages
+    {1024, "DELETE", false},      // 2: a journal made and removed per commit
+    {1024, "PERSIST", false},     // 3: a journal kept, its header cleared per commit
+    {1024, "TRUNCATE", true},     // 4: AUTOINCREMENT
+    {1024, "DELETE", true},       // 5: the earlier layout
 };
 
 // The writer as logging runs it: one group a second into the file of recent rows (laid out as
@@ -208,6 +209,7 @@ BENCHMARK(BM_WriteCostGroupedWithFold)
     ->Args({600, 2})
     ->Args({600, 3})
     ->Args({600, 4})
+    ->Args({600, 5})
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
 
