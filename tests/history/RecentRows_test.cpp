@@ -233,6 +233,25 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedFile{"OtherTables", WriteOtherSchema, 0, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A sound file of recent rows that cannot be written is not set aside as damaged: the open
+// fails naming the file, and is tried again.
+TEST_F(RecentRowsTest, AWriteProtectedRecentFileIsNamedAndKept)
+{
+    CloseHistoryDb();
+    WriteRecentRows(RecentRowsPath(), 60);
+    if (!SetImmutable(RecentRowsPath(), true)) {
+        GTEST_SKIP() << "the file system cannot write-protect a file for this user";
+    }
+    CHistoryWriter writer;
+    std::string error;
+    const bool opened = writer.Open(&error);
+    ASSERT_TRUE(SetImmutable(RecentRowsPath(), false));
+    EXPECT_FALSE(opened);
+    EXPECT_NE(error.find("近期记录文件 " + RecentRowsPath() + " 无法写入"), std::string::npos) << error;
+    EXPECT_TRUE(SetAsideFiles().empty());
+    EXPECT_EQ(RunSqlite3(RecentRowsPath(), "SELECT COUNT(*) FROM history;"), "60\n");
+}
+
 // The file of recent rows overwritten at its start while logging: it is set aside at once, the
 // rows before the damage are read from its pages into the database, the user is told once,
 // and the next group goes into a new file.
