@@ -1,6 +1,8 @@
 #include "dialogs/DatabasePage.h"
 
 #include "framework/StringTable.h"
+#include "history/HistoryDb.h"
+#include "history/HistoryDbOwner.h"
 #include "history/HistoryMaintenance.h"
 #include "model/ChartSettings.h"
 #include "model/TextHelpers.h"
@@ -19,9 +21,20 @@ DatabaseInfo ReadDatabaseInfo()
         info.hasDiskSpace = true;
         GetDiskSpaceText(fs::path(info.path).parent_path().string(), info.diskFreeText, info.diskTotalText);
     }
-    CountHistoryRecords(info.historyCount);
-    CountAlarmRecords(info.alarmCount);
+    int64_t count = 0;
+    if (CountHistoryRecords(count, &info.countProblem)) {
+        info.historyCount = count;
+    }
+    if (CountAlarmRecords(count, info.countProblem.empty() ? &info.countProblem : nullptr)) {
+        info.alarmCount = count;
+    }
+    info.readOnlyText = ChangeRefusal();
     return info;
+}
+
+std::string ChangeRefusal()
+{
+    return HistoryDbIsReadOnly() ? NotOwnerText(GetDatabasePath()) : std::string();
 }
 
 std::string DefaultBackupFileName(const std::tm& local)

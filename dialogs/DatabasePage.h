@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 
 // What the database page shows about the history database.
@@ -10,10 +11,15 @@ struct DatabaseInfo {
     bool hasDiskSpace = false;    // false: the disk-space line keeps its text
     std::string diskFreeText;
     std::string diskTotalText;
-    int64_t historyCount = 0;     // 0 when the count fails
-    int64_t alarmCount = 0;
+    std::optional<int64_t> historyCount;  // none when it cannot be counted
+    std::optional<int64_t> alarmCount;
+    std::string countProblem;             // why not, in Chinese
+    std::string readOnlyText;             // another program owns the database: this one only reads
 };
 DatabaseInfo ReadDatabaseInfo();
+
+// Why this program may not change the database (another program owns it); empty when it may.
+std::string ChangeRefusal();
 
 // The suggested backup name "db_YYYY-MM-DD_hhmmss.db3" for a local calendar time.
 std::string DefaultBackupFileName(const std::tm& local);

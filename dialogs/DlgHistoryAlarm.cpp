@@ -171,7 +171,7 @@ void CDlgHistoryAlarm::OnQueryFinished(AlarmQueryOutcome& outcome)
             const std::string text = AlarmQueryDoneText(outcome.records.size(), outcome.total);
             ShowPromptBox(this, QString::fromStdString(text), MessageIcon::Information);
         } else {
-            ShowError(35014);
+            ShowReadFailure(35014);
         }
     }
     m_btnQuery->setEnabled(true);

@@ -214,6 +214,7 @@ void CDlgHistoryChart::OnQueryFinished(HistoryQueryOutcome& outcome)
         }
     }
     m_btnQuery->setEnabled(true);
+    m_queryFailedReading = outcome.refusalId == 0 && !outcome.succeeded;
     PostWindowMessage(this, WM_HISTORY_QUERY_DONE, outcome.succeeded ? 1 : 0, 0);
 }
 
@@ -232,7 +233,11 @@ bool CDlgHistoryChart::event(QEvent* event)
 void CDlgHistoryChart::OnQueryDone(uintptr_t succeeded)
 {
     if (!succeeded) {
-        ShowError(35007);
+        if (m_queryFailedReading) {
+            ShowReadFailure(35007);
+        } else {
+            ShowError(35007);
+        }
         return;
     }
     WaitCursor wait;

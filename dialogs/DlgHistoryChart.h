@@ -101,6 +101,7 @@ private:
     std::shared_ptr<DetailLink> m_detailLink;
     std::shared_ptr<ExportLink> m_exportLink;
     unsigned m_queryNumber = 0;     // counts the results drawn
+    bool m_queryFailedReading = false;  // the last query ran and its read failed
     unsigned m_detailNumber = 0;    // counts the finer drawings started
     std::shared_ptr<CHistoryJob> m_queryJob;
     std::shared_ptr<CHistoryJob> m_detailJob;

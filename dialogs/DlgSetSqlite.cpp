@@ -78,10 +78,17 @@ CDlgSetSqlite::CDlgSetSqlite(QWidget* parent)
       m_edHistoryCount(MakeReadOnlyEdit(this)),
       m_edDbSize(MakeReadOnlyEdit(this)),
       m_edDbPath(MakeReadOnlyEdit(this)),
-      m_stDiskSpace(new QLabel(this))
+      m_stDiskSpace(new QLabel(this)),
+      m_stReadOnly(new QLabel(this)),
+      m_stCountProblem(new QLabel(this))
 {
     m_stDiskSpace->setAlignment(Qt::AlignCenter);
     m_stDiskSpace->setTextFormat(Qt::PlainText);
+    for (QLabel* label : {m_stReadOnly, m_stCountProblem}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->hide();
+    }
 
     auto* openFolder = new QPushButton(QStringLiteral("打开目录"), this);
     openFolder->setAutoDefault(false);
@@ -105,6 +112,7 @@ CDlgSetSqlite::CDlgSetSqlite(QWidget* parent)
     countGrid->addWidget(m_edAlarmCount, 0, 1);
     countGrid->addWidget(new QLabel(QStringLiteral("温度记录:"), counts), 0, 2);
     countGrid->addWidget(m_edHistoryCount, 0, 3);
+    countGrid->addWidget(m_stCountProblem, 1, 0, 1, 4);
 
     auto* buttons = new QHBoxLayout;
     for (QPushButton* button : {m_btnImport, m_btnBackup, clearAlarm, clearHistory, reset}) {
@@ -114,6 +122,7 @@ CDlgSetSqlite::CDlgSetSqlite(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(16);
+    layout->addWidget(m_stReadOnly);
     layout->addWidget(file);
     layout->addWidget(counts);
     layout->addStretch();
@@ -137,12 +146,30 @@ void CDlgSetSqlite::RefreshDbInfo()
         m_stDiskSpace->setText(
             QString::asprintf(LoadString(10474).c_str(), info.diskFreeText.c_str(), info.diskTotalText.c_str()));
     }
-    m_edHistoryCount->setText(QString::number(info.historyCount));
-    m_edAlarmCount->setText(QString::number(info.alarmCount));
+    const QString unknown = QStringLiteral("无法统计");
+    m_edHistoryCount->setText(info.historyCount ? QString::number(*info.historyCount) : unknown);
+    m_edAlarmCount->setText(info.alarmCount ? QString::number(*info.alarmCount) : unknown);
+    m_stCountProblem->setText(QStringLiteral("无法统计记录数：") + QString::fromStdString(info.countProblem));
+    m_stCountProblem->setVisible(!info.countProblem.empty());
+    m_stReadOnly->setText(QStringLiteral("只读：") + QString::fromStdString(info.readOnlyText));
+    m_stReadOnly->setVisible(!info.readOnlyText.empty());
+}
+
+bool CDlgSetSqlite::RefusedAsNotOwner()
+{
+    const std::string refusal = ChangeRefusal();
+    if (refusal.empty()) {
+        return false;
+    }
+    ShowPromptBox(this, QString::fromStdString(refusal), MessageIcon::Error);
+    return true;
 }
 
 void CDlgSetSqlite::OnImportDb()
 {
+    if (RefusedAsNotOwner()) {
+        return;
+    }
     if (IsMonitoring()) {
         ShowPromptBox(this, LoadQString(10461), MessageIcon::Error);
         return;
@@ -159,6 +186,10 @@ void CDlgSetSqlite::OnImportDb()
     }
     if (check.problem == ImportProblem::Refused) {
         ShowPromptBox(this, LoadQString(10460), MessageIcon::Error);
+        return;
+    }
+    if (check.problem == ImportProblem::NotOwner) {
+        ShowPromptBox(this, QString::fromStdString(check.reason), MessageIcon::Error);
         return;
     }
     if (check.problem == ImportProblem::Staging) {
@@ -218,7 +249,7 @@ void CDlgSetSqlite::OnOpenDbFolder()
 
 void CDlgSetSqlite::OnClearAlarm()
 {
-    if (!ConfirmClear(this, "历史报警")) {
+    if (RefusedAsNotOwner() || !ConfirmClear(this, "历史报警")) {
         return;
     }
     std::string error;
@@ -233,7 +264,7 @@ void CDlgSetSqlite::OnClearAlarm()
 
 void CDlgSetSqlite::OnClearHistory()
 {
-    if (!ConfirmClear(this, "历史温度")) {
+    if (RefusedAsNotOwner() || !ConfirmClear(this, "历史温度")) {
         return;
     }
     std::string error;
@@ -248,6 +279,9 @@ void CDlgSetSqlite::OnClearHistory()
 
 void CDlgSetSqlite::OnResetDb()
 {
+    if (RefusedAsNotOwner()) {
+        return;
+    }
     if (IsMonitoring()) {
         ShowPromptBox(this, LoadQString(10461), MessageIcon::Error);
         return;

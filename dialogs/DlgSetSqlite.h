@@ -22,6 +22,12 @@ public:
     QLineEdit* m_edDbSize;
     QLineEdit* m_edDbPath;
     QLabel* m_stDiskSpace;
+    QLabel* m_stReadOnly;      // says that another program owns the database
+    QLabel* m_stCountProblem;  // why the counts are missing
+
+private:
+    // Shows the refusal and returns true when another program owns the database.
+    bool RefusedAsNotOwner();
 
 public slots:
     void OnImportDb();

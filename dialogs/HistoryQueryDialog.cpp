@@ -6,6 +6,7 @@
 #include "dialogs/HistoryQueryTimeRange.h"
 #include "framework/MessageBox.h"
 #include "framework/StringTable.h"
+#include "history/HistoryDbAccess.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -72,7 +73,7 @@ void CHistoryQueryDialog::OnDeviceListLoaded(LoggedDevices& devices)
         return;
     case LoggedDevices::Result::Failed:
         m_deviceIds = std::move(devices.ids);
-        ShowError(m_deviceListTexts.failedId);
+        ShowReadFailure(m_deviceListTexts.failedId);
         return;
     case LoggedDevices::Result::Empty:
         m_deviceIds.clear();
@@ -89,6 +90,13 @@ void CHistoryQueryDialog::OnDeviceListLoaded(LoggedDevices& devices)
 void CHistoryQueryDialog::ShowError(unsigned id)
 {
     ShowPromptBox(this, LoadQString(id), MessageIcon::Error);
+}
+
+void CHistoryQueryDialog::ShowReadFailure(unsigned id)
+{
+    const std::string why = LastHistoryDbFailure();
+    const QString reason = why.empty() ? QString() : QStringLiteral("\n\n原因：") + QString::fromStdString(why);
+    ShowPromptBox(this, LoadQString(id) + reason, MessageIcon::Error);
 }
 
 void CHistoryQueryDialog::ShowExportResult(bool written, size_t exported, size_t total)

@@ -87,6 +87,8 @@ protected:
         return request;
     }
     void ShowError(unsigned id);
+    // A failed read of the database: the box of `id` with why the read failed.
+    void ShowReadFailure(unsigned id);
     // The prompt after an export to .xls that wrote `exported` of the `total` rows.
     void ShowExportResult(bool written, size_t exported, size_t total);
 

@@ -3,7 +3,9 @@
 #include "history/HistoryDbAccess.h"
 #include "history/HistoryDbOwner.h"
 #include "history/HistorySchema.h"
+#include "history/HistoryImport.h"
 #include "history/HistoryJobs.h"
+#include "history/HistoryNotices.h"
 #include "history/RecentRows.h"
 #include "history/SQLTaskPool.h"
 #include "history/SqliteException.h"
@@ -18,6 +20,8 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 CSqliteDb g_HistoryDb;
 std::atomic<bool> g_bHistoryDbOpen{false};
@@ -80,21 +84,54 @@ void UseRollbackJournal(CSqliteDb& db)
     }
 }
 
+// The super-journal that the rollback journal at `journal` names: the name the engine appends
+// after the last page record (name, its length, a checksum and the journal's magic), in a
+// journal whose header is live. Empty when there is none.
+std::string SuperJournalNamedBy(const std::string& journal)
+{
+    static constexpr unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    std::ifstream file(journal, std::ios::binary);
+    unsigned char head[8] = {};
+    if (!file.read(reinterpret_cast<char*>(head), sizeof head) || !std::equal(head, head + 8, kMagic)) {
+        return {};
+    }
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    unsigned char tail[16] = {};
+    if (size < 24 || !file.seekg(size - 16) || !file.read(reinterpret_cast<char*>(tail), sizeof tail) ||
+        !std::equal(tail + 8, tail + 16, kMagic)) {
+        return {};
+    }
+    const std::streamoff length = (std::streamoff(tail[0]) << 24) | (tail[1] << 16) | (tail[2] << 8) | tail[3];
+    if (length <= 0 || length > 4096 || length > size - 16) {
+        return {};
+    }
+    std::string name(static_cast<size_t>(length), '\0');
+    if (!file.seekg(size - 16 - length) || !file.read(name.data(), length)) {
+        return {};
+    }
+    return name.substr(0, name.find('\0'));
+}
+
 // A kill during a fold leaves a super-journal ("-mj" and a random tail) that the engine
-// removes only while a journal names it: once both files are rolled back it is ours to go.
+// removes only while a journal names it: once no journal of the two files names it, it is
+// ours to remove. One that a journal names decides whether that journal is rolled back.
 void RemoveStaleSuperJournals(const std::string& path)
 {
     namespace fs = std::filesystem;
     std::error_code ignored;
+    std::vector<std::string> named;
     for (const char* journal : {"-journal", "-recent-journal"}) {
-        if (fs::exists(path + journal, ignored)) {
-            return;
+        const std::string name = SuperJournalNamedBy(path + journal);
+        if (!name.empty()) {
+            named.push_back(fs::path(name).filename().string());
         }
     }
     const fs::path db(path);
     const std::string prefix = db.filename().string() + "-mj";
     for (const auto& entry : fs::directory_iterator(db.parent_path(), ignored)) {
-        if (entry.path().filename().string().starts_with(prefix)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(prefix) && std::find(named.begin(), named.end(), name) == named.end()) {
             fs::remove(entry.path(), ignored);
         }
     }
@@ -129,44 +166,78 @@ void OpenHistoryDbFile(CSqliteDb& db, const std::string& path)
     }
 }
 
-bool OpenHistoryDb(std::string* error, bool* inUse)
+namespace {
+
+std::atomic<bool> g_readOnly{false};
+
+// The owner's open: the file made ready for logging, what a killed import or run left put right.
+void OpenOwned(const std::string& path, bool firstTaken)
+{
+    if (firstTaken) {
+        RecoverInterruptedImports();
+    }
+    OpenHistoryDbFile(g_HistoryDb, path);
+    // What a run that ended without closing left: folded by the logging writer, the one
+    // writer of that file (a running one is left to it).
+    GetSQLTaskPool().FoldRecentRows();
+    RemoveStaleSuperJournals(path);
+}
+
+}  // namespace
+
+HistoryDbOpening OpenHistoryDbAs(std::string* error)
 {
     const std::string path = GetDatabasePath();
     std::unique_lock connection(HistoryDbConnectionLock());
     g_bHistoryDbOpen = false;
+    g_readOnly = false;
+    g_HistoryDb.Close();
     // A folder that cannot hold the lock (write-protected) still opens for reading; the
     // writer refuses to log there.
     bool heldByOther = false;
     std::string ownerError;
+    const bool wasOwner = OwnsHistoryDb(path);
     const bool owner = TakeHistoryDbOwnership(path, &ownerError, &heldByOther);
-    if (heldByOther) {
-        if (error) {
-            *error = ownerError;
-        }
-        if (inUse) {
-            *inUse = true;
-        }
-        return false;
-    }
     try {
-        OpenHistoryDbFile(g_HistoryDb, path);
-        if (owner) {
-            g_HistoryDb.SetBusyTimeout(kOpenBusyTimeoutMs);
-            FoldLeftoverRecentRows(g_HistoryDb);
-            RemoveStaleSuperJournals(path);
+        if (heldByOther) {
+            // Reads only; every read takes the owner's rows not yet folded with it.
+            g_HistoryDb.Open(path, SQLITE_OPEN_READONLY);
             g_HistoryDb.SetBusyTimeout(kHistoryDbBusyTimeoutMs);
+            g_readOnly = true;
+            g_bHistoryDbOpen = true;
+            if (error) {
+                *error = NotOwnerText(path);
+            }
+            return HistoryDbOpening::ReadOnly;
+        }
+        if (owner) {
+            OpenOwned(path, !wasOwner);
+        } else {
+            OpenHistoryDbFile(g_HistoryDb, path);
         }
     } catch (const std::exception& e) {
+        g_HistoryDb.Close();
         if (error) {
-            *error = path + ": " + e.what();
+            *error = FailureText("历史数据库 " + path + " 无法打开", e);
         }
-        if (inUse) {
-            *inUse = IsBusyError(e);
-        }
-        return false;
+        return owner && IsBusyError(e) ? HistoryDbOpening::Busy : HistoryDbOpening::Failed;
     }
     g_bHistoryDbOpen = true;
-    return true;
+    return HistoryDbOpening::Owned;
+}
+
+bool OpenHistoryDb(std::string* error, bool* inUse)
+{
+    const HistoryDbOpening opening = OpenHistoryDbAs(error);
+    if (inUse) {
+        *inUse = opening == HistoryDbOpening::ReadOnly || opening == HistoryDbOpening::Busy;
+    }
+    return opening == HistoryDbOpening::Owned || opening == HistoryDbOpening::ReadOnly;
+}
+
+bool HistoryDbIsReadOnly()
+{
+    return g_readOnly;
 }
 
 void CloseHistoryDb()
@@ -174,12 +245,12 @@ void CloseHistoryDb()
     CancelHistoryJobs();
     std::unique_lock connection(HistoryDbConnectionLock());
     // Rows a stopped writer could not fold go into this file, not into one opened later.
-    if (g_HistoryDb.IsOpen() && !GetSQLTaskPool().Writer().IsOpen() && OwnsHistoryDb(GetDatabasePath())) {
-        g_HistoryDb.SetBusyTimeout(kOpenBusyTimeoutMs);
-        FoldLeftoverRecentRows(g_HistoryDb);
+    if (g_HistoryDb.IsOpen() && OwnsHistoryDb(GetDatabasePath())) {
+        GetSQLTaskPool().FoldRecentRows();
     }
     g_HistoryDb.Close();
     g_bHistoryDbOpen = false;
+    g_readOnly = false;
 }
 
 std::string HistoryDbFile()
@@ -188,6 +259,25 @@ std::string HistoryDbFile()
     std::string target;
     int code = 0;
     return ResolveSaveTarget(path, target, code) ? target : path;
+}
+
+namespace {
+
+std::mutex g_failureLock;
+std::string g_lastFailure;
+
+}  // namespace
+
+std::string LastHistoryDbFailure()
+{
+    std::lock_guard lock(g_failureLock);
+    return g_lastFailure;
+}
+
+void NoteHistoryDbFailure(const std::string& why)
+{
+    std::lock_guard lock(g_failureLock);
+    g_lastFailure = why;
 }
 
 void InterruptHistoryDb(std::thread::id thread)

@@ -1,5 +1,6 @@
 #pragma once
 #include "history/HistoryDb.h"
+#include "history/HistoryDbSharedRead.h"
 #include "history/HistoryJobConnection.h"
 #include "history/HistoryNotices.h"
 
@@ -21,36 +22,52 @@ std::mutex& HistoryDbWriterLock();
 // with a Chinese text in `why`, when some stay out (the database busy).
 bool FoldRecentHistoryRows(std::string* why = nullptr);
 
-// Runs `work(db)` while the database is open, with every row logged so far in its tables;
-// `db` is the connection of the history job running on this thread (HistoryJobs.h), else
-// g_HistoryDb. False while it is closed, when logged rows cannot be brought in (the work
-// would miss them) or when the work raises an error; the Chinese text of why ends up in
-// `error` when one is given.
+// Why the last read or write through WithHistoryDb failed, in Chinese (for the boxes of the
+// history views, which get only the failure itself); empty before any failure.
+std::string LastHistoryDbFailure();
+void NoteHistoryDbFailure(const std::string& why);
+
+// WithHistoryDb with the reason of a failure in `error`.
 template <class Work>
-bool WithHistoryDb(Work&& work, std::string* error = nullptr)
+bool RunWithHistoryDb(Work&& work, std::string& error)
 {
-    std::string notFolded;
-    if (!FoldRecentHistoryRows(&notFolded)) {
-        if (error) {
-            *error = notFolded;
-        }
+    if (!FoldRecentHistoryRows(&error)) {
         return false;
     }
     std::shared_lock connection(HistoryDbConnectionLock());
     if (!g_bHistoryDbOpen) {
-        if (error) {
-            *error = "历史数据库未打开";
-        }
+        error = "历史数据库未打开";
         return false;
+    }
+    if (HistoryDbIsReadOnly()) {
+        return ReadWithOwnersRows(work, &error);
     }
     try {
         return work(JobConnectionOr(g_HistoryDb));
     } catch (const std::exception& e) {
-        if (error) {
-            *error = FailureText("读写历史数据库失败", e);
-        }
+        error = FailureText("读写历史数据库失败", e);
         return false;
     }
+}
+
+// Runs `work(db)` while the database is open, with every row logged so far in its tables;
+// `db` is the connection of the history job running on this thread (HistoryJobs.h), else
+// g_HistoryDb (or, where another program owns the database, a connection that reads its rows
+// not yet folded too). False while it is closed, when logged rows cannot be brought in (the
+// work would miss them) or when the work raises an error; the Chinese text of why ends up in
+// `error` when one is given, and in LastHistoryDbFailure.
+template <class Work>
+bool WithHistoryDb(Work&& work, std::string* error = nullptr)
+{
+    std::string why;
+    if (RunWithHistoryDb(std::forward<Work>(work), why)) {
+        return true;
+    }
+    NoteHistoryDbFailure(why);
+    if (error) {
+        *error = why;
+    }
+    return false;
 }
 
 template <class Work>

@@ -71,6 +71,11 @@ bool OwnsHistoryDb(const std::string& dbPath)
     return g_ownerFd >= 0 && g_ownedPath == dbPath;
 }
 
+std::string NotOwnerText(const std::string& dbPath)
+{
+    return "历史数据库 " + dbPath + " 正由同一目录中运行的另一个程序使用，本程序只能读取，不能修改。";
+}
+
 void ReleaseHistoryDbOwnership()
 {
     std::lock_guard lock(g_ownerLock);

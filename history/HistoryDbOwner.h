@@ -12,5 +12,7 @@
 bool TakeHistoryDbOwnership(const std::string& dbPath, std::string* error = nullptr, bool* heldByOther = nullptr);
 // True when this process holds the lock for `dbPath`.
 bool OwnsHistoryDb(const std::string& dbPath);
+// Why a program that does not own the database at `dbPath` refuses to change it.
+std::string NotOwnerText(const std::string& dbPath);
 // Lets the lock go (tests that play a second program in one process).
 void ReleaseHistoryDbOwnership();

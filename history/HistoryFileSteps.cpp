@@ -1,12 +1,14 @@
 #include "history/HistoryFileSteps.h"
 
 #include "history/HistoryDb.h"
+#include "history/HistoryDbOwner.h"
+#include "history/HistoryDbSharedRead.h"
 #include "history/HistoryNotices.h"
 #include "history/SQLTaskPool.h"
 #include "model/ChartSettings.h"
 #include "platform/AtomicFile.h"
 
-#include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,52 +21,50 @@ std::string SystemReason(int code)
     return std::error_code(code, std::generic_category()).message();
 }
 
-// Copies what remains of `in` to `out`; 0, or the errno value of the failure.
-int CopyBytes(int in, int out)
+// A new file beside `target` for the copy to grow in; empty (errno set) when none can be made.
+std::string TemporaryBeside(const std::string& target)
 {
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = read(in, buffer, sizeof buffer);
-        if (got == 0) {
-            return 0;
-        }
-        if (got < 0) {
-            return errno;
-        }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = write(out, buffer + done, static_cast<size_t>(got - done));
-            if (put < 0) {
-                return errno;
-            }
-            done += put;
-        }
+    std::string pattern = target + ".part-XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) {
+        return {};
     }
+    close(fd);
+    return pattern;
 }
 
 }  // namespace
 
 DatabaseStep BackupHistoryDb(const std::string& target)
 {
-    const std::string db = GetDatabasePath();
     DatabaseStep step;
-    CloseHistoryDb();
-    // Every logged row goes into the copy, and no fold changes the file while it is copied.
-    auto copy = [&] {
-        const int in = open(db.c_str(), O_RDONLY | O_CLOEXEC);
-        if (in < 0) {
-            step.reason = FailureText("无法读取 " + db, SystemReason(errno));
-            return false;
-        }
-        std::string why;
-        const bool copied = WriteFileAtomicallyWith(target, [in](int out) { return CopyBytes(in, out); }, &why);
-        close(in);
-        if (!copied) {
-            step.reason = FailureText("无法写入备份文件", why);
-        }
-        return copied;
-    };
-    step.done = GetSQLTaskPool().WithRowsFolded(copy, &step.reason);
-    step.reopened = OpenHistoryDb();
+    step.reopened = true;  // the database stays as it is
+    std::string file;
+    int code = 0;
+    if (!ResolveSaveTarget(target, file, code)) {
+        step.reason = FailureText("无法写入备份文件 " + target, SystemReason(code));
+        return step;
+    }
+    const std::string part = TemporaryBeside(file);
+    if (part.empty()) {
+        step.reason = FailureText("无法写入备份文件 " + file, SystemReason(errno));
+        return step;
+    }
+    // The database and the rows not yet folded, read at one moment under shared locks: no fold
+    // or commit changes either file while they are copied.
+    try {
+        CopyWithOwnersRows(part);
+    } catch (const std::exception& e) {
+        unlink(part.c_str());
+        step.reason = FailureText("无法复制历史数据库", e);
+        return step;
+    }
+    if (rename(part.c_str(), file.c_str()) != 0) {
+        step.reason = FailureText("无法写入备份文件 " + file, SystemReason(errno));
+        unlink(part.c_str());
+        return step;
+    }
+    step.done = true;
     return step;
 }
 
@@ -72,6 +72,11 @@ DatabaseStep ResetHistoryDb()
 {
     const std::string db = HistoryDbFile();
     DatabaseStep step;
+    if (!OwnsHistoryDb(GetDatabasePath())) {
+        step.reason = NotOwnerText(GetDatabasePath());
+        step.reopened = g_bHistoryDbOpen;
+        return step;
+    }
     CloseHistoryDb();
     // The rows not yet folded go with the file: a new database holds none.
     step.done = GetSQLTaskPool().WithFilesClosed(

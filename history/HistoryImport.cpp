@@ -1,9 +1,11 @@
 #include "history/HistoryImport.h"
 
 #include "history/HistoryDb.h"
+#include "history/HistoryDbOwner.h"
 #include "history/HistoryImportChecks.h"
 #include "history/SQLTaskPool.h"
 #include "history/SqliteException.h"
+#include "model/ChartSettings.h"
 #include "model/TextHelpers.h"
 
 #include <sqlite3.h>
@@ -177,6 +179,9 @@ ImportCheck CHistoryImport::Stage()
 
 ImportCheck CHistoryImport::StageInFolder()
 {
+    if (!OwnsHistoryDb(GetDatabasePath())) {
+        return Refuse(ImportProblem::NotOwner, NotOwnerText(GetDatabasePath()));
+    }
     if (m_source.empty()) {
         return Refuse(ImportProblem::Refused, "no file given");
     }
@@ -222,6 +227,9 @@ bool CHistoryImport::Replace(std::string* error)
     };
     if (!m_staged) {
         return fail("the file was not checked");
+    }
+    if (!OwnsHistoryDb(GetDatabasePath())) {
+        return fail(NotOwnerText(GetDatabasePath()));
     }
     const std::string live = HistoryDbFile();
     const std::string aside = m_folder + "/" + kPreviousName;

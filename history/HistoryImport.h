@@ -12,6 +12,7 @@ enum class ImportProblem {
     None,
     Refused,  // the file is no history database that the program can write to
     Staging,  // the copy could not be made or checked (no room, no access): the file may be good
+    NotOwner,  // another program owns the database: this one changes nothing
 };
 
 struct ImportCheck {
@@ -59,7 +60,8 @@ bool ValidateHistoryDbFile(const std::string& path, std::string* error = nullptr
 bool ReplaceHistoryDb(const std::string& path, std::string* error = nullptr);
 
 // Puts right what an import that was killed left beside the database file: an old file that
-// was set aside goes back in place, and the import's folders go. Called before the first open.
+// was set aside goes back in place, and the import's folders go. Called by the owner's first
+// open, before the database is opened.
 void RecoverInterruptedImports();
 
 // Test seam: called with the name of each step of Replace ("aside", "swapped", "confirmed")

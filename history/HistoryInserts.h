@@ -17,6 +17,7 @@ struct RowsWritten {
     size_t written = 0;
     size_t refused = 0;
     std::string error;  // why the first refused row was refused
+    std::string held;   // why rows wait that is no passing lock (told, as a refusal is)
 };
 
 // The logging worker's inserts into the file of recent rows (RecentRows.h), prepared once,

@@ -44,3 +44,8 @@ CSqliteDb& JobConnectionOr(CSqliteDb& shared)
     }
     return *t_job->db;
 }
+
+const std::atomic<bool>* JobCancelFlag()
+{
+    return t_job ? t_job->cancel : nullptr;
+}

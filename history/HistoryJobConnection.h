@@ -17,3 +17,5 @@ public:
 // The connection of the job running on this thread (opened now if need be), or `shared`
 // outside a job. The engine's errors of the open raise CSqliteException.
 CSqliteDb& JobConnectionOr(CSqliteDb& shared);
+// The cancel flag of the job running on this thread, or null outside a job.
+const std::atomic<bool>* JobCancelFlag();

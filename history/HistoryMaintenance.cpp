@@ -1,6 +1,7 @@
 #include "history/HistoryMaintenance.h"
 
 #include "history/HistoryDbAccess.h"
+#include "history/HistoryDbOwner.h"
 #include "history/SQLTaskPool.h"
 #include "model/ChartSettings.h"
 #include "model/TextHelpers.h"
@@ -9,12 +10,14 @@
 
 namespace {
 
-bool CountRows(const char* table, int64_t& count)
+bool CountRows(const char* table, int64_t& count, std::string* error)
 {
-    return WithHistoryDb([&](CSqliteDb& db) {
-        count = db.ExecScalar(std::string("SELECT COUNT(*) FROM ") + table + ";");
-        return true;
-    });
+    return WithHistoryDb(
+        [&](CSqliteDb& db) {
+            count = db.ExecScalar(std::string("SELECT COUNT(*) FROM ") + table + ";");
+            return true;
+        },
+        error);
 }
 
 }  // namespace
@@ -30,14 +33,14 @@ bool GetHistoryDbSize(std::string& sizeText)
     return true;
 }
 
-bool CountHistoryRecords(int64_t& count)
+bool CountHistoryRecords(int64_t& count, std::string* error)
 {
-    return CountRows("history", count);
+    return CountRows("history", count, error);
 }
 
-bool CountAlarmRecords(int64_t& count)
+bool CountAlarmRecords(int64_t& count, std::string* error)
 {
-    return CountRows("alarm", count);
+    return CountRows("alarm", count, error);
 }
 
 bool ClearHistoryTable(std::string_view table, std::string* error)
@@ -48,6 +51,12 @@ bool ClearHistoryTable(std::string_view table, std::string* error)
     if (!g_bHistoryDbOpen) {
         if (error) {
             *error = "历史数据库未打开";
+        }
+        return false;
+    }
+    if (!OwnsHistoryDb(GetDatabasePath())) {
+        if (error) {
+            *error = NotOwnerText(GetDatabasePath());
         }
         return false;
     }

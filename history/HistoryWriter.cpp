@@ -60,13 +60,14 @@ bool CHistoryWriter::Open(std::string* error)
 bool CHistoryWriter::OpenConnection(std::string* error)
 {
     CloseConnection();
+    bool heldByOther = false;
     try {
         const std::string path = GetDatabasePath();
         if (!std::filesystem::exists(path)) {
             throw std::runtime_error(FailureText("历史数据库文件不存在", path));
         }
         std::string ownerError;
-        if (!TakeHistoryDbOwnership(path, &ownerError)) {
+        if (!TakeHistoryDbOwnership(path, &ownerError, &heldByOther)) {
             throw std::runtime_error(ownerError);
         }
         // CREATE lets the attach make the file of recent rows; the database itself exists.
@@ -83,6 +84,11 @@ bool CHistoryWriter::OpenConnection(std::string* error)
         CloseConnection();
         const bool chinese = dynamic_cast<const CSqliteException*>(&e) == nullptr;
         m_openError = chinese ? std::string(e.what()) : FailureText("无法打开历史数据库", e);
+        m_openBusy = IsBusyError(e);
+        // Another program's database stays its own for this run; anything else may pass.
+        m_retryOpen = !heldByOther;
+        m_openPause = std::clamp(m_openPause * 2, std::chrono::milliseconds(kFirstOpenPause), kMaxOpenPause);
+        m_nextOpenTry = std::chrono::steady_clock::now() + m_openPause;
         if (error) {
             *error = m_openError;
         }
@@ -90,6 +96,9 @@ bool CHistoryWriter::OpenConnection(std::string* error)
     }
     m_open = true;
     m_openError.clear();
+    m_retryOpen = false;
+    m_openPause = {};
+    m_commitBlocked = false;
     m_lastFold = std::chrono::steady_clock::now();
     m_nextFoldTry = m_lastFold;
     m_foldPause = {};
@@ -99,6 +108,7 @@ bool CHistoryWriter::OpenConnection(std::string* error)
 void CHistoryWriter::CloseConnection()
 {
     m_statements.reset();
+    m_probe.Close();
     m_db.Close();
     m_open = false;
 }
@@ -120,6 +130,8 @@ void CHistoryWriter::Close()
     m_history.clear();
     m_alarms.clear();
     m_refused = {};
+    m_retryOpen = false;
+    m_openPause = {};
 }
 
 void CHistoryWriter::AddHistory(std::span<const HistorySample> samples)
@@ -185,6 +197,50 @@ void CHistoryWriter::KeepWaiting(std::vector<HistorySample> history, std::vector
     m_alarms.erase(m_alarms.begin(), m_alarms.begin() + static_cast<std::ptrdiff_t>(excess));
 }
 
+void CHistoryWriter::WriteRows(const std::vector<HistorySample>& history, const std::vector<AlarmEntry>& alarms,
+                               RowsWritten& result)
+{
+    // Each row on its own, so a refused row leaves the others; the engine giving the
+    // transaction up (a full disk, an I/O error) ends the group.
+    size_t written = 0;
+    auto writeEach = [&](const auto& list, auto write) {
+        for (const auto& row : list) {
+            try {
+                write(row);
+                ++written;
+            } catch (const CSqliteException& e) {
+                if (e.Code() != SQLITE_CONSTRAINT || !m_db.InTransaction()) {
+                    throw;
+                }
+                Refuse(result, 1, FailureText("数据库拒绝了一条记录", e));
+            }
+        }
+    };
+    // Deferred: the group locks only the file of recent rows, never the database.
+    CSqliteTransaction transaction(m_db, TransactionLock::Deferred);
+    writeEach(history, [&](const HistorySample& s) { WriteHistoryRow(m_statements->history, s); });
+    writeEach(alarms, [&](const AlarmEntry& e) { WriteAlarmRow(m_statements->alarm, e); });
+    transaction.Commit();
+    result.written += written;
+    m_unfolded += written;
+}
+
+bool CHistoryWriter::RecentFileIsFree()
+{
+    try {
+        if (!m_probe.IsOpen()) {
+            m_probe.Open(RecentRowsPath(), SQLITE_OPEN_READWRITE);
+            m_probe.SetBusyTimeout(kBusyTimeoutMs);
+        }
+        // Takes and lets go the lock a commit needs, writing nothing.
+        CSqliteTransaction probe(m_probe, TransactionLock::Exclusive);
+        probe.Commit();
+        return true;
+    } catch (const std::exception& e) {
+        return !IsBusyError(e);  // anything else the group itself meets and tells
+    }
+}
+
 RowsWritten CHistoryWriter::CommitGroup()
 {
     std::lock_guard lock(m_lock);
@@ -196,39 +252,51 @@ RowsWritten CHistoryWriter::CommitGroup()
     if (rows == 0) {
         return result;
     }
+    if (!m_statements && m_retryOpen && std::chrono::steady_clock::now() >= m_nextOpenTry) {
+        OpenConnection();
+    }
     if (!m_statements) {
-        Refuse(result, rows, m_openError.empty() ? "历史数据库未打开" : m_openError);
+        if (!m_retryOpen) {
+            Refuse(result, rows, m_openError.empty() ? "历史数据库未打开" : m_openError);
+            return result;
+        }
+        KeepWaiting(std::move(history), std::move(alarms), result);
+        if (!m_openBusy) {
+            result.held = m_openError;
+        }
         return result;
     }
-    // Each row on its own, so a refused row leaves the others; the engine giving the
-    // transaction up (a full disk, an I/O error) ends the group.
-    auto writeEach = [&](const auto& list, auto write) {
-        for (const auto& row : list) {
-            try {
-                write(row);
-                ++result.written;
-            } catch (const CSqliteException& e) {
-                if (e.Code() != SQLITE_CONSTRAINT || !m_db.InTransaction()) {
-                    throw;
-                }
-                Refuse(result, 1, FailureText("数据库拒绝了一条记录", e));
-            }
-        }
-    };
+    // A backlog that a reader kept out is written once the file is free, not written and
+    // rolled back every time.
+    if (m_commitBlocked && !RecentFileIsFree()) {
+        KeepWaiting(std::move(history), std::move(alarms), result);
+        return result;
+    }
     try {
-        // Deferred: the group locks only the file of recent rows, never the database.
-        CSqliteTransaction transaction(m_db, true);
-        writeEach(history, [&](const HistorySample& s) { WriteHistoryRow(m_statements->history, s); });
-        writeEach(alarms, [&](const AlarmEntry& e) { WriteAlarmRow(m_statements->alarm, e); });
-        transaction.Commit();
-        m_unfolded += result.written;
+        WriteRows(history, alarms, result);
+        m_commitBlocked = false;
+        return result;
     } catch (const std::exception& e) {
         result = refusedBefore;
         if (IsBusyError(e)) {
+            m_commitBlocked = true;
             KeepWaiting(std::move(history), std::move(alarms), result);
             return result;
         }
-        ReopenAfter(e);
+        if (!ReplacedDamagedFile(e)) {
+            ReopenAfter(e);
+            Refuse(result, rows, FailureText("记录无法写入", e));
+            return result;
+        }
+    }
+    // The damaged file is set aside: the group goes into the new one.
+    try {
+        if (!m_statements) {
+            throw std::runtime_error(m_openError);
+        }
+        WriteRows(history, alarms, result);
+    } catch (const std::exception& e) {
+        result = refusedBefore;
         Refuse(result, rows, FailureText("记录无法写入", e));
     }
     return result;
@@ -266,8 +334,12 @@ bool CHistoryWriter::FoldLocked(std::string* why)
         m_lastFold = now;
         m_foldPause = {};
         m_nextFoldTry = now;
+        CompactRecentFile(m_db);
         return true;
     } catch (const std::exception& e) {
+        if (ReplacedDamagedFile(e)) {
+            return true;  // its rows went into the database as it was set aside
+        }
         m_foldPause = std::clamp(m_foldPause * 2, std::chrono::seconds(kFirstFoldPause), kMaxFoldPause);
         m_nextFoldTry = now + m_foldPause;
         if (why) {
@@ -288,6 +360,23 @@ void CHistoryWriter::ReopenAfter(const std::exception& failure)
     }
 }
 
+bool CHistoryWriter::ReplacedDamagedFile(const std::exception& failure)
+{
+    const auto* engine = dynamic_cast<const CSqliteException*>(&failure);
+    if (!engine || (engine->Code() != SQLITE_CORRUPT && engine->Code() != SQLITE_NOTADB) ||
+        !RecentFileIsDamaged()) {
+        return false;
+    }
+    OpenConnection();  // sets the file aside and folds what can be read of it
+    return true;
+}
+
+std::chrono::seconds CHistoryWriter::FoldPause() const
+{
+    std::lock_guard lock(m_lock);
+    return m_foldPause;
+}
+
 void CHistoryWriter::FoldWhenDue()
 {
     std::lock_guard lock(m_lock);
@@ -295,15 +384,6 @@ void CHistoryWriter::FoldWhenDue()
     if (now - m_lastFold >= m_foldInterval && now >= m_nextFoldTry) {
         FoldLocked(nullptr);
     }
-}
-
-bool CHistoryWriter::WithRowsFolded(const std::function<bool()>& work, std::string* error)
-{
-    std::lock_guard lock(m_lock);
-    if (!FoldLocked(error)) {
-        return false;
-    }
-    return work();
 }
 
 bool CHistoryWriter::WithFilesClosed(const std::function<bool()>& work, bool dropRecent, std::string* error)
@@ -334,4 +414,5 @@ void CHistoryWriter::ClearTable(const std::string& table)
     m_db.ExecDml("DELETE FROM main.sqlite_sequence WHERE name = '" + table + "';");
     transaction.Commit();
     m_unfolded -= std::min(m_unfolded, recent);
+    CompactRecentFile(m_db);
 }

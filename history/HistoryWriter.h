@@ -18,13 +18,18 @@
 // that arrive together, commits them as one group into the file of recent rows
 // (RecentRows.h) with statements prepared once, and folds that file into the database every
 // kFoldInterval, when asked and when it closes. Rows that a busy file (a reader of another
-// program) keeps out wait in memory, up to kMaxWaitingRows, and go in with the next group; a
-// failed fold is tried again after a pause that grows up to kMaxFoldPause.
+// program) keeps out wait in memory, up to kMaxWaitingRows, and go in once the file is free;
+// a failed fold is tried again after a pause that grows up to kMaxFoldPause. An open that
+// fails (a file locked at start) is tried again after a pause that grows up to kMaxOpenPause,
+// the rows waiting meanwhile. A file of recent rows that stops being a database is set aside
+// at once, what can be read of it folded, and logging goes on with a new one.
 class CHistoryWriter {
 public:
     static constexpr std::chrono::seconds kFoldInterval{600};
     static constexpr std::chrono::seconds kFirstFoldPause{5};
     static constexpr std::chrono::seconds kMaxFoldPause{60};
+    static constexpr std::chrono::milliseconds kFirstOpenPause{250};
+    static constexpr std::chrono::milliseconds kMaxOpenPause{2000};
     // An hour of 15 devices x 8 channels every second.
     static constexpr size_t kMaxWaitingRows = 3600 * 120;
 
@@ -36,7 +41,8 @@ public:
 
     // Opens the database file (which must exist and be this program's, HistoryDbOwner.h) and
     // its file of recent rows; false, with a Chinese text in `error`, when that fails: the
-    // groups are then refused.
+    // groups then wait while the open is tried again, or are refused when another program
+    // owns the database.
     bool Open(std::string* error = nullptr);
     // Folds what is left (briefly waiting for a locked database; a file that cannot take the
     // rows keeps them for the next open) and closes.
@@ -51,8 +57,8 @@ public:
     size_t WaitingRows() const;
     // Writes the gathered rows in one transaction, each row on its own: a row the engine
     // refuses (a constraint) or without a time is left out. When a busy file keeps the
-    // transaction out, the rows wait for the next group; when it fails otherwise, every row
-    // counts as refused.
+    // transaction out, the rows wait, and later groups look whether the file is free before
+    // they write the backlog; when it fails otherwise, every row counts as refused.
     RowsWritten CommitGroup();
     // Drops the rows still waiting (a close); how many there were.
     size_t DropWaitingRows();
@@ -65,11 +71,9 @@ public:
     void FoldWhenDue();
     // Rows in the file of recent rows.
     size_t UnfoldedRows() const;
+    // The pause before the next fold after failed ones (0 after a fold that succeeded).
+    std::chrono::seconds FoldPause() const;
 
-    // Runs `work` with every committed row folded and no commit or fold until it returns;
-    // false, with why in `error`, when the fold fails. While the writer is closed `work` runs
-    // as it is.
-    bool WithRowsFolded(const std::function<bool()>& work, std::string* error = nullptr);
     // Closes the writer's files while `work` runs (a reset or an import replaces them) and
     // opens them again afterwards when they were open; rows not folded are folded first, or
     // with `dropRecent` removed with the file.
@@ -88,8 +92,15 @@ private:
     bool OpenConnection(std::string* error = nullptr);
     void CloseConnection();
     void ReopenAfter(const std::exception& failure);
+    // True when the failure is the file of recent rows no longer being a database: it is then
+    // set aside (its rows folded) and a new one opened.
+    bool ReplacedDamagedFile(const std::exception& failure);
     bool FoldLocked(std::string* why);
     void KeepWaiting(std::vector<HistorySample> history, std::vector<AlarmEntry> alarms, RowsWritten& result);
+    void WriteRows(const std::vector<HistorySample>& history, const std::vector<AlarmEntry>& alarms,
+                   RowsWritten& result);
+    // False while a reader holds the file of recent rows (a backlog then waits unwritten).
+    bool RecentFileIsFree();
 
     const std::chrono::seconds m_foldInterval;
     mutable std::mutex m_lock;
@@ -103,5 +114,11 @@ private:
     std::chrono::seconds m_foldPause{0};
     std::atomic<bool> m_open{false};
     std::string m_openError;  // why the last open failed
+    bool m_openBusy = false;  // because another connection held the file
+    bool m_retryOpen = false;  // the last open failed for a reason that may pass
+    std::chrono::steady_clock::time_point m_nextOpenTry;
+    std::chrono::milliseconds m_openPause{0};
+    bool m_commitBlocked = false;  // the last group met a busy file of recent rows
+    CSqliteDb m_probe;             // looks whether the file of recent rows is free
     size_t m_unfolded = 0;  // rows in the file of recent rows; a fold of none costs nothing
 };

@@ -1,10 +1,12 @@
 #include "history/RecentRows.h"
 
 #include "history/HistoryNotices.h"
+#include "history/RecentRowsSalvage.h"
 #include "history/SqliteDb.h"
 #include "history/SqliteException.h"
 #include "history/SqliteTransaction.h"
 #include "model/ChartSettings.h"
+#include "platform/AtomicFile.h"
 
 #include <sqlite3.h>
 
@@ -20,16 +22,9 @@
 
 namespace {
 
-struct RecentTable {
-    const char* name;
-    const char* columns;
-};
-constexpr std::array<RecentTable, 2> kRecentTables{{
-    {"history", "stime, station, deviceid, channelid, pv"},
-    {"alarm", "stime, station, deviceid, channelid, type, val"},
-}};
+}  // namespace
 
-std::string Quoted(const std::string& text)
+std::string QuotedSql(const std::string& text)
 {
     std::string quoted = "'";
     for (const char c : text) {
@@ -40,6 +35,8 @@ std::string Quoted(const std::string& text)
     }
     return quoted + "'";
 }
+
+namespace {
 
 // The database's definition of `table` made for the attached file.
 std::string MirroredDefinition(CSqliteDb& db, const char* table)
@@ -74,23 +71,60 @@ std::string RecentRowsPath()
 
 namespace {
 
-// Attaches the file as it is; raises when it cannot serve: not a database, damaged, tables of
-// other columns, or a file the engine opened for reading only.
+// A file that cannot serve as the file of recent rows whatever is retried: damaged, not a
+// database, or tables of other columns.
+class UnusableFile : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+bool IsUnusable(const std::exception& e)
+{
+    if (dynamic_cast<const UnusableFile*>(&e)) {
+        return true;
+    }
+    const auto* engine = dynamic_cast<const CSqliteException*>(&e);
+    return engine && (engine->Code() == SQLITE_CORRUPT || engine->Code() == SQLITE_NOTADB);
+}
+
+RecentFileLayout g_layout;
+
+// The database's definition of `table` for the attached file (without AUTOINCREMENT in the
+// program's layout).
+std::string RecentDefinition(CSqliteDb& db, const char* table)
+{
+    std::string definition = MirroredDefinition(db, table);
+    for (size_t at; !g_layout.autoincrement && (at = definition.find(" AUTOINCREMENT")) != std::string::npos;) {
+        definition.erase(at, 14);
+    }
+    return definition;
+}
+
+// Attaches the file as it is; raises when it cannot serve: UnusableFile (or the engine's
+// corruption) for a damaged file or a foreign one, the engine's error otherwise.
 void AttachUsable(CSqliteDb& db)
 {
-    db.ExecDml("ATTACH DATABASE " + Quoted(RecentRowsPath()) + " AS recent;");
+    db.ExecDml("ATTACH DATABASE " + QuotedSql(RecentRowsPath()) + " AS recent;");
     if (db.IsReadOnly("recent")) {
-        throw std::runtime_error("attempt to write a readonly database");
+        throw CSqliteException("ATTACH", SQLITE_READONLY, "attempt to write a readonly database");
     }
-    // Small pages: a second's commit journals and rewrites only the little it touches.
-    db.ExecDml("PRAGMA recent.page_size = 1024;");
+    db.ExecDml("PRAGMA recent.page_size = " + std::to_string(g_layout.pageSize) + ";");
+    db.ExecDml(std::string("PRAGMA recent.journal_mode = ") + g_layout.journalMode + ";");
+    db.ExecDml("PRAGMA recent.journal_size_limit = 65536;");
     for (const RecentTable& table : kRecentTables) {
-        db.ExecDml(MirroredDefinition(db, table.name));
-        db.Prepare(std::string("SELECT id, ") + table.columns + " FROM recent." + table.name + " LIMIT 0;");
+        db.ExecDml(RecentDefinition(db, table.name));
+        try {
+            db.Prepare(std::string("SELECT id, ") + table.columns + " FROM recent." + table.name + " LIMIT 0;");
+        } catch (const CSqliteException& e) {
+            if (e.Code() != SQLITE_ERROR) {
+                throw;
+            }
+            throw UnusableFile(std::string("foreign table ") + table.name + ": " + e.what());
+        }
     }
     CSqliteStatement check = db.Prepare("PRAGMA recent.quick_check;");
     if (!check.Step() || check.ColumnText(0) != "ok") {
-        throw std::runtime_error("database disk image is malformed: " + check.ColumnText(0));
+        throw UnusableFile("database disk image is malformed: " + check.ColumnText(0));
     }
 }
 
@@ -112,62 +146,35 @@ std::string DatedAsideName()
     return RecentRowsPath() + "-damaged-" + stamp;
 }
 
-// Copies what can be read of `table` in the file at `path` into the database of `db`; the
-// rows read up to the first unreadable page.
-size_t SalvageTable(CSqliteDb& db, const std::string& path, const RecentTable& table)
-{
-    CSqliteDb damaged;
-    damaged.Open(path, SQLITE_OPEN_READONLY);
-    // Lets the engine read a file shorter than its header says, up to where it ends.
-    damaged.ExecDml("PRAGMA writable_schema = ON;");
-    CSqliteStatement read = damaged.Prepare(std::string("SELECT ") + table.columns + " FROM " + table.name +
-                                            " ORDER BY rowid;");
-    const std::string columns = table.columns;
-    const int count = static_cast<int>(std::count(columns.begin(), columns.end(), ',')) + 1;
-    std::string places = "?";
-    for (int i = 1; i < count; ++i) {
-        places += ", ?";
-    }
-    CSqliteStatement insert =
-        db.Prepare(std::string("INSERT INTO main.") + table.name + " (" + columns + ") VALUES (" + places + ");");
-    size_t saved = 0;
-    try {
-        while (read.Step()) {
-            insert.Reset();
-            for (int i = 0; i < count; ++i) {
-                insert.BindValue(i + 1, read, i);
-            }
-            insert.StepOnce();
-            ++saved;
-        }
-    } catch (const CSqliteException& e) {
-        if (IsBusyError(e)) {
-            throw;
-        }
-    }
-    return saved;
-}
-
-// The rows that can be read from the file set aside at `path`, into the database at once.
+// The rows that can be read from the file set aside at `path`, page by page, into the
+// database at once; how many.
 size_t SalvageRows(CSqliteDb& db, const std::string& path)
 {
-    size_t saved = 0;
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) {
+        return 0;
+    }
+    const std::vector<SalvagedRow> rows = SalvageRowsFromBytes(bytes);
     try {
         CSqliteTransaction transaction(db);
-        for (const RecentTable& table : kRecentTables) {
-            try {
-                saved += SalvageTable(db, path, table);
-            } catch (const std::exception& e) {
-                if (IsBusyError(e)) {
-                    throw;
-                }
+        CSqliteStatement history = db.Prepare(
+            "INSERT INTO main.history (stime, station, deviceid, channelid, pv) VALUES (?, ?, ?, ?, ?);");
+        CSqliteStatement alarm = db.Prepare(
+            "INSERT INTO main.alarm (stime, station, deviceid, channelid, type, val) VALUES (?, ?, ?, ?, ?, ?);");
+        for (const SalvagedRow& row : rows) {
+            CSqliteStatement& insert = row.alarm ? alarm : history;
+            const size_t last = row.values.size() - 1;
+            for (size_t i = 0; i < last; ++i) {
+                insert.BindInt64(static_cast<int>(i + 1), static_cast<int64_t>(row.values[i]));
             }
+            insert.BindDouble(static_cast<int>(last + 1), row.values[last]);
+            insert.StepOnce();
         }
         transaction.Commit();
     } catch (const std::exception&) {
         return 0;
     }
-    return saved;
+    return rows.size();
 }
 
 // Puts the unusable file (and its journal) aside under a dated name, folds what can be read
@@ -194,11 +201,37 @@ void SetAside(CSqliteDb& db, const std::string& why)
 
 }  // namespace
 
+void SetRecentFileLayout(const RecentFileLayout& layout)
+{
+    g_layout = layout;
+}
+
 std::string FolderText(const std::string& cause)
 {
     const std::string folder = std::filesystem::path(GetDatabasePath()).parent_path().string();
     return FailureText("数据库目录 " + folder + " 无法写入，历史数据无法记录", cause);
 }
+
+namespace {
+
+// Why the file of recent rows cannot be used now, naming the folder or the file at fault.
+std::string CannotUseText(const std::exception& e)
+{
+    namespace fs = std::filesystem;
+    const std::string path = RecentRowsPath();
+    const std::string folder = fs::path(path).parent_path().string();
+    if (access(folder.c_str(), W_OK) != 0) {
+        return FolderText(std::error_code(errno, std::generic_category()).message());
+    }
+    std::error_code ignored;
+    if (fs::exists(path, ignored) && access(path.c_str(), W_OK) != 0) {
+        return FailureText("近期记录文件 " + path + " 无法写入，历史数据暂时无法记录",
+                           std::error_code(errno, std::generic_category()).message());
+    }
+    return FailureText("近期记录文件 " + path + " 暂时无法使用，历史数据稍后再记录", e);
+}
+
+}  // namespace
 
 void AttachRecentRows(CSqliteDb& db)
 {
@@ -208,10 +241,10 @@ void AttachRecentRows(CSqliteDb& db)
     } catch (const std::exception& e) {
         DetachQuietly(db);
         if (IsBusyError(e)) {
-            throw;
+            throw;  // the engine's own error: the caller waits and tries again
         }
-        if (access(std::filesystem::path(RecentRowsPath()).parent_path().c_str(), W_OK) != 0) {
-            throw std::runtime_error(FolderText(std::error_code(errno, std::generic_category()).message()));
+        if (!IsUnusable(e)) {
+            throw std::runtime_error(CannotUseText(e));
         }
         SetAside(db, e.what());
     }
@@ -219,7 +252,10 @@ void AttachRecentRows(CSqliteDb& db)
         AttachUsable(db);
     } catch (const std::exception& e) {
         DetachQuietly(db);
-        throw std::runtime_error(FolderText(e.what()));
+        if (IsBusyError(e)) {
+            throw;
+        }
+        throw std::runtime_error(CannotUseText(e));
     }
 }
 
@@ -260,7 +296,8 @@ void MoveRowByRow(CSqliteDb& db, const RecentTable& table, const std::string& mo
 
 FoldResult FoldRecentRows(CSqliteDb& db)
 {
-    CSqliteTransaction transaction(db);
+    // A reader of either file makes the fold fail here, before it writes anything.
+    CSqliteTransaction transaction(db, TransactionLock::Exclusive);
     FoldResult result;
     for (const RecentTable& table : kRecentTables) {
         const std::string columns = table.columns;
@@ -280,21 +317,26 @@ FoldResult FoldRecentRows(CSqliteDb& db)
     return result;
 }
 
-void FoldLeftoverRecentRows(CSqliteDb& db)
+bool RecentFileIsDamaged()
 {
-    if (!std::filesystem::exists(RecentRowsPath())) {
-        return;
-    }
     try {
-        AttachRecentRows(db);
-        FoldRecentRows(db);
-        db.ExecDml("DETACH DATABASE recent;");
-        RemoveRecentRowsFile();
+        CSqliteDb file;
+        file.Open(RecentRowsPath(), SQLITE_OPEN_READONLY);
+        file.SetBusyTimeout(200);
+        CSqliteStatement check = file.Prepare("PRAGMA quick_check;");
+        return !check.Step() || check.ColumnText(0) != "ok";
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "history rows left in %s: %s\n", RecentRowsPath().c_str(), e.what());
-        try {
-            db.ExecDml("DETACH DATABASE recent;");
-        } catch (const std::exception&) {
+        return IsUnusable(e);
+    }
+}
+
+void CompactRecentFile(CSqliteDb& db)
+{
+    try {
+        if (db.ExecScalar("PRAGMA recent.freelist_count;") > 0) {
+            db.ExecDml("VACUUM recent;");
         }
+    } catch (const std::exception&) {
+        // a reader holds it: the free pages go with a later fold
     }
 }

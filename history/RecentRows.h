@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstddef>
 #include <string>
 
@@ -11,6 +12,31 @@ class CSqliteDb;
 // database. Readers, backups, imports and a close see every row once the rows are folded in.
 
 std::string RecentRowsPath();
+
+// How a new file of recent rows is laid out. The program's, the cheapest at the disk of those
+// measured (bench_history_WriteCost_bench): small pages (a second's commit rewrites little), a
+// journal emptied after each commit (not made and removed each second), and row numbers
+// without AUTOINCREMENT (no counter page written with every commit; the file's row numbers
+// only keep the order of its rows).
+struct RecentFileLayout {
+    int pageSize = 1024;
+    const char* journalMode = "TRUNCATE";
+    bool autoincrement = false;
+};
+// Benchmarks compare layouts; the program keeps the default.
+void SetRecentFileLayout(const RecentFileLayout& layout);
+
+// The two tables of logged rows and their columns after `id`.
+struct RecentTable {
+    const char* name;
+    const char* columns;
+};
+inline constexpr std::array<RecentTable, 2> kRecentTables{{
+    {"history", "stime, station, deviceid, channelid, pv"},
+    {"alarm", "stime, station, deviceid, channelid, type, val"},
+}};
+// `text` as an SQL string literal.
+std::string QuotedSql(const std::string& text);
 
 // Attaches the file as "recent" to `db` (an open connection to the database) and makes its
 // tables with the database's own definitions, constraints included. A file that cannot serve
@@ -32,8 +58,11 @@ struct FoldResult {
 // Moves every row of the attached file into the database in one transaction over both files,
 // so a crash leaves each row in exactly one of them.
 FoldResult FoldRecentRows(CSqliteDb& db);
+// True when the file of recent rows is no database or damaged (looked at on a connection of
+// its own); false when it is sound, missing or cannot be looked at now.
+bool RecentFileIsDamaged();
+// Gives the attached file's free pages back (after a fold or a clear), so it holds only rows
+// not yet folded; a busy file stays as it is.
+void CompactRecentFile(CSqliteDb& db);
 // Removes the file and its journal (rows in it are lost: an empty file, or a reset).
 void RemoveRecentRowsFile();
-// Folds what a run that ended without closing left in the file into the database of `db`
-// and removes the file; the file stays when that fails (a locked or read-only database).
-void FoldLeftoverRecentRows(CSqliteDb& db);

@@ -37,8 +37,11 @@ CSQLTaskPool& GetSQLTaskPool()
 void CSQLTaskPool::Start()
 {
     Stop();
-    if (std::string error; !m_writer.Open(&error)) {
-        ReportFailure(error);
+    {
+        // A failed open is tried again by the groups, which tell what keeps their rows out.
+        std::lock_guard use(m_writerUse);
+        m_workerRunning = true;
+        m_writer.Open();
     }
     std::promise<void> ended;
     m_workerEnded = ended.get_future();
@@ -63,25 +66,29 @@ bool CSQLTaskPool::FoldRecentRows(std::string* why)
     if (m_writer.IsOpen()) {
         return m_writer.Fold(why);
     }
-    // Rows a stopped writer could not fold wait in the file until a fold takes them.
+    // Rows a stopped writer could not fold wait in the file until a fold takes them; the
+    // writer itself opens for it, so no start of logging meanwhile opens a second one.
     if (!std::filesystem::exists(RecentRowsPath()) || !OwnsHistoryDb(GetDatabasePath())) {
         return true;
     }
-    CHistoryWriter leftover;
-    if (!leftover.Open(why)) {
+    std::lock_guard use(m_writerUse);
+    if (m_writer.IsOpen()) {
+        return m_writer.Fold(why);
+    }
+    if (m_workerRunning) {
+        // Logging waits for its writer's next open: the file is not to be opened beside it.
+        if (why) {
+            *why = "历史数据库暂时无法打开，新记录尚未并入，请稍后再试";
+        }
         return false;
     }
-    const bool folded = leftover.Fold(why);
-    leftover.Close();
-    return folded;
-}
-
-bool CSQLTaskPool::WithRowsFolded(const std::function<bool()>& work, std::string* error)
-{
-    if (m_writer.IsOpen()) {
-        return m_writer.WithRowsFolded(work, error);
+    if (!m_writer.Open(why)) {
+        m_writer.Close();
+        return false;
     }
-    return FoldRecentRows(error) && work();
+    const bool folded = m_writer.Fold(why);
+    m_writer.Close();
+    return folded;
 }
 
 bool CSQLTaskPool::WithFilesClosed(const std::function<bool()>& work, bool dropRecent, std::string* error)
@@ -89,6 +96,7 @@ bool CSQLTaskPool::WithFilesClosed(const std::function<bool()>& work, bool dropR
     if (!dropRecent && !FoldRecentRows(error)) {
         return false;
     }
+    std::lock_guard use(m_writerUse);
     return m_writer.WithFilesClosed(work, dropRecent, error);
 }
 
@@ -134,6 +142,8 @@ void CSQLTaskPool::Stop(std::chrono::milliseconds drainFor)
     }
     if (!m_worker.joinable()) {
         DropQueuedTasks();
+        std::lock_guard use(m_writerUse);
+        m_workerRunning = false;
         m_writer.Close();
         return;
     }
@@ -159,11 +169,13 @@ void CSQLTaskPool::Stop(std::chrono::milliseconds drainFor)
         m_worker.join();
     }
     if (m_writer.WaitingRows() > 0) {
-        CommitGroup();  // rows a busy file kept out: one more try
+        CommitGroup();  // rows a busy file kept out: their last try
     }
     if (const size_t dropped = m_writer.DropWaitingRows(); dropped > 0) {
         ReportFailure("停止记录时数据库仍被其他程序占用，有 " + std::to_string(dropped) + " 条记录未能写入，已丢弃。");
     }
+    std::lock_guard use(m_writerUse);
+    m_workerRunning = false;
     m_writer.Close();
 }
 
@@ -232,6 +244,8 @@ void CSQLTaskPool::NoteSnapshotWritten(const RowsWritten& rows)
         m_failureTold = false;
     } else if (rows.refused > 0) {
         ReportFailure(rows.error);
+    } else if (!rows.held.empty()) {
+        ReportFailure(rows.held);
     }
 }
 
@@ -298,6 +312,5 @@ void CSQLTaskPool::WorkerLoop(std::stop_token stop, std::promise<void> ended)
             m_writer.FoldWhenDue();
         }
     }
-    CommitGroup();
-    ended.set_value();
+    ended.set_value();  // rows a busy file kept out get their last try from Stop
 }

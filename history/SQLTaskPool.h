@@ -48,9 +48,6 @@ public:
     // writer left); a reader calls it first. False, with a Chinese text in `why`, when rows
     // stay out.
     bool FoldRecentRows(std::string* why = nullptr);
-    // Runs `work` with every logged row in the database's tables and no fold meanwhile (a
-    // backup); false, with why in `error`, when rows stay out.
-    bool WithRowsFolded(const std::function<bool()>& work, std::string* error = nullptr);
     // Runs `work` with the writer's files closed (a reset or an import replaces the
     // database), then opens them again; with `dropRecent` the rows not folded go with the
     // file, else they are folded first (false, with why in `error`, when they cannot be).
@@ -90,6 +87,11 @@ private:
     std::deque<std::unique_ptr<CHistoryTask>> m_tasks;
     std::jthread m_worker;
     std::future<void> m_workerEnded;
+    // Held while the writer opens or closes, and while a fold outside logging uses it: one
+    // writer of the file of recent rows at any time.
+    // (A reset's reopen folds inside a step that holds it.)
+    std::recursive_mutex m_writerUse;
+    std::atomic<bool> m_workerRunning{false};  // from Start until Stop
     CHistoryWriter m_writer;
     std::jthread m_indexBuild;
     std::shared_future<void> m_indexesBuilt;

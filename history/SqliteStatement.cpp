@@ -26,6 +26,11 @@ void CSqliteStatement::BindInt64(int index, int64_t value)
     Check(sqlite3_bind_int64(m_stmt, index, value), "sqlite3_bind_int64");
 }
 
+void CSqliteStatement::BindDouble(int index, double value)
+{
+    Check(sqlite3_bind_double(m_stmt, index, value), "sqlite3_bind_double");
+}
+
 void CSqliteStatement::BindText(int index, std::string_view value)
 {
     Check(sqlite3_bind_text(m_stmt, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT),

@@ -18,6 +18,7 @@ public:
 
     // Parameters are numbered from 1.
     void BindInt64(int index, int64_t value);
+    void BindDouble(int index, double value);
     void BindText(int index, std::string_view value);
     // Binds column `column` of the current row of `row`, of whatever type it holds.
     void BindValue(int index, const CSqliteStatement& row, int column);

@@ -3,9 +3,19 @@
 #include "history/SqliteDb.h"
 #include "history/SqliteException.h"
 
-CSqliteTransaction::CSqliteTransaction(CSqliteDb& db, bool deferred) : m_db(db)
+CSqliteTransaction::CSqliteTransaction(CSqliteDb& db, TransactionLock lock) : m_db(db)
 {
-    m_db.ExecDml(deferred ? "BEGIN;" : "BEGIN IMMEDIATE;");
+    switch (lock) {
+    case TransactionLock::Immediate:
+        m_db.ExecDml("BEGIN IMMEDIATE;");
+        break;
+    case TransactionLock::Deferred:
+        m_db.ExecDml("BEGIN;");
+        break;
+    case TransactionLock::Exclusive:
+        m_db.ExecDml("BEGIN EXCLUSIVE;");
+        break;
+    }
 }
 
 CSqliteTransaction::~CSqliteTransaction()

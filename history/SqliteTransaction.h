@@ -2,11 +2,15 @@
 
 class CSqliteDb;
 
-// BEGIN IMMEDIATE on construction (BEGIN with `deferred`: only the files that the statements
-// write are locked); ROLLBACK on destruction unless Commit ran.
+// How a transaction locks its files at its start: Immediate reserves every file for writing,
+// Deferred locks only what the statements touch, Exclusive keeps every reader out from the
+// start (it fails at once, before any work, while a reader holds a file).
+enum class TransactionLock { Immediate, Deferred, Exclusive };
+
+// BEGIN on construction; ROLLBACK on destruction unless Commit ran.
 class CSqliteTransaction {
 public:
-    explicit CSqliteTransaction(CSqliteDb& db, bool deferred = false);
+    explicit CSqliteTransaction(CSqliteDb& db, TransactionLock lock = TransactionLock::Immediate);
     ~CSqliteTransaction();
     CSqliteTransaction(const CSqliteTransaction&) = delete;
     CSqliteTransaction& operator=(const CSqliteTransaction&) = delete;

@@ -4,28 +4,72 @@
 #include "framework/ReceiverThreadCall.h"
 #include "framework/StringTable.h"
 #include "history/HistoryDb.h"
-#include "history/HistoryImport.h"
 #include "history/HistoryNotices.h"
 #include "history/SQLTaskPool.h"
 #include "model/ChartSettings.h"
 
 #include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <cstdio>
 
-void OpenHistoryDbAtStart()
+namespace {
+
+// Another program holding the file locked at start delays the open by the pause, doubling up
+// to the last one; logging, which opens by itself, does not wait for it.
+constexpr int kFirstOpenPauseMs = 250;
+constexpr int kMaxOpenPauseMs = 2000;
+
+void ShowOpenFailure(const std::string& error)
 {
-    RecoverInterruptedImports();
-    std::string error;
-    bool inUse = false;
-    if (OpenHistoryDb(&error, &inUse)) {
+    ShowAppMessageBox(LoadQString(10439) + QStringLiteral("\n\n原因：") + QString::fromStdString(error));
+}
+
+void OpenAgainAfter(int pauseMs)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
         return;
     }
-    if (inUse) {
-        ShowAppMessageBox(QStringLiteral("历史数据库正被其他程序使用，本次运行无法记录和查询历史数据！\n\n%1")
-                              .arg(QString::fromStdString(GetDatabasePath())));
-    } else {
-        ShowAppMessageBox(LoadQString(10439));
+    QTimer::singleShot(pauseMs, app, [pauseMs] {
+        if (g_bHistoryDbOpen) {
+            return;  // opened meanwhile
+        }
+        std::string error;
+        switch (OpenHistoryDbAs(&error)) {
+        case HistoryDbOpening::Busy:
+            OpenAgainAfter(std::min(pauseMs * 2, kMaxOpenPauseMs));
+            break;
+        case HistoryDbOpening::Failed:
+            ShowOpenFailure(error);
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+}  // namespace
+
+void OpenHistoryDbAtStart()
+{
+    std::string error;
+    switch (OpenHistoryDbAs(&error)) {
+    case HistoryDbOpening::Owned:
+        break;
+    case HistoryDbOpening::ReadOnly:
+        ShowAppMessageBox(
+            QStringLiteral("历史数据库正被其他程序使用，本次运行无法记录历史数据，只能查询和备份！\n\n%1")
+                .arg(QString::fromStdString(GetDatabasePath())));
+        break;
+    case HistoryDbOpening::Busy:
+        OpenAgainAfter(kFirstOpenPauseMs);
+        break;
+    case HistoryDbOpening::Failed:
+        ShowOpenFailure(error);
+        break;
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
-// Opens the history database at start, after putting right what a killed import left: a file that another program holds is named as such,
-// any other failure shows string 10439; the program goes on either way.
+// Opens the history database at start: a database that another program owns opens for
+// reading, told once; a file that another program holds locked is opened again after a
+// growing pause until it is free; any other failure shows string 10439 with its reason. The
+// program goes on either way.
 void OpenHistoryDbAtStart();
 
 // From now on, the first snapshot that the logging worker cannot write at all (a read-only

@@ -1,10 +1,14 @@
 // Bytes the logging writes per logged second: 15 devices of 8 channels every second on a
-// database holding a day of such rows (10.4 M history rows with the query indexes), counted
-// from /proc/self/io (wchar: bytes handed to write calls; write_bytes: bytes sent to the disk).
+// database holding a day of such rows (10.4 M history rows, filled with the query indexes
+// present, as a file grows in use), counted from /proc/self/io (wchar: bytes handed to write
+// calls; write_bytes: bytes sent to the disk).
 //
 // Figure to reach: at most 100 KB per logged second (aim 30 KB), over 600 logged seconds,
 // with the writer's fold interval (CHistoryWriter::kFoldInterval, 600 s) and, to show what the
-// interval costs, with folds every 60 and 300 s and with one fold at the end only.
+// interval costs, with folds every 60 and 300 s and with one fold at the end only. The layouts
+// of the file of recent rows are compared over a fold period: the program's, each with one
+// choice changed (4 KB pages, a journal removed or kept between commits, AUTOINCREMENT), and
+// the earlier layout.
 // Anchor, side by side: each second's snapshot committed straight into `history` with its
 // index, as the program once wrote it (about 1.3 MB a second). The folds' share is given per
 // row folded.
@@ -12,6 +16,7 @@
 #include "history/HistoryIndexes.h"
 #include "history/HistoryInserts.h"
 #include "history/HistoryWriter.h"
+#include "history/RecentRows.h"
 #include "history/SqliteDb.h"
 #include "history/SqliteTransaction.h"
 #include "model/ChartSettings.h"
@@ -80,10 +85,11 @@ fs::path Folder()
     return dir ? fs::path(dir) : fs::temp_directory_path() / "tervana-write-cost";
 }
 
-// A database of a day's rows with the indexes, made once and copied for each run.
+// A database of a day's rows that had the indexes while it filled, made once and copied for
+// each run.
 fs::path DayFile()
 {
-    const fs::path day = Folder() / "day.db3";
+    const fs::path day = Folder() / "day-indexed.db3";
     if (fs::exists(day)) {
         return day;
     }
@@ -93,6 +99,7 @@ fs::path DayFile()
     if (!OpenHistoryDb()) {
         std::abort();
     }
+    CreateHistoryIndexes();
     WithHistoryDb([](CSqliteDb& db) {
         for (int64_t hour = 0; hour < 24; ++hour) {
             CSqliteTransaction transaction(db);
@@ -103,7 +110,6 @@ fs::path DayFile()
         }
         return true;
     });
-    CreateHistoryIndexes();
     CloseHistoryDb();
     fs::rename(GetDatabasePath(), day);
     return day;
@@ -141,11 +147,23 @@ void ReportBytes(benchmark::State& state, const IoCounts& before, const IoCounts
     state.counters["write_bytes_per_s"] = static_cast<double>(after.writeBytes - before.writeBytes) / kLoggedSeconds;
 }
 
-// The writer as logging runs it: one group a second into the file of recent rows, folded
-// into the database every `foldEvery` logged seconds and once at the end, as a close does.
+// The layouts of the file of recent rows that BM_WriteCostGroupedWithFold compares.
+const RecentFileLayout kLayouts[] = {
+    {},                           // 0: the program's (1 KB pages, journal emptied, no AUTOINCREMENT)
+    {4096, "TRUNCATE", false},    // 1: 4 KB pages
+    {1024, "DELETE", false},      // 2: a journal made and removed per commit
+    {1024, "PERSIST", false},     // 3: a journal kept, its header cleared per commit
+    {1024, "TRUNCATE", true},     // 4: AUTOINCREMENT
+    {1024, "DELETE", true},       // 5: the earlier layout
+};
+
+// The writer as logging runs it: one group a second into the file of recent rows (laid out as
+// kLayouts[range(1)]), folded into the database every `foldEvery` logged seconds and once at
+// the end, as a close does.
 void BM_WriteCostGroupedWithFold(benchmark::State& state)
 {
     const int foldEvery = static_cast<int>(state.range(0));
+    SetRecentFileLayout(kLayouts[state.range(1)]);
     for (auto _ : state) {
         RunFolder folder;
         CHistoryWriter writer;
@@ -176,12 +194,24 @@ void BM_WriteCostGroupedWithFold(benchmark::State& state)
         fold();
         writer.Close();
         ReportBytes(state, before, ReadIo());
+        SetRecentFileLayout({});
         state.counters["fold_write_bytes_per_row"] =
             static_cast<double>(folds.writeBytes) / (kLoggedSeconds * kDevices * kChannels);
         state.counters["fold_wchar_per_row"] = static_cast<double>(folds.wchar) / (kLoggedSeconds * kDevices * kChannels);
     }
 }
-BENCHMARK(BM_WriteCostGroupedWithFold)->Arg(60)->Arg(300)->Arg(600)->Arg(kLoggedSeconds * 10)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_WriteCostGroupedWithFold)
+    ->Args({60, 0})
+    ->Args({300, 0})
+    ->Args({600, 0})
+    ->Args({kLoggedSeconds * 10, 0})
+    ->Args({600, 1})
+    ->Args({600, 2})
+    ->Args({600, 3})
+    ->Args({600, 4})
+    ->Args({600, 5})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 // The anchor: each snapshot committed into `history` and its index.
 void BM_WriteCostStraightIntoHistory(benchmark::State& state)

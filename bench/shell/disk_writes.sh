@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Bytes the whole program writes per second while it monitors 15 devices x 8 channels of
 # qm6sim at 38400 baud and logs every second, on a database that already holds HOURS (default 1)
-# of such rows with the query indexes: /proc/<pid>/io (wchar and write_bytes) over SECONDS
+# of such rows, filled with the query indexes present (as a file grows in use): /proc/<pid>/io (wchar and write_bytes) over SECONDS
 # (default 30) after WARMUP seconds (default 15), the rows logged meanwhile and any second
 # logged twice. A fold comes every 600 s of monitoring: HOURS=24 WARMUP=60 ... 600 measures a
 # day file over a whole fold period.
@@ -28,13 +28,19 @@ CREATE TABLE history (id INTEGER PRIMARY KEY AUTOINCREMENT, stime INTEGER, stati
 CREATE TABLE alarm (id INTEGER PRIMARY KEY AUTOINCREMENT, stime INTEGER, station INTEGER DEFAULT (0), deviceid INTEGER DEFAULT (0), channelid INTEGER DEFAULT (0), type INTEGER DEFAULT (0), val DOUBLE  DEFAULT (0) );
 CREATE TABLE authorize (xname VARCHAR (32)  PRIMARY KEY, xdata VARCHAR (128) );
 INSERT INTO authorize VALUES ('author', 'tvana'), ('version', '20230501'), ('create', '2024-01-01 00:00:00');
-WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < $hours * 3600 * 120 - 1)
-INSERT INTO history (stime, station, deviceid, channelid, pv)
-SELECT $now - ($hours + 1) * 3600 + i / 120, 1, (i / 8) % 15 + 1, i % 8 + 1, 20 + (i % 100) / 10.0 FROM n;
 CREATE INDEX tervana_idx_history_series ON history (deviceid, channelid, stime, station, pv);
 CREATE INDEX tervana_idx_alarm_device_time ON alarm (deviceid, stime);
 CREATE INDEX tervana_idx_alarm_time ON alarm (stime);
 SQL
+for ((hour = 0; hour < hours; ++hour)); do
+  sqlite3 "$db" <<SQL
+BEGIN;
+WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 3600 * 120 - 1)
+INSERT INTO history (stime, station, deviceid, channelid, pv)
+SELECT $now - ($hours + 1 - $hour) * 3600 + i / 120, 1, (i / 8) % 15 + 1, i % 8 + 1, 20 + (i % 100) / 10.0 FROM n;
+COMMIT;
+SQL
+done
 start_monitor_run "$program" $((seconds + warmup + 15)) >/dev/null
 pid=${pids[-1]}
 sleep "$warmup"

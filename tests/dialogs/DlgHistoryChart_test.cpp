@@ -481,7 +481,10 @@ TEST_F(DlgHistoryChartTest, FailedQueryKeepsTheChartAndZoomsRereadTheDrawnChanne
     dialog->DeviceCombo()->setCurrentIndex(2);
     dialog->ChannelCombo()->setCurrentIndex(3);
     Query(*dialog);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"读取日志站号列表失败！"});
+    // The failure says why.
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_TRUE(BoxTexts()[0].starts_with("读取日志站号列表失败！\n\n原因：读写历史数据库失败（no such table: history"))
+        << BoxTexts()[0];
     ASSERT_EQ(dialog->Curves().size(), 1u);
     EXPECT_EQ(dialog->Curves()[0]->GetName(), name);
     EXPECT_EQ(dialog->Curves()[0]->GetPointsCount(), points);

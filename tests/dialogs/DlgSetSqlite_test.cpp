@@ -107,12 +107,15 @@ TEST_F(DlgSetSqliteTest, ShowsPathSizeCountsAndDiskSpace)
     EXPECT_TRUE(m_page.m_stDiskSpace->text().contains("， 磁盘总大小："));
 }
 
-TEST_F(DlgSetSqliteTest, ClosedDatabaseShowsZeroCounts)
+// Counts that cannot be taken are not shown as 0: the page says why.
+TEST_F(DlgSetSqliteTest, CountsOfAClosedDatabaseAreUnknownWithTheReason)
 {
     CloseHistoryDb();
     m_page.RefreshDbInfo();
-    EXPECT_EQ(m_page.m_edHistoryCount->text(), "0");
-    EXPECT_EQ(m_page.m_edAlarmCount->text(), "0");
+    EXPECT_EQ(m_page.m_edHistoryCount->text(), "无法统计");
+    EXPECT_EQ(m_page.m_edAlarmCount->text(), "无法统计");
+    EXPECT_TRUE(m_page.m_stCountProblem->isVisibleTo(&m_page));
+    EXPECT_EQ(m_page.m_stCountProblem->text(), "无法统计记录数：历史数据库未打开");
 }
 
 TEST_F(DlgSetSqliteTest, ClearsEachTableOnItsOwnAfterAskingWithNoTheDefault)
@@ -239,22 +242,24 @@ TEST_F(DlgSetSqliteTest, FailedBackupKeepsTheTargetAndTheDatabase)
 {
     m_backupChoice = QString::fromStdString(m_dir.File("missing-folder/copy.db3"));
     m_page.OnBackupDb();
-    EXPECT_TRUE(m_boxes.LastText().startsWith("备份失败，请检查文件是否被其他程序占用！\n\n无法写入备份文件（"))
+    EXPECT_TRUE(m_boxes.LastText().startsWith("备份失败，请检查文件是否被其他程序占用！\n\n无法写入备份文件 " +
+                                              m_backupChoice + "（"))
         << m_boxes.LastText().toStdString();
     EXPECT_TRUE(m_shownFolders.isEmpty());
     EXPECT_EQ(HistoryRows(), 3);
 }
 
-// The open after the step fails: the page says so after the step's own text.
-TEST_F(DlgSetSqliteTest, BackupAndResetSayWhenTheDatabaseDidNotOpenAgain)
+// A file that is no database is not backed up as one; a reset whose open after it fails
+// says so after its own text.
+TEST_F(DlgSetSqliteTest, BackupOfADamagedFileFailsAndAResetSaysTheDatabaseDidNotOpenAgain)
 {
     const QString openFailed = QStringLiteral("\n\n初始化sqlite失败，请以右键以管理员方式运行！");
     CloseHistoryDb();
     std::ofstream(DbPath(), std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
     m_backupChoice = QString::fromStdString(m_dir.File("copy.db3"));
     m_page.OnBackupDb();
-    EXPECT_EQ(m_boxes.LastText(), "备份成功！" + openFailed);
-    EXPECT_EQ(m_boxes.boxes.back().icon, MessageIcon::Error);
+    EXPECT_EQ(m_boxes.LastText(), "备份失败，请检查文件是否被其他程序占用！\n\n无法复制历史数据库（file is not a database）");
+    EXPECT_FALSE(fs::exists(m_dir.File("copy.db3")));
     EXPECT_FALSE(g_bHistoryDbOpen);
 
     m_boxes.answers = {IDYES};

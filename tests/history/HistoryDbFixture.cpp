@@ -4,6 +4,11 @@
 #include "model/ChartSettings.h"
 #include "platform/ModuleDir.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 
@@ -54,4 +59,19 @@ HistorySample MakeSample(int64_t stime, uint32_t deviceId, uint32_t channelId, d
     sample.pv = pv;
     sample.decimals = decimals;
     return sample;
+}
+
+// Sets or clears the file's immutable flag, which keeps even root from writing it; false
+// where the file system or the user cannot.
+bool SetImmutable(const std::string& path, bool on)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    bool done = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0) {
+        close(fd);
+    }
+    return done;
 }

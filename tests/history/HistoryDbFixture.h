@@ -22,3 +22,7 @@ protected:
 std::string RunSqlite3(const std::string& file, const std::string& sql);
 
 HistorySample MakeSample(int64_t stime, uint32_t deviceId, uint32_t channelId, double pv, int decimals = 1);
+
+// Sets or clears the file's immutable flag, which keeps even root from writing it; false
+// where the file system or the user cannot.
+bool SetImmutable(const std::string& path, bool on);

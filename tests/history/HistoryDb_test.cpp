@@ -235,21 +235,6 @@ TEST_F(HistoryDbTest, WhatStopsAnIndexDoesNotStopTheOpen)
     EXPECT_EQ(IndexCount(DbPath()), std::to_string(kHistoryIndexes.size() - 1) + "\n");
 }
 
-// Sets or clears the file's immutable flag, which keeps even root from writing it; false
-// where the file system or the user cannot.
-bool SetImmutable(const std::string& path, bool on)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    int flags = 0;
-    bool done = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    if (fd >= 0) {
-        close(fd);
-    }
-    return done;
-}
-
 // A write-protected file opens for the queries; the index task leaves it as it is.
 TEST_F(HistoryDbTest, TheIndexTaskLeavesAWriteProtectedFileAlone)
 {

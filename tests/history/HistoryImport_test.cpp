@@ -1,6 +1,7 @@
 #include "FileSizeLimit.h"
 #include "HistoryDbFixture.h"
 #include "history/HistoryDb.h"
+#include "history/HistoryDbOwner.h"
 #include "history/HistoryImport.h"
 #include "history/HistoryInserts.h"
 #include "history/HistoryMaintenance.h"
@@ -9,6 +10,8 @@
 
 #include <array>
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -243,6 +246,41 @@ TEST_F(HistoryImportTest, AKilledImportLeavesTheOldDatabaseAtTheNextStart)
         ASSERT_TRUE(OpenHistoryDb()) << step;
         ExpectLiveDatabaseKept(step);
     }
+}
+
+// Only the owner puts right what a killed import left: a second program started meanwhile
+// leaves it as it is, and the owner's next start puts the old file back.
+TEST_F(HistoryImportTest, OnlyTheOwnerPutsRightAKilledImport)
+{
+    const std::string import = MakeCandidate("import.db3", "INSERT INTO history (stime, pv) VALUES (5, 1.5);");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SetImportStepHook([](const char* done) {
+            if (std::string_view(done) == "swapped") {
+                _exit(0);
+            }
+        });
+        ReplaceHistoryDb(import);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    CloseHistoryDb();
+    ReleaseHistoryDbOwnership();
+
+    const int other = open((DbPath() + "-owner").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    ASSERT_TRUE(OpenHistoryDb());
+    EXPECT_TRUE(HistoryDbIsReadOnly());
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT stime, pv FROM history;"), "5|1.5\n");
+    CloseHistoryDb();
+    close(other);
+
+    ASSERT_TRUE(OpenHistoryDb());
+    ExpectLiveDatabaseKept("swapped");
 }
 
 // Killed once Replace said the import succeeded (while its box is open): the next start keeps

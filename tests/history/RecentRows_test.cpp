@@ -62,6 +62,15 @@ int64_t ProcessWchar()
     return 0;
 }
 
+// `reader` reads the file at `path` inside a transaction it keeps open: no commit into the
+// file (nor a fold, for the database) goes through until it commits.
+void HoldForReading(CSqliteDb& reader, const std::string& path)
+{
+    reader.Open(path, SQLITE_OPEN_READONLY);
+    reader.ExecDml("BEGIN;");
+    reader.ExecScalar("SELECT COUNT(*) FROM history;");
+}
+
 // A task of the logging queue that runs `run`.
 class FunctionTask final : public CHistoryTask {
 public:
@@ -178,12 +187,6 @@ void WriteOtherSchema(const std::string& path)
     RunSqlite3(path, "CREATE TABLE history (x TEXT); INSERT INTO history VALUES ('a');");
 }
 
-void WriteReadOnlyFile(const std::string& path)
-{
-    WriteRecentRows(path, 60);
-    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-}
-
 class DamagedRecentFile : public RecentRowsTest, public ::testing::WithParamInterface<DamagedFile> {};
 
 // What can be read of the file goes into the database, the file is kept aside under a dated
@@ -227,10 +230,81 @@ INSTANTIATE_TEST_SUITE_P(
     Files, DamagedRecentFile,
     ::testing::Values(DamagedFile{"Garbage", WriteGarbage, 0, 0, true},
                       DamagedFile{"CutInHalf", WriteCutFile, 1, 11999, true},
-                      DamagedFile{"OtherTables", WriteOtherSchema, 0, 0, true},
-                      // root writes a file of mode 0444 all the same: then it is simply used
-                      DamagedFile{"ReadOnly", WriteReadOnlyFile, 60, 60, geteuid() != 0}),
+                      DamagedFile{"OtherTables", WriteOtherSchema, 0, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A sound file of recent rows that cannot be written is not set aside as damaged: the open
+// fails naming the file, and is tried again.
+TEST_F(RecentRowsTest, AWriteProtectedRecentFileIsNamedAndKept)
+{
+    CloseHistoryDb();
+    WriteRecentRows(RecentRowsPath(), 60);
+    if (!SetImmutable(RecentRowsPath(), true)) {
+        GTEST_SKIP() << "the file system cannot write-protect a file for this user";
+    }
+    CHistoryWriter writer;
+    std::string error;
+    const bool opened = writer.Open(&error);
+    ASSERT_TRUE(SetImmutable(RecentRowsPath(), false));
+    EXPECT_FALSE(opened);
+    EXPECT_NE(error.find("近期记录文件 " + RecentRowsPath() + " 无法写入"), std::string::npos) << error;
+    EXPECT_TRUE(SetAsideFiles().empty());
+    EXPECT_EQ(RunSqlite3(RecentRowsPath(), "SELECT COUNT(*) FROM history;"), "60\n");
+}
+
+// The file of recent rows overwritten at its start while logging: it is set aside at once, the
+// rows before the damage are read from its pages into the database, the user is told once,
+// and the next group goes into a new file.
+TEST_F(RecentRowsTest, AFileDamagedWhileLoggingIsSetAsideAndLoggingGoesOn)
+{
+    CHistoryWriter writer;
+    ASSERT_TRUE(writer.Open());
+    for (int s = 0; s < 20; ++s) {
+        if (s == 10) {
+            std::fstream file(RecentRowsPath(), std::ios::in | std::ios::out | std::ios::binary);
+            file << std::string(1024, 'x');
+        }
+        writer.AddHistory(Second(kT0 + s));
+        const RowsWritten rows = writer.CommitGroup();
+        EXPECT_EQ(rows.written, 6u) << s << ": " << rows.error;
+    }
+    ASSERT_TRUE(writer.Fold());
+    writer.Close();
+    EXPECT_EQ(HistoryCount(), 120);
+    EXPECT_EQ(RowsTwice(), "0\n");
+    EXPECT_EQ(SetAsideFiles().size(), 1u);
+    EXPECT_EQ(Notices().size(), 1u);
+}
+
+// A cut file in the program's own layout (history and alarm pages interleaved) gives back the
+// rows of every intact leaf page before the cut, not only those before the first lost page of
+// the table's tree.
+TEST_F(RecentRowsTest, ACutFileGivesBackTheRowsOfItsIntactPages)
+{
+    constexpr int kSeconds = 1000;
+    const std::string copy = m_dir.File("copy");
+    {
+        CHistoryWriter writer;
+        ASSERT_TRUE(writer.Open());
+        for (int s = 0; s < kSeconds; ++s) {
+            const std::vector<HistorySample> second = Second(kT0 + s);
+            writer.AddHistory(second);
+            writer.AddAlarms(std::vector<AlarmEntry>{{1, second[0]}});
+            ASSERT_EQ(writer.CommitGroup().written, 7u);
+        }
+        fs::copy_file(RecentRowsPath(), copy);
+    }
+    CloseHistoryDb();
+    RunSqlite3(DbPath(), "DELETE FROM history; DELETE FROM alarm;");
+    fs::resize_file(copy, fs::file_size(copy) / 2);
+    fs::rename(copy, RecentRowsPath());
+    ASSERT_TRUE(OpenHistoryDb());
+    const int64_t rows = HistoryCount();
+    EXPECT_GT(rows, kSeconds * 6 * 4 / 10);
+    EXPECT_LT(rows, kSeconds * 6 * 6 / 10);
+    EXPECT_GT(std::stoll(RunSqlite3(DbPath(), "SELECT COUNT(*) FROM alarm;")), kSeconds * 4 / 10);
+    EXPECT_EQ(RowsTwice(), "0\n");
+}
 
 // ---- Readers that hold the files ------------------------------------------------------------
 
@@ -241,9 +315,7 @@ TEST_F(RecentRowsTest, AReaderOfTheRecentFileDelaysRowsAndLosesNone)
     CHistoryWriter writer;
     ASSERT_TRUE(writer.Open());
     CSqliteDb reader;
-    reader.Open(RecentRowsPath(), SQLITE_OPEN_READONLY);
-    reader.ExecDml("BEGIN;");
-    reader.ExecScalar("SELECT COUNT(*) FROM history;");
+    HoldForReading(reader, RecentRowsPath());
     for (int s = 0; s < 8; ++s) {
         writer.AddHistory(Second(kT0 + s));
         const RowsWritten rows = writer.CommitGroup();
@@ -263,9 +335,9 @@ TEST_F(RecentRowsTest, AReaderOfTheRecentFileDelaysRowsAndLosesNone)
     EXPECT_EQ(RowsTwice(), "0\n");
 }
 
-// A reader holding the database makes the fold fail; the fold is then not redone on every
-// group but after a pause, so the reader costs no more writes than one try.
-TEST_F(RecentRowsTest, AFailedFoldWaitsBeforeItsNextTry)
+// A reader holding the database makes the fold fail before it writes anything, and the next
+// try comes after a pause that doubles from 5 s up to a minute, not on every group.
+TEST_F(RecentRowsTest, AFailedFoldWritesNothingAndWaitsLongerEachTime)
 {
     CHistoryWriter writer(std::chrono::seconds(0));
     ASSERT_TRUE(writer.Open());
@@ -274,26 +346,111 @@ TEST_F(RecentRowsTest, AFailedFoldWaitsBeforeItsNextTry)
     }
     ASSERT_EQ(writer.CommitGroup().written, 1800u);
     CSqliteDb reader;
-    reader.Open(DbPath(), SQLITE_OPEN_READONLY);
-    reader.ExecDml("BEGIN;");
-    reader.ExecScalar("SELECT COUNT(*) FROM history;");
+    HoldForReading(reader, DbPath());
 
-    int64_t before = ProcessWchar();
-    std::string why;
-    EXPECT_FALSE(writer.Fold(&why));
-    const int64_t oneTry = ProcessWchar() - before;
-    EXPECT_NE(why.find("暂时无法并入"), std::string::npos) << why;
-    EXPECT_NE(why.find("（database is locked）"), std::string::npos) << why;
-    before = ProcessWchar();
+    const int64_t before = ProcessWchar();
+    std::vector<int64_t> pauses;
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        std::string why;
+        EXPECT_FALSE(writer.Fold(&why));
+        EXPECT_NE(why.find("暂时无法并入"), std::string::npos) << why;
+        EXPECT_NE(why.find("（database is locked）"), std::string::npos) << why;
+        pauses.push_back(writer.FoldPause().count());
+    }
     for (int s = 0; s < 20; ++s) {
         writer.FoldWhenDue();
     }
-    EXPECT_LT(ProcessWchar() - before, oneTry) << "the failed fold was redone";
+    EXPECT_LT(ProcessWchar() - before, 4096) << "a failed fold rewrote the rows";
+    EXPECT_EQ(pauses, (std::vector<int64_t>{5, 10, 20, 40, 60, 60}));
 
     reader.ExecDml("COMMIT;");
     ASSERT_TRUE(writer.Fold());
+    EXPECT_EQ(writer.FoldPause().count(), 0);
     EXPECT_EQ(HistoryCount(), 1800);
     EXPECT_EQ(RowsTwice(), "0\n");
+}
+
+// Ten minutes of 15 devices x 8 channels wait while a reader holds the file of recent rows:
+// they cost no writes meanwhile, and go in whole, once, when it lets go.
+TEST_F(RecentRowsTest, ABacklogWaitsInMemoryAndIsWrittenOnceTheFileIsFree)
+{
+    CHistoryWriter writer;
+    ASSERT_TRUE(writer.Open());
+    CSqliteDb reader;
+    HoldForReading(reader, RecentRowsPath());
+    constexpr int kSeconds = 600;
+    std::vector<HistorySample> second;
+    const int64_t before = ProcessWchar();
+    for (int s = 0; s < kSeconds; ++s) {
+        second.clear();
+        for (uint32_t device = 1; device <= 15; ++device) {
+            for (uint32_t channel = 1; channel <= 8; ++channel) {
+                second.push_back(MakeSample(kT0 + s, device, channel, 20.5));
+            }
+        }
+        writer.AddHistory(second);
+        const RowsWritten rows = writer.CommitGroup();
+        ASSERT_EQ(rows.written + rows.refused, 0u) << rows.error;
+        if (s == 0) {
+            // The first group tries the file; from then on it is only looked at.
+            reader.ExecScalar("SELECT COUNT(*) FROM history;");
+        }
+    }
+    EXPECT_LT(ProcessWchar() - before, 64 * 1024) << "the backlog was written and rolled back";
+    EXPECT_EQ(writer.WaitingRows(), kSeconds * 120u);
+    reader.ExecDml("COMMIT;");
+    writer.AddHistory(Second(kT0 + kSeconds));
+    EXPECT_EQ(writer.CommitGroup().written, kSeconds * 120u + 6);
+    ASSERT_TRUE(writer.Fold());
+    EXPECT_EQ(HistoryCount(), kSeconds * 120 + 6);
+    EXPECT_EQ(RowsTwice(), "0\n");
+}
+
+// A database that another program holds locked when logging starts costs the seconds of the
+// lock, not the run: the rows wait while the open is tried again, and go in once it is free.
+TEST_F(RecentRowsTest, ALockAtTheWritersOpenDelaysRowsAndLosesNone)
+{
+    CloseHistoryDb();
+    CSqliteDb other;
+    other.Open(DbPath(), SQLITE_OPEN_READWRITE);
+    other.ExecDml("BEGIN EXCLUSIVE;");
+    CHistoryWriter writer;
+    std::string error;
+    EXPECT_FALSE(writer.Open(&error));
+    int s = 0;
+    for (; s < 3; ++s) {
+        writer.AddHistory(Second(kT0 + s));
+        const RowsWritten rows = writer.CommitGroup();
+        EXPECT_EQ(rows.written + rows.refused, 0u) << rows.error;
+        EXPECT_TRUE(rows.held.empty()) << rows.held;  // a lock that passes is not told
+    }
+    other.ExecDml("COMMIT;");
+    RowsWritten rows;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (; rows.written == 0 && std::chrono::steady_clock::now() < deadline; ++s) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the beats of a run
+        writer.AddHistory(Second(kT0 + s));
+        rows = writer.CommitGroup();
+        ASSERT_EQ(rows.refused, 0u) << rows.error;
+    }
+    EXPECT_EQ(rows.written, 6u * s);
+    ASSERT_TRUE(writer.Fold());
+    EXPECT_EQ(HistoryCount(), 6 * s);
+}
+
+// Rows a reader kept out until logging stopped get their last try from the stop.
+TEST_F(RecentRowsTest, RowsWaitingAtStopAreWrittenByIt)
+{
+    CHistoryWriter& writer = LogSeconds(2);
+    {
+        CSqliteDb reader;
+        HoldForReading(reader, RecentRowsPath());
+        writer.AddHistory(Second(kT0 + 2));
+        EXPECT_EQ(writer.CommitGroup().written, 0u);
+        reader.ExecDml("COMMIT;");
+    }
+    GetSQLTaskPool().Stop();
+    EXPECT_EQ(HistoryCount(), 18);
 }
 
 // ---- Reads and maintenance while rows wait unfolded -----------------------------------------
@@ -371,9 +528,7 @@ TEST_P(BlockedFold, StepSeesEveryRowOrSaysWhy)
     const BlockedFoldStep& step = GetParam();
     ASSERT_EQ(LogSeconds(3).UnfoldedRows(), 18u);
     CSqliteDb reader;
-    reader.Open(DbPath(), SQLITE_OPEN_READONLY);
-    reader.ExecDml("BEGIN;");
-    reader.ExecScalar("SELECT COUNT(*) FROM history;");
+    HoldForReading(reader, DbPath());
 
     std::thread letGo;
     if (step.readerLetsGoAfterMs > 0) {
@@ -424,9 +579,10 @@ TEST_F(RecentRowsTest, AClearRemovesTheRowsNotFoldedYet)
 
 // ---- A second program ----------------------------------------------------------------------
 
-// Another program owns the folder's database: this one neither opens it nor logs into nor
-// folds or removes the other one's file of recent rows; once it ends, they are folded in.
-TEST_F(RecentRowsTest, ASecondProgramNeitherOpensNorLogsNorFolds)
+// Another program owns the folder's database: this one reads it, with the other one's rows
+// not yet folded, but neither logs into it nor folds, clears, resets or removes anything;
+// once the other ends, its rows are folded in.
+TEST_F(RecentRowsTest, ASecondProgramReadsWholeAndChangesNothing)
 {
     {
         CHistoryWriter first;
@@ -444,16 +600,35 @@ TEST_F(RecentRowsTest, ASecondProgramNeitherOpensNorLogsNorFolds)
 
     std::string error;
     bool inUse = false;
-    EXPECT_FALSE(OpenHistoryDb(&error, &inUse));
+    EXPECT_TRUE(OpenHistoryDb(&error, &inUse));
     EXPECT_TRUE(inUse) << error;
+    EXPECT_TRUE(HistoryDbIsReadOnly());
+    int64_t count = 0;
+    EXPECT_TRUE(CountHistoryRecords(count, &error)) << error;
+    EXPECT_EQ(count, 13);
+    std::vector<int> devices;
+    EXPECT_TRUE(ListHistoryDevices(devices));
+    EXPECT_EQ(devices, (std::vector<int>{1, 2}));
+    const DatabaseStep backup = BackupHistoryDb(m_dir.File("backup.db3"));
+    EXPECT_TRUE(backup.done) << backup.reason;
+    EXPECT_EQ(RunSqlite3(m_dir.File("backup.db3"), "SELECT COUNT(*), MAX(id) FROM history;"), "13|13\n");
+
     CHistoryWriter second;
     EXPECT_FALSE(second.Open(&error));
     EXPECT_NE(error.find("另一个程序"), std::string::npos) << error;
+    EXPECT_FALSE(ClearHistoryTable("history", &error));
+    EXPECT_NE(error.find("另一个程序"), std::string::npos) << error;
+    const DatabaseStep reset = ResetHistoryDb();
+    EXPECT_FALSE(reset.done);
+    EXPECT_NE(reset.reason.find("另一个程序"), std::string::npos) << reset.reason;
+    CHistoryImport import(m_dir.File("backup.db3"));
+    EXPECT_EQ(import.Stage().problem, ImportProblem::NotOwner);
     EXPECT_EQ(RunSqlite3(RecentRowsPath(), "SELECT COUNT(*) FROM history;"), "7\n");
     EXPECT_EQ(HistoryCount(), 6);
 
     close(other);
     ASSERT_TRUE(OpenHistoryDb(&error)) << error;
+    EXPECT_FALSE(HistoryDbIsReadOnly());
     EXPECT_EQ(HistoryCount(), 13);
     EXPECT_EQ(RowsTwice(), "0\n");
 }
@@ -509,6 +684,30 @@ TEST_F(RecentRowsTest, AKillInsideAFoldOfAWalDatabaseLeavesEveryRowOnce)
     for (const auto& entry : fs::directory_iterator(m_dir.File("db"))) {
         EXPECT_EQ(entry.path().filename().string().find("-mj"), std::string::npos) << entry.path();
     }
+}
+
+// A super-journal that a journal still names decides whether that journal is rolled back: the
+// open keeps it, and removes only those that no journal names.
+TEST_F(RecentRowsTest, ASuperJournalThatAJournalNamesIsKept)
+{
+    CloseHistoryDb();
+    const std::string named = DbPath() + "-mjNAMED01";
+    const std::string stale = DbPath() + "-mjSTALE01";
+    std::ofstream(named) << "x";
+    std::ofstream(stale) << "x";
+    // A journal of the file of recent rows as a commit over both files leaves it: header,
+    // then the super-journal's name, its length, a checksum and the magic.
+    const std::string magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    std::string journal = magic + std::string(504, '\0');
+    journal += std::string("\0\0\0\x01", 4) + named;
+    const uint32_t length = static_cast<uint32_t>(named.size());
+    journal += std::string{static_cast<char>(length >> 24), static_cast<char>(length >> 16),
+                           static_cast<char>(length >> 8), static_cast<char>(length)};
+    journal += std::string(4, '\0') + magic;
+    std::ofstream(DbPath() + "-recent-journal", std::ios::binary) << journal;
+    ASSERT_TRUE(OpenHistoryDb());
+    EXPECT_TRUE(fs::exists(named));
+    EXPECT_FALSE(fs::exists(stale));
 }
 
 // ---- Jobs at close --------------------------------------------------------------------------

@@ -93,12 +93,27 @@ ProgramFolder::ProgramFolder(const std::string& program)
     WritePrivateProfileString("Chart", "ShowSecond", "5", SettingsPath());
 }
 
-std::unique_ptr<ProgramProcess> ProgramFolder::Launch(const std::vector<std::string>& arguments,
-                                                      const std::vector<std::string>& environment) const
+std::unique_ptr<ProgramProcess> ProgramFolder::Run(const std::string& program, const std::vector<std::string>& arguments,
+                                                   const std::vector<std::string>& environment) const
 {
     std::vector<std::string> env{"XDG_CONFIG_HOME=" + m_dir.File("config")};
     env.insert(env.end(), environment.begin(), environment.end());
-    return std::make_unique<ProgramProcess>(m_program, arguments, env);
+    return std::make_unique<ProgramProcess>(program, arguments, env);
+}
+
+std::unique_ptr<ProgramProcess> ProgramFolder::Launch(const std::vector<std::string>& arguments,
+                                                      const std::vector<std::string>& environment) const
+{
+    return Run(m_program, arguments, environment);
+}
+
+std::unique_ptr<ProgramProcess> ProgramFolder::LaunchBeside(const std::string& program,
+                                                            const std::vector<std::string>& arguments,
+                                                            const std::vector<std::string>& environment) const
+{
+    const std::string copy = m_dir.File(std::filesystem::path(program).filename().string());
+    std::filesystem::copy_file(program, copy, std::filesystem::copy_options::skip_existing);
+    return Run(copy, arguments, environment);
 }
 
 std::unique_ptr<ProgramProcess> ProgramFolder::Start(const std::vector<std::string>& environment) const

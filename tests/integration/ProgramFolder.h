@@ -31,6 +31,10 @@ public:
     // Starts the program (arguments after the program's name) with `environment` added.
     std::unique_ptr<ProgramProcess> Launch(const std::vector<std::string>& arguments,
                                            const std::vector<std::string>& environment) const;
+    // Starts another program (`program` a path), copied into this folder, as a second program
+    // of the folder.
+    std::unique_ptr<ProgramProcess> LaunchBeside(const std::string& program, const std::vector<std::string>& arguments,
+                                                 const std::vector<std::string>& environment) const;
     // Launches without arguments and waits until the main view's start-up has opened the
     // database; throws when it does not come about.
     std::unique_ptr<ProgramProcess> Start(const std::vector<std::string>& environment) const;
@@ -41,6 +45,9 @@ public:
     std::string ShowSecond() const;
 
 private:
+    std::unique_ptr<ProgramProcess> Run(const std::string& program, const std::vector<std::string>& arguments,
+                                        const std::vector<std::string>& environment) const;
+
     TempDir m_dir;
     std::string m_program;
 };

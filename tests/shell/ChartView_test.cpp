@@ -72,7 +72,10 @@ TEST(ChartViewInitialUpdate, StartsOnceAndGoesOnWithoutTheDatabase)
         EXPECT_EQ(factoryRuns, 1);
         EXPECT_EQ(frame.calls, (std::vector<std::string>{"StartSerialLink", "UpdateStatusBar"}));
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0], "Tervana|初始化sqlite失败，请以右键以管理员方式运行！");
+        // The failure names the file and why it does not open.
+        EXPECT_TRUE(boxes[0].startsWith(QString::fromStdString("Tervana|初始化sqlite失败，请以右键以管理员方式运行！\n\n原因：历史数据库 " +
+                                                               dir.File("db/db_qm6.db3") + " 无法打开（")))
+            << boxes[0].toStdString();
         EXPECT_FALSE(g_bHistoryDbOpen);
         EXPECT_EQ(view.OverviewPage()->Widget()->property("controlId").toInt(), 636);
         EXPECT_EQ(view.ChannelPage()->Widget()->property("controlId").toInt(), 637);

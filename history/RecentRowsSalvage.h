@@ -1,0 +1,17 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What can be read of a damaged file of recent rows, page by page: every intact leaf page of
+// the `history` and `alarm` tables gives its rows, wherever the file is cut or overwritten,
+// without the file's header or its tables' upper pages.
+
+// One row as it was stored: the columns after `id`, `values` in the table's column order.
+struct SalvagedRow {
+    bool alarm = false;            // a row of `alarm` (7 columns), else of `history` (6)
+    std::vector<double> values;    // stime, station, deviceid, channelid[, type], value
+};
+
+// The rows of the file's bytes, in the order of their pages and cells.
+std::vector<SalvagedRow> SalvageRowsFromBytes(const std::string& bytes);
