@@ -335,6 +335,7 @@ bool CHistoryWriter::FoldLocked(std::string* why)
         m_foldPause = {};
         m_nextFoldTry = now;
         CompactRecentFile(m_db);
+        m_db.ReleaseCacheMemory();  // a fold's pages would sit in memory until the next one
         return true;
     } catch (const std::exception& e) {
         if (ReplacedDamagedFile(e)) {

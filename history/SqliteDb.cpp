@@ -136,6 +136,13 @@ int64_t CSqliteDb::ExecScalar(const std::string& sql)
     return statement.ColumnInt64(0);
 }
 
+void CSqliteDb::ReleaseCacheMemory()
+{
+    if (m_db) {
+        sqlite3_db_release_memory(m_db);
+    }
+}
+
 void CSqliteDb::BackupTo(CSqliteDb& target)
 {
     if (!m_db || !target.m_db) {

@@ -42,6 +42,8 @@ public:
     // Copies this database's committed state (a write-ahead log's content included) over the
     // database of `target` with the engine's online backup.
     void BackupTo(CSqliteDb& target);
+    // Gives back the memory of the connection's page cache; pages are read again when needed.
+    void ReleaseCacheMemory();
 
     // Makes the statements that `thread` runs on this connection fail soon, also while they
     // wait for a locked file, until ClearInterrupt; statements of other threads go on.

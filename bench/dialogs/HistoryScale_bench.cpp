@@ -32,6 +32,7 @@
 //
 // The database is generated once (a few minutes, about 6 GB) into the folder named by
 // TERVANA_HISTORY_SCALE_DIR (default /tmp/tervana-history-scale) and kept for later runs.
+#include "bench/ProcessMemory.h"
 #include "controls/ChartCtrl.h"
 #include "dialogs/DlgHistoryChart.h"
 #include "dialogs/HistoryQuery.h"
@@ -132,27 +133,9 @@ void ResetPeakRss()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// A size from /proc/self/status in MB: "VmRSS:" the resident size, "VmHWM:" its peak.
-double StatusMb(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0) {
-            return std::stod(line.substr(key.size())) / 1024;  // kB
-        }
-    }
-    return 0;
-}
-
 double PeakRssMb()
 {
     return StatusMb("VmHWM:");
-}
-
-double RssMb()
-{
-    return StatusMb("VmRSS:");
 }
 
 // Runs `body` once per iteration on the open log and reports the peak.

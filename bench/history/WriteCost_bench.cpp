@@ -11,7 +11,9 @@
 // the earlier layout.
 // Anchor, side by side: each second's snapshot committed straight into `history` with its
 // index, as the program once wrote it (about 1.3 MB a second). The folds' share is given per
-// row folded.
+// row folded; rss_growth_mb_over_folds is what the folds after the first leave resident (target:
+// none, the fold's page cache is given back after each fold).
+#include "bench/ProcessMemory.h"
 #include "history/HistoryDbAccess.h"
 #include "history/HistoryIndexes.h"
 #include "history/HistoryInserts.h"
@@ -173,12 +175,16 @@ void BM_WriteCostGroupedWithFold(benchmark::State& state)
         }
         const IoCounts before = ReadIo();
         IoCounts folds;  // the share of the folds
+        double rssAfterFirstFold = 0;
         auto fold = [&] {
             const IoCounts start = ReadIo();
             writer.Fold();
             const IoCounts end = ReadIo();
             folds.wchar += end.wchar - start.wchar;
             folds.writeBytes += end.writeBytes - start.writeBytes;
+            if (rssAfterFirstFold == 0) {
+                rssAfterFirstFold = RssMb();
+            }
         };
         for (int second = 1; second <= kLoggedSeconds; ++second) {
             const auto rows = Snapshot(kStart + kDay + second);
@@ -192,6 +198,8 @@ void BM_WriteCostGroupedWithFold(benchmark::State& state)
             }
         }
         fold();
+        // What the folds leave in memory while logging goes on: nothing should pile up.
+        state.counters["rss_growth_mb_over_folds"] = RssMb() - rssAfterFirstFold;
         writer.Close();
         ReportBytes(state, before, ReadIo());
         SetRecentFileLayout({});
