@@ -78,16 +78,24 @@ DatabaseStep ResetHistoryDb()
         return step;
     }
     CloseHistoryDb();
-    // The rows not yet folded go with the file: a new database holds none.
+    // The rows not yet folded go with the file: a new database holds none. The new file is
+    // made while the writer is closed; the program's connection opens it once the writer has
+    // let go, as every open takes the connection before the writer.
     step.done = GetSQLTaskPool().WithFilesClosed(
         [&] {
-            const bool removed = unlink(db.c_str()) == 0;
-            if (!removed) {
+            if (unlink(db.c_str()) != 0) {
                 step.reason = SystemReason(errno);
+                return false;
             }
-            step.reopened = OpenHistoryDb();
-            return removed;
+            try {
+                CSqliteDb fresh;
+                OpenHistoryDbFile(fresh, db);
+            } catch (const std::exception&) {
+                // the old file is gone all the same; the open below tries again and tells why
+            }
+            return true;
         },
         true);
+    step.reopened = OpenHistoryDb();
     return step;
 }
