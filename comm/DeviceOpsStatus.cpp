@@ -29,15 +29,15 @@ void StoreBlock(CDevice& device, const uint8_t* block, uint32_t channels)
 {
     for (uint32_t k = 0; k < channels; ++k) {
         CDeviceChannel& channel = device.m_channels[k];
-        const auto pv = static_cast<int16_t>(BigEndianWord(block + 2 * k));
-        const auto sv = static_cast<int16_t>(BigEndianWord(block + 16 + 2 * k));
+        const auto pv = static_cast<int16_t>(BigEndianWord(block + kBulkPvOffset + 2 * k));
+        const auto sv = static_cast<int16_t>(BigEndianWord(block + kBulkSvOffset + 2 * k));
         channel.m_nPV = pv;
         channel.m_nSV = sv;
         // The parameter list's PV and SV rows show what the cycle read.
         channel.WordItem(static_cast<int>(k))->value = pv;
         channel.WordItem(static_cast<int>(kMaxChannels + k))->value = sv;
-        channel.m_wStatusHigh = block[32 + 2 * k];
-        channel.m_wStatusLow = block[33 + 2 * k];
+        channel.m_wStatusHigh = block[kBulkStatusOffset + 2 * k];
+        channel.m_wStatusLow = block[kBulkStatusOffset + 2 * k + 1];
     }
 }
 
@@ -53,8 +53,8 @@ void TakeOnlineDevicesOffline()
 bool IsBlank(const uint8_t* block, uint32_t channels)
 {
     for (uint32_t k = 0; k < channels; ++k) {
-        for (size_t offset : {2 * k, 2 * k + 1, 16 + 2 * k, 17 + 2 * k, 32 + 2 * k, 33 + 2 * k}) {
-            if (block[offset] != 0) {
+        for (size_t word : {kBulkPvOffset, kBulkSvOffset, kBulkStatusOffset}) {
+            if (BigEndianWord(block + word + 2 * k) != 0) {
                 return false;
             }
         }

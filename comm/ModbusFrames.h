@@ -16,6 +16,9 @@ constexpr uint8_t kMainUnitStation = 1;
 // One device's block in the bulk reply: PV of channels 0..7 at 2k, SV at 16 + 2k, the
 // status word (alarm bits high, output state low) at 32 + 2k.
 constexpr size_t kBulkBlockSize = 48;
+constexpr size_t kBulkPvOffset = 0;
+constexpr size_t kBulkSvOffset = 16;
+constexpr size_t kBulkStatusOffset = 32;
 constexpr size_t kBulkHeaderSize = 3;
 
 // station, 03, start, count, CRC (8 bytes).

@@ -13,12 +13,11 @@
 
 #include <vector>
 
-
 namespace {
 
 // Opens the database for reading with the file of recent rows beside it (when there is one)
 // and starts the read transaction over both: the database first, as a fold locks it first.
-// The tables of logged rows that the file of recent rows holds.
+// Returns the tables of logged rows that the file of recent rows holds.
 std::vector<RecentTable> BeginSharedRead(CSqliteDb& db)
 {
     db.Open(GetDatabasePath(), SQLITE_OPEN_READONLY);

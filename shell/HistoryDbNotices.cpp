@@ -17,30 +17,28 @@
 
 namespace {
 
-// Another program holding the file locked at start delays the open by the pause, doubling up
-// to the last one; logging, which opens by itself, does not wait for it.
-constexpr int kFirstOpenPauseMs = 250;
-constexpr int kMaxOpenPauseMs = 2000;
 
 void ShowOpenFailure(const std::string& error)
 {
     ShowAppMessageBox(LoadQString(10439) + QStringLiteral("\n\n原因：") + QString::fromStdString(error));
 }
 
-void OpenAgainAfter(int pauseMs)
+// Another program holding the file locked at start delays the open by the pause, doubling up
+// to the writer's longest; logging, which opens by itself, does not wait for it.
+void OpenAgainAfter(std::chrono::milliseconds pause)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) {
         return;
     }
-    QTimer::singleShot(pauseMs, app, [pauseMs] {
+    QTimer::singleShot(pause, app, [pause] {
         if (g_bHistoryDbOpen) {
             return;  // opened meanwhile
         }
         std::string error;
         switch (OpenHistoryDbAs(&error)) {
         case HistoryDbOpening::Busy:
-            OpenAgainAfter(std::min(pauseMs * 2, kMaxOpenPauseMs));
+            OpenAgainAfter(std::min(pause * 2, CHistoryWriter::kMaxOpenPause));
             break;
         case HistoryDbOpening::Failed:
             ShowOpenFailure(error);
@@ -65,7 +63,7 @@ void OpenHistoryDbAtStart()
                 .arg(QString::fromStdString(GetDatabasePath())));
         break;
     case HistoryDbOpening::Busy:
-        OpenAgainAfter(kFirstOpenPauseMs);
+        OpenAgainAfter(CHistoryWriter::kFirstOpenPause);
         break;
     case HistoryDbOpening::Failed:
         ShowOpenFailure(error);

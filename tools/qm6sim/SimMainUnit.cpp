@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -252,12 +253,11 @@ void SimMainUnit::FillBlock(const SimDevice& device, uint8_t* block)
         const uint16_t pv = device.registers[simreg::kPv + k];
         const uint16_t sv = device.registers[simreg::kSv + k];
         const uint16_t status = device.registers[simreg::kStatus + k];
-        block[2 * k] = static_cast<uint8_t>(pv >> 8);
-        block[2 * k + 1] = static_cast<uint8_t>(pv & 0xFF);
-        block[16 + 2 * k] = static_cast<uint8_t>(sv >> 8);
-        block[17 + 2 * k] = static_cast<uint8_t>(sv & 0xFF);
-        block[32 + 2 * k] = static_cast<uint8_t>(status >> 8);
-        block[33 + 2 * k] = static_cast<uint8_t>(status & 0xFF);
+        for (const auto& [offset, word] : {std::pair{kBulkPvOffset, pv}, std::pair{kBulkSvOffset, sv},
+                                           std::pair{kBulkStatusOffset, status}}) {
+            block[offset + 2 * k] = static_cast<uint8_t>(word >> 8);
+            block[offset + 2 * k + 1] = static_cast<uint8_t>(word & 0xFF);
+        }
     }
 }
 
