@@ -19,17 +19,18 @@ struct CallState {
 
 }  // namespace
 
-bool CallOnReceiverThread(QObject* receiver, std::function<void()> handler, std::stop_token stop)
+bool CallOnReceiverThread(QObject* receiver, std::function<void()> handler, std::stop_token stop,
+                          std::optional<std::chrono::milliseconds> waitAtMost)
 {
     if (receiver->thread() == QThread::currentThread()) {
         handler();
         return true;
     }
     auto state = std::make_shared<CallState>();
-    PostToReceiverThread(receiver, [state, handler = std::move(handler)] {
+    PostToReceiverThread(receiver, [state, stop, handler = std::move(handler)] {
         {
             std::lock_guard lock(state->mutex);
-            if (state->phase == CallState::Phase::Cancelled) {
+            if (state->phase == CallState::Phase::Cancelled || stop.stop_requested()) {
                 return;
             }
             state->phase = CallState::Phase::Running;
@@ -48,11 +49,16 @@ bool CallOnReceiverThread(QObject* receiver, std::function<void()> handler, std:
         state->changed.notify_all();
     });
     std::unique_lock lock(state->mutex);
-    state->changed.wait(lock, [&] { return state->phase == CallState::Phase::Done || stop.stop_requested(); });
+    const auto finished = [&] { return state->phase == CallState::Phase::Done || stop.stop_requested(); };
+    if (waitAtMost) {
+        state->changed.wait_for(lock, *waitAtMost, finished);
+    } else {
+        state->changed.wait(lock, finished);
+    }
     if (state->phase == CallState::Phase::Done) {
         return true;
     }
-    if (state->phase == CallState::Phase::Pending) {
+    if (state->phase == CallState::Phase::Pending && stop.stop_requested()) {
         state->phase = CallState::Phase::Cancelled;
     }
     return false;

@@ -3,7 +3,9 @@
 
 #include <QMetaObject>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <stop_token>
 #include <utility>
 
@@ -23,5 +25,7 @@ bool PostToReceiverThread(QObject* receiver, Function function)
 // that has not started then never runs, one that is running (say, inside a message box)
 // finishes on its own, so it must own everything it uses (capture by value). Called on the
 // receiver's own thread, the handler runs at once. Returns true when the handler ran to its end
-// before the wait ended.
-bool CallOnReceiverThread(QObject* receiver, std::function<void()> handler, std::stop_token stop);
+// before the wait ended. With `waitAtMost`, the wait also ends when that time has passed; a
+// handler that has not started by then stays queued and runs later, as a posted call would.
+bool CallOnReceiverThread(QObject* receiver, std::function<void()> handler, std::stop_token stop,
+                          std::optional<std::chrono::milliseconds> waitAtMost = std::nullopt);

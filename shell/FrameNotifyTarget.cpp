@@ -1,5 +1,6 @@
 #include "shell/FrameNotifyTarget.h"
 
+#include "comm/SerialCommand.h"
 #include "framework/Messages.h"
 #include "framework/ReceiverThreadCall.h"
 #include "framework/WindowMessage.h"
@@ -46,6 +47,9 @@ void FrameNotifyTarget::SendCommandDone(std::shared_ptr<CSerialCommandBase> comm
         return;
     }
     QPointer<CMainFrame> target(frame);
+    // A busy window holds up a cycle's report only briefly: the next cycles, and with them the
+    // readings history logs every second, go on while the report waits its turn.
+    const bool cycle = command->Kind() == SerialCommandKind::ReadAllStatus;
     CallOnReceiverThread(
         frame,
         [target, command, result] {
@@ -53,5 +57,5 @@ void FrameNotifyTarget::SendCommandDone(std::shared_ptr<CSerialCommandBase> comm
                 target->OnSerialCommandDone(command.get(), result);
             }
         },
-        stop);
+        stop, cycle ? std::optional(kCycleReportWait) : std::nullopt);
 }

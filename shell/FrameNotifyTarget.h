@@ -3,11 +3,18 @@
 
 #include <QPointer>
 
+#include <chrono>
+
 class CMainFrame;
+
+// How long the worker waits for the window to handle a monitoring cycle's report before it
+// goes on with the next cycle; the report stays queued and is handled in its turn.
+inline constexpr std::chrono::milliseconds kCycleReportWait{100};
 
 // The main frame as the serial worker's report window: posted messages and progress
 // records are queued to the frame's thread; a finished command is handled there while the
-// worker waits. Once the frame is gone nothing is delivered.
+// worker waits (a cycle's report at most kCycleReportWait). Once the frame is gone nothing is
+// delivered.
 class FrameNotifyTarget : public CommNotifyTarget {
 public:
     explicit FrameNotifyTarget(CMainFrame* frame) : m_frame(frame) {}

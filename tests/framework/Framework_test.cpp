@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -147,6 +148,29 @@ TEST(ReceiverThreadCall, StopEndsTheWaitAndTheHandlerNeverRuns)
     worker.join();
     QCoreApplication::processEvents();
     EXPECT_FALSE(ran);
+}
+
+// A bounded wait gives up on a busy receiver; the handler still runs in its turn, unless a stop
+// came first.
+TEST(ReceiverThreadCall, ABoundedWaitLeavesTheHandlerQueued)
+{
+    App();
+    for (const bool stopBeforeItRuns : {false, true}) {
+        QObject receiver;
+        std::atomic<bool> ran{false};
+        std::stop_source stop;
+        std::thread worker([&] {
+            EXPECT_FALSE(CallOnReceiverThread(&receiver, [&] { ran = true; }, stop.get_token(),
+                                              std::chrono::milliseconds(20)));
+        });
+        worker.join();  // the receiver thread is busy here: it never looked at its queue
+        EXPECT_FALSE(ran);
+        if (stopBeforeItRuns) {
+            stop.request_stop();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ran, !stopBeforeItRuns) << stopBeforeItRuns;
+    }
 }
 
 TEST(ReceiverThreadCall, StopEndsTheWaitWhileTheHandlerRuns)
