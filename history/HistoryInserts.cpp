@@ -1,13 +1,11 @@
 #include "history/HistoryInserts.h"
 
 #include "history/HistoryDbAccess.h"
-#include "history/HistoryWriter.h"
 #include "history/SQLTaskPool.h"
 #include "history/SqliteDb.h"
 #include "history/SqliteTransaction.h"
 
 #include <charconv>
-#include <optional>
 
 namespace {
 
@@ -91,19 +89,5 @@ bool WriteRowsStraight(std::span<const HistorySample> history, std::span<const A
 
 bool LogRows(std::span<const HistorySample> history, std::span<const AlarmEntry> alarms)
 {
-    CHistoryWriter& running = GetSQLTaskPool().Writer();
-    std::optional<CHistoryWriter> own;
-    CHistoryWriter* writer = &running;
-    if (!running.IsOpen()) {
-        own.emplace();
-        if (!own->Open()) {
-            return false;
-        }
-        writer = &*own;
-    }
-    writer->AddHistory(history);
-    writer->AddAlarms(alarms);
-    const RowsWritten rows = writer->CommitGroup();
-    // The running worker's own rows may have gone in with the group.
-    return rows.refused == 0 && rows.written >= history.size() + alarms.size() && writer->Fold();
+    return GetSQLTaskPool().LogRows(history, alarms);
 }

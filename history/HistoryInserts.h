@@ -39,7 +39,7 @@ void WriteAlarmRows(CSqliteDb& db, std::span<const AlarmEntry> entries);
 // refuses a row.
 bool WriteRowsStraight(std::span<const HistorySample> history, std::span<const AlarmEntry> alarms = {});
 
-// Logs the rows as monitoring does: one group committed by the logging writer (the running
-// worker's, else one opened for the call) and folded into the database. True when every row
-// is in the database's tables.
+// Logs the rows as monitoring does: one group committed by the logging pool's writer (opened
+// for the call while logging is off) and folded into the database. True when every row is in
+// the database's tables.
 bool LogRows(std::span<const HistorySample> history, std::span<const AlarmEntry> alarms = {});

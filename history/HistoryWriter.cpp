@@ -3,6 +3,7 @@
 #include "history/HistoryDbOwner.h"
 #include "history/HistoryNotices.h"
 #include "history/RecentRows.h"
+#include "history/SetAsideRows.h"
 #include "history/SqliteException.h"
 #include "history/SqliteTransaction.h"
 #include "model/ChartSettings.h"
@@ -80,6 +81,8 @@ bool CHistoryWriter::OpenConnection(std::string* error)
         m_statements = std::make_unique<Statements>(Statements{m_db.Prepare(RecentHistoryInsert()),
                                                                m_db.Prepare(RecentAlarmInsert())});
         m_unfolded = RecentRowCount(m_db);
+        RemoveUnfinishedSpills();
+        m_asideWaiting = !FoldSetAsideFiles(m_db);
     } catch (const std::exception& e) {
         CloseConnection();
         const bool chinese = dynamic_cast<const CSqliteException*>(&e) == nullptr;
@@ -121,14 +124,16 @@ bool CHistoryWriter::IsOpen() const
 void CHistoryWriter::Close()
 {
     std::lock_guard lock(m_lock);
-    const bool emptied = m_db.IsOpen() && FoldLocked(nullptr);
+    if (m_db.IsOpen()) {
+        FoldLocked(nullptr);
+    }
+    const bool emptied = m_db.IsOpen() && m_unfolded == 0;
     CloseConnection();
     if (emptied) {
         RemoveRecentRowsFile();  // no read has to look for rows in it any more
     }
     m_unfolded = 0;  // what a failed fold left waits in the file for the next open
-    m_history.clear();
-    m_alarms.clear();
+    SpillWaitingRows("停止记录时");
     m_refused = {};
     m_retryOpen = false;
     m_openPause = {};
@@ -137,6 +142,25 @@ void CHistoryWriter::Close()
 void CHistoryWriter::AddHistory(std::span<const HistorySample> samples)
 {
     std::lock_guard lock(m_lock);
+    AddHistoryLocked(samples);
+}
+
+void CHistoryWriter::AddAlarms(std::span<const AlarmEntry> entries)
+{
+    std::lock_guard lock(m_lock);
+    AddAlarmsLocked(entries);
+}
+
+RowsWritten CHistoryWriter::CommitRows(std::span<const HistorySample> history, std::span<const AlarmEntry> alarms)
+{
+    std::lock_guard lock(m_lock);
+    AddHistoryLocked(history);
+    AddAlarmsLocked(alarms);
+    return CommitGroupLocked();
+}
+
+void CHistoryWriter::AddHistoryLocked(std::span<const HistorySample> samples)
+{
     for (const HistorySample& s : samples) {
         if (s.stime == 0) {
             Refuse(m_refused, 1, "记录没有时间");
@@ -146,9 +170,8 @@ void CHistoryWriter::AddHistory(std::span<const HistorySample> samples)
     }
 }
 
-void CHistoryWriter::AddAlarms(std::span<const AlarmEntry> entries)
+void CHistoryWriter::AddAlarmsLocked(std::span<const AlarmEntry> entries)
 {
-    std::lock_guard lock(m_lock);
     for (const AlarmEntry& e : entries) {
         if (e.sample.stime == 0) {
             Refuse(m_refused, 1, "记录没有时间");
@@ -170,31 +193,35 @@ size_t CHistoryWriter::WaitingRows() const
     return m_history.size() + m_alarms.size();
 }
 
-size_t CHistoryWriter::DropWaitingRows()
+void CHistoryWriter::SpillWaitingRows(const std::string& when)
 {
-    std::lock_guard lock(m_lock);
     const size_t rows = m_history.size() + m_alarms.size();
+    if (rows == 0) {
+        return;
+    }
+    const std::string count = std::to_string(rows);
+    try {
+        const std::string path = SpillRows(m_history, m_alarms);
+        TellHistoryNotice(FailureText(when + "有 " + count + " 条记录未能写入历史数据库，已保存到 " + path +
+                                          "，数据库可用时自动并入。",
+                                      m_openError));
+        m_asideWaiting = true;
+    } catch (const std::exception& e) {
+        TellHistoryNotice(FailureText(when + "有 " + count + " 条记录未能写入历史数据库，也无法另存，已丢失", e));
+    }
     m_history.clear();
     m_alarms.clear();
-    return rows;
 }
 
-// The group's rows go back to wait; beyond kMaxWaitingRows the oldest are given up.
-void CHistoryWriter::KeepWaiting(std::vector<HistorySample> history, std::vector<AlarmEntry> alarms,
-                                 RowsWritten& result)
+// The group's rows go back to wait; beyond kMaxWaitingRows they all go into a file of their
+// own, which a later fold takes in.
+void CHistoryWriter::KeepWaiting(std::vector<HistorySample> history, std::vector<AlarmEntry> alarms)
 {
     PutBefore(m_history, std::move(history));
     PutBefore(m_alarms, std::move(alarms));
-    const size_t waiting = m_history.size() + m_alarms.size();
-    if (waiting <= kMaxWaitingRows) {
-        return;
+    if (m_history.size() + m_alarms.size() > kMaxWaitingRows) {
+        SpillWaitingRows("历史数据库长时间无法写入，");
     }
-    size_t excess = waiting - kMaxWaitingRows;
-    Refuse(result, excess, "数据库被其他程序长时间占用，最早的记录已丢弃");
-    const size_t fromHistory = std::min(excess, m_history.size());
-    m_history.erase(m_history.begin(), m_history.begin() + static_cast<std::ptrdiff_t>(fromHistory));
-    excess -= fromHistory;
-    m_alarms.erase(m_alarms.begin(), m_alarms.begin() + static_cast<std::ptrdiff_t>(excess));
 }
 
 void CHistoryWriter::WriteRows(const std::vector<HistorySample>& history, const std::vector<AlarmEntry>& alarms,
@@ -244,6 +271,11 @@ bool CHistoryWriter::RecentFileIsFree()
 RowsWritten CHistoryWriter::CommitGroup()
 {
     std::lock_guard lock(m_lock);
+    return CommitGroupLocked();
+}
+
+RowsWritten CHistoryWriter::CommitGroupLocked()
+{
     const RowsWritten refusedBefore = std::exchange(m_refused, {});
     RowsWritten result = refusedBefore;
     std::vector<HistorySample> history = std::exchange(m_history, {});
@@ -260,7 +292,7 @@ RowsWritten CHistoryWriter::CommitGroup()
             Refuse(result, rows, m_openError.empty() ? "历史数据库未打开" : m_openError);
             return result;
         }
-        KeepWaiting(std::move(history), std::move(alarms), result);
+        KeepWaiting(std::move(history), std::move(alarms));
         if (!m_openBusy) {
             result.held = m_openError;
         }
@@ -269,7 +301,7 @@ RowsWritten CHistoryWriter::CommitGroup()
     // A backlog that a reader kept out is written once the file is free, not written and
     // rolled back every time.
     if (m_commitBlocked && !RecentFileIsFree()) {
-        KeepWaiting(std::move(history), std::move(alarms), result);
+        KeepWaiting(std::move(history), std::move(alarms));
         return result;
     }
     try {
@@ -280,7 +312,7 @@ RowsWritten CHistoryWriter::CommitGroup()
         result = refusedBefore;
         if (IsBusyError(e)) {
             m_commitBlocked = true;
-            KeepWaiting(std::move(history), std::move(alarms), result);
+            KeepWaiting(std::move(history), std::move(alarms));
             return result;
         }
         if (!ReplacedDamagedFile(e)) {
@@ -314,28 +346,39 @@ size_t CHistoryWriter::UnfoldedRows() const
     return m_unfolded;
 }
 
+void CHistoryWriter::FoldRecentFile(std::chrono::steady_clock::time_point now)
+{
+    const FoldResult fold = FoldRecentRows(m_db);
+    if (fold.refused > 0) {
+        TellHistoryNotice(FailureText("并入数据库时有 " + std::to_string(fold.refused) + " 条历史记录被数据库拒绝，已丢弃",
+                                      fold.error));
+    }
+    m_unfolded = 0;
+    m_lastFold = now;
+    CompactRecentFile(m_db);
+    m_db.ReleaseCacheMemory();  // a fold's pages would sit in memory until the next one
+}
+
 bool CHistoryWriter::FoldLocked(std::string* why)
 {
     if (!m_db.IsOpen()) {
         return m_unfolded == 0;
     }
-    if (m_unfolded == 0) {
+    if (m_unfolded == 0 && !m_asideWaiting) {
         return true;
     }
     const auto now = std::chrono::steady_clock::now();
     try {
-        const FoldResult fold = FoldRecentRows(m_db);
-        if (fold.refused > 0) {
-            TellHistoryNotice(FailureText("并入数据库时有 " + std::to_string(fold.refused) +
-                                              " 条历史记录被数据库拒绝，已丢弃",
-                                          fold.error));
+        if (m_unfolded > 0) {
+            FoldRecentFile(now);
         }
-        m_unfolded = 0;
-        m_lastFold = now;
+        std::string asideWhy;
+        m_asideWaiting = !FoldSetAsideFiles(m_db, &asideWhy);
+        if (m_asideWaiting) {
+            throw std::runtime_error(asideWhy);
+        }
         m_foldPause = {};
         m_nextFoldTry = now;
-        CompactRecentFile(m_db);
-        m_db.ReleaseCacheMemory();  // a fold's pages would sit in memory until the next one
         return true;
     } catch (const std::exception& e) {
         if (ReplacedDamagedFile(e)) {
@@ -344,7 +387,8 @@ bool CHistoryWriter::FoldLocked(std::string* why)
         m_foldPause = std::clamp(m_foldPause * 2, std::chrono::seconds(kFirstFoldPause), kMaxFoldPause);
         m_nextFoldTry = now + m_foldPause;
         if (why) {
-            *why = FailureText("有 " + std::to_string(m_unfolded) + " 条新记录暂时无法并入历史数据库", e);
+            *why = m_unfolded > 0 ? FailureText("有 " + std::to_string(m_unfolded) + " 条新记录暂时无法并入历史数据库", e)
+                                  : std::string(e.what());
         }
         ReopenAfter(e);
         return false;
@@ -382,7 +426,7 @@ void CHistoryWriter::FoldWhenDue()
 {
     std::lock_guard lock(m_lock);
     const auto now = std::chrono::steady_clock::now();
-    if (now - m_lastFold >= m_foldInterval && now >= m_nextFoldTry) {
+    if ((now - m_lastFold >= m_foldInterval || m_asideWaiting) && now >= m_nextFoldTry) {
         FoldLocked(nullptr);
     }
 }

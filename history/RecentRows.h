@@ -35,15 +35,17 @@ inline constexpr std::array<RecentTable, 2> kRecentTables{{
     {"history", "stime, station, deviceid, channelid, pv"},
     {"alarm", "stime, station, deviceid, channelid, type, val"},
 }};
+// A table's definition with its row numbers made without AUTOINCREMENT.
+std::string WithoutAutoincrement(std::string definition);
 // `text` as an SQL string literal.
 std::string QuotedSql(const std::string& text);
 
 // Attaches the file as "recent" to `db` (an open connection to the database) and makes its
 // tables with the database's own definitions, constraints included. A file that cannot serve
-// (not a database, damaged, other tables, read-only) is put aside under a dated name, what can
-// be read of it goes into the database, the user is told once (HistoryNotices.h) and a new
-// file is attached. Raises, in Chinese, when the database's folder cannot be written; a busy
-// file raises the engine's error.
+// (not a database, damaged, other tables) is put aside under a dated name (SetAsideRows.h),
+// what can be read of a damaged one goes into the database, the user is told once
+// (HistoryNotices.h) and a new file is attached. Raises, in Chinese, when the database's
+// folder cannot be written; a busy file raises the engine's error.
 void AttachRecentRows(CSqliteDb& db);
 // "The database's folder cannot be written", naming it, with `cause` after it.
 std::string FolderText(const std::string& cause);

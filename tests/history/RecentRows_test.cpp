@@ -1,7 +1,7 @@
 // The file of recent rows against what is outside the program: damaged files, readers that
 // hold the files, a second program, a kill inside a fold, and what the maintenance steps and
 // the reads make of rows not folded yet.
-#include "HistoryDbFixture.h"
+#include "LoggingStoreFixture.h"
 #include "history/HistoryDb.h"
 #include "history/HistoryDbAccess.h"
 #include "history/HistoryDbOwner.h"
@@ -37,16 +37,9 @@ namespace fs = std::filesystem;
 
 constexpr int64_t kT0 = 1700000000;
 
-// One second of two devices of three channels.
 std::vector<HistorySample> Second(int64_t stime)
 {
-    std::vector<HistorySample> rows;
-    for (uint32_t device = 1; device <= 2; ++device) {
-        for (uint32_t channel = 1; channel <= 3; ++channel) {
-            rows.push_back(MakeSample(stime, device, channel, 20 + channel));
-        }
-    }
-    return rows;
+    return SecondOfTwoDevices(stime);
 }
 
 int64_t ProcessWchar()
@@ -81,47 +74,18 @@ private:
     std::function<void()> m_run;
 };
 
-class RecentRowsTest : public HistoryDbFixture {
+class RecentRowsTest : public LoggingStoreFixture {
 protected:
-    void SetUp() override
-    {
-        HistoryDbFixture::SetUp();
-        SetHistoryNoticeHandler([this](const std::string& text) {
-            std::lock_guard lock(m_noticeLock);
-            m_notices.push_back(text);
-        });
-        std::lock_guard lock(m_noticeLock);
-        m_notices.clear();  // told while no test listened
-    }
-
-    void TearDown() override
-    {
-        GetSQLTaskPool().Stop();
-        SetHistoryNoticeHandler({});
-        HistoryDbFixture::TearDown();
-    }
-
-    std::vector<std::string> Notices()
-    {
-        std::lock_guard lock(m_noticeLock);
-        return m_notices;
-    }
-
     int64_t HistoryCount() { return std::stoll(RunSqlite3(DbPath(), "SELECT COUNT(*) FROM history;")); }
-
-    // Rows of one series and second that are there more than once.
-    std::string RowsTwice()
-    {
-        return RunSqlite3(DbPath(), "SELECT COUNT(*) FROM (SELECT 1 FROM history GROUP BY stime, deviceid, "
-                                    "channelid HAVING COUNT(*) > 1);");
-    }
 
     std::vector<std::string> SetAsideFiles() const
     {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(m_dir.File("db"))) {
             const std::string name = entry.path().filename().string();
-            if (name.find("-recent-damaged-") != std::string::npos && !name.ends_with("-journal")) {
+            const bool aside = name.find("-recent-damaged-") != std::string::npos ||
+                               name.find("-recent-foreign-") != std::string::npos;
+            if (aside && !name.ends_with("-journal")) {
                 names.push_back(entry.path().string());
             }
         }
@@ -145,8 +109,6 @@ protected:
         return writer;
     }
 
-    std::mutex m_noticeLock;
-    std::vector<std::string> m_notices;
 };
 
 // ---- A file of recent rows that cannot serve ------------------------------------------------
@@ -156,7 +118,7 @@ struct DamagedFile {
     void (*make)(const std::string& path);
     int64_t minSaved;  // rows of the file that must reach the database
     int64_t maxSaved;
-    bool setAside;
+    const char* keptAs;  // the file stays set aside under this name (nothing of it was read)
 };
 
 void WriteGarbage(const std::string& path)
@@ -216,21 +178,23 @@ TEST_P(DamagedRecentFile, IsSetAsideAndLoggingGoesOn)
 
     const std::vector<std::string> aside = SetAsideFiles();
     const std::vector<std::string> told = Notices();
-    if (!damage.setAside && aside.empty()) {
-        EXPECT_TRUE(told.empty());  // a file this user may write after all
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("记录照常进行"), std::string::npos) << told[0];
+    if (!damage.keptAs) {
+        EXPECT_TRUE(aside.empty());  // its rows are in: removed
+        EXPECT_NE(told[0].find("该文件已删除"), std::string::npos) << told[0];
         return;
     }
     ASSERT_EQ(aside.size(), 1u);
-    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(aside[0].find(damage.keptAs), std::string::npos) << aside[0];
     EXPECT_NE(told[0].find(aside[0]), std::string::npos) << told[0];
-    EXPECT_NE(told[0].find("记录照常进行"), std::string::npos) << told[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DamagedRecentFile,
-    ::testing::Values(DamagedFile{"Garbage", WriteGarbage, 0, 0, true},
-                      DamagedFile{"CutInHalf", WriteCutFile, 1, 11999, true},
-                      DamagedFile{"OtherTables", WriteOtherSchema, 0, 0, true}),
+    ::testing::Values(DamagedFile{"Garbage", WriteGarbage, 0, 0, "-recent-damaged-"},
+                      DamagedFile{"CutInHalf", WriteCutFile, 1, 11999, nullptr},
+                      DamagedFile{"OtherTables", WriteOtherSchema, 0, 0, "-recent-foreign-"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A sound file of recent rows that cannot be written is not set aside as damaged: the open
@@ -272,7 +236,7 @@ TEST_F(RecentRowsTest, AFileDamagedWhileLoggingIsSetAsideAndLoggingGoesOn)
     writer.Close();
     EXPECT_EQ(HistoryCount(), 120);
     EXPECT_EQ(RowsTwice(), "0\n");
-    EXPECT_EQ(SetAsideFiles().size(), 1u);
+    EXPECT_TRUE(SetAsideFiles().empty());  // its rows are in
     EXPECT_EQ(Notices().size(), 1u);
 }
 
