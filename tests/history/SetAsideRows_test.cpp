@@ -181,10 +181,10 @@ TEST_F(SetAsideRowsTest, ADamagedFileSetAsideWhileTheDatabaseIsBusyIsFoldedLater
     EXPECT_TRUE(SetAsideFilesToFold().empty());
 }
 
-// Two callers logging at once through the one writer: every row once, no file set aside.
+// Callers logging at once (an import's rows while logging is off) go through the one writer:
+// every row once, no healthy file set aside.
 TEST_F(SetAsideRowsTest, ConcurrentLoggingCallsShareTheOneWriter)
 {
-    StartLogging();
     auto log = [](int64_t from) {
         for (int s = 0; s < 20; ++s) {
             EXPECT_TRUE(LogRows(SecondOfTwoDevices(from + s)));
