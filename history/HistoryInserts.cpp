@@ -31,7 +31,9 @@ std::string FormatValueText(double value, int decimals)
         return std::to_string(static_cast<long long>(value));
     }
     char text[512];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    const auto result = decimals == kValueAsStored
+                            ? std::to_chars(text, text + sizeof text, value)
+                            : std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
     return result.ec == std::errc() ? std::string(text, result.ptr) : std::string("0");
 }
 

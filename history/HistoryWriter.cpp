@@ -78,6 +78,8 @@ bool CHistoryWriter::OpenConnection(std::string* error)
         // smaller cache those pages would be written out again and again before the commit.
         m_db.ExecDml("PRAGMA main.cache_size = -" + std::to_string(kFoldCacheKiB) + ";");
         AttachRecentRows(m_db);
+        m_recentFile = FileIdentity::Of(RecentRowsPath());
+        m_recentVersion = m_db.ExecScalar("PRAGMA recent.data_version;");
         m_statements = std::make_unique<Statements>(Statements{m_db.Prepare(RecentHistoryInsert()),
                                                                m_db.Prepare(RecentAlarmInsert())});
         m_unfolded = RecentRowCount(m_db);
@@ -305,6 +307,7 @@ RowsWritten CHistoryWriter::CommitGroupLocked()
         return result;
     }
     try {
+        SetAsideWhenWrittenByOther();
         WriteRows(history, alarms, result);
         m_commitBlocked = false;
         return result;
@@ -315,13 +318,16 @@ RowsWritten CHistoryWriter::CommitGroupLocked()
             KeepWaiting(std::move(history), std::move(alarms));
             return result;
         }
-        if (!ReplacedDamagedFile(e)) {
+        if (!ReplacedUnusableFile(e)) {
             ReopenAfter(e);
-            Refuse(result, rows, FailureText("记录无法写入", e));
+            KeepWaiting(std::move(history), std::move(alarms));
+            result.held = FailureText("记录暂时无法写入近期记录文件 " + RecentRowsPath(), e);
             return result;
         }
     }
-    // The damaged file is set aside: the group goes into the new one.
+    // The file is set aside or gone: the rows read from it and the group go into the new one.
+    PutBefore(history, std::exchange(m_history, {}));
+    PutBefore(alarms, std::exchange(m_alarms, {}));
     try {
         if (!m_statements) {
             throw std::runtime_error(m_openError);
@@ -329,7 +335,8 @@ RowsWritten CHistoryWriter::CommitGroupLocked()
         WriteRows(history, alarms, result);
     } catch (const std::exception& e) {
         result = refusedBefore;
-        Refuse(result, rows, FailureText("记录无法写入", e));
+        KeepWaiting(std::move(history), std::move(alarms));
+        result.held = FailureText("记录暂时无法写入近期记录文件 " + RecentRowsPath(), e);
     }
     return result;
 }
@@ -370,6 +377,7 @@ bool CHistoryWriter::FoldLocked(std::string* why)
     const auto now = std::chrono::steady_clock::now();
     try {
         if (m_unfolded > 0) {
+            SetAsideWhenWrittenByOther();
             FoldRecentFile(now);
         }
         std::string asideWhy;
@@ -381,8 +389,8 @@ bool CHistoryWriter::FoldLocked(std::string* why)
         m_nextFoldTry = now;
         return true;
     } catch (const std::exception& e) {
-        if (ReplacedDamagedFile(e)) {
-            return true;  // its rows went into the database as it was set aside
+        if (ReplacedUnusableFile(e)) {
+            return true;  // what could be read of it is in the database or waits with the next group
         }
         m_foldPause = std::clamp(m_foldPause * 2, std::chrono::seconds(kFirstFoldPause), kMaxFoldPause);
         m_nextFoldTry = now + m_foldPause;
@@ -405,15 +413,67 @@ void CHistoryWriter::ReopenAfter(const std::exception& failure)
     }
 }
 
-bool CHistoryWriter::ReplacedDamagedFile(const std::exception& failure)
+bool CHistoryWriter::ReplacedUnusableFile(const std::exception& failure)
 {
+    if (IsBusyError(failure)) {
+        return false;
+    }
+    if (!m_recentFile.IsAt(RecentRowsPath())) {
+        ReplaceMovedFile(failure);
+        return true;
+    }
     const auto* engine = dynamic_cast<const CSqliteException*>(&failure);
-    if (!engine || (engine->Code() != SQLITE_CORRUPT && engine->Code() != SQLITE_NOTADB) ||
-        !RecentFileIsDamaged()) {
+    if (!engine || !RecentFileIsUnusable()) {
         return false;
     }
     OpenConnection();  // sets the file aside and folds what can be read of it
     return true;
+}
+
+// Only this connection writes the file of recent rows: a change by another (a database copied
+// over it in place) is looked at before the group goes in.
+void CHistoryWriter::SetAsideWhenWrittenByOther()
+{
+    const int64_t version = m_db.ExecScalar("PRAGMA recent.data_version;");
+    if (version != m_recentVersion && RecentFileIsUnusable()) {
+        OpenConnection();  // sets it aside, kept as it is
+        if (!m_statements) {
+            throw std::runtime_error(m_openError);
+        }
+        return;
+    }
+    m_recentVersion = version;
+}
+
+// The file of recent rows deleted, or another put in its place: the rows the connection can
+// still read of it wait for the next group, a file found in its place is kept aside, and
+// logging goes on with a new one.
+void CHistoryWriter::ReplaceMovedFile(const std::exception& failure)
+{
+    std::vector<HistorySample> history;
+    std::vector<AlarmEntry> alarms;
+    try {
+        ReadRecentRows(m_db, history, alarms);
+    } catch (const std::exception&) {
+        // nothing of it can be read any more
+    }
+    CloseConnection();
+    const std::string path = RecentRowsPath();
+    std::string text = "近期记录文件 " + path + " 在记录时被删除或替换";
+    std::error_code ignored;
+    if (std::filesystem::exists(path, ignored)) {
+        const std::string aside = NewSetAsidePath(SetAsideKind::Foreign);
+        std::filesystem::rename(path, aside, ignored);
+        text += "，现位于该处的文件已移至 " + aside + "，未作改动";
+    }
+    std::filesystem::remove(path + "-journal", ignored);
+    const size_t rescued = history.size() + alarms.size();
+    TellHistoryNotice(FailureText(text + "；其中尚未并入数据库的 " + std::to_string(rescued) +
+                                      " 条记录已转入新的近期记录文件，记录照常进行。",
+                                  failure));
+    PutBefore(m_history, std::move(history));
+    PutBefore(m_alarms, std::move(alarms));
+    OpenConnection();
 }
 
 std::chrono::seconds CHistoryWriter::FoldPause() const

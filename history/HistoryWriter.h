@@ -1,6 +1,7 @@
 #pragma once
 #include "history/HistoryInserts.h"
 #include "history/HistorySample.h"
+#include "history/FileIdentity.h"
 #include "history/SqliteDb.h"
 
 #include <atomic>
@@ -97,9 +98,11 @@ private:
     bool OpenConnection(std::string* error = nullptr);
     void CloseConnection();
     void ReopenAfter(const std::exception& failure);
-    // True when the failure is the file of recent rows no longer being a database: it is then
-    // set aside (its rows folded) and a new one opened.
-    bool ReplacedDamagedFile(const std::exception& failure);
+    // True when the failure is the file of recent rows gone, replaced, damaged or of other
+    // tables: it is then set aside (what can be read of it kept) and a new one opened.
+    bool ReplacedUnusableFile(const std::exception& failure);
+    void ReplaceMovedFile(const std::exception& failure);
+    void SetAsideWhenWrittenByOther();
     bool FoldLocked(std::string* why);
     void FoldRecentFile(std::chrono::steady_clock::time_point now);
     void AddHistoryLocked(std::span<const HistorySample> samples);
@@ -134,4 +137,6 @@ private:
     CSqliteDb m_probe;             // looks whether the file of recent rows is free
     size_t m_unfolded = 0;  // rows in the file of recent rows; a fold of none costs nothing
     bool m_asideWaiting = false;  // files set aside wait for a fold
+    FileIdentity m_recentFile;    // the file of recent rows the connection has open
+    int64_t m_recentVersion = 0;  // its data version after this connection's last look
 };

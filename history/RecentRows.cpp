@@ -107,6 +107,16 @@ std::string RecentDefinition(CSqliteDb& db, const char* table)
     return g_layout.autoincrement ? definition : WithoutAutoincrement(definition);
 }
 
+// A file of recent rows holds no table but `history` and `alarm` (and the engine's own).
+void RefuseOtherTables(CSqliteDb& db, const std::string& schema)
+{
+    CSqliteStatement others = db.Prepare("SELECT name FROM " + schema + ".sqlite_master WHERE type = 'table' AND "
+                                         "name NOT IN ('history', 'alarm') AND name NOT LIKE 'sqlite%';");
+    if (others.Step()) {
+        throw ForeignFile("foreign table " + others.ColumnText(0));
+    }
+}
+
 // Attaches the file as it is; raises when it cannot serve: UnusableFile (or the engine's
 // corruption) for a damaged file or a foreign one, the engine's error otherwise.
 void AttachUsable(CSqliteDb& db)
@@ -118,6 +128,7 @@ void AttachUsable(CSqliteDb& db)
     db.ExecDml("PRAGMA recent.page_size = " + std::to_string(g_layout.pageSize) + ";");
     db.ExecDml(std::string("PRAGMA recent.journal_mode = ") + g_layout.journalMode + ";");
     db.ExecDml("PRAGMA recent.journal_size_limit = 65536;");
+    RefuseOtherTables(db, "recent");
     for (const RecentTable& table : kRecentTables) {
         db.ExecDml(RecentDefinition(db, table.name));
         try {
@@ -295,16 +306,48 @@ FoldResult FoldRecentRows(CSqliteDb& db)
     return result;
 }
 
-bool RecentFileIsDamaged()
+bool RecentFileIsUnusable()
 {
     try {
         CSqliteDb file;
         file.Open(RecentRowsPath(), SQLITE_OPEN_READONLY);
         file.SetBusyTimeout(200);
         CSqliteStatement check = file.Prepare("PRAGMA quick_check;");
-        return !check.Step() || check.ColumnText(0) != "ok";
+        if (!check.Step() || check.ColumnText(0) != "ok") {
+            return true;
+        }
+        RefuseOtherTables(file, "main");
+        for (const RecentTable& table : kRecentTables) {
+            file.Prepare(std::string("SELECT id, ") + table.columns + " FROM " + table.name + " LIMIT 0;");
+        }
+        return false;
     } catch (const std::exception& e) {
-        return IsUnusable(e);
+        const auto* engine = dynamic_cast<const CSqliteException*>(&e);
+        return IsUnusable(e) || (engine && engine->Code() == SQLITE_ERROR);
+    }
+}
+
+void ReadRecentRows(CSqliteDb& db, std::vector<HistorySample>& history, std::vector<AlarmEntry>& alarms)
+{
+    CSqliteStatement historyRows =
+        db.Prepare("SELECT stime, station, deviceid, channelid, pv FROM recent.history ORDER BY id;");
+    auto sampleOf = [](const CSqliteStatement& row, int valueColumn) {
+        HistorySample sample;
+        sample.stime = row.ColumnInt64(0);
+        sample.station = static_cast<uint32_t>(row.ColumnInt64(1));
+        sample.deviceId = static_cast<uint32_t>(row.ColumnInt64(2));
+        sample.channelId = static_cast<uint32_t>(row.ColumnInt64(3));
+        sample.pv = row.ColumnDouble(valueColumn);
+        sample.decimals = kValueAsStored;
+        return sample;
+    };
+    while (historyRows.Step()) {
+        history.push_back(sampleOf(historyRows, 4));
+    }
+    CSqliteStatement alarmRows =
+        db.Prepare("SELECT stime, station, deviceid, channelid, pv, type FROM recent.alarm ORDER BY id;");
+    while (alarmRows.Step()) {
+        alarms.push_back(AlarmEntry{static_cast<uint32_t>(alarmRows.ColumnInt64(5)), sampleOf(alarmRows, 4)});
     }
 }
 

@@ -1,7 +1,10 @@
 #pragma once
+#include "history/HistorySample.h"
+
 #include <array>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 class CSqliteDb;
 
@@ -60,9 +63,12 @@ struct FoldResult {
 // Moves every row of the attached file into the database in one transaction over both files,
 // so a crash leaves each row in exactly one of them.
 FoldResult FoldRecentRows(CSqliteDb& db);
-// True when the file of recent rows is no database or damaged (looked at on a connection of
-// its own); false when it is sound, missing or cannot be looked at now.
-bool RecentFileIsDamaged();
+// True when the file of recent rows is no database, damaged or one of other tables (looked at
+// on a connection of its own); false when it is sound, missing or cannot be looked at now.
+bool RecentFileIsUnusable();
+// The rows of the attached file, in their order (what a connection can still read of a file
+// deleted or replaced under it).
+void ReadRecentRows(CSqliteDb& db, std::vector<HistorySample>& history, std::vector<AlarmEntry>& alarms);
 // Gives the attached file's free pages back (after a fold or a clear), so it holds only rows
 // not yet folded; a busy file stays as it is.
 void CompactRecentFile(CSqliteDb& db);

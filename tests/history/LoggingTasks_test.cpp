@@ -261,7 +261,7 @@ TEST_F(LoggingTasksTest, BeatsFiredWhileTheWriterIsBusyKeepTheirTimeAndValues)
 }
 
 // Snapshots that reach no row of the file (here a full disk) are told once, and again only
-// after rows were written in between.
+// after rows were written in between; their rows wait and go in once the disk takes them.
 TEST_F(LoggingTasksTest, AWriterThatCannotWriteTellsItOnce)
 {
     std::vector<std::string> told;
@@ -278,7 +278,7 @@ TEST_F(LoggingTasksTest, AWriterThatCannotWriteTellsItOnce)
     EXPECT_NE(told[0].find("disk"), std::string::npos) << told[0];
     QueueBeatAfterRead(pool, second + std::chrono::seconds(3));
     QueueMarker(pool).get();
-    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*) FROM history;"), "2\n");
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*) FROM history;"), "8\n");
     {
         const FileSizeLimit full(1);  // not even the journal can be written
         QueueBeatAfterRead(pool, second + std::chrono::seconds(100));
