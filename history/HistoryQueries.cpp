@@ -1,9 +1,11 @@
 #include "history/HistoryQueries.h"
 
 #include "history/HistoryDbAccess.h"
+#include "history/HistoryDbSharedRead.h"
 #include "history/HistorySlices.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
@@ -27,10 +29,11 @@ bool UsesIndex(CSqliteDb& db, const std::string& sql)
     return QueryPlan(db, sql).find("INDEX") != std::string::npos;
 }
 
-// The distinct values of `column` in `table` among the rows of `where` (" AND ..." or empty),
-// ascending: one index seek per value where an index leads with the column, else one scan.
-std::vector<int64_t> DistinctValues(CSqliteDb& db, const std::string& table, const std::string& column,
-                                    const std::string& where)
+// The distinct values of `column` in the one table `table` among the rows of `where`
+// (" AND ..." or empty), ascending: one index seek per value where an index leads with the
+// column, else one scan.
+std::vector<int64_t> DistinctValuesOfTable(CSqliteDb& db, const std::string& table, const std::string& column,
+                                           const std::string& where)
 {
     std::vector<int64_t> values;
     const std::string seekSql = "SELECT " + column + " FROM " + table + " WHERE " + column + " > ?1" + where +
@@ -54,6 +57,21 @@ std::vector<int64_t> DistinctValues(CSqliteDb& db, const std::string& table, con
         after = seek.ColumnInt64(0);
         values.push_back(after);
     }
+}
+
+// The same over what `table` reads: a view over two tables is sought table by table, each
+// with its own index, never through the view.
+std::vector<int64_t> DistinctValues(CSqliteDb& db, const std::string& table, const std::string& column,
+                                    const std::string& where)
+{
+    std::vector<int64_t> values;
+    for (const std::string& part : TablesBehind(db, table)) {
+        const std::vector<int64_t> more = DistinctValuesOfTable(db, part, column, where);
+        std::vector<int64_t> merged;
+        std::set_union(values.begin(), values.end(), more.begin(), more.end(), std::back_inserter(merged));
+        values = std::move(merged);
+    }
+    return values;
 }
 
 bool ListDevices(const char* table, std::vector<int>& deviceIds)

@@ -32,3 +32,11 @@ std::string LoggingStoreFixture::RowsTwice()
     return RunSqlite3(DbPath(), "SELECT COUNT(*) FROM (SELECT 1 FROM history GROUP BY stime, deviceid, "
                                 "channelid HAVING COUNT(*) > 1);");
 }
+
+void LoggingStoreFixture::CommitSeconds(CHistoryWriter& writer, int64_t from, int seconds)
+{
+    for (int s = 0; s < seconds; ++s) {
+        writer.AddHistory(SecondOfTwoDevices(from + s));
+        ASSERT_EQ(writer.CommitGroup().written, 6u) << s;
+    }
+}

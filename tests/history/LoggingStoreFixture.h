@@ -1,5 +1,6 @@
 #pragma once
 #include "HistoryDbFixture.h"
+#include "history/HistoryWriter.h"
 
 #include <mutex>
 #include <string>
@@ -15,6 +16,8 @@ protected:
     std::vector<std::string> Notices();
     // Keys (second, device, channel) that `history` holds more than once.
     std::string RowsTwice();
+    // Commits `seconds` seconds of two devices from `from` on, one group each.
+    static void CommitSeconds(CHistoryWriter& writer, int64_t from, int seconds);
 
 private:
     std::mutex m_noticeLock;

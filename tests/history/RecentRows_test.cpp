@@ -5,6 +5,7 @@
 #include "history/HistoryDb.h"
 #include "history/HistoryDbAccess.h"
 #include "history/HistoryDbOwner.h"
+#include "history/HistoryDbSharedRead.h"
 #include "history/HistoryFileSteps.h"
 #include "history/HistoryImport.h"
 #include "history/HistoryJobs.h"
@@ -542,6 +543,30 @@ TEST_F(RecentRowsTest, AClearRemovesTheRowsNotFoldedYet)
 }
 
 // ---- A second program ----------------------------------------------------------------------
+
+// A second program's read takes the owner's rows not yet folded in a short read and lets go of
+// that file: the owner's commits go on while the read lasts, and the read sees each row once.
+TEST_F(RecentRowsTest, ASecondProgramsReadHoldsUpNoCommit)
+{
+    CHistoryWriter writer;
+    ASSERT_TRUE(writer.Open());
+    CommitSeconds(writer, kT0, 2);
+    int64_t seen = 0;
+    std::vector<int> devices;
+    RowsWritten during;
+    std::string error;
+    ASSERT_TRUE(ReadWithOwnersRows(
+        [&](CSqliteDb& db) {
+            seen = db.ExecScalar("SELECT COUNT(*) FROM history;");
+            writer.AddHistory(Second(kT0 + 2));
+            during = writer.CommitGroup();
+            return true;
+        },
+        &error))
+        << error;
+    EXPECT_EQ(seen, 12);
+    EXPECT_EQ(during.written, 6u) << "the owner's commit waited for the read";
+}
 
 // Another program owns the folder's database: this one reads it, with the other one's rows
 // not yet folded, but neither logs into it nor folds, clears, resets or removes anything;

@@ -59,10 +59,7 @@ protected:
     {
         CHistoryWriter writer;
         EXPECT_TRUE(writer.Open());
-        for (int s = 0; s < seconds; ++s) {
-            writer.AddHistory(SecondOfTwoDevices(from + s));
-            EXPECT_EQ(writer.CommitGroup().written, 6u);
-        }
+        CommitSeconds(writer, from, seconds);
         const std::string copy = m_dir.File("recent-copy");
         fs::copy_file(RecentRowsPath(), copy);
         writer.Close();
@@ -155,10 +152,7 @@ TEST_F(SetAsideRowsTest, ADamagedFileSetAsideWhileTheDatabaseIsBusyIsFoldedLater
 {
     CHistoryWriter writer;
     ASSERT_TRUE(writer.Open());
-    for (int s = 0; s < 10; ++s) {
-        writer.AddHistory(SecondOfTwoDevices(kT0 + s));
-        ASSERT_EQ(writer.CommitGroup().written, 6u);
-    }
+    CommitSeconds(writer, kT0, 10);
     CSqliteDb other;
     other.Open(DbPath(), SQLITE_OPEN_READONLY);
     other.ExecDml("BEGIN;");
