@@ -213,12 +213,31 @@ void CHistoryWriter::SpillWaitingRows(const std::string& when)
     }
     m_history.clear();
     m_alarms.clear();
+    m_waitingSince.reset();
+}
+
+RowsWaiting CHistoryWriter::Waiting() const
+{
+    std::lock_guard lock(m_lock);
+    RowsWaiting waiting;
+    if (m_waitingSince) {
+        waiting.rows = m_history.size() + m_alarms.size();
+        waiting.waited = std::chrono::steady_clock::now() - *m_waitingSince;
+        waiting.reason = m_waitingReason;
+    }
+    return waiting;
 }
 
 // The group's rows go back to wait; beyond kMaxWaitingRows they all go into a file of their
 // own, which a later fold takes in.
 void CHistoryWriter::KeepWaiting(std::vector<HistorySample> history, std::vector<AlarmEntry> alarms)
 {
+    if (!m_waitingSince) {
+        m_waitingSince = std::chrono::steady_clock::now();
+    }
+    m_waitingReason = !m_openError.empty() ? m_openError
+                      : m_commitBlocked    ? "近期记录文件 " + RecentRowsPath() + " 正被其他程序读取"
+                                           : "近期记录文件 " + RecentRowsPath() + " 暂时无法写入";
     PutBefore(m_history, std::move(history));
     PutBefore(m_alarms, std::move(alarms));
     if (m_history.size() + m_alarms.size() > kMaxWaitingRows) {
@@ -252,6 +271,7 @@ void CHistoryWriter::WriteRows(const std::vector<HistorySample>& history, const 
     transaction.Commit();
     result.written += written;
     m_unfolded += written;
+    m_waitingSince.reset();
 }
 
 bool CHistoryWriter::RecentFileIsFree()

@@ -1,6 +1,7 @@
 #pragma once
 #include "history/HistoryInserts.h"
 #include "history/HistorySample.h"
+#include "history/RowsWaitingNotice.h"
 #include "history/FileIdentity.h"
 #include "history/SqliteDb.h"
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -59,6 +61,8 @@ public:
     bool HasGroup() const;
     // Rows gathered that no commit took yet.
     size_t WaitingRows() const;
+    // The rows that wait after a commit kept them out: how many, since when and why.
+    RowsWaiting Waiting() const;
     // Writes the gathered rows in one transaction, each row on its own: a row the engine
     // refuses (a constraint) or without a time is left out. When a busy file keeps the
     // transaction out, the rows wait, and later groups look whether the file is free before
@@ -134,6 +138,8 @@ private:
     std::chrono::steady_clock::time_point m_nextOpenTry;
     std::chrono::milliseconds m_openPause{0};
     bool m_commitBlocked = false;  // the last group met a busy file of recent rows
+    std::optional<std::chrono::steady_clock::time_point> m_waitingSince;  // rows kept out since
+    std::string m_waitingReason;
     CSqliteDb m_probe;             // looks whether the file of recent rows is free
     size_t m_unfolded = 0;  // rows in the file of recent rows; a fold of none costs nothing
     bool m_asideWaiting = false;  // files set aside wait for a fold
