@@ -120,6 +120,8 @@ bool CSQLTaskPool::WithFilesClosed(const std::function<bool()>& work, bool dropR
 
 bool CSQLTaskPool::ClearTable(const std::string& table, std::string* error)
 {
+    // No open of the writer comes between the check and the clear.
+    std::lock_guard use(m_writerUse);
     if (m_writer.IsOpen()) {
         try {
             m_writer.ClearTable(table);
