@@ -12,7 +12,10 @@
 #include "history/SetAsideRows.h"
 #include "history/SqliteDb.h"
 
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -192,6 +195,45 @@ TEST_F(SetAsideRowsTest, ConcurrentLoggingCallsShareTheOneWriter)
     EXPECT_EQ(RowsTwice(), "0\n");
     EXPECT_TRUE(SetAsideFilesToFold().empty());
     EXPECT_TRUE(Notices().empty());
+}
+
+// A kill at any moment of the fold of a file set aside (its read, its transaction, between its
+// commit and its removal) leaves every row once after the next open, and no file behind.
+TEST_F(SetAsideRowsTest, AKillDuringTheFoldOfAFileSetAsideLeavesEveryRowOnce)
+{
+    constexpr int kSeconds = 3000;
+    const std::string master = m_dir.File("master");
+    fs::rename(DamagedFileOf(kSeconds), master);
+    CloseHistoryDb();
+    for (int moment = 0; moment < 12; ++moment) {
+        RunSqlite3(DbPath(), "DELETE FROM history;");
+        const std::string aside = NewSetAsidePath(SetAsideKind::Damaged);
+        fs::copy_file(master, aside);
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            (void)!write(ready[1], "x", 1);
+            CHistoryWriter writer;
+            writer.Open();  // folds the file set aside
+            _exit(2);
+        }
+        close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(8 * moment));  // the moment of the kill
+        kill(child, SIGKILL);
+        ASSERT_EQ(waitpid(child, nullptr, 0), child);
+
+        ASSERT_TRUE(OpenHistoryDb());
+        CloseHistoryDb();
+        EXPECT_EQ(Rows(), std::to_string(kSeconds * 6) + "\n") << moment;
+        EXPECT_EQ(RowsTwice(), "0\n") << moment;
+        EXPECT_EQ(RunSqlite3(DbPath(), "PRAGMA integrity_check;"), "ok\n") << moment;
+        EXPECT_TRUE(SetAsideFilesToFold().empty()) << moment;
+    }
 }
 
 // A spill killed midway leaves a part file: the next open removes it.
