@@ -3,6 +3,7 @@
 // removed only once its rows are in.
 #include "LoggingStoreFixture.h"
 #include "history/HistoryDb.h"
+#include "history/HistoryDbOwner.h"
 #include "history/HistoryNotices.h"
 #include "history/HistoryTasks.h"
 #include "history/HistoryWriter.h"
@@ -12,7 +13,9 @@
 #include "history/SetAsideRows.h"
 #include "history/SqliteDb.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -234,6 +237,28 @@ TEST_F(SetAsideRowsTest, AKillDuringTheFoldOfAFileSetAsideLeavesEveryRowOnce)
         EXPECT_EQ(RunSqlite3(DbPath(), "PRAGMA integrity_check;"), "ok\n") << moment;
         EXPECT_TRUE(SetAsideFilesToFold().empty()) << moment;
     }
+}
+
+// A database that another program owns: this program's writer refuses its rows at once with
+// the reason, tries no open again and leaves no file beside that program's.
+TEST_F(SetAsideRowsTest, RowsForADatabaseAnotherProgramOwnsAreRefusedNotKept)
+{
+    CloseHistoryDb();
+    ReleaseHistoryDbOwnership();
+    const int other = open((DbPath() + "-owner").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    {
+        CHistoryWriter writer;
+        EXPECT_FALSE(writer.Open());
+        writer.AddHistory(SecondOfTwoDevices(kT0));
+        const RowsWritten rows = writer.CommitGroup();
+        EXPECT_EQ(rows.refused, 6u);
+        EXPECT_NE(rows.error.find("另一个程序"), std::string::npos) << rows.error;
+    }
+    close(other);
+    EXPECT_TRUE(SetAsideFilesToFold().empty());
+    EXPECT_TRUE(Notices().empty());
 }
 
 // A spill killed midway leaves a part file: the next open removes it.
