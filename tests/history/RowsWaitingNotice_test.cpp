@@ -1,5 +1,6 @@
 // What the status bar and a box say about rows that wait only in memory.
 #include "LoggingStoreFixture.h"
+#include "history/HistoryDb.h"
 #include "history/RecentRows.h"
 #include "history/RowsWaitingNotice.h"
 #include "history/SqliteDb.h"
@@ -7,6 +8,8 @@
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -66,6 +69,35 @@ TEST_F(RowsWaitingTest, TheWriterTellsHowManyRowsWaitAndWhy)
     writer.AddHistory(SecondOfTwoDevices(1700000003));
     EXPECT_EQ(writer.CommitGroup().written, 24u);
     EXPECT_EQ(writer.Waiting().rows, 0u);
+}
+
+// A lock that lasts: the open is tried again at most every 2 s however long it lasted, so the
+// rows go in within 2 s of its end.
+TEST_F(RowsWaitingTest, ALongLockAtTheOpenDelaysTheRowsAtMostTwoSecondsPastItsEnd)
+{
+    CloseHistoryDb();
+    CSqliteDb other;
+    other.Open(DbPath(), SQLITE_OPEN_READWRITE);
+    other.ExecDml("BEGIN EXCLUSIVE;");
+    CHistoryWriter writer;
+    EXPECT_FALSE(writer.Open());
+    int64_t second = 1700000000;
+    const auto lockEnds = std::chrono::steady_clock::now() + 6s;
+    while (std::chrono::steady_clock::now() < lockEnds) {
+        std::this_thread::sleep_for(200ms);  // the beats of a run
+        writer.AddHistory(SecondOfTwoDevices(second++));
+        EXPECT_EQ(writer.CommitGroup().written, 0u);
+    }
+    other.ExecDml("COMMIT;");
+    const auto released = std::chrono::steady_clock::now();
+    size_t written = 0;
+    while (written == 0 && std::chrono::steady_clock::now() - released < 5s) {
+        std::this_thread::sleep_for(200ms);
+        writer.AddHistory(SecondOfTwoDevices(second++));
+        written = writer.CommitGroup().written;
+    }
+    EXPECT_LE(std::chrono::steady_clock::now() - released, CHistoryWriter::kMaxOpenPause + 1s);
+    EXPECT_EQ(written, 6u * static_cast<size_t>(second - 1700000000));
 }
 
 }  // namespace
