@@ -261,6 +261,29 @@ TEST_F(SetAsideRowsTest, RowsForADatabaseAnotherProgramOwnsAreRefusedNotKept)
     EXPECT_TRUE(Notices().empty());
 }
 
+// While logging waits for its writer's open (a database locked at start), a read's fold opens
+// no second writer and leaves the rows waiting with logging's writer.
+TEST_F(SetAsideRowsTest, AReadWhileLoggingWaitsForItsOpenLeavesTheWriterAlone)
+{
+    CloseHistoryDb();
+    DamagedFileOf(1);  // rows beside the database for a read to fold
+    CSqliteDb other;
+    other.Open(DbPath(), SQLITE_OPEN_READWRITE);
+    other.ExecDml("BEGIN EXCLUSIVE;");
+    CSQLTaskPool& pool = GetSQLTaskPool();
+    pool.Start();
+    CHistoryWriter& writer = pool.Writer();
+    ASSERT_FALSE(writer.IsOpen());
+    writer.AddHistory(SecondOfTwoDevices(kT0 + 10));
+    EXPECT_EQ(writer.CommitGroup().written, 0u);
+    std::string why;
+    EXPECT_FALSE(pool.FoldRecentRows(&why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(writer.WaitingRows(), 6u);
+    EXPECT_EQ(SetAsideFilesToFold().size(), 1u) << "rows were spilled";
+    other.ExecDml("COMMIT;");
+}
+
 // A spill killed midway leaves a part file: the next open removes it.
 TEST_F(SetAsideRowsTest, AnUnfinishedSpillIsRemovedAtTheNextOpen)
 {
