@@ -317,6 +317,30 @@ TEST(RecentRowsSalvage, ACellRunningPastItsPageIsSkippedUnread)
     EXPECT_TRUE(SalvageRowsFromBytes(page).empty());
 }
 
+// Rows of the free pages (deleted, or folded before the damage) and rows without a time are not
+// read back.
+TEST_F(SetAsideRowsTest, RowsOfFreePagesAndRowsWithoutATimeAreNotRead)
+{
+    const std::string table = "PRAGMA page_size = 1024; PRAGMA secure_delete = OFF; CREATE TABLE history (id INTEGER "
+                              "PRIMARY KEY, stime INTEGER, station INTEGER, deviceid INTEGER, channelid INTEGER, pv "
+                              "DOUBLE);";
+    auto salvaged = [this](const std::string& name, const std::string& sql) {
+        const std::string path = m_dir.File(name);
+        RunSqlite3(path, sql);
+        std::ifstream in(path, std::ios::binary);
+        return SalvageRowsFromBytes(std::string{std::istreambuf_iterator<char>(in), {}});
+    };
+    const std::vector<SalvagedRow> kept = salvaged(
+        "freed", table + "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999) INSERT INTO "
+                         "history (stime, station, deviceid, channelid, pv) SELECT 1600000000 + i, 1, 1, 1, 20.5 "
+                         "FROM n; DELETE FROM history WHERE id <= 900;");
+    ASSERT_EQ(kept.size(), 100u);
+    EXPECT_EQ(kept.front().values[0], 1600000900);
+    EXPECT_TRUE(salvaged("timeless", table + "INSERT INTO history (stime, station, deviceid, channelid, pv) VALUES "
+                                             "(0, 1, 1, 2, 1), (-5, 1, 1, 3, 1);")
+                    .empty());
+}
+
 // Any damage of a real file is read without a fault, and gives only rows it held.
 TEST_F(SetAsideRowsTest, DamageOfAnyKindIsReadSafely)
 {
