@@ -56,6 +56,8 @@ protected:
     int64_t Count(const std::string& sql) { return std::stoll(RunSqlite3(DbPath(), sql)); }
 };
 
+using DamageBeforeAFold = LoggingStoreFixture;
+
 TEST_P(RecentFileFault, LoggingGoesOnAndKeepsWhatItHolds)
 {
     const Fault& fault = GetParam();
@@ -99,5 +101,25 @@ INSTANTIATE_TEST_SUITE_P(
                       // What the other file overwrote is gone; the file is kept as found.
                       Fault{"OverwrittenInPlace", OverwriteInPlace, 0, "-recent-foreign-"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The file damaged right before a fold: the fold sets it aside, what can be read of it goes in,
+// and the next group goes into a new file.
+TEST_F(DamageBeforeAFold, AFoldThatMeetsADamagedFileSetsItAside)
+{
+    CHistoryWriter writer;
+    ASSERT_TRUE(writer.Open());
+    CommitSeconds(writer, kT0, 10);
+    {
+        std::fstream file(RecentRowsPath(), std::ios::in | std::ios::out | std::ios::binary);
+        file << std::string(1024, 'x');
+    }
+    EXPECT_TRUE(writer.Fold());
+    CommitSeconds(writer, kT0 + 10, 1);
+    ASSERT_TRUE(writer.Fold());
+    writer.Close();
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*) FROM history;"), "66\n");
+    EXPECT_EQ(RowsTwice(), "0\n");
+    EXPECT_EQ(Notices().size(), 1u);
+}
 
 }  // namespace
