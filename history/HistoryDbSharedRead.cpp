@@ -3,6 +3,7 @@
 #include "history/HistoryJobConnection.h"
 #include "history/HistoryNotices.h"
 #include "history/HistorySchema.h"
+#include "history/OwnersRecentKeys.h"
 #include "history/RecentRows.h"
 #include "history/SqliteDb.h"
 #include "history/SqliteException.h"
@@ -21,10 +22,37 @@ std::string OwnersRowsCopy(const char* table)
     return std::string("owners_") + table;
 }
 
-// Copies the owner's rows not yet folded into temporary tables of `db`, in a short read of the
-// file of recent rows on a connection of its own: the owner's commits wait only for that copy,
-// never for the reading that follows. Returns the tables copied.
-std::vector<RecentTable> CopyOwnersRecentRows(CSqliteDb& db)
+// The statement that reads the owner's rows of `table` that `need` asks for (but the devices
+// and channels of `history`, see OwnersRecentKeys.h).
+std::string OwnersRowsSql(const RecentTable& table, const OwnersRowsNeed& need)
+{
+    const std::string columns = table.columns;
+    const bool narrowed = std::string(table.name) == "history" && !need.historyCondition.empty();
+    return "SELECT id, " + columns + " FROM " + table.name + (narrowed ? " WHERE " + need.historyCondition : "") +
+           " ORDER BY id;";
+}
+
+// Inserts every row of `read` into `copy`, a temporary table of `db` of as many columns.
+void CopyRows(CSqliteStatement& read, CSqliteDb& db, const std::string& copy)
+{
+    const int count = read.ColumnCount();
+    std::string places = "?";
+    for (int i = 1; i < count; ++i) {
+        places += ", ?";
+    }
+    CSqliteStatement insert = db.Prepare("INSERT INTO temp." + copy + " VALUES (" + places + ");");
+    while (read.Step()) {
+        for (int i = 0; i < count; ++i) {
+            insert.BindValue(i + 1, read, i);
+        }
+        insert.StepOnce();
+    }
+}
+
+// Copies the owner's rows not yet folded that `need` asks for into temporary tables of `db`, in
+// a short read of the file of recent rows on a connection of its own: the owner's commits wait
+// only for that copy, never for the reading that follows. Returns the tables copied.
+std::vector<RecentTable> CopyOwnersRecentRows(CSqliteDb& db, const OwnersRowsNeed& need)
 {
     CSqliteDb recent;
     try {
@@ -44,22 +72,14 @@ std::vector<RecentTable> CopyOwnersRecentRows(CSqliteDb& db)
                               table.name + "';") == 0) {
             continue;
         }
-        const std::string columns = table.columns;
         const std::string copy = OwnersRowsCopy(table.name);
-        db.ExecDml("CREATE TEMP TABLE " + copy + " AS SELECT id, " + columns + " FROM main." + table.name +
+        db.ExecDml("CREATE TEMP TABLE " + copy + " AS SELECT id, " + table.columns + " FROM main." + table.name +
                    " LIMIT 0;");
-        CSqliteStatement read = recent.Prepare("SELECT id, " + columns + " FROM " + table.name + " ORDER BY id;");
-        const int count = read.ColumnCount();
-        std::string places = "?";
-        for (int i = 1; i < count; ++i) {
-            places += ", ?";
-        }
-        CSqliteStatement insert = db.Prepare("INSERT INTO temp." + copy + " VALUES (" + places + ");");
-        while (read.Step()) {
-            for (int i = 0; i < count; ++i) {
-                insert.BindValue(i + 1, read, i);
-            }
-            insert.StepOnce();
+        if (need.keysOnly && std::string(table.name) == "history") {
+            CopyOwnersHistoryKeys(recent, RecentRowsPath(), db, copy);
+        } else {
+            CSqliteStatement read = recent.Prepare(OwnersRowsSql(table, need));
+            CopyRows(read, db, copy);
         }
         tables.push_back(table);
     }
@@ -69,7 +89,7 @@ std::vector<RecentTable> CopyOwnersRecentRows(CSqliteDb& db)
 
 // Opens the database for reading and starts a read transaction on it, then copies the owner's
 // rows not yet folded: no fold can move rows between the two while the database is held.
-std::vector<RecentTable> BeginSharedRead(CSqliteDb& db)
+std::vector<RecentTable> BeginSharedRead(CSqliteDb& db, const OwnersRowsNeed& need)
 {
     db.Open(GetDatabasePath(), SQLITE_OPEN_READONLY);
     db.SetBusyTimeout(kHistoryDbBusyTimeoutMs);
@@ -78,7 +98,7 @@ std::vector<RecentTable> BeginSharedRead(CSqliteDb& db)
     }
     db.ExecDml("BEGIN;");
     db.ExecScalar("SELECT COUNT(*) FROM main.sqlite_master;");
-    return CopyOwnersRecentRows(db);
+    return CopyOwnersRecentRows(db, need);
 }
 
 // `history` and `alarm` as the rows of the database and of the copy, those of the copy
@@ -105,11 +125,11 @@ std::vector<std::string> TablesBehind(CSqliteDb& db, const std::string& table)
     return {"main." + table, "temp." + OwnersRowsCopy(table.c_str())};
 }
 
-bool ReadWithOwnersRows(const std::function<bool(CSqliteDb&)>& work, std::string* error)
+bool ReadWithOwnersRows(const std::function<bool(CSqliteDb&)>& work, std::string* error, const OwnersRowsNeed& need)
 {
     try {
         CSqliteDb db;
-        ShowBothFiles(db, BeginSharedRead(db));
+        ShowBothFiles(db, BeginSharedRead(db, need));
         const bool done = work(db);
         db.ExecDml("COMMIT;");
         return done;
@@ -124,7 +144,7 @@ bool ReadWithOwnersRows(const std::function<bool(CSqliteDb&)>& work, std::string
 void CopyWithOwnersRows(const std::string& copyPath)
 {
     CSqliteDb source;
-    const std::vector<RecentTable> tables = BeginSharedRead(source);
+    const std::vector<RecentTable> tables = BeginSharedRead(source, {});
     CSqliteDb copy;
     copy.Open(copyPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     source.BackupTo(copy);

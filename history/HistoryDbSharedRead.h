@@ -12,9 +12,19 @@ class CSqliteDb;
 // short read of the other file (the owner's commits wait only for that copy); `history` and
 // `alarm` read the rows of both.
 
+// Which of the owner's rows not yet folded a read needs: the `history` rows that match
+// `historyCondition` (SQL over its columns; empty: all of them), or, with `keysOnly`, one row of
+// each device and channel (for lists of devices and channels). Only those are copied, so the
+// copy stays short however many rows the owner holds; `alarm` rows are copied whole.
+struct OwnersRowsNeed {
+    std::string historyCondition;
+    bool keysOnly = false;
+};
+
 // Runs `work(db)` on such a connection; false when it raises or cannot start, with the
 // Chinese text of why in `error`.
-bool ReadWithOwnersRows(const std::function<bool(CSqliteDb&)>& work, std::string* error = nullptr);
+bool ReadWithOwnersRows(const std::function<bool(CSqliteDb&)>& work, std::string* error = nullptr,
+                        const OwnersRowsNeed& need = {});
 
 // Writes the database with the owner's rows not yet folded (as a fold would add them) to
 // `copyPath`, a new file; raises the engine's error.

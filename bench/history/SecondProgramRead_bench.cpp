@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -113,6 +114,12 @@ void BM_DeviceListSecondProgram(benchmark::State& state)
     std::string error;
     bool inUse = false;
     if (OpenHistoryDb(&error, &inUse) && inUse) {
+        // The first list reads every unfolded row once; the later ones only the rows added since.
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<int> devices;
+        ListHistoryDevices(devices);
+        state.counters["first_list_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         ListDevices(state);
     } else {
         state.SkipWithError("the database did not open for reading");

@@ -622,6 +622,54 @@ TEST_F(RecentRowsTest, ASecondProgramReadsWholeAndChangesNothing)
     EXPECT_EQ(RowsTwice(), "0\n");
 }
 
+// A second program's lists and queries take only what they need of the owner's unfolded rows,
+// and follow that file as the owner adds rows, folds or clears them and starts again.
+TEST_F(RecentRowsTest, ASecondProgramsListsAndQueriesFollowTheOwnersUnfoldedRows)
+{
+    CloseHistoryDb();
+    ReleaseHistoryDbOwnership();
+    WriteRecentRows(RecentRowsPath(), 60);  // devices 1-2, channels 1-3, six rows a second from 1600000000
+    const int other = open((DbPath() + "-owner").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    std::string error;
+    bool inUse = false;
+    ASSERT_TRUE(OpenHistoryDb(&error, &inUse)) << error;
+    ASSERT_TRUE(inUse);
+    auto devices = [] {
+        std::vector<int> ids;
+        EXPECT_TRUE(ListHistoryDevices(ids));
+        return ids;
+    };
+    auto owner = [&](const std::string& sql) { RunSqlite3(RecentRowsPath(), sql); };
+
+    EXPECT_EQ(devices(), (std::vector<int>{1, 2}));
+    std::vector<HistoryChannel> channels;
+    ASSERT_TRUE(ListHistoryChannels(2, channels));
+    EXPECT_EQ(channels, (std::vector<HistoryChannel>{{2, 1}, {2, 2}, {2, 3}}));
+
+    owner("INSERT INTO history (stime, station, deviceid, channelid, pv) VALUES (1600000100, 1, 9, 4, 30.5);");
+    EXPECT_EQ(devices(), (std::vector<int>{1, 2, 9}));
+    ASSERT_TRUE(ListHistoryChannels(0, channels));
+    EXPECT_EQ(channels.size(), 7u);
+
+    HistorySeriesList list;
+    list.push_back(std::make_unique<HistorySeries>());
+    list[0]->deviceId = 1;
+    list[0]->channelId = 1;
+    std::vector<int64_t> times;
+    ASSERT_TRUE(ReadHistoryRows(list, 1600000001, 1600000003, 100,
+                                [&](const HistorySeries&, int64_t stime, double) { times.push_back(stime); }));
+    EXPECT_EQ(times, (std::vector<int64_t>{1600000001, 1600000002, 1600000003}));
+
+    owner("DELETE FROM history;");  // a clear
+    EXPECT_EQ(devices(), std::vector<int>{});
+    owner("DELETE FROM sqlite_sequence; INSERT INTO history (stime, station, deviceid, channelid, pv) VALUES "
+          "(1600000200, 1, 5, 1, 20.5);");  // logging again from the first row number
+    EXPECT_EQ(devices(), std::vector<int>{5});
+    close(other);
+}
+
 // ---- Journal modes and kills --------------------------------------------------------------
 
 // A database in write-ahead-log mode is turned to the rollback journal at open, so a fold is
