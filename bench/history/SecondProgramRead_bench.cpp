@@ -31,6 +31,11 @@ namespace {
 
 constexpr int64_t kLastSecond = 1700000000 + 86400;
 
+fs::path BenchFolder()
+{
+    return fs::temp_directory_path() / ("tervana-second-read-" + std::to_string(getpid()));
+}
+
 // A fresh folder with a copy of the day file as its database; false without one.
 bool PrepareFolder(benchmark::State& state)
 {
@@ -39,7 +44,7 @@ bool PrepareFolder(benchmark::State& state)
         state.SkipWithError("set TERVANA_DAY_FILE to a day-sized database");
         return false;
     }
-    const fs::path dir = fs::temp_directory_path() / ("tervana-second-read-" + std::to_string(getpid()));
+    const fs::path dir = BenchFolder();
     fs::remove_all(dir);
     fs::create_directories(dir / "db");
     SetModuleDirOverride(dir.string());
@@ -101,6 +106,7 @@ void BM_DeviceListOwner(benchmark::State& state)
     }
     ListDevices(state);
     CloseHistoryDb();
+    fs::remove_all(BenchFolder());
 }
 BENCHMARK(BM_DeviceListOwner)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -127,6 +133,7 @@ void BM_DeviceListSecondProgram(benchmark::State& state)
     CloseHistoryDb();
     kill(owner, SIGTERM);
     waitpid(owner, nullptr, 0);
+    fs::remove_all(BenchFolder());
 }
 BENCHMARK(BM_DeviceListSecondProgram)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
