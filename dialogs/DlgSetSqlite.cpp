@@ -3,6 +3,7 @@
 #include "comm/SerialCommandPool.h"
 #include "dialogs/DatabasePage.h"
 #include "dialogs/DatabasePageDesktop.h"
+#include "dialogs/DatabasePageJob.h"
 #include "dialogs/OffUiThread.h"
 #include "framework/MessageBox.h"
 #include "framework/StringTable.h"
@@ -229,11 +230,9 @@ void CDlgSetSqlite::OnBackupDb()
     if (chosen.isEmpty()) {
         return;
     }
-    DatabaseStep backup;
-    {
-        WaitCursor wait;
-        backup = BackupHistoryDb(WithDb3Extension(chosen.toStdString()));
-    }
+    const std::string target = WithDb3Extension(chosen.toStdString());
+    const DatabaseStep backup =
+        RunWithProgressBox(this, QStringLiteral("正在备份历史数据库……"), [&target] { return BackupHistoryDb(target); });
     if (backup.done) {
         ShowStepResult(this, LoadQString(10464), MessageIcon::Information, backup.reopened);
         GetDatabasePageDesktop().showFolder(QFileInfo(QString::fromStdString(db)).absolutePath());

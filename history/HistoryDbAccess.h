@@ -29,7 +29,7 @@ void NoteHistoryDbFailure(const std::string& why);
 
 // WithHistoryDb with the reason of a failure in `error`.
 template <class Work>
-bool RunWithHistoryDb(Work&& work, std::string& error)
+bool RunWithHistoryDb(Work&& work, std::string& error, const OwnersRowsNeed& need = {})
 {
     if (!FoldRecentHistoryRows(&error)) {
         return false;
@@ -40,7 +40,7 @@ bool RunWithHistoryDb(Work&& work, std::string& error)
         return false;
     }
     if (HistoryDbIsReadOnly()) {
-        return ReadWithOwnersRows(work, &error);
+        return ReadWithOwnersRows(work, &error, need);
     }
     try {
         return work(JobConnectionOr(g_HistoryDb));
@@ -57,10 +57,10 @@ bool RunWithHistoryDb(Work&& work, std::string& error)
 // work would miss them) or when the work raises an error; the Chinese text of why ends up in
 // `error` when one is given, and in LastHistoryDbFailure.
 template <class Work>
-bool WithHistoryDb(Work&& work, std::string* error = nullptr)
+bool WithHistoryDb(Work&& work, std::string* error = nullptr, const OwnersRowsNeed& need = {})
 {
     std::string why;
-    if (RunWithHistoryDb(std::forward<Work>(work), why)) {
+    if (RunWithHistoryDb(std::forward<Work>(work), why, need)) {
         return true;
     }
     NoteHistoryDbFailure(why);

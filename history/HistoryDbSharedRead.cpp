@@ -3,6 +3,7 @@
 #include "history/HistoryJobConnection.h"
 #include "history/HistoryNotices.h"
 #include "history/HistorySchema.h"
+#include "history/OwnersRecentKeys.h"
 #include "history/RecentRows.h"
 #include "history/SqliteDb.h"
 #include "history/SqliteException.h"
@@ -15,40 +16,93 @@
 
 namespace {
 
-// Opens the database for reading with the file of recent rows beside it (when there is one)
-// and starts the read transaction over both: the database first, as a fold locks it first.
-// Returns the tables of logged rows that the file of recent rows holds.
-std::vector<RecentTable> BeginSharedRead(CSqliteDb& db)
+// The copy of the owner's unfolded rows of `table` on the reading connection.
+std::string OwnersRowsCopy(const char* table)
+{
+    return std::string("owners_") + table;
+}
+
+// The statement that reads the owner's rows of `table` that `need` asks for (but the devices
+// and channels of `history`, see OwnersRecentKeys.h).
+std::string OwnersRowsSql(const RecentTable& table, const OwnersRowsNeed& need)
+{
+    const std::string columns = table.columns;
+    const bool narrowed = std::string(table.name) == "history" && !need.historyCondition.empty();
+    return "SELECT id, " + columns + " FROM " + table.name + (narrowed ? " WHERE " + need.historyCondition : "") +
+           " ORDER BY id;";
+}
+
+// Inserts every row of `read` into `copy`, a temporary table of `db` of as many columns.
+void CopyRows(CSqliteStatement& read, CSqliteDb& db, const std::string& copy)
+{
+    const int count = read.ColumnCount();
+    std::string places = "?";
+    for (int i = 1; i < count; ++i) {
+        places += ", ?";
+    }
+    CSqliteStatement insert = db.Prepare("INSERT INTO temp." + copy + " VALUES (" + places + ");");
+    while (read.Step()) {
+        for (int i = 0; i < count; ++i) {
+            insert.BindValue(i + 1, read, i);
+        }
+        insert.StepOnce();
+    }
+}
+
+// Copies the owner's rows not yet folded that `need` asks for into temporary tables of `db`, in
+// a short read of the file of recent rows on a connection of its own: the owner's commits wait
+// only for that copy, never for the reading that follows. Returns the tables copied.
+std::vector<RecentTable> CopyOwnersRecentRows(CSqliteDb& db, const OwnersRowsNeed& need)
+{
+    CSqliteDb recent;
+    try {
+        recent.Open(RecentRowsPath(), SQLITE_OPEN_READONLY);
+        recent.SetBusyTimeout(kHistoryDbBusyTimeoutMs);
+        recent.ExecDml("BEGIN;");
+        recent.ExecScalar("SELECT COUNT(*) FROM sqlite_master;");
+    } catch (const CSqliteException& e) {
+        if (e.Code() != SQLITE_CANTOPEN) {
+            throw;
+        }
+        return {};  // no file: every row is folded
+    }
+    std::vector<RecentTable> tables;
+    for (const RecentTable& table : kRecentTables) {
+        if (recent.ExecScalar(std::string("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = '") +
+                              table.name + "';") == 0) {
+            continue;
+        }
+        const std::string copy = OwnersRowsCopy(table.name);
+        db.ExecDml("CREATE TEMP TABLE " + copy + " AS SELECT id, " + table.columns + " FROM main." + table.name +
+                   " LIMIT 0;");
+        if (need.keysOnly && std::string(table.name) == "history") {
+            CopyOwnersHistoryKeys(recent, RecentRowsPath(), db, copy);
+        } else {
+            CSqliteStatement read = recent.Prepare(OwnersRowsSql(table, need));
+            CopyRows(read, db, copy);
+        }
+        tables.push_back(table);
+    }
+    recent.ExecDml("COMMIT;");
+    return tables;
+}
+
+// Opens the database for reading and starts a read transaction on it, then copies the owner's
+// rows not yet folded: no fold can move rows between the two while the database is held.
+std::vector<RecentTable> BeginSharedRead(CSqliteDb& db, const OwnersRowsNeed& need)
 {
     db.Open(GetDatabasePath(), SQLITE_OPEN_READONLY);
     db.SetBusyTimeout(kHistoryDbBusyTimeoutMs);
     if (const std::atomic<bool>* cancel = JobCancelFlag()) {
         db.SetCancelFlag(cancel);
     }
-    bool attached = true;
-    try {
-        // A connection for reading attaches for reading: a missing file stays missing.
-        db.ExecDml("ATTACH DATABASE " + QuotedSql(RecentRowsPath()) + " AS recent;");
-    } catch (const CSqliteException& e) {
-        if (e.Code() != SQLITE_CANTOPEN) {
-            throw;
-        }
-        attached = false;  // no file: every row is folded
-    }
     db.ExecDml("BEGIN;");
     db.ExecScalar("SELECT COUNT(*) FROM main.sqlite_master;");
-    std::vector<RecentTable> tables;
-    for (const RecentTable& table : kRecentTables) {
-        if (attached && db.ExecScalar(std::string("SELECT COUNT(*) FROM recent.sqlite_master WHERE type = 'table' "
-                                                  "AND name = '") + table.name + "';") > 0) {
-            tables.push_back(table);
-        }
-    }
-    return tables;
+    return CopyOwnersRecentRows(db, need);
 }
 
-// `history` and `alarm` as the rows of both files, those of the file of recent rows numbered
-// after the database's as a fold numbers them.
+// `history` and `alarm` as the rows of the database and of the copy, those of the copy
+// numbered after the database's as a fold numbers them.
 void ShowBothFiles(CSqliteDb& db, const std::vector<RecentTable>& tables)
 {
     for (const RecentTable& table : tables) {
@@ -56,17 +110,26 @@ void ShowBothFiles(CSqliteDb& db, const std::vector<RecentTable>& tables)
         const std::string columns = table.columns;
         db.ExecDml("CREATE TEMP VIEW " + name + " AS SELECT id, " + columns + " FROM main." + name +
                    " UNION ALL SELECT id + (SELECT IFNULL(MAX(id), 0) FROM main." + name + "), " + columns +
-                   " FROM recent." + name + ";");
+                   " FROM temp." + OwnersRowsCopy(table.name) + ";");
     }
 }
 
 }  // namespace
 
-bool ReadWithOwnersRows(const std::function<bool(CSqliteDb&)>& work, std::string* error)
+std::vector<std::string> TablesBehind(CSqliteDb& db, const std::string& table)
+{
+    if (db.ExecScalar("SELECT COUNT(*) FROM temp.sqlite_master WHERE type = 'view' AND name = " + QuotedSql(table) +
+                      ";") == 0) {
+        return {table};
+    }
+    return {"main." + table, "temp." + OwnersRowsCopy(table.c_str())};
+}
+
+bool ReadWithOwnersRows(const std::function<bool(CSqliteDb&)>& work, std::string* error, const OwnersRowsNeed& need)
 {
     try {
         CSqliteDb db;
-        ShowBothFiles(db, BeginSharedRead(db));
+        ShowBothFiles(db, BeginSharedRead(db, need));
         const bool done = work(db);
         db.ExecDml("COMMIT;");
         return done;
@@ -81,7 +144,7 @@ bool ReadWithOwnersRows(const std::function<bool(CSqliteDb&)>& work, std::string
 void CopyWithOwnersRows(const std::string& copyPath)
 {
     CSqliteDb source;
-    const std::vector<RecentTable> tables = BeginSharedRead(source);
+    const std::vector<RecentTable> tables = BeginSharedRead(source, {});
     CSqliteDb copy;
     copy.Open(copyPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     source.BackupTo(copy);
@@ -89,7 +152,7 @@ void CopyWithOwnersRows(const std::string& copyPath)
     for (const RecentTable& table : tables) {
         const std::string columns = table.columns;
         CSqliteStatement read =
-            source.Prepare("SELECT " + columns + " FROM recent." + table.name + " ORDER BY id;");
+            source.Prepare("SELECT " + columns + " FROM temp." + OwnersRowsCopy(table.name) + " ORDER BY id;");
         const int count = read.ColumnCount();
         std::string places = "?";
         for (int i = 1; i < count; ++i) {

@@ -1,19 +1,35 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 class CSqliteDb;
 
 // Reads of a program that does not own the history database (HistoryDbOwner.h). The owner
 // commits each second's rows into its file of recent rows and folds them in later; such a
 // read sees both files at one moment: a connection of its own holds a read transaction over
-// the database and the file of recent rows, so no fold and no commit changes them meanwhile,
-// and `history` and `alarm` read the rows of both.
+// the database (no fold changes it meanwhile) and copies the owner's rows not yet folded in a
+// short read of the other file (the owner's commits wait only for that copy); `history` and
+// `alarm` read the rows of both.
+
+// Which of the owner's rows not yet folded a read needs: the `history` rows that match
+// `historyCondition` (SQL over its columns; empty: all of them), or, with `keysOnly`, one row of
+// each device and channel (for lists of devices and channels). Only those are copied, so the
+// copy stays short however many rows the owner holds; `alarm` rows are copied whole.
+struct OwnersRowsNeed {
+    std::string historyCondition;
+    bool keysOnly = false;
+};
 
 // Runs `work(db)` on such a connection; false when it raises or cannot start, with the
 // Chinese text of why in `error`.
-bool ReadWithOwnersRows(const std::function<bool(CSqliteDb&)>& work, std::string* error = nullptr);
+bool ReadWithOwnersRows(const std::function<bool(CSqliteDb&)>& work, std::string* error = nullptr,
+                        const OwnersRowsNeed& need = {});
 
 // Writes the database with the owner's rows not yet folded (as a fold would add them) to
 // `copyPath`, a new file; raises the engine's error.
 void CopyWithOwnersRows(const std::string& copyPath);
+
+// The tables that `table` reads on such a connection (the database's and the copy of the
+// owner's rows), or `table` itself on any other.
+std::vector<std::string> TablesBehind(CSqliteDb& db, const std::string& table);

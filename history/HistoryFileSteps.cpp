@@ -9,9 +9,15 @@
 #include "platform/AtomicFile.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
 #include <system_error>
 
 namespace {
@@ -21,10 +27,51 @@ std::string SystemReason(int code)
     return std::error_code(code, std::generic_category()).message();
 }
 
+constexpr const char* kPartMark = ".part-";
+
+// What a backup killed midway left in `folder`: part files (and their journals) that no
+// backup has written for a minute.
+void RemoveStalePartFiles(const std::filesystem::path& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    const auto stale = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+    for (const auto& entry : fs::directory_iterator(folder, ignored)) {
+        const std::string name = entry.path().filename().string();
+        const size_t mark = name.rfind(kPartMark);
+        if (mark == std::string::npos) {
+            continue;
+        }
+        std::string tail = name.substr(mark + std::strlen(kPartMark));
+        if (tail.ends_with("-journal")) {
+            tail.resize(tail.size() - std::strlen("-journal"));
+        }
+        if (tail.size() == 6 && entry.last_write_time(ignored) < stale) {
+            fs::remove(entry.path(), ignored);
+        }
+    }
+}
+
+// The mode a file newly written by the user gets: 0666 less the process's umask.
+mode_t NewFileMode()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "Umask:") {
+            std::string mask;
+            status >> mask;
+            return static_cast<mode_t>(0666 & ~std::stoul(mask, nullptr, 8));
+        }
+        status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return 0644;
+}
+
 // A new file beside `target` for the copy to grow in; empty (errno set) when none can be made.
 std::string TemporaryBeside(const std::string& target)
 {
-    std::string pattern = target + ".part-XXXXXX";
+    std::string pattern = target + kPartMark + "XXXXXX";
     const int fd = mkstemp(pattern.data());
     if (fd < 0) {
         return {};
@@ -45,6 +92,7 @@ DatabaseStep BackupHistoryDb(const std::string& target)
         step.reason = FailureText("无法写入备份文件 " + target, SystemReason(code));
         return step;
     }
+    RemoveStalePartFiles(std::filesystem::path(file).parent_path());
     const std::string part = TemporaryBeside(file);
     if (part.empty()) {
         step.reason = FailureText("无法写入备份文件 " + file, SystemReason(errno));
@@ -56,10 +104,14 @@ DatabaseStep BackupHistoryDb(const std::string& target)
         CopyWithOwnersRows(part);
     } catch (const std::exception& e) {
         unlink(part.c_str());
+        unlink((part + "-journal").c_str());
         step.reason = FailureText("无法复制历史数据库", e);
         return step;
     }
-    if (rename(part.c_str(), file.c_str()) != 0) {
+    // The mode of the file it replaces, else that of a new file of the user's.
+    struct stat replaced {};
+    const mode_t mode = stat(file.c_str(), &replaced) == 0 ? (replaced.st_mode & 07777) : NewFileMode();
+    if (chmod(part.c_str(), mode) != 0 || rename(part.c_str(), file.c_str()) != 0) {
         step.reason = FailureText("无法写入备份文件 " + file, SystemReason(errno));
         unlink(part.c_str());
         return step;

@@ -1,13 +1,11 @@
 #include "history/HistoryInserts.h"
 
 #include "history/HistoryDbAccess.h"
-#include "history/HistoryWriter.h"
 #include "history/SQLTaskPool.h"
 #include "history/SqliteDb.h"
 #include "history/SqliteTransaction.h"
 
 #include <charconv>
-#include <optional>
 
 namespace {
 
@@ -33,7 +31,9 @@ std::string FormatValueText(double value, int decimals)
         return std::to_string(static_cast<long long>(value));
     }
     char text[512];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    const auto result = decimals == kValueAsStored
+                            ? std::to_chars(text, text + sizeof text, value)
+                            : std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
     return result.ec == std::errc() ? std::string(text, result.ptr) : std::string("0");
 }
 
@@ -91,19 +91,5 @@ bool WriteRowsStraight(std::span<const HistorySample> history, std::span<const A
 
 bool LogRows(std::span<const HistorySample> history, std::span<const AlarmEntry> alarms)
 {
-    CHistoryWriter& running = GetSQLTaskPool().Writer();
-    std::optional<CHistoryWriter> own;
-    CHistoryWriter* writer = &running;
-    if (!running.IsOpen()) {
-        own.emplace();
-        if (!own->Open()) {
-            return false;
-        }
-        writer = &*own;
-    }
-    writer->AddHistory(history);
-    writer->AddAlarms(alarms);
-    const RowsWritten rows = writer->CommitGroup();
-    // The running worker's own rows may have gone in with the group.
-    return rows.refused == 0 && rows.written >= history.size() + alarms.size() && writer->Fold();
+    return GetSQLTaskPool().LogRows(history, alarms);
 }

@@ -9,7 +9,8 @@ class CSqliteDb;
 class CSqliteStatement;
 
 // The value as stored: with `decimals` places when that is not 0, else truncated toward zero
-// ("25.3" for 25.34 with 1, "-12" for -12.9 with 0). The decimal point is always a dot.
+// ("25.3" for 25.34 with 1, "-12" for -12.9 with 0); kValueAsStored gives the shortest text
+// that reads back as the same number. The decimal point is always a dot.
 std::string FormatValueText(double value, int decimals);
 
 // How the rows of a group were written by the logging writer.
@@ -39,7 +40,7 @@ void WriteAlarmRows(CSqliteDb& db, std::span<const AlarmEntry> entries);
 // refuses a row.
 bool WriteRowsStraight(std::span<const HistorySample> history, std::span<const AlarmEntry> alarms = {});
 
-// Logs the rows as monitoring does: one group committed by the logging writer (the running
-// worker's, else one opened for the call) and folded into the database. True when every row
-// is in the database's tables.
+// Logs the rows as monitoring does: one group committed by the logging pool's writer (opened
+// for the call while logging is off) and folded into the database. True when every row is in
+// the database's tables.
 bool LogRows(std::span<const HistorySample> history, std::span<const AlarmEntry> alarms = {});

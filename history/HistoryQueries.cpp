@@ -1,9 +1,11 @@
 #include "history/HistoryQueries.h"
 
 #include "history/HistoryDbAccess.h"
+#include "history/HistoryDbSharedRead.h"
 #include "history/HistorySlices.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
@@ -27,10 +29,11 @@ bool UsesIndex(CSqliteDb& db, const std::string& sql)
     return QueryPlan(db, sql).find("INDEX") != std::string::npos;
 }
 
-// The distinct values of `column` in `table` among the rows of `where` (" AND ..." or empty),
-// ascending: one index seek per value where an index leads with the column, else one scan.
-std::vector<int64_t> DistinctValues(CSqliteDb& db, const std::string& table, const std::string& column,
-                                    const std::string& where)
+// The distinct values of `column` in the one table `table` among the rows of `where`
+// (" AND ..." or empty), ascending: one index seek per value where an index leads with the
+// column, else one scan.
+std::vector<int64_t> DistinctValuesOfTable(CSqliteDb& db, const std::string& table, const std::string& column,
+                                           const std::string& where)
 {
     std::vector<int64_t> values;
     const std::string seekSql = "SELECT " + column + " FROM " + table + " WHERE " + column + " > ?1" + where +
@@ -56,16 +59,22 @@ std::vector<int64_t> DistinctValues(CSqliteDb& db, const std::string& table, con
     }
 }
 
-bool ListDevices(const char* table, std::vector<int>& deviceIds)
+// The same over what `table` reads: a view over two tables is sought table by table, each
+// with its own index, never through the view.
+std::vector<int64_t> DistinctValues(CSqliteDb& db, const std::string& table, const std::string& column,
+                                    const std::string& where)
 {
-    return WithHistoryDb([&](CSqliteDb& db) {
-        deviceIds.clear();
-        for (int64_t id : DistinctValues(db, table, "deviceid", "")) {
-            deviceIds.push_back(static_cast<int>(id));
-        }
-        return true;
-    });
+    std::vector<int64_t> values;
+    for (const std::string& part : TablesBehind(db, table)) {
+        const std::vector<int64_t> more = DistinctValuesOfTable(db, part, column, where);
+        std::vector<int64_t> merged;
+        std::set_union(values.begin(), values.end(), more.begin(), more.end(), std::back_inserter(merged));
+        values = std::move(merged);
+    }
+    return values;
 }
+
+
 
 // Seconds since 1970, both ends included.
 struct TimeSpan {
@@ -101,6 +110,43 @@ std::string RangeSql(const std::string& columns, const HistorySeries* series, co
 {
     return "SELECT " + columns + " FROM history WHERE " + (series ? SeriesCondition(*series) + " AND " : "") +
            "stime >= ?1 AND stime <= ?2" + tail;
+}
+
+// The owner's unfolded rows (HistoryDbSharedRead.h) that a read of the series in the span needs.
+OwnersRowsNeed RowsOfSeries(const std::vector<const HistorySeries*>& list, TimeSpan span)
+{
+    std::string series;
+    for (const HistorySeries* s : list) {
+        series += (series.empty() ? "(" : " OR (") + SeriesCondition(*s) + ")";
+    }
+    return {"(" + (series.empty() ? std::string("0") : series) + ") AND stime >= " + std::to_string(span.from) +
+            " AND stime <= " + std::to_string(span.to)};
+}
+
+OwnersRowsNeed RowsOfSeries(const HistorySeriesList& list, TimeSpan span)
+{
+    std::vector<const HistorySeries*> present;
+    for (const auto& series : list) {
+        if (series) {
+            present.push_back(series.get());
+        }
+    }
+    return RowsOfSeries(present, span);
+}
+
+const OwnersRowsNeed kDevicesAndChannels{{}, true};
+
+bool ListDevices(const char* table, std::vector<int>& deviceIds)
+{
+    return WithHistoryDb(
+        [&](CSqliteDb& db) {
+            deviceIds.clear();
+            for (int64_t id : DistinctValues(db, table, "deviceid", "")) {
+                deviceIds.push_back(static_cast<int>(id));
+            }
+            return true;
+        },
+        nullptr, kDevicesAndChannels);
 }
 
 void BindSpan(CSqliteStatement& statement, TimeSpan span)
@@ -304,13 +350,14 @@ bool ListHistoryChannels(uint32_t deviceId, std::vector<HistoryChannel>& channel
             }
         }
         return true;
-    });
+    }, nullptr, kDevicesAndChannels);
 }
 
 bool QueryHistorySeries(HistorySeries& series, int64_t start, int64_t end, const HistoryDrawing& drawing)
 {
-    return WithHistoryDb(
-        [&](CSqliteDb& db) { return DrawSeries(db, series, QueriedSpan(start, end), drawing); });
+    const TimeSpan span = QueriedSpan(start, end);
+    return WithHistoryDb([&](CSqliteDb& db) { return DrawSeries(db, series, span, drawing); }, nullptr,
+                         RowsOfSeries({&series}, span));
 }
 
 bool QueryHistorySeriesList(HistorySeriesList& list, int64_t start, int64_t end, const HistoryDrawing& drawing)
@@ -318,8 +365,8 @@ bool QueryHistorySeriesList(HistorySeriesList& list, int64_t start, int64_t end,
     if (list.empty()) {
         return true;
     }
+    const TimeSpan span = QueriedSpan(start, end);
     return WithHistoryDb([&](CSqliteDb& db) {
-        const TimeSpan span = QueriedSpan(start, end);
         if (DrawsInOnePass(db, list)) {
             return DrawInOnePass(db, list, span, drawing);
         }
@@ -333,7 +380,7 @@ bool QueryHistorySeriesList(HistorySeriesList& list, int64_t start, int64_t end,
             }
         }
         return result;
-    });
+    }, nullptr, RowsOfSeries(list, span));
 }
 
 namespace {
@@ -355,8 +402,8 @@ struct ExportHead {
 bool ReadHistoryRows(const HistorySeriesList& list, int64_t start, int64_t end, size_t limit,
                      const HistoryRowSink& row)
 {
+    const TimeSpan span = QueriedSpan(start, end);
     return WithHistoryDb([&](CSqliteDb& db) {
-        const TimeSpan span = QueriedSpan(start, end);
         const std::string tail = " ORDER BY stime, id LIMIT " + std::to_string(limit);
         std::vector<std::optional<CSqliteStatement>> rows(list.size());
         std::priority_queue<ExportHead, std::vector<ExportHead>, std::greater<>> heads;
@@ -379,5 +426,5 @@ bool ReadHistoryRows(const HistorySeriesList& list, int64_t start, int64_t end, 
             advance(head.series);
         }
         return true;
-    });
+    }, nullptr, RowsOfSeries(list, span));
 }

@@ -14,6 +14,9 @@ struct HistorySample {
     int32_t decimals = 0;
 };
 
+// The decimals of a value read back from a file of rows: it is written again as it was stored.
+inline constexpr int32_t kValueAsStored = -1;
+
 // One `alarm` row to write: the alarm type (1..7 = alarm status bit 0..6) and its channel.
 struct AlarmEntry {
     uint32_t type = 0;

@@ -3,6 +3,7 @@
 #include "history/HistoryDbOwner.h"
 #include "history/HistoryNotices.h"
 #include "history/RecentRows.h"
+#include "history/SetAsideRows.h"
 #include "history/SqliteException.h"
 #include "history/SqliteTransaction.h"
 #include "model/ChartSettings.h"
@@ -77,9 +78,13 @@ bool CHistoryWriter::OpenConnection(std::string* error)
         // smaller cache those pages would be written out again and again before the commit.
         m_db.ExecDml("PRAGMA main.cache_size = -" + std::to_string(kFoldCacheKiB) + ";");
         AttachRecentRows(m_db);
+        m_recentFile = FileIdentity::Of(RecentRowsPath());
+        m_recentVersion = m_db.ExecScalar("PRAGMA recent.data_version;");
         m_statements = std::make_unique<Statements>(Statements{m_db.Prepare(RecentHistoryInsert()),
                                                                m_db.Prepare(RecentAlarmInsert())});
         m_unfolded = RecentRowCount(m_db);
+        RemoveUnfinishedSpills();
+        m_asideWaiting = !FoldSetAsideFiles(m_db);
     } catch (const std::exception& e) {
         CloseConnection();
         const bool chinese = dynamic_cast<const CSqliteException*>(&e) == nullptr;
@@ -121,14 +126,16 @@ bool CHistoryWriter::IsOpen() const
 void CHistoryWriter::Close()
 {
     std::lock_guard lock(m_lock);
-    const bool emptied = m_db.IsOpen() && FoldLocked(nullptr);
+    if (m_db.IsOpen()) {
+        FoldLocked(nullptr);
+    }
+    const bool emptied = m_db.IsOpen() && m_unfolded == 0;
     CloseConnection();
     if (emptied) {
         RemoveRecentRowsFile();  // no read has to look for rows in it any more
     }
     m_unfolded = 0;  // what a failed fold left waits in the file for the next open
-    m_history.clear();
-    m_alarms.clear();
+    SpillWaitingRows("停止记录时");
     m_refused = {};
     m_retryOpen = false;
     m_openPause = {};
@@ -137,6 +144,25 @@ void CHistoryWriter::Close()
 void CHistoryWriter::AddHistory(std::span<const HistorySample> samples)
 {
     std::lock_guard lock(m_lock);
+    AddHistoryLocked(samples);
+}
+
+void CHistoryWriter::AddAlarms(std::span<const AlarmEntry> entries)
+{
+    std::lock_guard lock(m_lock);
+    AddAlarmsLocked(entries);
+}
+
+RowsWritten CHistoryWriter::CommitRows(std::span<const HistorySample> history, std::span<const AlarmEntry> alarms)
+{
+    std::lock_guard lock(m_lock);
+    AddHistoryLocked(history);
+    AddAlarmsLocked(alarms);
+    return CommitGroupLocked();
+}
+
+void CHistoryWriter::AddHistoryLocked(std::span<const HistorySample> samples)
+{
     for (const HistorySample& s : samples) {
         if (s.stime == 0) {
             Refuse(m_refused, 1, "记录没有时间");
@@ -146,9 +172,8 @@ void CHistoryWriter::AddHistory(std::span<const HistorySample> samples)
     }
 }
 
-void CHistoryWriter::AddAlarms(std::span<const AlarmEntry> entries)
+void CHistoryWriter::AddAlarmsLocked(std::span<const AlarmEntry> entries)
 {
-    std::lock_guard lock(m_lock);
     for (const AlarmEntry& e : entries) {
         if (e.sample.stime == 0) {
             Refuse(m_refused, 1, "记录没有时间");
@@ -170,31 +195,54 @@ size_t CHistoryWriter::WaitingRows() const
     return m_history.size() + m_alarms.size();
 }
 
-size_t CHistoryWriter::DropWaitingRows()
+void CHistoryWriter::SpillWaitingRows(const std::string& when)
 {
-    std::lock_guard lock(m_lock);
     const size_t rows = m_history.size() + m_alarms.size();
-    m_history.clear();
-    m_alarms.clear();
-    return rows;
-}
-
-// The group's rows go back to wait; beyond kMaxWaitingRows the oldest are given up.
-void CHistoryWriter::KeepWaiting(std::vector<HistorySample> history, std::vector<AlarmEntry> alarms,
-                                 RowsWritten& result)
-{
-    PutBefore(m_history, std::move(history));
-    PutBefore(m_alarms, std::move(alarms));
-    const size_t waiting = m_history.size() + m_alarms.size();
-    if (waiting <= kMaxWaitingRows) {
+    if (rows == 0) {
         return;
     }
-    size_t excess = waiting - kMaxWaitingRows;
-    Refuse(result, excess, "数据库被其他程序长时间占用，最早的记录已丢弃");
-    const size_t fromHistory = std::min(excess, m_history.size());
-    m_history.erase(m_history.begin(), m_history.begin() + static_cast<std::ptrdiff_t>(fromHistory));
-    excess -= fromHistory;
-    m_alarms.erase(m_alarms.begin(), m_alarms.begin() + static_cast<std::ptrdiff_t>(excess));
+    const std::string count = std::to_string(rows);
+    try {
+        const std::string path = SpillRows(m_history, m_alarms);
+        TellHistoryNotice(FailureText(when + "有 " + count + " 条记录未能写入历史数据库，已保存到 " + path +
+                                          "，数据库可用时自动并入。",
+                                      m_openError));
+        m_asideWaiting = true;
+    } catch (const std::exception& e) {
+        TellHistoryNotice(FailureText(when + "有 " + count + " 条记录未能写入历史数据库，也无法另存，已丢失", e));
+    }
+    m_history.clear();
+    m_alarms.clear();
+    m_waitingSince.reset();
+}
+
+RowsWaiting CHistoryWriter::Waiting() const
+{
+    std::lock_guard lock(m_lock);
+    RowsWaiting waiting;
+    if (m_waitingSince) {
+        waiting.rows = m_history.size() + m_alarms.size();
+        waiting.waited = std::chrono::steady_clock::now() - *m_waitingSince;
+        waiting.reason = m_waitingReason;
+    }
+    return waiting;
+}
+
+// The group's rows go back to wait; beyond kMaxWaitingRows they all go into a file of their
+// own, which a later fold takes in.
+void CHistoryWriter::KeepWaiting(std::vector<HistorySample> history, std::vector<AlarmEntry> alarms)
+{
+    if (!m_waitingSince) {
+        m_waitingSince = std::chrono::steady_clock::now();
+    }
+    m_waitingReason = !m_openError.empty() ? m_openError
+                      : m_commitBlocked    ? "近期记录文件 " + RecentRowsPath() + " 正被其他程序读取"
+                                           : "近期记录文件 " + RecentRowsPath() + " 暂时无法写入";
+    PutBefore(m_history, std::move(history));
+    PutBefore(m_alarms, std::move(alarms));
+    if (m_history.size() + m_alarms.size() > kMaxWaitingRows) {
+        SpillWaitingRows("历史数据库长时间无法写入，");
+    }
 }
 
 void CHistoryWriter::WriteRows(const std::vector<HistorySample>& history, const std::vector<AlarmEntry>& alarms,
@@ -223,6 +271,7 @@ void CHistoryWriter::WriteRows(const std::vector<HistorySample>& history, const 
     transaction.Commit();
     result.written += written;
     m_unfolded += written;
+    m_waitingSince.reset();
 }
 
 bool CHistoryWriter::RecentFileIsFree()
@@ -244,6 +293,11 @@ bool CHistoryWriter::RecentFileIsFree()
 RowsWritten CHistoryWriter::CommitGroup()
 {
     std::lock_guard lock(m_lock);
+    return CommitGroupLocked();
+}
+
+RowsWritten CHistoryWriter::CommitGroupLocked()
+{
     const RowsWritten refusedBefore = std::exchange(m_refused, {});
     RowsWritten result = refusedBefore;
     std::vector<HistorySample> history = std::exchange(m_history, {});
@@ -260,7 +314,7 @@ RowsWritten CHistoryWriter::CommitGroup()
             Refuse(result, rows, m_openError.empty() ? "历史数据库未打开" : m_openError);
             return result;
         }
-        KeepWaiting(std::move(history), std::move(alarms), result);
+        KeepWaiting(std::move(history), std::move(alarms));
         if (!m_openBusy) {
             result.held = m_openError;
         }
@@ -269,10 +323,11 @@ RowsWritten CHistoryWriter::CommitGroup()
     // A backlog that a reader kept out is written once the file is free, not written and
     // rolled back every time.
     if (m_commitBlocked && !RecentFileIsFree()) {
-        KeepWaiting(std::move(history), std::move(alarms), result);
+        KeepWaiting(std::move(history), std::move(alarms));
         return result;
     }
     try {
+        SetAsideWhenWrittenByOther();
         WriteRows(history, alarms, result);
         m_commitBlocked = false;
         return result;
@@ -280,16 +335,19 @@ RowsWritten CHistoryWriter::CommitGroup()
         result = refusedBefore;
         if (IsBusyError(e)) {
             m_commitBlocked = true;
-            KeepWaiting(std::move(history), std::move(alarms), result);
+            KeepWaiting(std::move(history), std::move(alarms));
             return result;
         }
-        if (!ReplacedDamagedFile(e)) {
+        if (!ReplacedUnusableFile(e)) {
             ReopenAfter(e);
-            Refuse(result, rows, FailureText("记录无法写入", e));
+            KeepWaiting(std::move(history), std::move(alarms));
+            result.held = FailureText("记录暂时无法写入近期记录文件 " + RecentRowsPath(), e);
             return result;
         }
     }
-    // The damaged file is set aside: the group goes into the new one.
+    // The file is set aside or gone: the rows read from it and the group go into the new one.
+    PutBefore(history, std::exchange(m_history, {}));
+    PutBefore(alarms, std::exchange(m_alarms, {}));
     try {
         if (!m_statements) {
             throw std::runtime_error(m_openError);
@@ -297,7 +355,8 @@ RowsWritten CHistoryWriter::CommitGroup()
         WriteRows(history, alarms, result);
     } catch (const std::exception& e) {
         result = refusedBefore;
-        Refuse(result, rows, FailureText("记录无法写入", e));
+        KeepWaiting(std::move(history), std::move(alarms));
+        result.held = FailureText("记录暂时无法写入近期记录文件 " + RecentRowsPath(), e);
     }
     return result;
 }
@@ -314,37 +373,50 @@ size_t CHistoryWriter::UnfoldedRows() const
     return m_unfolded;
 }
 
+void CHistoryWriter::FoldRecentFile(std::chrono::steady_clock::time_point now)
+{
+    const FoldResult fold = FoldRecentRows(m_db);
+    if (fold.refused > 0) {
+        TellHistoryNotice(FailureText("并入数据库时有 " + std::to_string(fold.refused) + " 条历史记录被数据库拒绝，已丢弃",
+                                      fold.error));
+    }
+    m_unfolded = 0;
+    m_lastFold = now;
+    CompactRecentFile(m_db);
+    m_db.ReleaseCacheMemory();  // a fold's pages would sit in memory until the next one
+}
+
 bool CHistoryWriter::FoldLocked(std::string* why)
 {
     if (!m_db.IsOpen()) {
         return m_unfolded == 0;
     }
-    if (m_unfolded == 0) {
+    if (m_unfolded == 0 && !m_asideWaiting) {
         return true;
     }
     const auto now = std::chrono::steady_clock::now();
     try {
-        const FoldResult fold = FoldRecentRows(m_db);
-        if (fold.refused > 0) {
-            TellHistoryNotice(FailureText("并入数据库时有 " + std::to_string(fold.refused) +
-                                              " 条历史记录被数据库拒绝，已丢弃",
-                                          fold.error));
+        if (m_unfolded > 0) {
+            SetAsideWhenWrittenByOther();
+            FoldRecentFile(now);
         }
-        m_unfolded = 0;
-        m_lastFold = now;
+        std::string asideWhy;
+        m_asideWaiting = !FoldSetAsideFiles(m_db, &asideWhy);
+        if (m_asideWaiting) {
+            throw std::runtime_error(asideWhy);
+        }
         m_foldPause = {};
         m_nextFoldTry = now;
-        CompactRecentFile(m_db);
-        m_db.ReleaseCacheMemory();  // a fold's pages would sit in memory until the next one
         return true;
     } catch (const std::exception& e) {
-        if (ReplacedDamagedFile(e)) {
-            return true;  // its rows went into the database as it was set aside
+        if (ReplacedUnusableFile(e)) {
+            return true;  // what could be read of it is in the database or waits with the next group
         }
         m_foldPause = std::clamp(m_foldPause * 2, std::chrono::seconds(kFirstFoldPause), kMaxFoldPause);
         m_nextFoldTry = now + m_foldPause;
         if (why) {
-            *why = FailureText("有 " + std::to_string(m_unfolded) + " 条新记录暂时无法并入历史数据库", e);
+            *why = m_unfolded > 0 ? FailureText("有 " + std::to_string(m_unfolded) + " 条新记录暂时无法并入历史数据库", e)
+                                  : std::string(e.what());
         }
         ReopenAfter(e);
         return false;
@@ -361,15 +433,67 @@ void CHistoryWriter::ReopenAfter(const std::exception& failure)
     }
 }
 
-bool CHistoryWriter::ReplacedDamagedFile(const std::exception& failure)
+bool CHistoryWriter::ReplacedUnusableFile(const std::exception& failure)
 {
+    if (IsBusyError(failure)) {
+        return false;
+    }
+    if (!m_recentFile.IsAt(RecentRowsPath())) {
+        ReplaceMovedFile(failure);
+        return true;
+    }
     const auto* engine = dynamic_cast<const CSqliteException*>(&failure);
-    if (!engine || (engine->Code() != SQLITE_CORRUPT && engine->Code() != SQLITE_NOTADB) ||
-        !RecentFileIsDamaged()) {
+    if (!engine || !RecentFileIsUnusable()) {
         return false;
     }
     OpenConnection();  // sets the file aside and folds what can be read of it
     return true;
+}
+
+// Only this connection writes the file of recent rows: a change by another (a database copied
+// over it in place) is looked at before the group goes in.
+void CHistoryWriter::SetAsideWhenWrittenByOther()
+{
+    const int64_t version = m_db.ExecScalar("PRAGMA recent.data_version;");
+    if (version != m_recentVersion && RecentFileIsUnusable()) {
+        OpenConnection();  // sets it aside, kept as it is
+        if (!m_statements) {
+            throw std::runtime_error(m_openError);
+        }
+        return;
+    }
+    m_recentVersion = version;
+}
+
+// The file of recent rows deleted, or another put in its place: the rows the connection can
+// still read of it wait for the next group, a file found in its place is kept aside, and
+// logging goes on with a new one.
+void CHistoryWriter::ReplaceMovedFile(const std::exception& failure)
+{
+    std::vector<HistorySample> history;
+    std::vector<AlarmEntry> alarms;
+    try {
+        ReadRecentRows(m_db, history, alarms);
+    } catch (const std::exception&) {
+        // nothing of it can be read any more
+    }
+    CloseConnection();
+    const std::string path = RecentRowsPath();
+    std::string text = "近期记录文件 " + path + " 在记录时被删除或替换";
+    std::error_code ignored;
+    if (std::filesystem::exists(path, ignored)) {
+        const std::string aside = NewSetAsidePath(SetAsideKind::Foreign);
+        std::filesystem::rename(path, aside, ignored);
+        text += "，现位于该处的文件已移至 " + aside + "，未作改动";
+    }
+    std::filesystem::remove(path + "-journal", ignored);
+    const size_t rescued = history.size() + alarms.size();
+    TellHistoryNotice(FailureText(text + "；其中尚未并入数据库的 " + std::to_string(rescued) +
+                                      " 条记录已转入新的近期记录文件，记录照常进行。",
+                                  failure));
+    PutBefore(m_history, std::move(history));
+    PutBefore(m_alarms, std::move(alarms));
+    OpenConnection();
 }
 
 std::chrono::seconds CHistoryWriter::FoldPause() const
@@ -382,7 +506,7 @@ void CHistoryWriter::FoldWhenDue()
 {
     std::lock_guard lock(m_lock);
     const auto now = std::chrono::steady_clock::now();
-    if (now - m_lastFold >= m_foldInterval && now >= m_nextFoldTry) {
+    if ((now - m_lastFold >= m_foldInterval || m_asideWaiting) && now >= m_nextFoldTry) {
         FoldLocked(nullptr);
     }
 }

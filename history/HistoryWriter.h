@@ -1,6 +1,8 @@
 #pragma once
 #include "history/HistoryInserts.h"
 #include "history/HistorySample.h"
+#include "history/RowsWaitingNotice.h"
+#include "history/FileIdentity.h"
 #include "history/SqliteDb.h"
 
 #include <atomic>
@@ -9,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -17,9 +20,11 @@
 // The logging worker's connection to the database: it gathers the rows of the snapshots
 // that arrive together, commits them as one group into the file of recent rows
 // (RecentRows.h) with statements prepared once, and folds that file into the database every
-// kFoldInterval, when asked and when it closes. Rows that a busy file (a reader of another
-// program) keeps out wait in memory, up to kMaxWaitingRows, and go in once the file is free;
-// a failed fold is tried again after a pause that grows up to kMaxFoldPause. An open that
+// kFoldInterval, when asked and when it closes, with the files of rows set aside beside it
+// (SetAsideRows.h). Rows that a busy file (a reader of another program) keeps out wait in
+// memory, up to kMaxWaitingRows, and go in once the file is free; rows that have to leave
+// memory before that (more of them, a close) go into a file of their own that a later fold
+// takes in. A failed fold is tried again after a pause that grows up to kMaxFoldPause. An open that
 // fails (a file locked at start) is tried again after a pause that grows up to kMaxOpenPause,
 // the rows waiting meanwhile. A file of recent rows that stops being a database is set aside
 // at once, what can be read of it folded, and logging goes on with a new one.
@@ -45,7 +50,8 @@ public:
     // owns the database.
     bool Open(std::string* error = nullptr);
     // Folds what is left (briefly waiting for a locked database; a file that cannot take the
-    // rows keeps them for the next open) and closes.
+    // rows keeps them for the next open), puts the rows still waiting in memory into a file of
+    // their own (told with how many and where) and closes.
     void Close();
     bool IsOpen() const;
 
@@ -55,19 +61,23 @@ public:
     bool HasGroup() const;
     // Rows gathered that no commit took yet.
     size_t WaitingRows() const;
+    // The rows that wait after a commit kept them out: how many, since when and why.
+    RowsWaiting Waiting() const;
     // Writes the gathered rows in one transaction, each row on its own: a row the engine
     // refuses (a constraint) or without a time is left out. When a busy file keeps the
     // transaction out, the rows wait, and later groups look whether the file is free before
     // they write the backlog; when it fails otherwise, every row counts as refused.
     RowsWritten CommitGroup();
-    // Drops the rows still waiting (a close); how many there were.
-    size_t DropWaitingRows();
+    // Adds the rows and commits the group at once, so no other commit takes them between.
+    RowsWritten CommitRows(std::span<const HistorySample> history, std::span<const AlarmEntry> alarms);
 
-    // Moves the recent rows into the database; false, with a Chinese text in `why`, when the
-    // database is busy (an index build, another program) or cannot take them: they stay for
-    // a later fold. Rows the database refuses are told once (HistoryNotices.h).
+    // Moves the recent rows and those of the files set aside into the database; false, with a
+    // Chinese text in `why`, when the database is busy (an index build, another program) or
+    // cannot take them: they stay for a later fold. Rows the database refuses are told once
+    // (HistoryNotices.h).
     bool Fold(std::string* why = nullptr);
-    // Folds when kFoldInterval passed since the last fold and the pause after a failed one.
+    // Folds when kFoldInterval passed since the last fold, or files set aside wait, and the
+    // pause after a failed fold passed.
     void FoldWhenDue();
     // Rows in the file of recent rows.
     size_t UnfoldedRows() const;
@@ -92,11 +102,20 @@ private:
     bool OpenConnection(std::string* error = nullptr);
     void CloseConnection();
     void ReopenAfter(const std::exception& failure);
-    // True when the failure is the file of recent rows no longer being a database: it is then
-    // set aside (its rows folded) and a new one opened.
-    bool ReplacedDamagedFile(const std::exception& failure);
+    // True when the failure is the file of recent rows gone, replaced, damaged or of other
+    // tables: it is then set aside (what can be read of it kept) and a new one opened.
+    bool ReplacedUnusableFile(const std::exception& failure);
+    void ReplaceMovedFile(const std::exception& failure);
+    void SetAsideWhenWrittenByOther();
     bool FoldLocked(std::string* why);
-    void KeepWaiting(std::vector<HistorySample> history, std::vector<AlarmEntry> alarms, RowsWritten& result);
+    void FoldRecentFile(std::chrono::steady_clock::time_point now);
+    void AddHistoryLocked(std::span<const HistorySample> samples);
+    void AddAlarmsLocked(std::span<const AlarmEntry> entries);
+    RowsWritten CommitGroupLocked();
+    void KeepWaiting(std::vector<HistorySample> history, std::vector<AlarmEntry> alarms);
+    // Puts the rows waiting in memory into a file of their own and tells the user, `when`
+    // leading the text.
+    void SpillWaitingRows(const std::string& when);
     void WriteRows(const std::vector<HistorySample>& history, const std::vector<AlarmEntry>& alarms,
                    RowsWritten& result);
     // False while a reader holds the file of recent rows (a backlog then waits unwritten).
@@ -119,6 +138,11 @@ private:
     std::chrono::steady_clock::time_point m_nextOpenTry;
     std::chrono::milliseconds m_openPause{0};
     bool m_commitBlocked = false;  // the last group met a busy file of recent rows
+    std::optional<std::chrono::steady_clock::time_point> m_waitingSince;  // rows kept out since
+    std::string m_waitingReason;
     CSqliteDb m_probe;             // looks whether the file of recent rows is free
     size_t m_unfolded = 0;  // rows in the file of recent rows; a fold of none costs nothing
+    bool m_asideWaiting = false;  // files set aside wait for a fold
+    FileIdentity m_recentFile;    // the file of recent rows the connection has open
+    int64_t m_recentVersion = 0;  // its data version after this connection's last look
 };

@@ -1,7 +1,7 @@
 #include "history/RecentRows.h"
 
 #include "history/HistoryNotices.h"
-#include "history/RecentRowsSalvage.h"
+#include "history/SetAsideRows.h"
 #include "history/SqliteDb.h"
 #include "history/SqliteException.h"
 #include "history/SqliteTransaction.h"
@@ -19,10 +19,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
-
-namespace {
-
-}  // namespace
 
 std::string QuotedSql(const std::string& text)
 {
@@ -56,6 +52,14 @@ std::string MirroredDefinition(CSqliteDb& db, const char* table)
 
 }  // namespace
 
+std::string WithoutAutoincrement(std::string definition)
+{
+    for (size_t at; (at = definition.find(" AUTOINCREMENT")) != std::string::npos;) {
+        definition.erase(at, 14);
+    }
+    return definition;
+}
+
 void RemoveRecentRowsFile()
 {
     std::error_code ignored;
@@ -78,6 +82,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A sound database that is not a file of recent rows: it is kept, never folded.
+class ForeignFile : public UnusableFile {
+public:
+    using UnusableFile::UnusableFile;
+};
+
 bool IsUnusable(const std::exception& e)
 {
     if (dynamic_cast<const UnusableFile*>(&e)) {
@@ -93,11 +103,18 @@ RecentFileLayout g_layout;
 // program's layout).
 std::string RecentDefinition(CSqliteDb& db, const char* table)
 {
-    std::string definition = MirroredDefinition(db, table);
-    for (size_t at; !g_layout.autoincrement && (at = definition.find(" AUTOINCREMENT")) != std::string::npos;) {
-        definition.erase(at, 14);
+    const std::string definition = MirroredDefinition(db, table);
+    return g_layout.autoincrement ? definition : WithoutAutoincrement(definition);
+}
+
+// A file of recent rows holds no table but `history` and `alarm` (and the engine's own).
+void RefuseOtherTables(CSqliteDb& db, const std::string& schema)
+{
+    CSqliteStatement others = db.Prepare("SELECT name FROM " + schema + ".sqlite_master WHERE type = 'table' AND "
+                                         "name NOT IN ('history', 'alarm') AND name NOT LIKE 'sqlite%';");
+    if (others.Step()) {
+        throw ForeignFile("foreign table " + others.ColumnText(0));
     }
-    return definition;
 }
 
 // Attaches the file as it is; raises when it cannot serve: UnusableFile (or the engine's
@@ -111,6 +128,7 @@ void AttachUsable(CSqliteDb& db)
     db.ExecDml("PRAGMA recent.page_size = " + std::to_string(g_layout.pageSize) + ";");
     db.ExecDml(std::string("PRAGMA recent.journal_mode = ") + g_layout.journalMode + ";");
     db.ExecDml("PRAGMA recent.journal_size_limit = 65536;");
+    RefuseOtherTables(db, "recent");
     for (const RecentTable& table : kRecentTables) {
         db.ExecDml(RecentDefinition(db, table.name));
         try {
@@ -119,7 +137,7 @@ void AttachUsable(CSqliteDb& db)
             if (e.Code() != SQLITE_ERROR) {
                 throw;
             }
-            throw UnusableFile(std::string("foreign table ") + table.name + ": " + e.what());
+            throw ForeignFile(std::string("foreign table ") + table.name + ": " + e.what());
         }
     }
     CSqliteStatement check = db.Prepare("PRAGMA recent.quick_check;");
@@ -136,53 +154,13 @@ void DetachQuietly(CSqliteDb& db)
     }
 }
 
-std::string DatedAsideName()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    return RecentRowsPath() + "-damaged-" + stamp;
-}
-
-// The rows that can be read from the file set aside at `path`, page by page, into the
-// database at once; how many.
-size_t SalvageRows(CSqliteDb& db, const std::string& path)
-{
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes)) {
-        return 0;
-    }
-    const std::vector<SalvagedRow> rows = SalvageRowsFromBytes(bytes);
-    try {
-        CSqliteTransaction transaction(db);
-        CSqliteStatement history = db.Prepare(
-            "INSERT INTO main.history (stime, station, deviceid, channelid, pv) VALUES (?, ?, ?, ?, ?);");
-        CSqliteStatement alarm = db.Prepare(
-            "INSERT INTO main.alarm (stime, station, deviceid, channelid, type, val) VALUES (?, ?, ?, ?, ?, ?);");
-        for (const SalvagedRow& row : rows) {
-            CSqliteStatement& insert = row.alarm ? alarm : history;
-            const size_t last = row.values.size() - 1;
-            for (size_t i = 0; i < last; ++i) {
-                insert.BindInt64(static_cast<int>(i + 1), static_cast<int64_t>(row.values[i]));
-            }
-            insert.BindDouble(static_cast<int>(last + 1), row.values[last]);
-            insert.StepOnce();
-        }
-        transaction.Commit();
-    } catch (const std::exception&) {
-        return 0;
-    }
-    return rows.size();
-}
-
-// Puts the unusable file (and its journal) aside under a dated name, folds what can be read
-// of it and tells the user once.
-void SetAside(CSqliteDb& db, const std::string& why)
+// Puts the unusable file (and its journal) aside under a dated name and tells the user once:
+// a database of other tables is kept as it is; of a damaged file, what can be read goes into
+// the database now, or with a later fold when the database is busy.
+void SetAside(CSqliteDb& db, const std::string& why, bool foreign)
 {
     namespace fs = std::filesystem;
-    const std::string aside = DatedAsideName();
+    const std::string aside = NewSetAsidePath(foreign ? SetAsideKind::Foreign : SetAsideKind::Damaged);
     std::error_code code;
     fs::rename(RecentRowsPath(), aside, code);
     if (code && code != std::errc::no_such_file_or_directory) {
@@ -193,10 +171,21 @@ void SetAside(CSqliteDb& db, const std::string& why)
     if (code) {
         return;  // nothing was there to set aside
     }
-    const size_t saved = SalvageRows(db, aside);
-    TellHistoryNotice(FailureText("历史数据库旁的近期记录文件无法使用，已移至 " + aside + "；其中读出的 " +
-                                      std::to_string(saved) + " 条记录已并入数据库，记录照常进行。",
-                                  why));
+    const std::string file = "历史数据库旁的近期记录文件无法使用，已移至 " + aside;
+    if (foreign) {
+        TellHistoryNotice(FailureText(file + "；它不是本程序的记录文件，未作改动，记录照常进行。", why));
+        return;
+    }
+    try {
+        const size_t saved = FoldSetAsideFile(db, aside);
+        TellHistoryNotice(FailureText(file + "；其中读出的 " + std::to_string(saved) + " 条记录已并入数据库" +
+                                          (fs::exists(aside, ignored) ? "" : "，该文件已删除") + "，记录照常进行。",
+                                      why));
+    } catch (const std::exception& e) {
+        TellHistoryNotice(FailureText(file + "；其中的记录将在数据库空闲时并入（" + std::string(e.what()) +
+                                          "），记录照常进行。",
+                                      why));
+    }
 }
 
 }  // namespace
@@ -246,7 +235,7 @@ void AttachRecentRows(CSqliteDb& db)
         if (!IsUnusable(e)) {
             throw std::runtime_error(CannotUseText(e));
         }
-        SetAside(db, e.what());
+        SetAside(db, e.what(), dynamic_cast<const ForeignFile*>(&e) != nullptr);
     }
     try {
         AttachUsable(db);
@@ -317,16 +306,48 @@ FoldResult FoldRecentRows(CSqliteDb& db)
     return result;
 }
 
-bool RecentFileIsDamaged()
+bool RecentFileIsUnusable()
 {
     try {
         CSqliteDb file;
         file.Open(RecentRowsPath(), SQLITE_OPEN_READONLY);
         file.SetBusyTimeout(200);
         CSqliteStatement check = file.Prepare("PRAGMA quick_check;");
-        return !check.Step() || check.ColumnText(0) != "ok";
+        if (!check.Step() || check.ColumnText(0) != "ok") {
+            return true;
+        }
+        RefuseOtherTables(file, "main");
+        for (const RecentTable& table : kRecentTables) {
+            file.Prepare(std::string("SELECT id, ") + table.columns + " FROM " + table.name + " LIMIT 0;");
+        }
+        return false;
     } catch (const std::exception& e) {
-        return IsUnusable(e);
+        const auto* engine = dynamic_cast<const CSqliteException*>(&e);
+        return IsUnusable(e) || (engine && engine->Code() == SQLITE_ERROR);
+    }
+}
+
+void ReadRecentRows(CSqliteDb& db, std::vector<HistorySample>& history, std::vector<AlarmEntry>& alarms)
+{
+    CSqliteStatement historyRows =
+        db.Prepare("SELECT stime, station, deviceid, channelid, pv FROM recent.history ORDER BY id;");
+    auto sampleOf = [](const CSqliteStatement& row, int valueColumn) {
+        HistorySample sample;
+        sample.stime = row.ColumnInt64(0);
+        sample.station = static_cast<uint32_t>(row.ColumnInt64(1));
+        sample.deviceId = static_cast<uint32_t>(row.ColumnInt64(2));
+        sample.channelId = static_cast<uint32_t>(row.ColumnInt64(3));
+        sample.pv = row.ColumnDouble(valueColumn);
+        sample.decimals = kValueAsStored;
+        return sample;
+    };
+    while (historyRows.Step()) {
+        history.push_back(sampleOf(historyRows, 4));
+    }
+    CSqliteStatement alarmRows =
+        db.Prepare("SELECT stime, station, deviceid, channelid, pv, type FROM recent.alarm ORDER BY id;");
+    while (alarmRows.Step()) {
+        alarms.push_back(AlarmEntry{static_cast<uint32_t>(alarmRows.ColumnInt64(5)), sampleOf(alarmRows, 4)});
     }
 }
 

@@ -1,7 +1,10 @@
 #pragma once
+#include "history/HistorySample.h"
+
 #include <array>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 class CSqliteDb;
 
@@ -35,15 +38,17 @@ inline constexpr std::array<RecentTable, 2> kRecentTables{{
     {"history", "stime, station, deviceid, channelid, pv"},
     {"alarm", "stime, station, deviceid, channelid, type, val"},
 }};
+// A table's definition with its row numbers made without AUTOINCREMENT.
+std::string WithoutAutoincrement(std::string definition);
 // `text` as an SQL string literal.
 std::string QuotedSql(const std::string& text);
 
 // Attaches the file as "recent" to `db` (an open connection to the database) and makes its
 // tables with the database's own definitions, constraints included. A file that cannot serve
-// (not a database, damaged, other tables, read-only) is put aside under a dated name, what can
-// be read of it goes into the database, the user is told once (HistoryNotices.h) and a new
-// file is attached. Raises, in Chinese, when the database's folder cannot be written; a busy
-// file raises the engine's error.
+// (not a database, damaged, other tables) is put aside under a dated name (SetAsideRows.h),
+// what can be read of a damaged one goes into the database, the user is told once
+// (HistoryNotices.h) and a new file is attached. Raises, in Chinese, when the database's
+// folder cannot be written; a busy file raises the engine's error.
 void AttachRecentRows(CSqliteDb& db);
 // "The database's folder cannot be written", naming it, with `cause` after it.
 std::string FolderText(const std::string& cause);
@@ -58,9 +63,12 @@ struct FoldResult {
 // Moves every row of the attached file into the database in one transaction over both files,
 // so a crash leaves each row in exactly one of them.
 FoldResult FoldRecentRows(CSqliteDb& db);
-// True when the file of recent rows is no database or damaged (looked at on a connection of
-// its own); false when it is sound, missing or cannot be looked at now.
-bool RecentFileIsDamaged();
+// True when the file of recent rows is no database, damaged or one of other tables (looked at
+// on a connection of its own); false when it is sound, missing or cannot be looked at now.
+bool RecentFileIsUnusable();
+// The rows of the attached file, in their order (what a connection can still read of a file
+// deleted or replaced under it).
+void ReadRecentRows(CSqliteDb& db, std::vector<HistorySample>& history, std::vector<AlarmEntry>& alarms);
 // Gives the attached file's free pages back (after a fold or a clear), so it holds only rows
 // not yet folded; a busy file stays as it is.
 void CompactRecentFile(CSqliteDb& db);

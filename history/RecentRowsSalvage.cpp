@@ -50,29 +50,33 @@ private:
     size_t m_size;
 };
 
-// The number a record's value of serial type `type` at `at` holds; none for text, blobs and
-// types that no logged row uses.
-std::optional<double> NumberOf(const Reader& page, uint64_t type, size_t at, size_t& length)
+// The bytes a value of serial type `type` takes; none for text, blobs and types that no
+// logged row uses.
+std::optional<size_t> NumberLength(uint64_t type)
 {
-    static constexpr size_t kIntegerBytes[] = {0, 1, 2, 3, 4, 6, 8};
-    if (type >= 1 && type <= 6) {
-        length = kIntegerBytes[type];
-        const uint64_t raw = page.BigEndian(at, length);
-        const int shift = static_cast<int>(64 - 8 * length);
-        return static_cast<double>(static_cast<int64_t>(raw << shift) >> shift);
+    static constexpr size_t kLengths[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0};
+    if (type == 0 || type >= std::size(kLengths)) {
+        return std::nullopt;
     }
+    return kLengths[type];
+}
+
+// The number a record's value of serial type `type` holds at `at`, whose NumberLength bytes
+// the caller has checked lie inside the cell.
+double NumberOf(const Reader& page, uint64_t type, size_t at)
+{
+    if (type == 8 || type == 9) {
+        return static_cast<double>(type - 8);
+    }
+    const size_t length = *NumberLength(type);
+    const uint64_t raw = page.BigEndian(at, length);
     if (type == 7) {
-        length = 8;
-        const uint64_t raw = page.BigEndian(at, 8);
         double value = 0;
         std::memcpy(&value, &raw, sizeof value);
         return value;
     }
-    if (type == 8 || type == 9) {
-        length = 0;
-        return static_cast<double>(type - 8);
-    }
-    return std::nullopt;
+    const int shift = static_cast<int>(64 - 8 * length);
+    return static_cast<double>(static_cast<int64_t>(raw << shift) >> shift);
 }
 
 // The row of the record at [at, end) of a page: NULL for `id` (the row number stands for it),
@@ -99,16 +103,12 @@ std::optional<SalvagedRow> RowOf(const Reader& page, size_t at, size_t end)
     row.alarm = types.size() == 7;
     size_t value = at + *headerSize;
     for (size_t i = 1; i < types.size(); ++i) {
-        size_t length = 0;
-        if (types[i] >= 12) {
+        const auto length = NumberLength(types[i]);
+        if (!length || value + *length > end) {
             return std::nullopt;
         }
-        const auto number = NumberOf(page, types[i], value, length);
-        if (!number || value + length > end) {
-            return std::nullopt;
-        }
-        row.values.push_back(*number);
-        value += length;
+        row.values.push_back(NumberOf(page, types[i], value));
+        value += *length;
     }
     if (value != end || row.values[0] <= 0) {
         return std::nullopt;

@@ -5,6 +5,7 @@
 #include "history/HistoryDbOwner.h"
 #include "history/HistoryIndexes.h"
 #include "history/RecentRows.h"
+#include "history/SetAsideRows.h"
 #include "history/SqliteTransaction.h"
 #include "model/ChartSettings.h"
 #include "model/Project.h"
@@ -66,9 +67,10 @@ bool CSQLTaskPool::FoldRecentRows(std::string* why)
     if (m_writer.IsOpen()) {
         return m_writer.Fold(why);
     }
-    // Rows a stopped writer could not fold wait in the file until a fold takes them; the
+    // Rows a stopped writer could not fold wait in their files until a fold takes them; the
     // writer itself opens for it, so no start of logging meanwhile opens a second one.
-    if (!std::filesystem::exists(RecentRowsPath()) || !OwnsHistoryDb(GetDatabasePath())) {
+    if ((!std::filesystem::exists(RecentRowsPath()) && SetAsideFilesToFold().empty()) ||
+        !OwnsHistoryDb(GetDatabasePath())) {
         return true;
     }
     std::lock_guard use(m_writerUse);
@@ -91,6 +93,22 @@ bool CSQLTaskPool::FoldRecentRows(std::string* why)
     return folded;
 }
 
+bool CSQLTaskPool::LogRows(std::span<const HistorySample> history, std::span<const AlarmEntry> alarms)
+{
+    std::lock_guard use(m_writerUse);
+    const bool ownOpen = !m_writer.IsOpen();
+    if (ownOpen && (m_workerRunning || !m_writer.Open())) {
+        return false;  // logging's writer is waiting for its own open
+    }
+    const RowsWritten rows = m_writer.CommitRows(history, alarms);
+    // The running worker's own rows may have gone in with the group.
+    const bool done = rows.refused == 0 && rows.written >= history.size() + alarms.size() && m_writer.Fold();
+    if (ownOpen) {
+        m_writer.Close();
+    }
+    return done;
+}
+
 bool CSQLTaskPool::WithFilesClosed(const std::function<bool()>& work, bool dropRecent, std::string* error)
 {
     if (!dropRecent && !FoldRecentRows(error)) {
@@ -102,6 +120,8 @@ bool CSQLTaskPool::WithFilesClosed(const std::function<bool()>& work, bool dropR
 
 bool CSQLTaskPool::ClearTable(const std::string& table, std::string* error)
 {
+    // No open of the writer comes between the check and the clear.
+    std::lock_guard use(m_writerUse);
     if (m_writer.IsOpen()) {
         try {
             m_writer.ClearTable(table);
@@ -124,14 +144,18 @@ bool CSQLTaskPool::ClearTable(const std::string& table, std::string* error)
                                         error);
 }
 
-size_t CSQLTaskPool::DropQueuedTasks()
+void CSQLTaskPool::GatherQueuedRows()
 {
-    std::deque<std::unique_ptr<CHistoryTask>> dropped;
+    std::deque<std::unique_ptr<CHistoryTask>> left;
     {
         std::lock_guard lock(m_queueLock);
-        dropped.swap(m_tasks);
+        left.swap(m_tasks);
     }
-    return dropped.size();
+    for (const std::unique_ptr<CHistoryTask>& task : left) {
+        if (task->AddsRows()) {
+            task->Run();
+        }
+    }
 }
 
 void CSQLTaskPool::Stop(std::chrono::milliseconds drainFor)
@@ -141,7 +165,7 @@ void CSQLTaskPool::Stop(std::chrono::milliseconds drainFor)
         m_indexBuild.join();
     }
     if (!m_worker.joinable()) {
-        DropQueuedTasks();
+        GatherQueuedRows();
         std::lock_guard use(m_writerUse);
         m_workerRunning = false;
         m_writer.Close();
@@ -152,9 +176,7 @@ void CSQLTaskPool::Stop(std::chrono::milliseconds drainFor)
         m_worker.request_stop();
     }
     if (m_workerEnded.wait_for(drainFor) != std::future_status::ready) {
-        if (const size_t dropped = DropQueuedTasks(); dropped > 0) {
-            ReportFailure(DroppedSnapshotsText(dropped));
-        }
+        GatherQueuedRows();
         InterruptHistoryDb(m_worker.get_id());
         m_writer.InterruptThread(m_worker.get_id());
         if (m_workerEnded.wait_for(kInterruptWait) != std::future_status::ready) {
@@ -168,20 +190,13 @@ void CSQLTaskPool::Stop(std::chrono::milliseconds drainFor)
     if (m_worker.joinable()) {
         m_worker.join();
     }
+    GatherQueuedRows();
     if (m_writer.WaitingRows() > 0) {
         CommitGroup();  // rows a busy file kept out: their last try
     }
-    if (const size_t dropped = m_writer.DropWaitingRows(); dropped > 0) {
-        ReportFailure("停止记录时数据库仍被其他程序占用，有 " + std::to_string(dropped) + " 条记录未能写入，已丢弃。");
-    }
     std::lock_guard use(m_writerUse);
     m_workerRunning = false;
-    m_writer.Close();
-}
-
-std::string DroppedSnapshotsText(size_t dropped)
-{
-    return "停止记录时有 " + std::to_string(dropped) + " 次记录未能写入数据库，已丢弃。";
+    m_writer.Close();  // what is still waiting goes into a file of its own
 }
 
 bool CSQLTaskPool::IsRunning() const

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -34,11 +35,13 @@ public:
     // Stops a running worker and starts a new one with the writer's connection, and the
     // index build beside it.
     void Start();
-    // Lets the worker write the snapshots already queued, for at most `drainFor`; then drops
-    // what is left (told to the failure handler with their number), interrupts the worker's
-    // own statements (statements of other threads on the shared connection go on) and waits
-    // for it up to a second. A running index build is interrupted at once. The recent rows
-    // are folded into the database before the writer closes. Never kills the worker.
+    // Lets the worker write the snapshots already queued, for at most `drainFor`; then
+    // interrupts the worker's own statements (statements of other threads on the shared
+    // connection go on) and waits for it up to a second. A running index build is
+    // interrupted at once. The snapshots still queued get one short try with the rows that
+    // wait; the recent rows are folded into the database before the writer closes, and rows
+    // that could not be written go into a file of their own (CHistoryWriter::Close). Never
+    // kills the worker.
     void Stop(std::chrono::milliseconds drainFor = kStopTimeout);
     bool IsRunning() const;
     size_t QueuedTaskCount() const;
@@ -52,6 +55,9 @@ public:
     // database), then opens them again; with `dropRecent` the rows not folded go with the
     // file, else they are folded first (false, with why in `error`, when they cannot be).
     bool WithFilesClosed(const std::function<bool()>& work, bool dropRecent, std::string* error = nullptr);
+    // Commits the rows as one group through the writer, the one writer of every row, and
+    // folds them in (LogRows).
+    bool LogRows(std::span<const HistorySample> history, std::span<const AlarmEntry> alarms);
     // Deletes every row of "history" or "alarm", folded or not, and restarts its row numbers.
     bool ClearTable(const std::string& table, std::string* error = nullptr);
 
@@ -77,7 +83,8 @@ private:
     // The project's snapshot for the beat, under the stream's lock; none when the beat's second has one already.
     std::optional<std::vector<HistorySample>> StampedSnapshot(CBeatStamp& stamp,
                                                               std::chrono::system_clock::time_point beatTime);
-    size_t DropQueuedTasks();
+    // Runs the snapshots left in the queue (their rows join those waiting) and drops the rest.
+    void GatherQueuedRows();
     void ReportFailure(const std::string& reason);
     void CommitGroup();
     bool QueueIsEmpty() const;
@@ -104,9 +111,6 @@ private:
     WriteFailureHandler m_onWriteFailure;
     bool m_failureTold = false;
 };
-
-// What a stop tells about the snapshots it dropped.
-std::string DroppedSnapshotsText(size_t dropped);
 
 // The pool of the process, made on first use and never destroyed.
 CSQLTaskPool& GetSQLTaskPool();

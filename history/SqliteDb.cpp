@@ -152,7 +152,16 @@ void CSqliteDb::BackupTo(CSqliteDb& target)
     if (!backup) {
         throw CSqliteException("sqlite3_backup_init", sqlite3_errcode(target.m_db), sqlite3_errmsg(target.m_db));
     }
-    const int stepped = sqlite3_backup_step(backup, -1);
+    // In steps, so that a cancel of this connection ends a long copy within moments.
+    constexpr int kPagesPerStep = 4096;
+    int stepped = SQLITE_OK;
+    while (stepped == SQLITE_OK) {
+        if (m_cancel && *m_cancel) {
+            stepped = SQLITE_INTERRUPT;
+            break;
+        }
+        stepped = sqlite3_backup_step(backup, kPagesPerStep);
+    }
     const int finished = sqlite3_backup_finish(backup);
     if (stepped != SQLITE_DONE) {
         throw CSqliteException("sqlite3_backup_step", stepped, sqlite3_errstr(stepped));

@@ -40,7 +40,8 @@ public:
     int64_t ExecScalar(const std::string& sql);
     CSqliteStatement Prepare(const std::string& sql);
     // Copies this database's committed state (a write-ahead log's content included) over the
-    // database of `target` with the engine's online backup.
+    // database of `target` with the engine's online backup; a cancel (SetCancelFlag) ends it
+    // with SQLITE_INTERRUPT.
     void BackupTo(CSqliteDb& target);
     // Gives back the memory of the connection's page cache; pages are read again when needed.
     void ReleaseCacheMemory();

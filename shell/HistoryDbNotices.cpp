@@ -5,6 +5,7 @@
 #include "framework/StringTable.h"
 #include "history/HistoryDb.h"
 #include "history/HistoryNotices.h"
+#include "history/RowsWaitingNotice.h"
 #include "history/SQLTaskPool.h"
 #include "model/ChartSettings.h"
 
@@ -12,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 #include <cstdio>
 
@@ -98,4 +100,20 @@ void TellHistoryWriteFailuresOnStandardError()
     GetSQLTaskPool().SetWriteFailureHandler([](const std::string& reason) {
         std::fprintf(stderr, "历史数据无法写入数据库，监控数据未被记录！原因：%s\n", reason.c_str());
     });
+}
+
+void ShowRowsWaiting(QObject* owner, std::function<void(const QString&)> showStatus)
+{
+    auto* timer = new QTimer(owner);
+    auto notice = std::make_shared<CRowsWaitingNotice>();
+    QObject::connect(timer, &QTimer::timeout, owner, [notice, showStatus = std::move(showStatus)] {
+        const CRowsWaitingNotice::Told told = notice->Update(GetSQLTaskPool().Writer().Waiting());
+        if (!told.status.empty()) {
+            showStatus(QString::fromStdString(told.status));
+        }
+        if (!told.box.empty()) {
+            ShowAppMessageBox(QString::fromStdString(told.box), MessageIcon::Warning);
+        }
+    });
+    timer->start(1000);
 }

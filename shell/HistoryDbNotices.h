@@ -1,4 +1,8 @@
 #pragma once
+#include <QObject>
+#include <QString>
+
+#include <functional>
 
 // Opens the history database at start: a database that another program owns opens for
 // reading, told once; a file that another program holds locked is opened again after a
@@ -14,3 +18,8 @@ void TellHistoryWriteFailures();
 // While the program closes: what the writer could not write goes to the standard error, as
 // no box can be shown any more.
 void TellHistoryWriteFailuresOnStandardError();
+
+// From now on, every second: rows of the logging writer that waited only in memory for more
+// than 10 s are shown through `showStatus` with their count and reason, and again once they
+// are written; rows that waited a minute bring one box. Stops when `owner` is destroyed.
+void ShowRowsWaiting(QObject* owner, std::function<void(const QString&)> showStatus);

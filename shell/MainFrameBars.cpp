@@ -4,6 +4,7 @@
 #include "shell/ClassView.h"
 #include "shell/FrameCommandIds.h"
 #include "shell/FrameMenuLayout.h"
+#include "shell/HistoryDbNotices.h"
 #include "shell/StatusBarText.h"
 
 #include <QAction>
@@ -164,4 +165,6 @@ void CMainFrame::BuildStatusBar()
         }
         m_statusPanes.push_back(label);
     }
+    QLabel* messagePane = m_statusPanes.front();
+    ShowRowsWaiting(messagePane, [messagePane](const QString& text) { messagePane->setText(text); });
 }

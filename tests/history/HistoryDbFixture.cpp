@@ -75,3 +75,14 @@ bool SetImmutable(const std::string& path, bool on)
     }
     return done;
 }
+
+std::vector<HistorySample> SecondOfTwoDevices(int64_t stime)
+{
+    std::vector<HistorySample> rows;
+    for (uint32_t device = 1; device <= 2; ++device) {
+        for (uint32_t channel = 1; channel <= 3; ++channel) {
+            rows.push_back(MakeSample(stime, device, channel, 20 + channel));
+        }
+    }
+    return rows;
+}

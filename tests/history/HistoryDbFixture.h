@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 // The program's folder moved to a fresh temporary folder, with the history database open in
 // its "db" folder.
@@ -22,6 +23,8 @@ protected:
 std::string RunSqlite3(const std::string& file, const std::string& sql);
 
 HistorySample MakeSample(int64_t stime, uint32_t deviceId, uint32_t channelId, double pv, int decimals = 1);
+// One second of two devices of three channels.
+std::vector<HistorySample> SecondOfTwoDevices(int64_t stime);
 
 // Sets or clears the file's immutable flag, which keeps even root from writing it; false
 // where the file system or the user cannot.

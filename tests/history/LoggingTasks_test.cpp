@@ -261,7 +261,7 @@ TEST_F(LoggingTasksTest, BeatsFiredWhileTheWriterIsBusyKeepTheirTimeAndValues)
 }
 
 // Snapshots that reach no row of the file (here a full disk) are told once, and again only
-// after rows were written in between.
+// after rows were written in between; their rows wait and go in once the disk takes them.
 TEST_F(LoggingTasksTest, AWriterThatCannotWriteTellsItOnce)
 {
     std::vector<std::string> told;
@@ -278,7 +278,7 @@ TEST_F(LoggingTasksTest, AWriterThatCannotWriteTellsItOnce)
     EXPECT_NE(told[0].find("disk"), std::string::npos) << told[0];
     QueueBeatAfterRead(pool, second + std::chrono::seconds(3));
     QueueMarker(pool).get();
-    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*) FROM history;"), "2\n");
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*) FROM history;"), "8\n");
     {
         const FileSizeLimit full(1);  // not even the journal can be written
         QueueBeatAfterRead(pool, second + std::chrono::seconds(100));
@@ -393,8 +393,8 @@ TEST_F(LoggingTasksTest, TasksRunOneAfterAnotherInQueueOrder)
 }
 
 // A stop while the worker is busy writes the snapshots queued behind it, each with the time
-// of its own beat; one that cannot finish within the stop's time drops the rest and says so.
-TEST_F(LoggingTasksTest, StoppingWritesTheQueuedSnapshotsOrSaysHowManyItDropped)
+// of its own beat, also when the worker cannot finish within the stop's time.
+TEST_F(LoggingTasksTest, StoppingWritesTheQueuedSnapshots)
 {
     std::vector<std::string> told;
     CSQLTaskPool& pool = StartLoggingTelling(told);
@@ -431,9 +431,8 @@ TEST_F(LoggingTasksTest, StoppingWritesTheQueuedSnapshotsOrSaysHowManyItDropped)
     QueueBeatAfterRead(pool, second + std::chrono::seconds(3), true);
     pool.Stop(std::chrono::milliseconds(50));
     never.set_value();
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0], DroppedSnapshotsText(2));
-    EXPECT_NE(told[0].find("未能写入"), std::string::npos);
+    EXPECT_TRUE(told.empty()) << told.front();
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*) FROM history WHERE stime = 1700000003;"), "2\n");
     pool.SetWriteFailureHandler({});
 }
 

@@ -1,10 +1,11 @@
 // The file of recent rows against what is outside the program: damaged files, readers that
 // hold the files, a second program, a kill inside a fold, and what the maintenance steps and
 // the reads make of rows not folded yet.
-#include "HistoryDbFixture.h"
+#include "LoggingStoreFixture.h"
 #include "history/HistoryDb.h"
 #include "history/HistoryDbAccess.h"
 #include "history/HistoryDbOwner.h"
+#include "history/HistoryDbSharedRead.h"
 #include "history/HistoryFileSteps.h"
 #include "history/HistoryImport.h"
 #include "history/HistoryJobs.h"
@@ -37,16 +38,9 @@ namespace fs = std::filesystem;
 
 constexpr int64_t kT0 = 1700000000;
 
-// One second of two devices of three channels.
 std::vector<HistorySample> Second(int64_t stime)
 {
-    std::vector<HistorySample> rows;
-    for (uint32_t device = 1; device <= 2; ++device) {
-        for (uint32_t channel = 1; channel <= 3; ++channel) {
-            rows.push_back(MakeSample(stime, device, channel, 20 + channel));
-        }
-    }
-    return rows;
+    return SecondOfTwoDevices(stime);
 }
 
 int64_t ProcessWchar()
@@ -81,47 +75,18 @@ private:
     std::function<void()> m_run;
 };
 
-class RecentRowsTest : public HistoryDbFixture {
+class RecentRowsTest : public LoggingStoreFixture {
 protected:
-    void SetUp() override
-    {
-        HistoryDbFixture::SetUp();
-        SetHistoryNoticeHandler([this](const std::string& text) {
-            std::lock_guard lock(m_noticeLock);
-            m_notices.push_back(text);
-        });
-        std::lock_guard lock(m_noticeLock);
-        m_notices.clear();  // told while no test listened
-    }
-
-    void TearDown() override
-    {
-        GetSQLTaskPool().Stop();
-        SetHistoryNoticeHandler({});
-        HistoryDbFixture::TearDown();
-    }
-
-    std::vector<std::string> Notices()
-    {
-        std::lock_guard lock(m_noticeLock);
-        return m_notices;
-    }
-
     int64_t HistoryCount() { return std::stoll(RunSqlite3(DbPath(), "SELECT COUNT(*) FROM history;")); }
-
-    // Rows of one series and second that are there more than once.
-    std::string RowsTwice()
-    {
-        return RunSqlite3(DbPath(), "SELECT COUNT(*) FROM (SELECT 1 FROM history GROUP BY stime, deviceid, "
-                                    "channelid HAVING COUNT(*) > 1);");
-    }
 
     std::vector<std::string> SetAsideFiles() const
     {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(m_dir.File("db"))) {
             const std::string name = entry.path().filename().string();
-            if (name.find("-recent-damaged-") != std::string::npos && !name.ends_with("-journal")) {
+            const bool aside = name.find("-recent-damaged-") != std::string::npos ||
+                               name.find("-recent-foreign-") != std::string::npos;
+            if (aside && !name.ends_with("-journal")) {
                 names.push_back(entry.path().string());
             }
         }
@@ -145,8 +110,6 @@ protected:
         return writer;
     }
 
-    std::mutex m_noticeLock;
-    std::vector<std::string> m_notices;
 };
 
 // ---- A file of recent rows that cannot serve ------------------------------------------------
@@ -156,7 +119,7 @@ struct DamagedFile {
     void (*make)(const std::string& path);
     int64_t minSaved;  // rows of the file that must reach the database
     int64_t maxSaved;
-    bool setAside;
+    const char* keptAs;  // the file stays set aside under this name (nothing of it was read)
 };
 
 void WriteGarbage(const std::string& path)
@@ -216,21 +179,23 @@ TEST_P(DamagedRecentFile, IsSetAsideAndLoggingGoesOn)
 
     const std::vector<std::string> aside = SetAsideFiles();
     const std::vector<std::string> told = Notices();
-    if (!damage.setAside && aside.empty()) {
-        EXPECT_TRUE(told.empty());  // a file this user may write after all
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("记录照常进行"), std::string::npos) << told[0];
+    if (!damage.keptAs) {
+        EXPECT_TRUE(aside.empty());  // its rows are in: removed
+        EXPECT_NE(told[0].find("该文件已删除"), std::string::npos) << told[0];
         return;
     }
     ASSERT_EQ(aside.size(), 1u);
-    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(aside[0].find(damage.keptAs), std::string::npos) << aside[0];
     EXPECT_NE(told[0].find(aside[0]), std::string::npos) << told[0];
-    EXPECT_NE(told[0].find("记录照常进行"), std::string::npos) << told[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DamagedRecentFile,
-    ::testing::Values(DamagedFile{"Garbage", WriteGarbage, 0, 0, true},
-                      DamagedFile{"CutInHalf", WriteCutFile, 1, 11999, true},
-                      DamagedFile{"OtherTables", WriteOtherSchema, 0, 0, true}),
+    ::testing::Values(DamagedFile{"Garbage", WriteGarbage, 0, 0, "-recent-damaged-"},
+                      DamagedFile{"CutInHalf", WriteCutFile, 1, 11999, nullptr},
+                      DamagedFile{"OtherTables", WriteOtherSchema, 0, 0, "-recent-foreign-"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A sound file of recent rows that cannot be written is not set aside as damaged: the open
@@ -272,7 +237,7 @@ TEST_F(RecentRowsTest, AFileDamagedWhileLoggingIsSetAsideAndLoggingGoesOn)
     writer.Close();
     EXPECT_EQ(HistoryCount(), 120);
     EXPECT_EQ(RowsTwice(), "0\n");
-    EXPECT_EQ(SetAsideFiles().size(), 1u);
+    EXPECT_TRUE(SetAsideFiles().empty());  // its rows are in
     EXPECT_EQ(Notices().size(), 1u);
 }
 
@@ -579,6 +544,30 @@ TEST_F(RecentRowsTest, AClearRemovesTheRowsNotFoldedYet)
 
 // ---- A second program ----------------------------------------------------------------------
 
+// A second program's read takes the owner's rows not yet folded in a short read and lets go of
+// that file: the owner's commits go on while the read lasts, and the read sees each row once.
+TEST_F(RecentRowsTest, ASecondProgramsReadHoldsUpNoCommit)
+{
+    CHistoryWriter writer;
+    ASSERT_TRUE(writer.Open());
+    CommitSeconds(writer, kT0, 2);
+    int64_t seen = 0;
+    std::vector<int> devices;
+    RowsWritten during;
+    std::string error;
+    ASSERT_TRUE(ReadWithOwnersRows(
+        [&](CSqliteDb& db) {
+            seen = db.ExecScalar("SELECT COUNT(*) FROM history;");
+            writer.AddHistory(Second(kT0 + 2));
+            during = writer.CommitGroup();
+            return true;
+        },
+        &error))
+        << error;
+    EXPECT_EQ(seen, 12);
+    EXPECT_EQ(during.written, 6u) << "the owner's commit waited for the read";
+}
+
 // Another program owns the folder's database: this one reads it, with the other one's rows
 // not yet folded, but neither logs into it nor folds, clears, resets or removes anything;
 // once the other ends, its rows are folded in.
@@ -631,6 +620,54 @@ TEST_F(RecentRowsTest, ASecondProgramReadsWholeAndChangesNothing)
     EXPECT_FALSE(HistoryDbIsReadOnly());
     EXPECT_EQ(HistoryCount(), 13);
     EXPECT_EQ(RowsTwice(), "0\n");
+}
+
+// A second program's lists and queries take only what they need of the owner's unfolded rows,
+// and follow that file as the owner adds rows, folds or clears them and starts again.
+TEST_F(RecentRowsTest, ASecondProgramsListsAndQueriesFollowTheOwnersUnfoldedRows)
+{
+    CloseHistoryDb();
+    ReleaseHistoryDbOwnership();
+    WriteRecentRows(RecentRowsPath(), 60);  // devices 1-2, channels 1-3, six rows a second from 1600000000
+    const int other = open((DbPath() + "-owner").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    std::string error;
+    bool inUse = false;
+    ASSERT_TRUE(OpenHistoryDb(&error, &inUse)) << error;
+    ASSERT_TRUE(inUse);
+    auto devices = [] {
+        std::vector<int> ids;
+        EXPECT_TRUE(ListHistoryDevices(ids));
+        return ids;
+    };
+    auto owner = [&](const std::string& sql) { RunSqlite3(RecentRowsPath(), sql); };
+
+    EXPECT_EQ(devices(), (std::vector<int>{1, 2}));
+    std::vector<HistoryChannel> channels;
+    ASSERT_TRUE(ListHistoryChannels(2, channels));
+    EXPECT_EQ(channels, (std::vector<HistoryChannel>{{2, 1}, {2, 2}, {2, 3}}));
+
+    owner("INSERT INTO history (stime, station, deviceid, channelid, pv) VALUES (1600000100, 1, 9, 4, 30.5);");
+    EXPECT_EQ(devices(), (std::vector<int>{1, 2, 9}));
+    ASSERT_TRUE(ListHistoryChannels(0, channels));
+    EXPECT_EQ(channels.size(), 7u);
+
+    HistorySeriesList list;
+    list.push_back(std::make_unique<HistorySeries>());
+    list[0]->deviceId = 1;
+    list[0]->channelId = 1;
+    std::vector<int64_t> times;
+    ASSERT_TRUE(ReadHistoryRows(list, 1600000001, 1600000003, 100,
+                                [&](const HistorySeries&, int64_t stime, double) { times.push_back(stime); }));
+    EXPECT_EQ(times, (std::vector<int64_t>{1600000001, 1600000002, 1600000003}));
+
+    owner("DELETE FROM history;");  // a clear
+    EXPECT_EQ(devices(), std::vector<int>{});
+    owner("DELETE FROM sqlite_sequence; INSERT INTO history (stime, station, deviceid, channelid, pv) VALUES "
+          "(1600000200, 1, 5, 1, 20.5);");  // logging again from the first row number
+    EXPECT_EQ(devices(), std::vector<int>{5});
+    close(other);
 }
 
 // ---- Journal modes and kills --------------------------------------------------------------

@@ -1,0 +1,142 @@
+// The history dialog's device list on a day-sized database (15 devices x 8 channels every
+// second, 10.4 M rows), as the program that owns the database reads it and as a second program
+// in the same folder reads it while the owner holds ten minutes of rows not yet folded.
+//
+// Figure to reach: the second program's list within 2x of the owner's. Anchor, side by side:
+// the owner's list.
+//
+// Set TERVANA_DAY_FILE to such a database with its indexes (bench_history_WriteCost_bench makes
+// one as day-indexed.db3 in its folder).
+#include "history/HistoryDb.h"
+#include "history/HistoryDbOwner.h"
+#include "history/HistoryQueries.h"
+#include "history/HistoryWriter.h"
+#include "model/ChartSettings.h"
+#include "platform/ModuleDir.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int64_t kLastSecond = 1700000000 + 86400;
+
+fs::path BenchFolder()
+{
+    return fs::temp_directory_path() / ("tervana-second-read-" + std::to_string(getpid()));
+}
+
+// A fresh folder with a copy of the day file as its database; false without one.
+bool PrepareFolder(benchmark::State& state)
+{
+    const char* day = std::getenv("TERVANA_DAY_FILE");
+    if (!day || !fs::exists(day)) {
+        state.SkipWithError("set TERVANA_DAY_FILE to a day-sized database");
+        return false;
+    }
+    const fs::path dir = BenchFolder();
+    fs::remove_all(dir);
+    fs::create_directories(dir / "db");
+    SetModuleDirOverride(dir.string());
+    ResetDatabasePathForTests();
+    fs::copy_file(day, GetDatabasePath());
+    return true;
+}
+
+// The owner: a process of its own that commits ten minutes of rows into its file of recent rows
+// and holds the database until it is ended.
+pid_t StartOwner()
+{
+    int ready[2];
+    if (pipe(ready) != 0) {
+        std::abort();
+    }
+    const pid_t owner = fork();
+    if (owner == 0) {
+        CHistoryWriter writer;
+        if (!writer.Open()) {
+            _exit(1);
+        }
+        for (int64_t s = 1; s <= 600; ++s) {
+            std::vector<HistorySample> second;
+            for (uint32_t d = 1; d <= 15; ++d) {
+                for (uint32_t c = 1; c <= 8; ++c) {
+                    second.push_back(HistorySample{kLastSecond + s, 1, d, c, 20.5});
+                }
+            }
+            writer.AddHistory(second);
+            writer.CommitGroup();
+        }
+        (void)!write(ready[1], "x", 1);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char byte = 0;
+    (void)!read(ready[0], &byte, 1);
+    close(ready[0]);
+    return owner;
+}
+
+void ListDevices(benchmark::State& state)
+{
+    std::vector<int> devices;
+    for (auto _ : state) {
+        if (!ListHistoryDevices(devices) || devices.size() != 15) {
+            state.SkipWithError("device list failed");
+            return;
+        }
+    }
+}
+
+void BM_DeviceListOwner(benchmark::State& state)
+{
+    if (!PrepareFolder(state) || !OpenHistoryDb()) {
+        return;
+    }
+    ListDevices(state);
+    CloseHistoryDb();
+    fs::remove_all(BenchFolder());
+}
+BENCHMARK(BM_DeviceListOwner)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_DeviceListSecondProgram(benchmark::State& state)
+{
+    if (!PrepareFolder(state)) {
+        return;
+    }
+    ReleaseHistoryDbOwnership();
+    const pid_t owner = StartOwner();
+    std::string error;
+    bool inUse = false;
+    if (OpenHistoryDb(&error, &inUse) && inUse) {
+        // The first list reads every unfolded row once; the later ones only the rows added since.
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<int> devices;
+        ListHistoryDevices(devices);
+        state.counters["first_list_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ListDevices(state);
+    } else {
+        state.SkipWithError("the database did not open for reading");
+    }
+    CloseHistoryDb();
+    kill(owner, SIGTERM);
+    waitpid(owner, nullptr, 0);
+    fs::remove_all(BenchFolder());
+}
+BENCHMARK(BM_DeviceListSecondProgram)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,212 @@
+#include "history/SetAsideRows.h"
+
+#include "history/HistoryInserts.h"
+#include "history/HistoryNotices.h"
+#include "history/HistorySchema.h"
+#include "history/RecentRows.h"
+#include "history/RecentRowsSalvage.h"
+#include "history/SqliteDb.h"
+#include "history/SqliteException.h"
+#include "history/SqliteTransaction.h"
+#include "platform/AtomicFile.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kPartSuffix = ".part";
+
+const char* KindWord(SetAsideKind kind)
+{
+    switch (kind) {
+    case SetAsideKind::Damaged: return "damaged";
+    case SetAsideKind::Spilled: return "spill";
+    case SetAsideKind::Foreign: return "foreign";
+    }
+    return "damaged";
+}
+
+std::string KindPrefix(SetAsideKind kind)
+{
+    return fs::path(RecentRowsPath()).filename().string() + "-" + KindWord(kind) + "-";
+}
+
+bool Taken(const std::string& path)
+{
+    std::error_code ignored;
+    return fs::exists(path, ignored) || fs::exists(path + kPartSuffix, ignored);
+}
+
+// The rows read from a file go through these tables, which keep one row per key, then into
+// the database's tables where it does not hold the key yet.
+constexpr const char* kStagingTables[] = {
+    "CREATE TEMP TABLE IF NOT EXISTS aside_history (stime INTEGER, station INTEGER, deviceid INTEGER, "
+    "channelid INTEGER, pv DOUBLE, UNIQUE (stime, deviceid, channelid));",
+    "CREATE TEMP TABLE IF NOT EXISTS aside_alarm (stime INTEGER, station INTEGER, deviceid INTEGER, "
+    "channelid INTEGER, type INTEGER, val DOUBLE, UNIQUE (stime, deviceid, channelid, type));",
+};
+
+void EmptyStagingTables(CSqliteDb& db)
+{
+    db.ExecDml("DELETE FROM temp.aside_history;");
+    db.ExecDml("DELETE FROM temp.aside_alarm;");
+}
+constexpr const char* kMoveNewHistory =
+    "INSERT INTO main.history (stime, station, deviceid, channelid, pv) "
+    "SELECT stime, station, deviceid, channelid, pv FROM temp.aside_history AS a WHERE NOT EXISTS "
+    "(SELECT 1 FROM main.history AS h WHERE h.deviceid = a.deviceid AND h.channelid = a.channelid "
+    "AND h.stime = a.stime) ORDER BY a.rowid;";
+constexpr const char* kMoveNewAlarms =
+    "INSERT INTO main.alarm (stime, station, deviceid, channelid, type, val) "
+    "SELECT stime, station, deviceid, channelid, type, val FROM temp.aside_alarm AS a WHERE NOT EXISTS "
+    "(SELECT 1 FROM main.alarm AS h WHERE h.deviceid = a.deviceid AND h.stime = a.stime "
+    "AND h.channelid = a.channelid AND h.type = a.type) ORDER BY a.rowid;";
+
+void StageRows(CSqliteDb& db, const std::vector<SalvagedRow>& rows)
+{
+    for (const char* table : kStagingTables) {
+        db.ExecDml(table);
+    }
+    EmptyStagingTables(db);
+    CSqliteStatement history = db.Prepare("INSERT OR IGNORE INTO temp.aside_history VALUES (?, ?, ?, ?, ?);");
+    CSqliteStatement alarm = db.Prepare("INSERT OR IGNORE INTO temp.aside_alarm VALUES (?, ?, ?, ?, ?, ?);");
+    for (const SalvagedRow& row : rows) {
+        CSqliteStatement& insert = row.alarm ? alarm : history;
+        const size_t last = row.values.size() - 1;
+        for (size_t i = 0; i < last; ++i) {
+            insert.BindInt64(static_cast<int>(i + 1), static_cast<int64_t>(row.values[i]));
+        }
+        insert.BindDouble(static_cast<int>(last + 1), row.values[last]);
+        insert.StepOnce();
+    }
+}
+
+void RemoveWithJournal(const std::string& path)
+{
+    std::error_code ignored;
+    fs::remove(path + "-journal", ignored);
+    fs::remove(path, ignored);
+}
+
+}  // namespace
+
+std::string NewSetAsidePath(SetAsideKind kind)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string dated = RecentRowsPath() + "-" + KindWord(kind) + "-" + stamp;
+    std::string path = dated;
+    for (int n = 2; Taken(path); ++n) {
+        path = dated + "-" + std::to_string(n);
+    }
+    return path;
+}
+
+std::vector<std::string> SetAsideFilesToFold()
+{
+    const fs::path folder = fs::path(RecentRowsPath()).parent_path();
+    const std::string damaged = KindPrefix(SetAsideKind::Damaged);
+    const std::string spilled = KindPrefix(SetAsideKind::Spilled);
+    std::vector<std::string> files;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder, ignored)) {
+        const std::string name = entry.path().filename().string();
+        if ((name.starts_with(damaged) || name.starts_with(spilled)) && !name.ends_with("-journal") &&
+            !name.ends_with(kPartSuffix)) {
+            files.push_back(entry.path().string());
+        }
+    }
+    // Dated names: the oldest of a kind first.
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+size_t FoldSetAsideFile(CSqliteDb& db, const std::string& path)
+{
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) {
+        throw std::runtime_error(
+            FailureText("无法读取 " + path, std::error_code(errno, std::generic_category()).message()));
+    }
+    const std::vector<SalvagedRow> rows = SalvageRowsFromBytes(bytes);
+    if (rows.empty()) {
+        return 0;  // nothing of it could be read: it stays for the user to look at
+    }
+    size_t moved = 0;
+    {
+        CSqliteTransaction transaction(db, TransactionLock::Deferred);
+        StageRows(db, rows);
+        moved += static_cast<size_t>(db.ExecDml(kMoveNewHistory));
+        moved += static_cast<size_t>(db.ExecDml(kMoveNewAlarms));
+        EmptyStagingTables(db);
+        transaction.Commit();
+    }
+    RemoveWithJournal(path);
+    return moved;
+}
+
+bool FoldSetAsideFiles(CSqliteDb& db, std::string* why)
+{
+    bool all = true;
+    for (const std::string& path : SetAsideFilesToFold()) {
+        try {
+            FoldSetAsideFile(db, path);
+        } catch (const std::exception& e) {
+            if (all && why) {
+                *why = FailureText("文件 " + path + " 中的记录暂时无法并入历史数据库", e);
+            }
+            all = false;
+        }
+    }
+    return all;
+}
+
+std::string SpillRows(std::span<const HistorySample> history, std::span<const AlarmEntry> alarms)
+{
+    const std::string path = NewSetAsidePath(SetAsideKind::Spilled);
+    const std::string part = path + kPartSuffix;
+    try {
+        {
+            CSqliteDb file;
+            file.Open(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            // A new file that becomes the spill only by its rename: no journal is needed.
+            file.ExecDml("PRAGMA page_size = 1024;");
+            file.ExecDml("PRAGMA journal_mode = OFF;");
+            CSqliteTransaction transaction(file);
+            file.ExecDml(WithoutAutoincrement(kCreateHistoryTable));
+            file.ExecDml(WithoutAutoincrement(kCreateAlarmTable));
+            WriteHistoryRows(file, history);
+            WriteAlarmRows(file, alarms);
+            transaction.Commit();
+        }
+        fs::rename(part, path);
+    } catch (const std::exception& e) {
+        RemoveWithJournal(part);
+        throw std::runtime_error(FolderText(e.what()));
+    }
+    return path;
+}
+
+void RemoveUnfinishedSpills()
+{
+    const fs::path folder = fs::path(RecentRowsPath()).parent_path();
+    const std::string spilled = KindPrefix(SetAsideKind::Spilled);
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder, ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(spilled) && name.find(kPartSuffix) != std::string::npos) {
+            fs::remove(entry.path(), ignored);
+        }
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+#include "history/HistorySample.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+class CSqliteDb;
+
+// Files of rows beside the database that the owner folds in when it can, in the layout of the
+// file of recent rows under a dated name: a file of recent rows that stopped being usable
+// ("-recent-damaged-"), and rows that could not reach the file of recent rows before they had
+// to leave memory ("-recent-spill-"). A database of another kind found in the place of the
+// file of recent rows is kept as "-recent-foreign-" and never folded.
+
+enum class SetAsideKind { Damaged, Spilled, Foreign };
+
+// A new dated path of that kind beside the database; no file has it yet.
+std::string NewSetAsidePath(SetAsideKind kind);
+// The damaged and spilled files waiting to be folded, oldest first.
+std::vector<std::string> SetAsideFilesToFold();
+
+// Folds the rows that can be read from the file at `path` into the database on `db` (the
+// owner's writer connection) in one transaction and then removes the file with its journal.
+// A row whose second, device and channel (and type, for an alarm) the database holds already
+// is left out, so a file folded twice adds nothing the second time. A file that gives no row
+// is kept. Raises the engine's error (a busy database: the file waits for a later try).
+size_t FoldSetAsideFile(CSqliteDb& db, const std::string& path);
+// Folds every waiting file; false, with why in Chinese, when one of them has to wait.
+bool FoldSetAsideFiles(CSqliteDb& db, std::string* why = nullptr);
+
+// Writes the rows into a new spilled file, complete or not at all; its path. Raises, in
+// Chinese, when the database's folder cannot take it.
+std::string SpillRows(std::span<const HistorySample> history, std::span<const AlarmEntry> alarms);
+// Removes what a spill killed midway left ("-recent-spill-...part"): its rows died with it.
+void RemoveUnfinishedSpills();

@@ -1,0 +1,42 @@
+#include "LoggingStoreFixture.h"
+
+#include "history/HistoryNotices.h"
+#include "history/SQLTaskPool.h"
+
+void LoggingStoreFixture::SetUp()
+{
+    HistoryDbFixture::SetUp();
+    SetHistoryNoticeHandler([this](const std::string& text) {
+        std::lock_guard lock(m_noticeLock);
+        m_notices.push_back(text);
+    });
+    std::lock_guard lock(m_noticeLock);
+    m_notices.clear();  // told while no test listened
+}
+
+void LoggingStoreFixture::TearDown()
+{
+    GetSQLTaskPool().Stop();
+    SetHistoryNoticeHandler({});
+    HistoryDbFixture::TearDown();
+}
+
+std::vector<std::string> LoggingStoreFixture::Notices()
+{
+    std::lock_guard lock(m_noticeLock);
+    return m_notices;
+}
+
+std::string LoggingStoreFixture::RowsTwice()
+{
+    return RunSqlite3(DbPath(), "SELECT COUNT(*) FROM (SELECT 1 FROM history GROUP BY stime, deviceid, "
+                                "channelid HAVING COUNT(*) > 1);");
+}
+
+void LoggingStoreFixture::CommitSeconds(CHistoryWriter& writer, int64_t from, int seconds)
+{
+    for (int s = 0; s < seconds; ++s) {
+        writer.AddHistory(SecondOfTwoDevices(from + s));
+        ASSERT_EQ(writer.CommitGroup().written, 6u) << s;
+    }
+}

@@ -1,0 +1,125 @@
+// Whatever happens to the file of recent rows while logging, logging goes on in a new file at
+// the next group, the rows the writer can still read are kept, a file found in its place is
+// kept aside untouched, and the user is told once.
+#include "LoggingStoreFixture.h"
+#include "history/HistoryWriter.h"
+#include "history/RecentRows.h"
+#include "history/SqliteDb.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int64_t kT0 = 1700000000;
+
+struct Fault {
+    const char* name;
+    void (*apply)(const std::string& recent, const std::string& other);
+    int64_t rowsKept;        // of the 60 rows committed before the fault
+    const char* keptAsideAs; // a file kept aside under this name, unfolded
+};
+
+// A database of another program, with a table of its own and one of our names.
+void MakeOtherDatabase(const std::string& path)
+{
+    RunSqlite3(path, "CREATE TABLE notes (x TEXT); INSERT INTO notes VALUES ('keep me'); CREATE TABLE history (id "
+                     "INTEGER PRIMARY KEY, stime, station, deviceid, channelid, pv); INSERT INTO history (stime, "
+                     "station) VALUES ('x', 2);");
+}
+
+void Delete(const std::string& recent, const std::string&)
+{
+    fs::remove(recent);
+}
+
+void RenameAnotherOverIt(const std::string& recent, const std::string& other)
+{
+    MakeOtherDatabase(other);
+    fs::rename(other, recent);
+}
+
+void OverwriteInPlace(const std::string& recent, const std::string& other)
+{
+    MakeOtherDatabase(other);
+    std::ifstream in(other, std::ios::binary);
+    std::fstream out(recent, std::ios::in | std::ios::out | std::ios::binary);
+    out << in.rdbuf();
+}
+
+class RecentFileFault : public LoggingStoreFixture, public ::testing::WithParamInterface<Fault> {
+protected:
+    int64_t Count(const std::string& sql) { return std::stoll(RunSqlite3(DbPath(), sql)); }
+};
+
+using DamageBeforeAFold = LoggingStoreFixture;
+
+TEST_P(RecentFileFault, LoggingGoesOnAndKeepsWhatItHolds)
+{
+    const Fault& fault = GetParam();
+    CHistoryWriter writer;
+    ASSERT_TRUE(writer.Open());
+    for (int s = 0; s < 20; ++s) {
+        if (s == 10) {
+            fault.apply(RecentRowsPath(), m_dir.File("other.db"));
+        }
+        writer.AddHistory(SecondOfTwoDevices(kT0 + s));
+        const RowsWritten rows = writer.CommitGroup();
+        EXPECT_GE(rows.written, 6u) << s << ": " << rows.held << rows.error;
+        EXPECT_EQ(rows.refused, 0u) << rows.error;
+    }
+    ASSERT_TRUE(writer.Fold());
+    writer.Close();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM history;"), fault.rowsKept + 60);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM history WHERE typeof(stime) != 'integer' OR station != 1;"), 0)
+        << "a row of the other file was folded";
+    EXPECT_EQ(RowsTwice(), "0\n");
+    const std::vector<std::string> told = Notices();
+    ASSERT_EQ(told.size(), 1u);
+    if (fault.keptAsideAs) {
+        std::string aside;
+        for (const auto& entry : fs::directory_iterator(m_dir.File("db"))) {
+            const std::string name = entry.path().string();
+            if (name.find(fault.keptAsideAs) != std::string::npos && !name.ends_with("-journal")) {
+                aside = name;
+            }
+        }
+        ASSERT_FALSE(aside.empty());
+        EXPECT_NE(told[0].find(aside), std::string::npos) << told[0];
+        EXPECT_EQ(RunSqlite3(aside, "SELECT x FROM notes;"), "keep me\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RecentFileFault,
+    ::testing::Values(Fault{"Deleted", Delete, 60, nullptr},
+                      Fault{"AnotherRenamedOverIt", RenameAnotherOverIt, 60, "-recent-foreign-"},
+                      // What the other file overwrote is gone; the file is kept as found.
+                      Fault{"OverwrittenInPlace", OverwriteInPlace, 0, "-recent-foreign-"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The file damaged right before a fold: the fold sets it aside, what can be read of it goes in,
+// and the next group goes into a new file.
+TEST_F(DamageBeforeAFold, AFoldThatMeetsADamagedFileSetsItAside)
+{
+    CHistoryWriter writer;
+    ASSERT_TRUE(writer.Open());
+    CommitSeconds(writer, kT0, 10);
+    {
+        std::fstream file(RecentRowsPath(), std::ios::in | std::ios::out | std::ios::binary);
+        file << std::string(1024, 'x');
+    }
+    EXPECT_TRUE(writer.Fold());
+    CommitSeconds(writer, kT0 + 10, 1);
+    ASSERT_TRUE(writer.Fold());
+    writer.Close();
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*) FROM history;"), "66\n");
+    EXPECT_EQ(RowsTwice(), "0\n");
+    EXPECT_EQ(Notices().size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,365 @@
+// Files of rows beside the database: rows spilled at a stop, damaged files of recent rows,
+// files a kill left set aside. Each is folded in once the database takes it, never twice, and
+// removed only once its rows are in.
+#include "LoggingStoreFixture.h"
+#include "history/HistoryDb.h"
+#include "history/HistoryDbOwner.h"
+#include "history/HistoryNotices.h"
+#include "history/HistoryTasks.h"
+#include "history/HistoryWriter.h"
+#include "history/RecentRows.h"
+#include "history/RecentRowsSalvage.h"
+#include "history/SQLTaskPool.h"
+#include "history/SetAsideRows.h"
+#include "history/SqliteDb.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <random>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int64_t kT0 = 1700000000;
+
+
+class MarkerTask final : public CHistoryTask {
+public:
+    explicit MarkerTask(std::promise<void>& reached) : m_reached(reached) {}
+    void Run() override { m_reached.set_value(); }
+
+private:
+    std::promise<void>& m_reached;
+};
+
+class SetAsideRowsTest : public LoggingStoreFixture {
+protected:
+    std::string Rows() { return RunSqlite3(DbPath(), "SELECT COUNT(*) FROM history;"); }
+
+    // The pool's writer running, its index build done.
+    CHistoryWriter& StartLogging()
+    {
+        CSQLTaskPool& pool = GetSQLTaskPool();
+        pool.Start();
+        std::promise<void> reached;
+        pool.Enqueue(std::make_unique<MarkerTask>(reached));
+        reached.get_future().wait();
+        return pool.Writer();
+    }
+
+    // A file of `seconds` seconds of recent rows, set aside as a damaged one is; its path.
+    std::string DamagedFileOf(int seconds, int64_t from = kT0)
+    {
+        CHistoryWriter writer;
+        EXPECT_TRUE(writer.Open());
+        CommitSeconds(writer, from, seconds);
+        const std::string copy = m_dir.File("recent-copy");
+        fs::copy_file(RecentRowsPath(), copy);
+        writer.Close();
+        RunSqlite3(DbPath(), "DELETE FROM history;");  // as if the writer never folded them
+        const std::string aside = NewSetAsidePath(SetAsideKind::Damaged);
+        fs::rename(copy, aside);
+        return aside;
+    }
+};
+
+// Rows a reader of the file of recent rows keeps out when logging stops go into a file of
+// their own, told with their number and the file; the next open folds them in and removes it.
+TEST_F(SetAsideRowsTest, RowsKeptOutAtAStopAreSpilledAndFoldedAtTheNextOpen)
+{
+    CHistoryWriter& writer = StartLogging();
+    writer.AddHistory(SecondOfTwoDevices(kT0));
+    ASSERT_EQ(writer.CommitGroup().written, 6u);
+    CSqliteDb reader;
+    reader.Open(RecentRowsPath(), SQLITE_OPEN_READONLY);
+    reader.ExecDml("BEGIN;");
+    reader.ExecScalar("SELECT COUNT(*) FROM history;");
+    for (int s = 1; s <= 4; ++s) {
+        writer.AddHistory(SecondOfTwoDevices(kT0 + s));
+        ASSERT_EQ(writer.CommitGroup().written, 0u);
+    }
+    GetSQLTaskPool().Stop();
+    const std::vector<std::string> spilled = SetAsideFilesToFold();
+    ASSERT_EQ(spilled.size(), 1u);
+    EXPECT_NE(spilled[0].find("-recent-spill-"), std::string::npos) << spilled[0];
+    const std::vector<std::string> told = Notices();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("有 24 条记录未能写入历史数据库，已保存到 " + spilled[0]), std::string::npos) << told[0];
+    reader.ExecDml("COMMIT;");
+    reader.Close();
+
+    std::string error;
+    ASSERT_TRUE(OpenHistoryDb(&error)) << error;
+    EXPECT_EQ(Rows(), "30\n");
+    EXPECT_EQ(RowsTwice(), "0\n");
+    EXPECT_TRUE(SetAsideFilesToFold().empty());
+}
+
+// A file folded twice (a kill between its fold and its removal) adds nothing the second time,
+// and rows the database held before the damage do not come back.
+TEST_F(SetAsideRowsTest, AFileFoldedTwiceAddsEachRowOnce)
+{
+    const std::string aside = DamagedFileOf(10);
+    const std::string copy = m_dir.File("copy");
+    fs::copy_file(aside, copy);
+    RunSqlite3(DbPath(), "INSERT INTO history (stime, station, deviceid, channelid, pv) VALUES (1700000000, 1, 1, "
+                         "1, 21);");
+    CloseHistoryDb();
+    ASSERT_TRUE(OpenHistoryDb());
+    EXPECT_EQ(Rows(), "60\n");
+    EXPECT_FALSE(fs::exists(aside));
+    fs::rename(copy, aside);
+    CloseHistoryDb();
+    ASSERT_TRUE(OpenHistoryDb());
+    EXPECT_EQ(Rows(), "60\n");
+    EXPECT_EQ(RowsTwice(), "0\n");
+    EXPECT_FALSE(fs::exists(aside));
+}
+
+// A file set aside whose salvage meets a busy database (a kill after the rename, or another
+// program's read) stays until a fold can take it; it is never counted as folded.
+TEST_F(SetAsideRowsTest, AFileThatMeetsABusyDatabaseWaitsForTheNextFold)
+{
+    const std::string aside = DamagedFileOf(5);
+    CSqliteDb other;
+    other.Open(DbPath(), SQLITE_OPEN_READONLY);
+    other.ExecDml("BEGIN;");
+    other.ExecScalar("SELECT COUNT(*) FROM history;");
+    CHistoryWriter writer;
+    ASSERT_TRUE(writer.Open());
+    EXPECT_TRUE(fs::exists(aside));
+    writer.AddHistory(SecondOfTwoDevices(kT0 + 100));
+    ASSERT_EQ(writer.CommitGroup().written, 6u);
+    std::string why;
+    EXPECT_FALSE(writer.Fold(&why));
+    EXPECT_TRUE(fs::exists(aside)) << why;
+    other.ExecDml("COMMIT;");
+    ASSERT_TRUE(writer.Fold(&why)) << why;
+    EXPECT_FALSE(fs::exists(aside));
+    EXPECT_EQ(Rows(), "36\n");
+}
+
+// The file of recent rows damaged while the database is busy: the notice does not claim its
+// rows are in, and they are once the database is free.
+TEST_F(SetAsideRowsTest, ADamagedFileSetAsideWhileTheDatabaseIsBusyIsFoldedLater)
+{
+    CHistoryWriter writer;
+    ASSERT_TRUE(writer.Open());
+    CommitSeconds(writer, kT0, 10);
+    CSqliteDb other;
+    other.Open(DbPath(), SQLITE_OPEN_READONLY);
+    other.ExecDml("BEGIN;");
+    other.ExecScalar("SELECT COUNT(*) FROM history;");
+    {
+        std::fstream file(RecentRowsPath(), std::ios::in | std::ios::out | std::ios::binary);
+        file << std::string(1024, 'x');
+    }
+    writer.AddHistory(SecondOfTwoDevices(kT0 + 10));
+    EXPECT_EQ(writer.CommitGroup().written, 6u);
+    const std::vector<std::string> told = Notices();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].find("已并入"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("数据库空闲时并入"), std::string::npos) << told[0];
+    other.ExecDml("COMMIT;");
+    ASSERT_TRUE(writer.Fold());
+    writer.Close();
+    EXPECT_EQ(Rows(), "66\n");
+    EXPECT_EQ(RowsTwice(), "0\n");
+    EXPECT_TRUE(SetAsideFilesToFold().empty());
+}
+
+// Callers logging at once (an import's rows while logging is off) go through the one writer:
+// every row once, no healthy file set aside.
+TEST_F(SetAsideRowsTest, ConcurrentLoggingCallsShareTheOneWriter)
+{
+    auto log = [](int64_t from) {
+        for (int s = 0; s < 20; ++s) {
+            EXPECT_TRUE(LogRows(SecondOfTwoDevices(from + s)));
+        }
+    };
+    std::thread first(log, kT0);
+    std::thread second(log, kT0 + 1000);
+    first.join();
+    second.join();
+    EXPECT_EQ(Rows(), "240\n");
+    EXPECT_EQ(RowsTwice(), "0\n");
+    EXPECT_TRUE(SetAsideFilesToFold().empty());
+    EXPECT_TRUE(Notices().empty());
+}
+
+// A kill at any moment of the fold of a file set aside (its read, its transaction, between its
+// commit and its removal) leaves every row once after the next open, and no file behind.
+TEST_F(SetAsideRowsTest, AKillDuringTheFoldOfAFileSetAsideLeavesEveryRowOnce)
+{
+    constexpr int kSeconds = 3000;
+    const std::string master = m_dir.File("master");
+    fs::rename(DamagedFileOf(kSeconds), master);
+    CloseHistoryDb();
+    for (int moment = 0; moment < 12; ++moment) {
+        RunSqlite3(DbPath(), "DELETE FROM history;");
+        const std::string aside = NewSetAsidePath(SetAsideKind::Damaged);
+        fs::copy_file(master, aside);
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            (void)!write(ready[1], "x", 1);
+            CHistoryWriter writer;
+            writer.Open();  // folds the file set aside
+            _exit(2);
+        }
+        close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(8 * moment));  // the moment of the kill
+        kill(child, SIGKILL);
+        ASSERT_EQ(waitpid(child, nullptr, 0), child);
+
+        ASSERT_TRUE(OpenHistoryDb());
+        CloseHistoryDb();
+        EXPECT_EQ(Rows(), std::to_string(kSeconds * 6) + "\n") << moment;
+        EXPECT_EQ(RowsTwice(), "0\n") << moment;
+        EXPECT_EQ(RunSqlite3(DbPath(), "PRAGMA integrity_check;"), "ok\n") << moment;
+        EXPECT_TRUE(SetAsideFilesToFold().empty()) << moment;
+    }
+}
+
+// A database that another program owns: this program's writer refuses its rows at once with
+// the reason, tries no open again and leaves no file beside that program's.
+TEST_F(SetAsideRowsTest, RowsForADatabaseAnotherProgramOwnsAreRefusedNotKept)
+{
+    CloseHistoryDb();
+    ReleaseHistoryDbOwnership();
+    const int other = open((DbPath() + "-owner").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    {
+        CHistoryWriter writer;
+        EXPECT_FALSE(writer.Open());
+        writer.AddHistory(SecondOfTwoDevices(kT0));
+        const RowsWritten rows = writer.CommitGroup();
+        EXPECT_EQ(rows.refused, 6u);
+        EXPECT_NE(rows.error.find("另一个程序"), std::string::npos) << rows.error;
+    }
+    close(other);
+    EXPECT_TRUE(SetAsideFilesToFold().empty());
+    EXPECT_TRUE(Notices().empty());
+}
+
+// While logging waits for its writer's open (a database locked at start), a read's fold opens
+// no second writer and leaves the rows waiting with logging's writer.
+TEST_F(SetAsideRowsTest, AReadWhileLoggingWaitsForItsOpenLeavesTheWriterAlone)
+{
+    CloseHistoryDb();
+    DamagedFileOf(1);  // rows beside the database for a read to fold
+    CSqliteDb other;
+    other.Open(DbPath(), SQLITE_OPEN_READWRITE);
+    other.ExecDml("BEGIN EXCLUSIVE;");
+    CSQLTaskPool& pool = GetSQLTaskPool();
+    pool.Start();
+    CHistoryWriter& writer = pool.Writer();
+    ASSERT_FALSE(writer.IsOpen());
+    writer.AddHistory(SecondOfTwoDevices(kT0 + 10));
+    EXPECT_EQ(writer.CommitGroup().written, 0u);
+    std::string why;
+    EXPECT_FALSE(pool.FoldRecentRows(&why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(writer.WaitingRows(), 6u);
+    EXPECT_EQ(SetAsideFilesToFold().size(), 1u) << "rows were spilled";
+    other.ExecDml("COMMIT;");
+}
+
+// A spill killed midway leaves a part file: the next open removes it.
+TEST_F(SetAsideRowsTest, AnUnfinishedSpillIsRemovedAtTheNextOpen)
+{
+    const std::string part = NewSetAsidePath(SetAsideKind::Spilled) + ".part";
+    std::ofstream(part) << "half";
+    std::ofstream(part + "-journal") << "half";
+    CloseHistoryDb();
+    CHistoryWriter writer;
+    ASSERT_TRUE(writer.Open());
+    EXPECT_FALSE(fs::exists(part));
+    EXPECT_FALSE(fs::exists(part + "-journal"));
+}
+
+// ---- Reading damaged bytes --------------------------------------------------------------------
+
+// A last page whose cell says its values run past the page: the salvage checks every length
+// against the page before it reads (a sanitizer build sees any read past the buffer).
+TEST(RecentRowsSalvage, ACellRunningPastItsPageIsSkippedUnread)
+{
+    constexpr size_t kPage = 1024;
+    std::string page(kPage, '\0');
+    page[0] = 0x0D;  // a table leaf page
+    page[4] = 1;     // one cell
+    // A payload of 7 bytes, row 1, whose record header (the page's last bytes) names five
+    // integers and a double that the page does not hold.
+    const unsigned char cell[] = {7, 1, 7, 0, 6, 6, 6, 6, 7};
+    const size_t at = kPage - sizeof cell;
+    page[8] = static_cast<char>(at >> 8);
+    page[9] = static_cast<char>(at & 0xff);
+    std::copy(std::begin(cell), std::end(cell), page.begin() + static_cast<std::ptrdiff_t>(at));
+    EXPECT_TRUE(SalvageRowsFromBytes(page).empty());
+}
+
+// Rows of the free pages (deleted, or folded before the damage) and rows without a time are not
+// read back.
+TEST_F(SetAsideRowsTest, RowsOfFreePagesAndRowsWithoutATimeAreNotRead)
+{
+    const std::string table = "PRAGMA page_size = 1024; PRAGMA secure_delete = OFF; CREATE TABLE history (id INTEGER "
+                              "PRIMARY KEY, stime INTEGER, station INTEGER, deviceid INTEGER, channelid INTEGER, pv "
+                              "DOUBLE);";
+    auto salvaged = [this](const std::string& name, const std::string& sql) {
+        const std::string path = m_dir.File(name);
+        RunSqlite3(path, sql);
+        std::ifstream in(path, std::ios::binary);
+        return SalvageRowsFromBytes(std::string{std::istreambuf_iterator<char>(in), {}});
+    };
+    const std::vector<SalvagedRow> kept = salvaged(
+        "freed", table + "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999) INSERT INTO "
+                         "history (stime, station, deviceid, channelid, pv) SELECT 1600000000 + i, 1, 1, 1, 20.5 "
+                         "FROM n; DELETE FROM history WHERE id <= 900;");
+    ASSERT_EQ(kept.size(), 100u);
+    EXPECT_EQ(kept.front().values[0], 1600000900);
+    EXPECT_TRUE(salvaged("timeless", table + "INSERT INTO history (stime, station, deviceid, channelid, pv) VALUES "
+                                             "(0, 1, 1, 2, 1), (-5, 1, 1, 3, 1);")
+                    .empty());
+}
+
+// Any damage of a real file is read without a fault, and gives only rows it held.
+TEST_F(SetAsideRowsTest, DamageOfAnyKindIsReadSafely)
+{
+    const std::string aside = DamagedFileOf(200);
+    std::string bytes;
+    {
+        std::ifstream in(aside, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::mt19937 random(41);
+    for (int round = 0; round < 300; ++round) {
+        std::string damaged = bytes.substr(0, random() % bytes.size() + 1);
+        for (int flips = 0; flips < 20; ++flips) {
+            damaged[random() % damaged.size()] = static_cast<char>(random());
+        }
+        for (const SalvagedRow& row : SalvageRowsFromBytes(damaged)) {
+            ASSERT_EQ(row.values.size(), row.alarm ? 6u : 5u);
+        }
+    }
+}
+
+}  // namespace
