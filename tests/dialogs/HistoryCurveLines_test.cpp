@@ -44,6 +44,9 @@ std::vector<LogCase> LogCases()
         {"1 s for a day, then 60 s for three days", {{{0, kDay - 1, 1}, {kDay + 59, 4 * kDay - 1, 60}}}},
         {"a 1 h pause inside a day of 1 s", {{{0, kDay / 2 - 1, 1}}, {{kDay / 2 + 3600, kDay - 1, 1}}}},
         {"a lone reading a day after the rest", {{{0, kDay - 1, 1}}, {{2 * kDay, 2 * kDay, 1}}}},
+        {"2 h of 1 s, lone readings 13 h and 37 h later",
+         {{{0, 7199, 1}}, {{7199 + 13 * 3600, 7199 + 13 * 3600, 1}}, {{7199 + 37 * 3600, 7199 + 37 * 3600, 1}}}},
+        {"a lone reading, 6 h later a day of 1 s", {{{0, 0, 1}}, {{6 * 3600, 6 * 3600 + kDay - 1, 1}}}},
     };
 }
 
