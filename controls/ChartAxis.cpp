@@ -137,12 +137,12 @@ void CChartAxis::SetExtentAndBand(const Rect& plot, const Rect& working)
 {
     m_axisRect = working;
     if (m_scale.horizontal) {
-        m_scale.startPos = plot.left;
-        m_scale.endPos = plot.right;
+        m_scale.startPos = plot.left + kPlotMargin;
+        m_scale.endPos = std::max(plot.right - kPlotMargin, m_scale.startPos);
         m_axisRect.top = plot.bottom;
     } else {
-        m_scale.startPos = plot.bottom;
-        m_scale.endPos = plot.top;
+        m_scale.startPos = plot.bottom - kPlotMargin;
+        m_scale.endPos = std::min(plot.top + kPlotMargin, m_scale.startPos);
         m_axisRect.right = plot.left;
     }
 }

@@ -13,6 +13,10 @@ class CChartCtrl;
 class CChartSerie;
 class QPainter;
 
+// Pixels between the plotting rectangle's frame and the ends of an axis, so that a mark at
+// either end of a range is drawn whole inside the frame.
+constexpr int kPlotMargin = 3;
+
 // An axis of a chart: maps values to pixels along one side of the plotting rectangle,
 // draws its line, ticks, labels and grid, reserves the margin its labels need, and keeps
 // its range as set or, in automatic mode, from the series bound to it. The derived kinds
@@ -58,6 +62,7 @@ public:
     void RegisterSeries(CChartSerie* series);
     void UnregisterSeries(CChartSerie* series);
     void RefreshAutoRange();
+    // The axis spans the plotting rectangle less kPlotMargin at either end.
     void SetExtentAndBand(const Rect& plot, const Rect& working);
     void RefreshTicks();
     void ReserveMargin(Rect& plot, const Rect& working) const;

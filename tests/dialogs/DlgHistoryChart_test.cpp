@@ -5,6 +5,7 @@
 #include "CurveContrast.h"
 #include "controls/ChartCtrl.h"
 #include "dialogs/LiveCurveSeries.h"
+#include "framework/ColorContrast.h"
 #include "framework/QtColor.h"
 #include "history/HistoryDbAccess.h"
 #include "model/SeriesColors.h"
@@ -142,11 +143,14 @@ TEST_F(DlgHistoryChartTest, CurveBreaksWhereNothingWasLogged)
     EXPECT_GT(CurvePixels(surface, column(245), column(295)), 0);
 }
 
-TEST_F(DlgHistoryChartTest, EveryCurveColourStandsOutOnTheBackground)
+TEST_F(DlgHistoryChartTest, EveryCurveColourStandsOutOnTheBackgroundAndAgainstTheFrame)
 {
     auto dialog = Open();
     for (int i = 0; i < kSeriesColorCount; ++i) {
         EXPECT_GE(PaintedLineContrast(*dialog->Chart(), g_SeriesColors[i]), 3.0) << "colour " << i;
+        const Rect plot = dialog->Chart()->PlottingRect();
+        const QColor frame = QColor::fromRgb(dialog->Chart()->Surface().pixel(plot.left + plot.Width() / 2, plot.top));
+        EXPECT_GE(ContrastRatio(ToQColor(g_SeriesColors[i]), frame), 2.0) << "colour " << i;
     }
 }
 

@@ -5,6 +5,9 @@
 
 #include "HistoryDialogTestSupport.h"
 #include "controls/ChartCtrl.h"
+#include "controls/ChartPolyline.h"
+#include "dialogs/LiveCurveSeries.h"
+#include "framework/QtColor.h"
 #include "history/HistoryInserts.h"
 #include "platform/OleDate.h"
 
@@ -177,8 +180,23 @@ TEST_F(HistoryCurveLinesTest, SteadyLoggingIsOneThinLineAndPausesAreBreaksAtEver
                 }
                 stretchColumns.push_back({columnOf(stretchTimes.front()), columnOf(stretchTimes.back())});
             }
+            // Every reading lies inside the frame with room for its mark.
+            const Rect plot = dialog->Chart()->PlottingRect();
             for (const auto& [x, rows] : rowsOfColumn) {
                 ASSERT_TRUE(Inked(ink, x)) << what << ": column " << x << " holds rows";
+                EXPECT_TRUE(x - kLoneMarkColumns / 2 > plot.left && x + kLoneMarkColumns / 2 < plot.right &&
+                            rows.first - kLoneMarkRows / 2 > plot.top && rows.second + kLoneMarkRows / 2 < plot.bottom)
+                    << what << ": column " << x << " at the frame";
+            }
+            // A stretch in one column is a mark as wide as a lone mark.
+            for (auto& [first, last] : stretchColumns) {
+                if (first == last) {
+                    first -= kLoneMarkColumns / 2;
+                    last += kLoneMarkColumns / 2;
+                    for (int x = first; x <= last; ++x) {
+                        EXPECT_TRUE(Inked(ink, x)) << what << ": column " << x << " of a lone mark";
+                    }
+                }
             }
             for (size_t s = 0; s < stretchColumns.size(); ++s) {
                 const auto [first, last] = stretchColumns[s];
@@ -206,6 +224,42 @@ TEST_F(HistoryCurveLinesTest, SteadyLoggingIsOneThinLineAndPausesAreBreaksAtEver
                 for (int y = 0; y < static_cast<int>(ink[x].size()); ++y) {
                     ASSERT_FALSE(ink[x][y] && (y < low - 3 || y > high + 3))
                         << what << ": column " << x << " inked at row " << y << " outside " << low << ".." << high;
+                }
+            }
+        }
+    }
+}
+
+// Lone readings at both ends of the range, on the curve whose colour is the darkest: whole
+// marks in the curve's colour, inside the frame.
+TEST_F(HistoryCurveLinesTest, LoneReadingsAtTheEndsOfADarkCurveAreMarksInsideTheFrame)
+{
+    constexpr uint32_t kDevice = 2;
+    constexpr uint32_t kChannel = 2;
+    std::vector<HistorySample> samples{Sample(kT0, kDevice, kChannel, 20)};
+    for (int64_t t = 6 * 3600; t < 6 * 3600 + 7200; ++t) {
+        samples.push_back(Sample(kT0 + t, kDevice, kChannel, ValueAt(t)));
+    }
+    samples.push_back(Sample(kT0 + 12 * 3600, kDevice, kChannel, 45));
+    ASSERT_TRUE(WriteRowsStraight(samples));
+    auto dialog = Open();
+    const QRgb curve = ToQColor(LiveSeriesColor(kDevice, kChannel)).rgb();
+    for (const QSize size : {QSize(1600, 900), QSize(1178, 525)}) {
+        dialog->resize(size);
+        dialog->DeviceCombo()->setCurrentIndex(1);
+        dialog->ChannelCombo()->setCurrentIndex(static_cast<int>(kChannel));
+        Query(*dialog);
+        ASSERT_TRUE(dialog->Curves().at(0));
+        const QImage& image = dialog->Chart()->Surface();
+        const Rect plot = dialog->Chart()->PlottingRect();
+        for (const auto [t, value] : {std::pair<int64_t, double>{0, 20}, {12 * 3600, 45}}) {
+            const int x = dialog->Chart()->GetBottomAxis()->ValueToScreen(OleDateFromUnixTime(kT0 + t));
+            const int y = dialog->Chart()->GetLeftAxis()->ValueToScreen(value);
+            for (int dx = -1; dx <= 1; ++dx) {
+                for (int dy = -1; dy <= 1; ++dy) {
+                    EXPECT_TRUE(x + dx > plot.left && x + dx < plot.right && y + dy > plot.top && y + dy < plot.bottom)
+                        << size.width() << ": the mark of " << t << " at the frame";
+                    EXPECT_EQ(image.pixel(x + dx, y + dy), curve) << size.width() << ": the mark of " << t;
                 }
             }
         }
