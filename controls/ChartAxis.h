@@ -11,6 +11,12 @@
 
 class CChartCtrl;
 class CChartSerie;
+
+// A tick's label as the axis draws it: its text in its box.
+struct ChartTickLabel {
+    std::string text;
+    Rect box;
+};
 class QPainter;
 
 // Pixels between the plotting rectangle's frame and the ends of an axis, so that a mark at
@@ -57,6 +63,8 @@ public:
     // at min for an empty range. Bounded, and ends when a value stops advancing.
     std::vector<double> TickValues() const;
     virtual std::string GetTickLabel(double tick) const = 0;
+    // The labels of the ticks inside the extent, where Draw puts them, in tick order.
+    std::vector<ChartTickLabel> TickLabels() const;
 
     // Series binding, automatic range, and the layout steps the chart drives.
     void RegisterSeries(CChartSerie* series);
@@ -64,6 +72,8 @@ public:
     void RefreshAutoRange();
     // The axis spans the plotting rectangle less kPlotMargin at either end.
     void SetExtentAndBand(const Rect& plot, const Rect& working);
+    // The tick step for the range (a coarser one while labels would run into each other or
+    // repeat) and the first tick.
     void RefreshTicks();
     void ReserveMargin(Rect& plot, const Rect& working) const;
     void Draw(QPainter& painter, const Rect& plot);
@@ -77,6 +87,8 @@ protected:
     virtual std::optional<double> GetNextTickValue(double current) const = 0;
     virtual void RefreshTickIncrement() = 0;
     virtual void RefreshFirstTick() = 0;
+    // Moves to a coarser tick step; false when there is none.
+    virtual bool CoarsenTicks() { return false; }
 
     ChartAxisScale m_scale;  // range and pixel extent
 
@@ -84,6 +96,8 @@ private:
     friend class CChartCtrl;
     void AttachTo(CChartCtrl* chart, bool horizontal);
     ChartTextSize LargestLabel() const;
+    // Whether two neighbouring labels overlap (or come closer than a gap side by side) or read the same.
+    bool LabelsCrowd() const;
 
     CChartCtrl* m_chart = nullptr;
     bool m_automatic = false;

@@ -127,7 +127,7 @@ void CDlgHistoryChart::InitChart()
     m_timeAxis->SetAutomatic(true);
     const double now = OleDateNow();
     m_timeAxis->SetMinMax(now, now + kInitialTimeSpan);
-    m_timeAxis->SetTickLabelFormatFromSpan();
+    m_timeAxis->SetTickLabelsSayWhen();
     m_chart->SetBackColor(kBackColor);
     m_chart->SetPanEnabled(true);
     m_chart->SetZoomEnabled(true);

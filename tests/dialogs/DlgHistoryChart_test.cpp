@@ -181,8 +181,6 @@ TEST_F(DlgHistoryChartTest, AllDevicesDrawOneNamedCurvePerChannelOnAFittedAxis)
     const CChartAxis* values = dialog->Chart()->GetLeftAxis();
     EXPECT_NEAR(values->GetMin(), 99 - 0.35, 1e-9);
     EXPECT_NEAR(values->GetMax(), 106 + 0.35, 1e-9);
-    const auto* times = static_cast<const CChartDateTimeAxis*>(dialog->Chart()->GetBottomAxis());
-    EXPECT_EQ(times->GetTickLabelFormat(), "%Y-%m-%d");
 
     m_saveAs = m_dir.File("all.xls");
     dialog->ExportButton()->click();
@@ -235,7 +233,7 @@ TEST_F(DlgHistoryChartTest, ExportPastTheSheetTakesTheEarliestRowsOfEveryCurve)
     EXPECT_EQ(misplaced, 0);
 }
 
-TEST_F(DlgHistoryChartTest, RangeQueryPicksTheLabelFormatAndAnEmptyResultClearsTheChart)
+TEST_F(DlgHistoryChartTest, RangeQueryOrdersItsEndsAndAnEmptyResultClearsTheChart)
 {
     FillLog();
     auto dialog = Open();
@@ -247,9 +245,6 @@ TEST_F(DlgHistoryChartTest, RangeQueryPicksTheLabelFormatAndAnEmptyResultClearsT
     dialog->EndPicker()->setDateTime(QDateTime::fromSecsSinceEpoch(kT0 + 1800));
     Query(*dialog);
     EXPECT_EQ(dialog->SeriesList()[0]->Count(), 31u);
-    // Half an hour shown: labels with seconds.
-    const auto* axis = static_cast<const CChartDateTimeAxis*>(dialog->Chart()->GetBottomAxis());
-    EXPECT_EQ(axis->GetTickLabelFormat(), "%H:%M:%S");
 
     dialog->StartPicker()->setDateTime(QDateTime::fromSecsSinceEpoch(kT0 - 7200));
     dialog->EndPicker()->setDateTime(QDateTime::fromSecsSinceEpoch(kT0 - 3600));
