@@ -17,6 +17,21 @@ constexpr size_t kMaxTicks = 1000;
 constexpr int kLabelGap = 6;        // pixels between labels side by side
 constexpr size_t kMaxCoarsening = 64;
 
+// Whether two neighbouring labels overlap (or come closer than a gap side by side) or read the same.
+bool LabelsCrowd(const std::vector<ChartTickLabel>& labels)
+{
+    for (size_t i = 1; i < labels.size(); ++i) {
+        const Rect& a = labels[i - 1].box;
+        const Rect& b = labels[i].box;
+        const bool apartAcross = a.right + kLabelGap <= b.left || b.right + kLabelGap <= a.left;
+        const bool apartAlong = a.bottom <= b.top || b.bottom <= a.top;
+        if ((!apartAcross && !apartAlong) || labels[i].text == labels[i - 1].text) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 CChartAxis::~CChartAxis() = default;
@@ -155,12 +170,14 @@ void CChartAxis::RefreshTicks()
         RefreshTickIncrement();
     }
     RefreshFirstTick();
-    for (size_t i = 0; m_autoTicks && i < kMaxCoarsening && LabelsCrowd() && CoarsenTicks(); ++i) {
+    m_tickLabels = LayOutTickLabels();
+    for (size_t i = 0; m_autoTicks && i < kMaxCoarsening && LabelsCrowd(m_tickLabels) && CoarsenTicks(); ++i) {
         RefreshFirstTick();
+        m_tickLabels = LayOutTickLabels();
     }
 }
 
-std::vector<ChartTickLabel> CChartAxis::TickLabels() const
+std::vector<ChartTickLabel> CChartAxis::LayOutTickLabels() const
 {
     const QFont font = ChartFont(m_fontName, m_fontSize);
     const Rect& band = m_axisRect;
@@ -184,21 +201,6 @@ std::vector<ChartTickLabel> CChartAxis::TickLabels() const
         labels.push_back({std::move(text), {left, top, left + size.width, top + size.height}});
     }
     return labels;
-}
-
-bool CChartAxis::LabelsCrowd() const
-{
-    const std::vector<ChartTickLabel> labels = TickLabels();
-    for (size_t i = 1; i < labels.size(); ++i) {
-        const Rect& a = labels[i - 1].box;
-        const Rect& b = labels[i].box;
-        const bool apartAcross = a.right + kLabelGap <= b.left || b.right + kLabelGap <= a.left;
-        const bool apartAlong = a.bottom <= b.top || b.bottom <= a.top;
-        if ((!apartAcross && !apartAlong) || labels[i].text == labels[i - 1].text) {
-            return true;
-        }
-    }
-    return false;
 }
 
 ChartTextSize CChartAxis::LargestLabel() const

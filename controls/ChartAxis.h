@@ -63,8 +63,9 @@ public:
     // at min for an empty range. Bounded, and ends when a value stops advancing.
     std::vector<double> TickValues() const;
     virtual std::string GetTickLabel(double tick) const = 0;
-    // The labels of the ticks inside the extent, where Draw puts them, in tick order.
-    std::vector<ChartTickLabel> TickLabels() const;
+    // The labels of the ticks inside the extent, where Draw puts them, in tick order, as the
+    // last RefreshTicks laid them out.
+    const std::vector<ChartTickLabel>& TickLabels() const { return m_tickLabels; }
 
     // Series binding, automatic range, and the layout steps the chart drives.
     void RegisterSeries(CChartSerie* series);
@@ -96,8 +97,7 @@ private:
     friend class CChartCtrl;
     void AttachTo(CChartCtrl* chart, bool horizontal);
     ChartTextSize LargestLabel() const;
-    // Whether two neighbouring labels overlap (or come closer than a gap side by side) or read the same.
-    bool LabelsCrowd() const;
+    std::vector<ChartTickLabel> LayOutTickLabels() const;
 
     CChartCtrl* m_chart = nullptr;
     bool m_automatic = false;
@@ -111,5 +111,6 @@ private:
     COLORREF m_axisColor = 0x000000;
     CChartGrid m_grid;
     std::vector<CChartSerie*> m_seriesList;
+    std::vector<ChartTickLabel> m_tickLabels;
     double m_zoomLimit = 0.001;
 };

@@ -68,7 +68,7 @@ std::optional<QDateTime> ReadLabel(const std::string& text, std::optional<QDate>
 
 void ExpectLabelsSayWhen(const CChartAxis& times, const std::string& what)
 {
-    const std::vector<ChartTickLabel> labels = times.TickLabels();
+    const std::vector<ChartTickLabel>& labels = times.TickLabels();
     ASSERT_GE(labels.size(), 2u) << what;
     for (size_t i = 0; i < labels.size(); ++i) {
         for (size_t j = i + 1; j < labels.size(); ++j) {
