@@ -271,19 +271,6 @@ void BM_ZoomOneChannel(benchmark::State& state)
 }
 BENCHMARK(BM_ZoomOneChannel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    static QApplication app(argc, argv);
-    RestoreCNumericAndTime();
-    return app;
-}
-
 struct UiStep {
     double seconds = 0;
     double longestStallMs = 0;
@@ -324,7 +311,6 @@ UiStep RunUiStep(const std::function<void()>& action, const std::function<bool()
 // The dialog on the log, showing every channel over two hours in the middle.
 std::unique_ptr<CDlgHistoryChart> OpenDialogOnTwoHours()
 {
-    App();
     auto dialog = std::make_unique<CDlgHistoryChart>();
     dialog->resize(1600, 900);
     dialog->show();
@@ -506,4 +492,19 @@ BENCHMARK(BM_DialogCycles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    // On main's stack, so the application ends before the globals Qt tears down at exit.
+    QApplication app(argc, argv);
+    RestoreCNumericAndTime();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
