@@ -4,6 +4,8 @@
 #include "dialogs/DlgLedMain.h"
 #include "dialogs/PageScrollArea.h"
 
+#include <QScrollBar>
+
 #include <algorithm>
 
 std::vector<CDlgLedMain*> g_AllLedTiles;
@@ -54,7 +56,15 @@ void CDlgScroll::FilterTiles(std::shared_ptr<CDevice> device)
 
 PageScrollSizes CDlgScroll::ScrollSizes() const
 {
-    return OverviewScrollSizes(g_ShownLedTiles.size(), viewport()->size());
+    return OverviewScrollSizes(g_ShownLedTiles.size(), TilesPerRow(), viewport()->size());
+}
+
+int CDlgScroll::TilesPerRow() const
+{
+    // The width beside a vertical scroll bar, whether it shows yet or not, so that the bar
+    // showing up never cuts the last column.
+    const int bar = verticalScrollBar()->isVisible() ? 0 : verticalScrollBar()->sizeHint().width();
+    return OverviewTilesPerRow(viewport()->width() - bar);
 }
 
 void CDlgScroll::UpdateScrollSizes()
@@ -65,7 +75,7 @@ void CDlgScroll::UpdateScrollSizes()
 void CDlgScroll::LayoutTiles()
 {
     UpdateScrollSizes();
-    const std::vector<QPoint> places = OverviewTilePositions(g_ShownLedTiles.size());
+    const std::vector<QPoint> places = OverviewTilePositions(g_ShownLedTiles.size(), TilesPerRow());
     for (size_t i = 0; i < g_ShownLedTiles.size(); ++i)
         g_ShownLedTiles[i]->setGeometry(QRect(places[i], QSize(kOverviewTileSize, kOverviewTileSize)));
     UpdateScrollSizes();
@@ -146,5 +156,6 @@ void CDlgScroll::DestroyAllTiles()
 void CDlgScroll::resizeEvent(QResizeEvent* event)
 {
     QScrollArea::resizeEvent(event);
-    UpdateScrollSizes();
+    // The rows wrap to the new width.
+    LayoutTiles();
 }
