@@ -29,6 +29,7 @@ namespace {
 
 constexpr int kDialogWidthUnits = 785;
 constexpr int kDialogHeightUnits = 323;
+constexpr int kMinChartHeight = 240;  // pixels
 constexpr COLORREF kTitleColor = 0xFF0000;
 constexpr COLORREF kBackColor = 0xBEFFFF;
 constexpr double kValueAxisMin = 0;
@@ -53,6 +54,10 @@ CDlgHistoryChart::CDlgHistoryChart(QWidget* parent)
     setWindowTitle("历史温度");
     resize(DialogUnitRect(0, 0, kDialogWidthUnits, kDialogHeightUnits).size());
     CreateControls();
+    // The controls keep their places: the dialog stays as wide as they reach, and tall enough
+    // for a chart that shows its title, its labels and a plot.
+    setMinimumSize(DialogUnitRect(0, 0, kDialogWidthUnits, 0).width(),
+                   m_grpOptions->geometry().bottom() + 1 + 20 + kMinChartHeight + 10);
     InitChart();
     LayoutChart();
     InitQueryControls(&ListHistoryDevices);

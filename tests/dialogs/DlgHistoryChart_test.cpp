@@ -636,3 +636,19 @@ TEST_F(DlgHistoryChartTest, DialogDestroyedWhileItsQueryRunsIsLeftAlone)
     FinishQueries();
     EXPECT_TRUE(m_boxes.empty());
 }
+
+// Shrunk as far as it goes, the dialog keeps every control whole and a chart with a plot.
+TEST_F(DlgHistoryChartTest, TheSmallestDialogKeepsEveryControlWhole)
+{
+    auto dialog = Open();
+    dialog->resize(1, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog->size(), dialog->minimumSize());
+    for (const QWidget* control : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control->isVisible()) {
+            EXPECT_TRUE(dialog->rect().contains(control->geometry())) << control->metaObject()->className();
+        }
+    }
+    dialog->Chart()->Refresh();
+    EXPECT_GE(dialog->Chart()->PlottingRect().Height(), 100);
+}
