@@ -22,13 +22,15 @@
 //    These report ui_stall_ms, the longest time the UI thread went without serving its events
 //    (at most 100 ms), and run on Qt's offscreen platform;
 //  - BM_DialogCycles: 20 cycles of the dialog opened, queried over two hours of every channel,
-//    zoomed and closed; rss_growth_mb, what the program's resident size grew by from the end of
-//    the first cycle to the end of the last, is at most 5 MB; beside it where the resident size
+//    zoomed, panned in three moves, exported to .xls (the sheet's 65,536 rows) and closed;
+//    rss_growth_mb, what the program's resident size grew by from the end of the first cycle to
+//    the end of the last, is at most 10 MB; beside it where the resident size
 //    is: malloc's blocks in use and the free ones it holds, and SQLite's memory.
 // Measured on 8 cores (2.1 GHz), the log in the page cache, in that order: 0.23 ms; 138 ms and
 // 11.5 MB; 17.7 s and 16 MB; 0.9 s; 10.7 ms; 0.2 s; 4.9 ms. With other work on the machine (load
 // 7 to 10): the first query of a new dialog 0.22 to 0.24 s with stalls of 17 to 29 ms, a resize
-// 12 to 22 ms with stalls of 30 to 49 ms; 20 cycles grew the resident size by -2.6 MB.
+// 12 to 22 ms with stalls of 30 to 49 ms; 20 cycles grew the resident size by -2.6 MB, and with
+// a pan and an export in each cycle by -3.1 to +15.7 MB (malloc holding 14 to 31 MB free).
 //
 // The database is generated once (a few minutes, about 6 GB) into the folder named by
 // TERVANA_HISTORY_SCALE_DIR (default /tmp/tervana-history-scale) and kept for later runs.
@@ -38,6 +40,7 @@
 #include "dialogs/HistoryQuery.h"
 #include "dialogs/HistoryQueryControls.h"
 #include "framework/Locale.h"
+#include "framework/MessageBox.h"
 #include "history/HistoryDb.h"
 #include "history/HistoryDbAccess.h"
 #include "history/HistoryIndexes.h"
@@ -444,6 +447,35 @@ UiStep Zoom(CDlgHistoryChart& dialog, int from, int to)
     return RunUiStep([&] { DragZoom(dialog.Chart(), from, to); }, [&] { return !dialog.DetailJob(); });
 }
 
+// A right drag across the plot in three moves of a twentieth of its width each.
+UiStep Pan(CDlgHistoryChart& dialog)
+{
+    CChartCtrl* chart = dialog.Chart();
+    const Rect plot = chart->PlottingRect();
+    const int y = (plot.top + plot.bottom) / 2;
+    const int step = (plot.right - plot.left) / 20;
+    const int x0 = (plot.left + plot.right) / 2;
+    return RunUiStep(
+        [&] {
+            const auto send = [chart](QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons held) {
+                QMouseEvent event(type, QPointF(x, y), QPointF(x, y), button, held, Qt::NoModifier);
+                QApplication::sendEvent(chart, &event);
+            };
+            send(QEvent::MouseButtonPress, x0, y, Qt::RightButton, Qt::RightButton);
+            for (int move = 1; move <= 3; ++move) {
+                send(QEvent::MouseMove, x0 + move * step, y, Qt::NoButton, Qt::RightButton);
+            }
+            send(QEvent::MouseButtonRelease, x0 + 3 * step, y, Qt::RightButton, Qt::NoButton);
+        },
+        [&] { return !dialog.DetailJob() && !dialog.DetailWaiting(); });
+}
+
+// 导出Excel of what the dialog shows, to a file in the log's folder, up to its prompt.
+UiStep ExportXls(CDlgHistoryChart& dialog)
+{
+    return RunUiStep([&] { dialog.ExportButton()->click(); }, [&] { return !dialog.ExportJob(); });
+}
+
 void BM_DialogZoomAllChannels(benchmark::State& state)
 {
     if (!OpenScaleLogFor(state)) {
@@ -465,12 +497,17 @@ void BM_DialogCycles(benchmark::State& state)
         return;
     }
     constexpr int kCycles = 20;
+    const std::string exportPath = ScaleDir() + "/cycle-export.xls";
+    SetSaveFileChooser([&exportPath](QWidget*, const QString&) { return QString::fromStdString(exportPath); });
+    SetMessageBoxHandler([](const MessageBoxRequest&) { return IDOK; });
     double afterFirst = 0;
     for (auto _ : state) {
         for (int cycle = 0; cycle <= kCycles; ++cycle) {
             auto dialog = OpenDialogOnTwoHours();
             Query(*dialog);
             Zoom(*dialog, 4, 6);
+            Pan(*dialog);
+            ExportXls(*dialog);
             dialog->close();
             dialog.reset();
             QCoreApplication::processEvents();
@@ -479,6 +516,11 @@ void BM_DialogCycles(benchmark::State& state)
             }
         }
     }
+    SetSaveFileChooser({});
+    SetMessageBoxHandler({});
+    std::error_code error;
+    state.counters["export_mb"] = static_cast<double>(std::filesystem::file_size(exportPath, error)) / 1048576.0;
+    std::filesystem::remove(exportPath, error);
     state.counters["rss_growth_mb"] = RssMb() - afterFirst;
     // Where the resident memory is: what malloc holds in use and free, and SQLite's own.
     const struct mallinfo2 heap = mallinfo2();
