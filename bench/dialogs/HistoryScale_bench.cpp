@@ -16,7 +16,9 @@
 //    every channel over two hours to the painted chart, in at most 0.5 s;
 //  - BM_DialogFirstQuery: the same step as the first query of a newly opened dialog, cold, in at
 //    most 0.5 s;
-//  - BM_DialogResize: a resize of the dialog showing those 120 curves, in at most 50 ms;
+//  - BM_DialogAllChannelsLongRanges: 全部 over a week, then over all dates, to the painted chart;
+//  - BM_DialogResize: a resize of the dialog showing those 120 curves to 1920 x 1080 and back, in
+//    at most 50 ms;
 //  - BM_DialogZoomAllChannels: the dialog's step from a zoom on those 120 curves to the painted
 //    finer drawing, in at most 0.5 s.
 //    These report ui_stall_ms, the longest time the UI thread went without serving its events
@@ -406,7 +408,25 @@ void BM_DialogFirstQuery(benchmark::State& state)
 }
 BENCHMARK(BM_DialogFirstQuery)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-// A resize of the dialog showing every channel over two hours: from 1600 x 900 to its own size
+// 全部 over a week and over all dates: every channel of the log in one result, drawn.
+void BM_DialogAllChannelsLongRanges(benchmark::State& state)
+{
+    if (!OpenScaleLogFor(state)) {
+        return;
+    }
+    auto dialog = OpenDialogOnTwoHours();
+    bool allDates = true;
+    TimeUiSteps(state, "the query did not end in a drawing", [&] {
+        allDates = !allDates;
+        (allDates ? dialog->AllDatesRadio() : dialog->RangeRadio())->click();
+        SetPickerSeconds(dialog->StartPicker(), kStart);
+        SetPickerSeconds(dialog->EndPicker(), kStart + 7 * 24 * kHour - 1);
+        return Query(*dialog);
+    });
+}
+BENCHMARK(BM_DialogAllChannelsLongRanges)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+
+// A resize of the dialog showing every channel over two hours: from 1920 x 1080 to its own size
 // and back, each a redraw of the 120 curves on a new surface.
 void BM_DialogResize(benchmark::State& state)
 {
@@ -419,7 +439,7 @@ void BM_DialogResize(benchmark::State& state)
     bool small = false;
     TimeUiSteps(state, "the resize did not end", [&] {
         small = !small;
-        return RunUiStep([&] { dialog->resize(small ? own : QSize(1600, 900)); }, [] { return true; });
+        return RunUiStep([&] { dialog->resize(small ? own : QSize(1920, 1080)); }, [] { return true; });
     });
 }
 BENCHMARK(BM_DialogResize)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
