@@ -40,6 +40,7 @@ std::vector<LogCase> LogCases()
 {
     return {
         {"1 s over 2 h", {{{0, 7199, 1}}}},
+        {"hourly over 2 days", {{{0, 2 * kDay, 3600}}}},
         {"1 s over a day", {{{0, kDay - 1, 1}}}},
         {"1 s over a week", {{{0, 7 * kDay - 1, 1}}}},
         {"10 s over 8 days", {{{0, 8 * kDay - 10, 10}}}},
@@ -209,17 +210,28 @@ TEST_F(HistoryCurveLinesTest, SteadyLoggingIsOneThinLineAndPausesAreBreaksAtEver
             }
             ASSERT_FALSE(Inked(ink, stretchColumns.front().first - 1)) << what;
             ASSERT_FALSE(Inked(ink, stretchColumns.back().second + 1)) << what;
-            // Thin: a column's ink stays within the values logged in it and in the two columns
-            // on either side (a line between two readings crosses the columns between them),
-            // give or take a blended pixel and the rows of a lone mark.
-            for (const auto& [x, rows] : rowsOfColumn) {
-                int low = rows.first;
-                int high = rows.second;
+            // Thin: a column's ink stays within the values logged in it, in the two columns on
+            // either side and in the nearest columns with readings (a line between two readings
+            // crosses the columns between them), give or take a blended pixel and the rows of a
+            // lone mark.
+            for (auto it = rowsOfColumn.begin(); it != rowsOfColumn.end(); ++it) {
+                const int x = it->first;
+                int low = it->second.first;
+                int high = it->second.second;
+                const auto widen = [&](std::map<int, std::pair<int, int>>::const_iterator near) {
+                    low = std::min(low, near->second.first);
+                    high = std::max(high, near->second.second);
+                };
                 for (int n : {x - 2, x - 1, x + 1, x + 2}) {
                     if (const auto near = rowsOfColumn.find(n); near != rowsOfColumn.end()) {
-                        low = std::min(low, near->second.first);
-                        high = std::max(high, near->second.second);
+                        widen(near);
                     }
+                }
+                if (it != rowsOfColumn.begin()) {
+                    widen(std::prev(it));
+                }
+                if (std::next(it) != rowsOfColumn.end()) {
+                    widen(std::next(it));
                 }
                 for (int y = 0; y < static_cast<int>(ink[x].size()); ++y) {
                     ASSERT_FALSE(ink[x][y] && (y < low - 3 || y > high + 3))
