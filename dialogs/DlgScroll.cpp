@@ -4,7 +4,6 @@
 #include "dialogs/DlgLedMain.h"
 #include "dialogs/PageScrollArea.h"
 
-#include <QScrollBar>
 
 #include <algorithm>
 
@@ -61,10 +60,7 @@ PageScrollSizes CDlgScroll::ScrollSizes() const
 
 int CDlgScroll::TilesPerRow() const
 {
-    // The width beside a vertical scroll bar, whether it shows yet or not, so that the bar
-    // showing up never cuts the last column.
-    const int bar = verticalScrollBar()->isVisible() ? 0 : verticalScrollBar()->sizeHint().width();
-    return OverviewTilesPerRow(viewport()->width() - bar);
+    return OverviewTilesPerRow(viewport()->width());
 }
 
 void CDlgScroll::UpdateScrollSizes()
@@ -74,6 +70,8 @@ void CDlgScroll::UpdateScrollSizes()
 
 void CDlgScroll::LayoutTiles()
 {
+    // The scroll sizes first, so the tiles are placed in the width beside the vertical scroll
+    // bar that their rows need.
     UpdateScrollSizes();
     const std::vector<QPoint> places = OverviewTilePositions(g_ShownLedTiles.size(), TilesPerRow());
     for (size_t i = 0; i < g_ShownLedTiles.size(); ++i)

@@ -85,7 +85,11 @@ TEST_F(OverviewPage, TilesWrapToThePageWidthAndNoneIsCut)
     page.FilterTiles(nullptr);
     page.ShowFilteredTiles();
     page.show();
-    for (const int width : {1336, 1000, 470}) {
+    for (const int width : {1290, 1336, 1000, 470}) {
+        // From a page whose tiles all fit, so the vertical scroll bar shows up only with the wrap.
+        page.resize(1800, 2000);
+        page.ShowPage();
+        QCoreApplication::processEvents();
         page.resize(width, 700);
         page.ShowPage();
         QCoreApplication::processEvents();
