@@ -390,7 +390,7 @@ void CDlgHistoryChart::OnExportXls()
             Export done;
             std::vector<XlsTableRow> rows;
             if (BuildHistoryExportRows(*records, range, rows) && !job.IsCancelled()) {
-                done.written = ExportTableToXls(rows, file, sheet, &job.CancelFlag()) != 0;
+                done.written = ExportTableToXls(rows, file, sheet, [&job] { return job.IsCancelled(); }) != 0;
                 done.rows = rows.size();
             }
             // A cancel that came too late to stop the file leaves it written, and says so.

@@ -15,14 +15,14 @@ namespace {
 // Bytes written between two looks at the cancel flag.
 constexpr size_t kCancelChunk = 256 * 1024;
 
-bool Cancelled(const std::atomic<bool>* cancel)
+bool Cancelled(const XlsCancelCheck& cancel)
 {
-    return cancel && cancel->load();
+    return cancel && cancel();
 }
 
 // Writes the bytes in chunks and flushes them, looking at the cancel flag between the chunks
 // and once the data is on disk: the rename that follows takes no time worth a look.
-int WriteUnlessCancelled(int fd, std::string_view bytes, const std::atomic<bool>* cancel)
+int WriteUnlessCancelled(int fd, std::string_view bytes, const XlsCancelCheck& cancel)
 {
     while (!bytes.empty()) {
         if (Cancelled(cancel)) {
@@ -46,7 +46,7 @@ int WriteUnlessCancelled(int fd, std::string_view bytes, const std::atomic<bool>
 }  // namespace
 
 bool WriteXlsFile(const Workbook& workbook, const std::string& path, std::string* error,
-                  const std::atomic<bool>* cancel)
+                  const XlsCancelCheck& cancel)
 {
     if (Cancelled(cancel)) {
         return false;
