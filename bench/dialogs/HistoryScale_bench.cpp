@@ -14,8 +14,8 @@
 //  - BM_ZoomOneChannel: the finer drawing of one channel after a zoom, in at most 50 ms;
 //  - BM_DialogAllChannelsTwoHours: the history dialog's whole step, from a click of 查询 for
 //    every channel over two hours to the painted chart, in at most 0.5 s;
-//  - BM_DialogFirstQuery: the same step as the first query of a newly opened dialog, cold, in at
-//    most 0.5 s;
+//  - BM_DialogFirstQuery: the same step as the first query of the first dialog of a newly
+//    started process of this program, cold, in at most 0.5 s;
 //  - BM_DialogAllChannelsLongRanges: 全部 over a week, then over all dates, to the painted chart;
 //  - BM_DialogResize: a resize of the dialog showing those 120 curves to 1920 x 1080 and back, in
 //    at most 50 ms;
@@ -55,6 +55,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -63,12 +64,15 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -392,19 +396,48 @@ void BM_DialogAllChannelsTwoHours(benchmark::State& state)
 }
 BENCHMARK(BM_DialogAllChannelsTwoHours)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-// The first query of a newly opened dialog: every iteration opens a new dialog and times its
-// first drawing of every channel over two hours, caches and buffers cold.
+// Given as the only argument, the program times the first query of its first dialog, as a
+// user's first query after the program starts, and prints "<seconds> <longest stall in ms>".
+constexpr char kFirstDialogQueryArgument[] = "--first-dialog-query";
+
+int PrintFirstDialogQuery()
+{
+    if (!OpenScaleLog()) {
+        return 1;
+    }
+    auto dialog = OpenDialogOnTwoHours();
+    const UiStep step = Query(*dialog);
+    if (!step.done) {
+        return 1;
+    }
+    std::printf("\n%.6f %.3f\n", step.seconds, step.longestStallMs);
+    return 0;
+}
+
+// The same step in a new process of this program, read back from what it prints last.
+UiStep FirstDialogQueryOfANewProcess()
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {kFirstDialogQueryArgument});
+    UiStep step;
+    if (!child.waitForFinished(120'000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        return step;
+    }
+    const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
+    std::istringstream figures(lines.last().toStdString());
+    step.done = static_cast<bool>(figures >> step.seconds >> step.longestStallMs);
+    return step;
+}
+
+// The first query of the first dialog of a process: every iteration starts the program anew,
+// caches and buffers of the process cold (the log stays in the page cache).
 void BM_DialogFirstQuery(benchmark::State& state)
 {
     if (!OpenScaleLogFor(state)) {
         return;
     }
-    TimeUiSteps(state, "the query did not end in a drawing", [] {
-        auto dialog = OpenDialogOnTwoHours();
-        const UiStep step = Query(*dialog);
-        dialog->close();
-        return step;
-    });
+    TimeUiSteps(state, "the first query of a new process did not end in a drawing", FirstDialogQueryOfANewProcess);
 }
 BENCHMARK(BM_DialogFirstQuery)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
@@ -562,6 +595,9 @@ int main(int argc, char** argv)
     // On main's stack, so the application ends before the globals Qt tears down at exit.
     QApplication app(argc, argv);
     RestoreCNumericAndTime();
+    if (argc == 2 && std::string_view(argv[1]) == kFirstDialogQueryArgument) {
+        return PrintFirstDialogQuery();
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
