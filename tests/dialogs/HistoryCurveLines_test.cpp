@@ -264,7 +264,7 @@ TEST_F(HistoryCurveLinesTest, LoneReadingsAtTheEndsOfADarkCurveAreMarksInsideThe
         ASSERT_TRUE(dialog->Curves().at(0));
         const QImage& image = dialog->Chart()->Surface();
         const Rect plot = dialog->Chart()->PlottingRect();
-        for (const auto [t, value] : {std::pair<int64_t, double>{0, 20}, {12 * 3600, 45}}) {
+        for (const auto& [t, value] : {std::pair<int64_t, double>{0, 20}, {12 * 3600, 45}}) {
             const int x = dialog->Chart()->GetBottomAxis()->ValueToScreen(OleDateFromUnixTime(kT0 + t));
             const int y = dialog->Chart()->GetLeftAxis()->ValueToScreen(value);
             for (int dx = -1; dx <= 1; ++dx) {
