@@ -31,7 +31,8 @@
 // Measured on 8 cores (2.1 GHz), the log in the page cache, in that order: 0.23 ms; 138 ms and
 // 11.5 MB; 17.7 s and 16 MB; 0.9 s; 10.7 ms; 0.2 s; 4.9 ms. With other work on the machine (load
 // 7 to 10): the first query of a new dialog 0.22 to 0.24 s with stalls of 17 to 29 ms, a resize
-// 12 to 22 ms with stalls of 30 to 49 ms; 20 cycles grew the resident size by -2.6 MB, and with
+// 12 to 22 ms with stalls of 30 to 49 ms. The first query of a new process: 0.24 s with stalls of
+// 39 to 41 ms (load 2), 0.31 to 0.37 s with stalls of 64 to 88 ms beside 8 busy threads; 20 cycles grew the resident size by -2.6 MB, and with
 // a pan and an export in each cycle by -3.1 to +15.7 MB (malloc holding 14 to 31 MB free).
 //
 // The database is generated once (a few minutes, about 6 GB) into the folder named by
