@@ -14,6 +14,23 @@
 namespace {
 
 constexpr size_t kMaxTicks = 1000;
+constexpr int kLabelGap = 6;        // pixels between labels side by side
+constexpr size_t kMaxCoarsening = 64;
+
+// Whether two neighbouring labels overlap (or come closer than a gap side by side) or read the same.
+bool LabelsCrowd(const std::vector<ChartTickLabel>& labels)
+{
+    for (size_t i = 1; i < labels.size(); ++i) {
+        const Rect& a = labels[i - 1].box;
+        const Rect& b = labels[i].box;
+        const bool apartAcross = a.right + kLabelGap <= b.left || b.right + kLabelGap <= a.left;
+        const bool apartAlong = a.bottom <= b.top || b.bottom <= a.top;
+        if ((!apartAcross && !apartAlong) || labels[i].text == labels[i - 1].text) {
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -137,12 +154,12 @@ void CChartAxis::SetExtentAndBand(const Rect& plot, const Rect& working)
 {
     m_axisRect = working;
     if (m_scale.horizontal) {
-        m_scale.startPos = plot.left;
-        m_scale.endPos = plot.right;
+        m_scale.startPos = plot.left + kPlotMargin;
+        m_scale.endPos = std::max(plot.right - kPlotMargin, m_scale.startPos);
         m_axisRect.top = plot.bottom;
     } else {
-        m_scale.startPos = plot.bottom;
-        m_scale.endPos = plot.top;
+        m_scale.startPos = plot.bottom - kPlotMargin;
+        m_scale.endPos = std::min(plot.top + kPlotMargin, m_scale.startPos);
         m_axisRect.right = plot.left;
     }
 }
@@ -153,21 +170,45 @@ void CChartAxis::RefreshTicks()
         RefreshTickIncrement();
     }
     RefreshFirstTick();
+    m_tickLabels = LayOutTickLabels();
+    for (size_t i = 0; m_autoTicks && i < kMaxCoarsening && LabelsCrowd(m_tickLabels) && CoarsenTicks(); ++i) {
+        RefreshFirstTick();
+        m_tickLabels = LayOutTickLabels();
+    }
+}
+
+std::vector<ChartTickLabel> CChartAxis::LayOutTickLabels() const
+{
+    const QFont font = ChartFont(m_fontName, m_fontSize);
+    const Rect& band = m_axisRect;
+    const int low = std::min(m_scale.startPos, m_scale.endPos);
+    const int high = std::max(m_scale.startPos, m_scale.endPos);
+    std::vector<ChartTickLabel> labels;
+    for (double tick : TickValues()) {
+        const int pixel = ValueToScreen(tick);
+        if (pixel < low || pixel > high) {
+            continue;
+        }
+        std::string text = GetTickLabel(tick);
+        const ChartTextSize size = MeasureChartText(font, text);
+        int left = band.left + 4;
+        int top = pixel - size.height / 2;
+        if (m_scale.horizontal) {
+            // Kept inside the chart should the label be wider than the margin laid out for it.
+            left = std::clamp(pixel - size.width / 2, band.left, std::max(band.left, band.right - size.width));
+            top = band.top + 5;
+        }
+        labels.push_back({std::move(text), {left, top, left + size.width, top + size.height}});
+    }
+    return labels;
 }
 
 ChartTextSize CChartAxis::LargestLabel() const
 {
-    const QFont font = ChartFont(m_fontName, m_fontSize);
-    const int low = std::min(m_scale.startPos, m_scale.endPos);
-    const int high = std::max(m_scale.startPos, m_scale.endPos);
     ChartTextSize largest;
-    for (double tick : TickValues()) {
-        const int pixel = ValueToScreen(tick);
-        if (m_scale.IsEmptyRange() || (pixel >= low && pixel <= high)) {
-            const ChartTextSize size = MeasureChartText(font, GetTickLabel(tick));
-            largest.width = std::max(largest.width, size.width);
-            largest.height = std::max(largest.height, size.height);
-        }
+    for (const ChartTickLabel& label : TickLabels()) {
+        largest.width = std::max(largest.width, label.box.Width());
+        largest.height = std::max(largest.height, label.box.Height());
     }
     return largest;
 }
@@ -211,20 +252,15 @@ void CChartAxis::Draw(QPainter& painter, const Rect& plot)
         if (pixel < low || pixel > high) {
             continue;
         }
-        const std::string label = GetTickLabel(tick);
-        const ChartTextSize size = MeasureChartText(font, label);
-        painter.setPen(axisPen);
         if (m_scale.horizontal) {
             DrawChartLine(painter, pixel, band.top + 1, pixel, band.top + 4);
-            painter.setPen(textPen);
-            // Kept inside the chart should the label be wider than the margin laid out for it.
-            const int left = std::clamp(pixel - size.width / 2, band.left, std::max(band.left, band.right - size.width));
-            DrawChartText(painter, left, band.top + 5, label);
         } else {
             DrawChartLine(painter, band.right - 1, pixel, band.right - 4, pixel);
-            painter.setPen(textPen);
-            DrawChartText(painter, band.left + 4, pixel - size.height / 2, label);
         }
+    }
+    painter.setPen(textPen);
+    for (const ChartTickLabel& label : TickLabels()) {
+        DrawChartText(painter, label.box.left, label.box.top, label.text);
     }
     m_grid.Draw(painter, plot);
     painter.restore();

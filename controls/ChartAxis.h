@@ -11,7 +11,17 @@
 
 class CChartCtrl;
 class CChartSerie;
+
+// A tick's label as the axis draws it: its text in its box.
+struct ChartTickLabel {
+    std::string text;
+    Rect box;
+};
 class QPainter;
+
+// Pixels between the plotting rectangle's frame and the ends of an axis, so that a mark at
+// either end of a range is drawn whole inside the frame.
+constexpr int kPlotMargin = 3;
 
 // An axis of a chart: maps values to pixels along one side of the plotting rectangle,
 // draws its line, ticks, labels and grid, reserves the margin its labels need, and keeps
@@ -53,12 +63,18 @@ public:
     // at min for an empty range. Bounded, and ends when a value stops advancing.
     std::vector<double> TickValues() const;
     virtual std::string GetTickLabel(double tick) const = 0;
+    // The labels of the ticks inside the extent, where Draw puts them, in tick order, as the
+    // last RefreshTicks laid them out.
+    const std::vector<ChartTickLabel>& TickLabels() const { return m_tickLabels; }
 
     // Series binding, automatic range, and the layout steps the chart drives.
     void RegisterSeries(CChartSerie* series);
     void UnregisterSeries(CChartSerie* series);
     void RefreshAutoRange();
+    // The axis spans the plotting rectangle less kPlotMargin at either end.
     void SetExtentAndBand(const Rect& plot, const Rect& working);
+    // The tick step for the range (a coarser one while labels would run into each other or
+    // repeat) and the first tick.
     void RefreshTicks();
     void ReserveMargin(Rect& plot, const Rect& working) const;
     void Draw(QPainter& painter, const Rect& plot);
@@ -72,6 +88,8 @@ protected:
     virtual std::optional<double> GetNextTickValue(double current) const = 0;
     virtual void RefreshTickIncrement() = 0;
     virtual void RefreshFirstTick() = 0;
+    // Moves to a coarser tick step; false when there is none.
+    virtual bool CoarsenTicks() { return false; }
 
     ChartAxisScale m_scale;  // range and pixel extent
 
@@ -79,6 +97,7 @@ private:
     friend class CChartCtrl;
     void AttachTo(CChartCtrl* chart, bool horizontal);
     ChartTextSize LargestLabel() const;
+    std::vector<ChartTickLabel> LayOutTickLabels() const;
 
     CChartCtrl* m_chart = nullptr;
     bool m_automatic = false;
@@ -92,5 +111,6 @@ private:
     COLORREF m_axisColor = 0x000000;
     CChartGrid m_grid;
     std::vector<CChartSerie*> m_seriesList;
+    std::vector<ChartTickLabel> m_tickLabels;
     double m_zoomLimit = 0.001;
 };

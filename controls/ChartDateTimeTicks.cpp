@@ -2,6 +2,7 @@
 
 #include "platform/OleDate.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -171,18 +172,46 @@ const char* AutoDateTimeLabelFormat(TimeUnit unit)
     return "%H:%M";
 }
 
-const char* SpanDateTimeLabelFormat(double spanDays)
+DateTimeTickStep CoarserDateTimeTickStep(DateTimeTickStep step)
 {
-    // Whole seconds, so that a span read back from OLE dates is not a hair short.
-    const int64_t seconds = std::llround(std::fabs(spanDays) * 86400);
-    if (seconds >= 2 * 86400) {
+    using U = TimeUnit;
+    static constexpr DateTimeTickStep kLadder[] = {
+        {U::Seconds, 1}, {U::Seconds, 2}, {U::Seconds, 5},  {U::Seconds, 10}, {U::Seconds, 15}, {U::Seconds, 20},
+        {U::Seconds, 30}, {U::Minutes, 1}, {U::Minutes, 2}, {U::Minutes, 5},  {U::Minutes, 10}, {U::Minutes, 15},
+        {U::Minutes, 20}, {U::Minutes, 30}, {U::Hours, 1},  {U::Hours, 2},    {U::Hours, 3},    {U::Hours, 6},
+        {U::Hours, 12},   {U::Days, 1},     {U::Days, 2},   {U::Days, 7},     {U::Months, 1},   {U::Months, 2},
+        {U::Months, 3},   {U::Months, 4},   {U::Months, 6}, {U::Years, 1},
+    };
+    const auto seconds = [](DateTimeTickStep s) {
+        constexpr double kMonth = 365.2425 * 86400 / 12;
+        const double unit = s.unit == U::Months  ? kMonth
+                            : s.unit == U::Years ? 12 * kMonth
+                                                 : static_cast<double>(SecondsPerUnit(s.unit));
+        return unit * std::max(s.multiple, 1);
+    };
+    for (const DateTimeTickStep& next : kLadder) {
+        if (seconds(next) > seconds(step)) {
+            return next;
+        }
+    }
+    constexpr int kMostYears = 1000000;
+    return {U::Years, step.multiple >= kMostYears / 2 ? kMostYears : 2 * std::max(step.multiple, 1)};
+}
+
+const char* WhenDateTimeLabelFormat(double tick, DateTimeTickStep step, bool firstShown)
+{
+    switch (step.unit) {
+    case TimeUnit::Years: return "%Y";
+    case TimeUnit::Months: return "%Y-%m";
+    case TimeUnit::Days: return "%Y-%m-%d";
+    default: break;
+    }
+    const bool seconds = step.unit == TimeUnit::Seconds;
+    if (ToWholeSeconds(tick) % 86400 == 0) {
         return "%Y-%m-%d";
     }
-    if (seconds > 86400) {
-        return "%m-%d %H:%M";
+    if (firstShown) {
+        return seconds ? "%Y-%m-%d %H:%M:%S" : "%Y-%m-%d %H:%M";
     }
-    if (seconds >= 3600) {
-        return "%H:%M";
-    }
-    return "%H:%M:%S";
+    return seconds ? "%H:%M:%S" : "%H:%M";
 }

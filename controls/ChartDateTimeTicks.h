@@ -32,9 +32,15 @@ std::optional<double> DateTimeNextTick(double current, DateTimeTickStep step, do
 // The date `months` calendar months later (earlier when negative), same day and time.
 double AddMonths(double oleDate, int64_t months);
 
-// The label format for a visible span of `spanDays`: the date from 2 days on, month, day and
-// time from 1 day, hours and minutes from 1 hour, else with seconds.
-const char* SpanDateTimeLabelFormat(double spanDays);
+// The next coarser step whose ticks still fall on whole units of the next larger unit: 1, 2,
+// 5, 10, 15, 20, 30 seconds or minutes; 1, 2, 3, 6, 12 hours; 1, 2, 7 days; 1, 2, 3, 4, 6
+// months; then years, doubling.
+DateTimeTickStep CoarserDateTimeTickStep(DateTimeTickStep step);
+
+// The format of a label that says when its tick is: ticks a day or more apart show their date
+// (month, year); closer ticks show the time of day, the first tick shown with its date and a
+// tick at midnight the date alone.
+const char* WhenDateTimeLabelFormat(double tick, DateTimeTickStep step, bool firstShown);
 
 // The label format that follows the tick unit ("%H:%M:%S" for seconds ... "%Y" for years).
 const char* AutoDateTimeLabelFormat(TimeUnit unit);

@@ -174,7 +174,9 @@ void TracePolyline(ChartPlotCanvas& canvas, const std::vector<ChartPixel>& pixel
         const auto [top, bottom] = std::minmax_element(
             pixels.begin(), pixels.end(), [](const ChartPixel& a, const ChartPixel& b) { return a.y < b.y; });
         const int64_t grow = std::max<int64_t>(kLoneMarkRows - 1 - (int64_t(bottom->y) - top->y), 0);
-        canvas.AddSpan(left->x, int64_t(top->y) - grow / 2, int64_t(bottom->y) + (grow + 1) / 2);
+        for (int64_t x = int64_t(left->x) - kLoneMarkColumns / 2; x <= int64_t(left->x) + kLoneMarkColumns / 2; ++x) {
+            canvas.AddSpan(x, int64_t(top->y) - grow / 2, int64_t(bottom->y) + (grow + 1) / 2);
+        }
         return;
     }
     for (size_t i = 1; i < pixels.size(); ++i) {

@@ -28,7 +28,9 @@ std::vector<ChartPixel> MapToColumnEnvelope(const SChartXYPoint* points, size_t 
 
 // Puts one line through the pixels on the canvas: a segment steeper than 45 degrees as a solid
 // span in each column it crosses, a level or 45-degree one as a pixel per column, any other
-// as an anti-aliased line. A line whose pixels all lie in one column is a mark in that column
-// only, at least kLoneMarkRows tall, so that a lone reading shows where it lies.
+// as an anti-aliased line. A line whose pixels all lie in one column is a solid mark centred on
+// that column, kLoneMarkColumns wide and at least kLoneMarkRows tall, so that a lone reading
+// shows where it lies.
 constexpr int kLoneMarkRows = 5;
+constexpr int kLoneMarkColumns = 3;
 void TracePolyline(ChartPlotCanvas& canvas, const std::vector<ChartPixel>& pixels);

@@ -3,6 +3,7 @@
 #include "dialogs/HistoryQuery.h"
 #include "framework/StringTable.h"
 #include "history/HistoryDb.h"
+#include "history/HistoryQueries.h"
 #include "platform/Win32Number.h"
 
 #include <cstdio>
@@ -61,12 +62,17 @@ std::vector<uint32_t> CheckedAlarmTypes(const AlarmQueryRequest& request)
     return types;
 }
 
-AlarmQueryOutcome RunAlarmQuery(const AlarmQueryRequest& request)
+AlarmQueryOutcome RunAlarmQuery(AlarmQueryRequest request)
 {
     AlarmQueryOutcome outcome;
     if (!g_bHistoryDbOpen) {
         outcome.refusalId = kHistoryDbClosedId;
         return outcome;
+    }
+    outcome.devices = LoadLoggedDevices(&ListAlarmDevices);
+    if (outcome.devices.result == LoggedDevices::Result::Loaded && !request.haveDeviceIds) {
+        request.haveDeviceIds = true;
+        request.deviceIndex = 0;
     }
     if (!request.haveDeviceIds) {
         outcome.refusalId = kNoAlarmsId;

@@ -1,4 +1,5 @@
 #pragma once
+#include "dialogs/HistoryQuery.h"
 #include "dialogs/XlsExport.h"
 #include "history/AlarmQueries.h"
 
@@ -32,6 +33,7 @@ struct AlarmQueryOutcome {
     bool succeeded = false;
     std::vector<AlarmRecord> records;  // on a failure, those read before it
     uint64_t total = 0;                // the matching rows, of which `records` holds the first
+    LoggedDevices devices;             // the devices with alarms, read again for the query
 };
 
 // The most alarms a query lists: what the export's sheet takes.
@@ -44,8 +46,10 @@ unsigned BuildAlarmCondition(const AlarmQueryRequest& request, AlarmCondition& c
 // The types to list: none (all types) with 全部报警 or no box checked.
 std::vector<uint32_t> CheckedAlarmTypes(const AlarmQueryRequest& request);
 
-// Lists at most kAlarmListMaxRows alarms and counts them all.
-AlarmQueryOutcome RunAlarmQuery(const AlarmQueryRequest& request);
+// Reads the devices with alarms again, so that alarms logged since the list was filled are
+// found (with none listed before, the query runs over "全部", as the list shows once filled),
+// then lists at most kAlarmListMaxRows alarms and counts them all.
+AlarmQueryOutcome RunAlarmQuery(AlarmQueryRequest request);
 // The box after a query: "查询完毕，当前共有 m 条报警记录！", and when the list holds fewer, how many.
 std::string AlarmQueryDoneText(size_t listed, uint64_t total);
 

@@ -157,6 +157,7 @@ void CDlgHistoryAlarm::OnQuery()
 
 void CDlgHistoryAlarm::OnQueryFinished(AlarmQueryOutcome& outcome)
 {
+    ShowDevicesReadAgain(outcome.devices);
     if (outcome.refusalId != 0) {
         ShowError(outcome.refusalId);
         if (outcome.focus == AlarmQueryOutcome::Focus::DeviceCombo) {

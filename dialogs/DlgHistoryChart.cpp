@@ -29,6 +29,7 @@ namespace {
 
 constexpr int kDialogWidthUnits = 785;
 constexpr int kDialogHeightUnits = 323;
+constexpr int kMinChartHeight = 240;  // pixels
 constexpr COLORREF kTitleColor = 0xFF0000;
 constexpr COLORREF kBackColor = 0xBEFFFF;
 constexpr double kValueAxisMin = 0;
@@ -53,6 +54,10 @@ CDlgHistoryChart::CDlgHistoryChart(QWidget* parent)
     setWindowTitle("历史温度");
     resize(DialogUnitRect(0, 0, kDialogWidthUnits, kDialogHeightUnits).size());
     CreateControls();
+    // The controls keep their places: the dialog stays as wide as they reach, and tall enough
+    // for a chart that shows its title, its labels and a plot.
+    setMinimumSize(DialogUnitRect(0, 0, kDialogWidthUnits, 0).width(),
+                   m_grpOptions->geometry().bottom() + 1 + 20 + kMinChartHeight + 10);
     InitChart();
     LayoutChart();
     InitQueryControls(&ListHistoryDevices);
@@ -127,7 +132,7 @@ void CDlgHistoryChart::InitChart()
     m_timeAxis->SetAutomatic(true);
     const double now = OleDateNow();
     m_timeAxis->SetMinMax(now, now + kInitialTimeSpan);
-    m_timeAxis->SetTickLabelFormatFromSpan();
+    m_timeAxis->SetTickLabelsSayWhen();
     m_chart->SetBackColor(kBackColor);
     m_chart->SetPanEnabled(true);
     m_chart->SetZoomEnabled(true);
@@ -385,7 +390,7 @@ void CDlgHistoryChart::OnExportXls()
             Export done;
             std::vector<XlsTableRow> rows;
             if (BuildHistoryExportRows(*records, range, rows) && !job.IsCancelled()) {
-                done.written = ExportTableToXls(rows, file, sheet, &job.CancelFlag()) != 0;
+                done.written = ExportTableToXls(rows, file, sheet, [&job] { return job.IsCancelled(); }) != 0;
                 done.rows = rows.size();
             }
             // A cancel that came too late to stop the file leaves it written, and says so.

@@ -4,6 +4,7 @@
 #include "dialogs/DlgLedMain.h"
 #include "dialogs/PageScrollArea.h"
 
+
 #include <algorithm>
 
 std::vector<CDlgLedMain*> g_AllLedTiles;
@@ -54,7 +55,12 @@ void CDlgScroll::FilterTiles(std::shared_ptr<CDevice> device)
 
 PageScrollSizes CDlgScroll::ScrollSizes() const
 {
-    return OverviewScrollSizes(g_ShownLedTiles.size(), viewport()->size());
+    return OverviewScrollSizes(g_ShownLedTiles.size(), TilesPerRow(), viewport()->size());
+}
+
+int CDlgScroll::TilesPerRow() const
+{
+    return OverviewTilesPerRow(viewport()->width());
 }
 
 void CDlgScroll::UpdateScrollSizes()
@@ -64,8 +70,10 @@ void CDlgScroll::UpdateScrollSizes()
 
 void CDlgScroll::LayoutTiles()
 {
+    // The scroll sizes first, so the tiles are placed in the width beside the vertical scroll
+    // bar that their rows need.
     UpdateScrollSizes();
-    const std::vector<QPoint> places = OverviewTilePositions(g_ShownLedTiles.size());
+    const std::vector<QPoint> places = OverviewTilePositions(g_ShownLedTiles.size(), TilesPerRow());
     for (size_t i = 0; i < g_ShownLedTiles.size(); ++i)
         g_ShownLedTiles[i]->setGeometry(QRect(places[i], QSize(kOverviewTileSize, kOverviewTileSize)));
     UpdateScrollSizes();
@@ -146,5 +154,6 @@ void CDlgScroll::DestroyAllTiles()
 void CDlgScroll::resizeEvent(QResizeEvent* event)
 {
     QScrollArea::resizeEvent(event);
-    UpdateScrollSizes();
+    // The rows wrap to the new width.
+    LayoutTiles();
 }

@@ -53,6 +53,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The tiles a row holds whole.
+    int TilesPerRow() const;
     QWidget* m_pContent;
     QTimer m_refreshTimer;
     std::shared_ptr<CDevice> m_pFilterDevice;

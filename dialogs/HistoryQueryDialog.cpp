@@ -87,6 +87,17 @@ void CHistoryQueryDialog::OnDeviceListLoaded(LoggedDevices& devices)
     }
 }
 
+void CHistoryQueryDialog::ShowDevicesReadAgain(const LoggedDevices& devices)
+{
+    if (devices.result != LoggedDevices::Result::Loaded || devices.ids == m_deviceIds) {
+        return;
+    }
+    const QString selected = m_cbDevice->currentIndex() > 0 ? m_cbDevice->currentText() : QString();
+    m_deviceIds = devices.ids;
+    FillDeviceCombo(m_cbDevice, m_deviceIds);
+    m_cbDevice->setCurrentIndex(selected.isEmpty() ? 0 : std::max(m_cbDevice->findText(selected), 0));
+}
+
 void CHistoryQueryDialog::ShowError(unsigned id)
 {
     ShowPromptBox(this, LoadQString(id), MessageIcon::Error);

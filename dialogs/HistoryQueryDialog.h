@@ -86,6 +86,9 @@ protected:
         request.end = PickerSeconds(m_dtEnd);
         return request;
     }
+    // A device list read again: the combo shows it, keeping the device selected when it is
+    // still listed and "全部" otherwise. A list that failed or came empty changes nothing.
+    void ShowDevicesReadAgain(const LoggedDevices& devices);
     void ShowError(unsigned id);
     // A failed read of the database: the box of `id` with why the read failed.
     void ShowReadFailure(unsigned id);

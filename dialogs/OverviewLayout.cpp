@@ -9,22 +9,28 @@ PageScrollSizes ComputePageScrollSizes(QSize total, QSize step, QSize client)
     return {total, QSize(step.width() * across, step.height() * down), step};
 }
 
-std::vector<QPoint> OverviewTilePositions(size_t count)
+int OverviewTilesPerRow(int clientWidth)
 {
+    return std::clamp((clientWidth - kOverviewTileGap) / kOverviewTileStep, 1, kOverviewTilesPerRow);
+}
+
+std::vector<QPoint> OverviewTilePositions(size_t count, int perRow)
+{
+    const size_t across = static_cast<size_t>(std::max(perRow, 1));
     std::vector<QPoint> positions;
     positions.reserve(count);
     for (size_t i = 0; i < count; ++i) {
-        const int column = static_cast<int>(i % kOverviewTilesPerRow);
-        const int row = static_cast<int>(i / kOverviewTilesPerRow);
-        positions.emplace_back(20 + column * kOverviewTileStep, 20 + row * kOverviewTileStep);
+        const int column = static_cast<int>(i % across);
+        const int row = static_cast<int>(i / across);
+        positions.emplace_back(kOverviewTileGap + column * kOverviewTileStep, kOverviewTileGap + row * kOverviewTileStep);
     }
     return positions;
 }
 
-PageScrollSizes OverviewScrollSizes(size_t shownCount, QSize client)
+PageScrollSizes OverviewScrollSizes(size_t shownCount, int perRow, QSize client)
 {
-    const int rows = static_cast<int>((shownCount + kOverviewTilesPerRow - 1) / kOverviewTilesPerRow);
+    perRow = std::max(perRow, 1);
+    const int rows = static_cast<int>((shownCount + perRow - 1) / perRow);
     const QSize step(kOverviewTileStep, kOverviewTileStep);
-    return ComputePageScrollSizes(QSize(kOverviewTileStep * kOverviewTilesPerRow, rows * kOverviewTileStep), step,
-                                  client);
+    return ComputePageScrollSizes(QSize(kOverviewTileStep * perRow, rows * kOverviewTileStep), step, client);
 }

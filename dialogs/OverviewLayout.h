@@ -15,12 +15,15 @@ struct PageScrollSizes {
 // A page step is a whole number of steps (at least one) that fits the client area.
 PageScrollSizes ComputePageScrollSizes(QSize total, QSize step, QSize client);
 
-// Overview tiles: 400 x 400, 20 apart, four to a row, the first at (20, 20).
+// Overview tiles: 400 x 400, 20 apart, the first at (20, 20), at most four to a row.
 constexpr int kOverviewTileSize = 400;
 constexpr int kOverviewTileStep = 420;
+constexpr int kOverviewTileGap = kOverviewTileStep - kOverviewTileSize;
 constexpr int kOverviewTilesPerRow = 4;
 
-// Top-left corners of `count` tiles in page content coordinates.
-std::vector<QPoint> OverviewTilePositions(size_t count);
-// Scroll sizes of the overview page: 1680 wide, one 420 row per four tiles.
-PageScrollSizes OverviewScrollSizes(size_t shownCount, QSize client);
+// The tiles a row holds whole in a client `clientWidth` wide: one to kOverviewTilesPerRow.
+int OverviewTilesPerRow(int clientWidth);
+// Top-left corners of `count` tiles in page content coordinates, `perRow` to a row.
+std::vector<QPoint> OverviewTilePositions(size_t count, int perRow);
+// Scroll sizes of the overview page, `perRow` tiles to a row: 420 wide a tile and 420 high a row.
+PageScrollSizes OverviewScrollSizes(size_t shownCount, int perRow, QSize client);

@@ -24,7 +24,7 @@ XlsFont HeadingFont()
 }  // namespace
 
 int ExportTableToXls(std::span<const XlsTableRow> rows, const std::string& path, const std::string& sheetName,
-                     const std::atomic<bool>* cancel)
+                     const XlsCancelCheck& cancel)
 {
     Workbook workbook;
     Worksheet& sheet = workbook.Sheet();
@@ -41,7 +41,7 @@ int ExportTableToXls(std::span<const XlsTableRow> rows, const std::string& path,
     }
     const size_t written = std::min(rows.size(), kXlsTableMaxRows);
     for (size_t r = 0; r < written; ++r) {
-        if (r % kRowsBetweenCancelChecks == 0 && cancel && cancel->load()) {
+        if (r % kRowsBetweenCancelChecks == 0 && cancel && cancel()) {
             return 0;
         }
         for (size_t column = 0; column < rows[r].size(); ++column) {

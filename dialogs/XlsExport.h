@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/Worksheet.h"
+#include "platform/XlsFile.h"
 
-#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -19,10 +19,10 @@ constexpr size_t kXlsListMaxItems = Worksheet::kRows - 1;  // row 0 holds the he
 using XlsTableRow = std::vector<std::string>;
 
 // Row r of `rows` goes to sheet row r from column 0 (columns 0 and 1 each 6000 wide, a column 2
-// 3000 when a row holds one); no heading row. `cancel` (may be null), once set before the file
-// is complete, ends the export with 0 and nothing written.
+// 3000 when a row holds one); no heading row. `cancel` (may be empty) is asked every few thousand
+// rows and while the file is written; a true answer ends the export with 0 and nothing written.
 int ExportTableToXls(std::span<const XlsTableRow> rows, const std::string& path, const std::string& sheetName,
-                     const std::atomic<bool>* cancel = nullptr);
+                     const XlsCancelCheck& cancel = {});
 
 // The content of a report list: its column headings and, for each item, one text per column.
 struct XlsListContent {

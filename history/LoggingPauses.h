@@ -7,9 +7,10 @@
 // spacings next to it, up to two on either side: two neighbouring spacings on one side within
 // kPauseSpacings of each other establish a period (the larger of them) that excuses any spacing
 // up to kPauseSpacings times it, so a record period that changes (1 s, then 60 s) is no pause;
-// otherwise the spacing is measured against the smaller spacing right next to it. A spacing with
-// no spacing on either side is a pause when it is long enough to be one, so two lone readings
-// are never joined across a pause.
+// otherwise the spacing is measured against the smaller spacing right next to it, leaving out a
+// neighbour that is itself a pause (judged from its far side). A spacing with only pauses or
+// nothing beside it is a pause when it is long enough to be one, so lone readings are never
+// joined across a pause.
 constexpr double kMinPauseSeconds = 5;
 constexpr double kPauseSpacings = 5;
 

@@ -55,11 +55,6 @@ uint32_t AppendChain(std::vector<uint32_t>& table, uint32_t count)
     return first;
 }
 
-void PadToSector(std::string& out)
-{
-    out.resize(SectorsFor(out.size(), kSectorSize) * uint64_t{kSectorSize}, '\0');
-}
-
 void PutTableSectors(std::string& out, const std::vector<uint32_t>& table, uint32_t sectors)
 {
     for (uint32_t i = 0; i < sectors * kEntriesPerSector; ++i) {
@@ -111,19 +106,19 @@ void CountFatSectors(uint32_t otherSectors, uint32_t& fatSectors, uint32_t& difa
 
 }  // namespace
 
-std::string BuildCompoundFile(std::u16string_view streamName, std::string_view content)
+CompoundFileFrame FrameCompoundFile(std::u16string_view streamName, uint64_t contentSize)
 {
     if (streamName.empty() || streamName.size() > 31) {
         throw std::invalid_argument("a stream name has 1 to 31 characters");
     }
-    const bool inMiniStream = content.size() < kMiniStreamCutoff;
-    const uint32_t miniSectors = inMiniStream ? SectorsFor(content.size(), kMiniSectorSize) : 0;
+    const bool inMiniStream = contentSize < kMiniStreamCutoff;
+    const uint32_t miniSectors = inMiniStream ? SectorsFor(contentSize, kMiniSectorSize) : 0;
     const uint64_t miniStreamSize = uint64_t{miniSectors} * kMiniSectorSize;
 
     // Sector order: stream data (or the mini stream), mini FAT, directory, FAT, DIFAT.
     std::vector<uint32_t> fat;
     std::vector<uint32_t> miniFat;
-    const uint32_t dataStart = AppendChain(fat, SectorsFor(inMiniStream ? miniStreamSize : content.size(), kSectorSize));
+    const uint32_t dataStart = AppendChain(fat, SectorsFor(inMiniStream ? miniStreamSize : contentSize, kSectorSize));
     const uint32_t miniFatSectors = SectorsFor(uint64_t{miniSectors} * 4, kSectorSize);
     const uint32_t miniFatStart = AppendChain(fat, miniFatSectors);
     const uint32_t streamStart = inMiniStream ? AppendChain(miniFat, miniSectors) : dataStart;
@@ -137,48 +132,61 @@ std::string BuildCompoundFile(std::u16string_view streamName, std::string_view c
     const auto difatStart = static_cast<uint32_t>(fat.size());
     fat.insert(fat.end(), difatSectors, kDifatSector);
 
-    std::string out;
-    out.reserve(kSectorSize * (uint64_t{1} + fat.size()));
-    out.append("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-    out.resize(out.size() + 16, '\0');  // class id
-    Put16(out, 0x003E);                  // minor version
-    Put16(out, 0x0003);                  // major version 3
-    Put16(out, 0xFFFE);                  // little-endian
-    Put16(out, 9);                       // 512-byte sectors
-    Put16(out, 6);                       // 64-byte mini sectors
-    out.resize(out.size() + 6, '\0');
-    Put32(out, 0);                       // directory sectors: always 0 in version 3
-    Put32(out, fatSectors);
-    Put32(out, directoryStart);
-    Put32(out, 0);                       // transaction signature
-    Put32(out, kMiniStreamCutoff);
-    Put32(out, miniFatStart);
-    Put32(out, miniFatSectors);
-    Put32(out, difatSectors > 0 ? difatStart : kEndOfChain);
-    Put32(out, difatSectors);
+    CompoundFileFrame frame;
+    std::string& head = frame.head;
+    head.reserve(kSectorSize);
+    head.append("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    head.resize(head.size() + 16, '\0');  // class id
+    Put16(head, 0x003E);                  // minor version
+    Put16(head, 0x0003);                  // major version 3
+    Put16(head, 0xFFFE);                  // little-endian
+    Put16(head, 9);                       // 512-byte sectors
+    Put16(head, 6);                       // 64-byte mini sectors
+    head.resize(head.size() + 6, '\0');
+    Put32(head, 0);                       // directory sectors: always 0 in version 3
+    Put32(head, fatSectors);
+    Put32(head, directoryStart);
+    Put32(head, 0);                       // transaction signature
+    Put32(head, kMiniStreamCutoff);
+    Put32(head, miniFatStart);
+    Put32(head, miniFatSectors);
+    Put32(head, difatSectors > 0 ? difatStart : kEndOfChain);
+    Put32(head, difatSectors);
     for (uint32_t i = 0; i < kHeaderDifatEntries; ++i) {
-        Put32(out, i < fatSectors ? fatStart + i : kFreeSector);
+        Put32(head, i < fatSectors ? fatStart + i : kFreeSector);
     }
 
-    out.append(content);
-    PadToSector(out);
-    PutTableSectors(out, miniFat, miniFatSectors);
 
-    PutDirectoryEntry(out, {u"Root Entry", kTypeRoot, 1, inMiniStream && miniSectors > 0 ? dataStart : kEndOfChain,
+    // The tail starts with the padding that ends the content's last sector.
+    std::string& tail = frame.tail;
+    tail.reserve(kSectorSize * (uint64_t{1} + miniFatSectors + 1 + fatSectors + difatSectors));
+    tail.resize(SectorsFor(contentSize, kSectorSize) * uint64_t{kSectorSize} - contentSize, '\0');
+    PutTableSectors(tail, miniFat, miniFatSectors);
+
+    PutDirectoryEntry(tail, {u"Root Entry", kTypeRoot, 1, inMiniStream && miniSectors > 0 ? dataStart : kEndOfChain,
                             miniStreamSize});
-    PutDirectoryEntry(out, {streamName, kTypeStream, kNoStream, content.empty() ? kEndOfChain : streamStart,
-                            content.size()});
-    PutDirectoryEntry(out, {});
-    PutDirectoryEntry(out, {});
+    PutDirectoryEntry(tail, {streamName, kTypeStream, kNoStream, contentSize == 0 ? kEndOfChain : streamStart,
+                            contentSize});
+    PutDirectoryEntry(tail, {});
+    PutDirectoryEntry(tail, {});
 
-    PutTableSectors(out, fat, fatSectors);
+    PutTableSectors(tail, fat, fatSectors);
 
     for (uint32_t d = 0; d < difatSectors; ++d) {
         for (uint32_t i = 0; i < kEntriesPerSector - 1; ++i) {
             const uint32_t fatIndex = kHeaderDifatEntries + d * (kEntriesPerSector - 1) + i;
-            Put32(out, fatIndex < fatSectors ? fatStart + fatIndex : kFreeSector);
+            Put32(tail, fatIndex < fatSectors ? fatStart + fatIndex : kFreeSector);
         }
-        Put32(out, d + 1 < difatSectors ? difatStart + d + 1 : kEndOfChain);
+        Put32(tail, d + 1 < difatSectors ? difatStart + d + 1 : kEndOfChain);
     }
-    return out;
+    return frame;
+}
+
+std::string BuildCompoundFile(std::u16string_view streamName, std::string_view content)
+{
+    const CompoundFileFrame frame = FrameCompoundFile(streamName, content.size());
+    std::string file;
+    file.reserve(frame.head.size() + content.size() + frame.tail.size());
+    file.append(frame.head).append(content).append(frame.tail);
+    return file;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -7,3 +8,11 @@
 // lives in the mini stream; a longer one in its own sector chain, with DIFAT sectors once
 // the FAT outgrows the header's 109 entries.
 std::string BuildCompoundFile(std::u16string_view streamName, std::string_view content);
+
+// The same file around content of `contentSize` bytes that the caller writes itself: the file
+// is `head`, the content, then `tail`, so the content need not be copied into it.
+struct CompoundFileFrame {
+    std::string head;
+    std::string tail;
+};
+CompoundFileFrame FrameCompoundFile(std::u16string_view streamName, uint64_t contentSize);

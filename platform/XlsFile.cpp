@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <initializer_list>
 #include <string_view>
 
 namespace {
@@ -15,27 +16,35 @@ namespace {
 // Bytes written between two looks at the cancel flag.
 constexpr size_t kCancelChunk = 256 * 1024;
 
-bool Cancelled(const std::atomic<bool>* cancel)
+bool Cancelled(const XlsCancelCheck& cancel)
 {
-    return cancel && cancel->load();
+    return cancel && cancel();
 }
 
-// Writes the bytes in chunks and flushes them, looking at the cancel flag between the chunks
-// and once the data is on disk: the rename that follows takes no time worth a look.
-int WriteUnlessCancelled(int fd, std::string_view bytes, const std::atomic<bool>* cancel)
+// Writes the parts one after the other and flushes them, looking at the cancel flag before each
+// chunk of kCancelChunk bytes and once the data is on disk: the rename that follows takes no
+// time worth a look.
+int WriteUnlessCancelled(int fd, std::initializer_list<std::string_view> parts, const XlsCancelCheck& cancel)
 {
-    while (!bytes.empty()) {
-        if (Cancelled(cancel)) {
-            return ECANCELED;
+    size_t sinceLook = kCancelChunk;
+    for (std::string_view bytes : parts) {
+        while (!bytes.empty()) {
+            if (sinceLook == kCancelChunk) {
+                if (Cancelled(cancel)) {
+                    return ECANCELED;
+                }
+                sinceLook = 0;
+            }
+            const ssize_t written = write(fd, bytes.data(), std::min(bytes.size(), kCancelChunk - sinceLook));
+            if (written < 0 && errno == EINTR) {
+                continue;
+            }
+            if (written <= 0) {
+                return written < 0 ? errno : ENOSPC;
+            }
+            bytes.remove_prefix(static_cast<size_t>(written));
+            sinceLook += static_cast<size_t>(written);
         }
-        const ssize_t written = write(fd, bytes.data(), std::min(bytes.size(), kCancelChunk));
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return written < 0 ? errno : ENOSPC;
-        }
-        bytes.remove_prefix(static_cast<size_t>(written));
     }
     if (fsync(fd) != 0) {
         return errno;
@@ -46,11 +55,14 @@ int WriteUnlessCancelled(int fd, std::string_view bytes, const std::atomic<bool>
 }  // namespace
 
 bool WriteXlsFile(const Workbook& workbook, const std::string& path, std::string* error,
-                  const std::atomic<bool>* cancel)
+                  const XlsCancelCheck& cancel)
 {
     if (Cancelled(cancel)) {
         return false;
     }
-    const std::string file = BuildCompoundFile(u"Workbook", workbook.ToBiff8());
-    return WriteFileAtomicallyWith(path, [&](int fd) { return WriteUnlessCancelled(fd, file, cancel); }, error);
+    // The workbook stream goes to the file as it is, between the compound file's head and tail.
+    const std::string stream = workbook.ToBiff8();
+    const CompoundFileFrame frame = FrameCompoundFile(u"Workbook", stream.size());
+    return WriteFileAtomicallyWith(
+        path, [&](int fd) { return WriteUnlessCancelled(fd, {frame.head, stream, frame.tail}, cancel); }, error);
 }

@@ -20,7 +20,11 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
 
 static void InitFrameResources()
 {
@@ -36,6 +40,8 @@ int g_nOffice2007Look = 215;
 // was queued and is about to wait; this timer only catches a worker's flag that changed without
 // a message to the frame.
 constexpr int kCommandUpdateMs = 1000;
+// The smallest frame: the project pane beside a whole column of overview tiles.
+constexpr QSize kFrameMinimumSize(1024, 640);
 
 }  // namespace
 
@@ -59,6 +65,9 @@ CMainFrame::CMainFrame() : m_pNotify(std::make_shared<FrameNotifyTarget>(this))
     CreateProjectPane();
     BuildMenuBar();  // its bar menu lists the toolbar and the pane
     LoadPlcCatalog();
+    // Every toolbar command and status pane, and a column of overview tiles, stay whole.
+    setMinimumSize(std::max({kFrameMinimumSize.width(), m_pToolBar->sizeHint().width(), statusBar()->sizeHint().width()}),
+                   kFrameMinimumSize.height());
 
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             &CMainFrame::UpdateChangedCommandStates);

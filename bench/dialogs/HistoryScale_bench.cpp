@@ -14,21 +14,26 @@
 //  - BM_ZoomOneChannel: the finer drawing of one channel after a zoom, in at most 50 ms;
 //  - BM_DialogAllChannelsTwoHours: the history dialog's whole step, from a click of 查询 for
 //    every channel over two hours to the painted chart, in at most 0.5 s;
-//  - BM_DialogFirstQuery: the same step as the first query of a newly opened dialog, cold, in at
-//    most 0.5 s;
-//  - BM_DialogResize: a resize of the dialog showing those 120 curves, in at most 50 ms;
+//  - BM_DialogFirstQuery: the same step as the first query of the first dialog of a newly
+//    started process of this program, cold, in at most 0.5 s;
+//  - BM_DialogAllChannelsLongRanges: 全部 over a week, then over all dates, to the painted chart;
+//  - BM_DialogResize: a resize of the dialog showing those 120 curves to 1920 x 1080 and back, in
+//    at most 50 ms;
 //  - BM_DialogZoomAllChannels: the dialog's step from a zoom on those 120 curves to the painted
 //    finer drawing, in at most 0.5 s.
 //    These report ui_stall_ms, the longest time the UI thread went without serving its events
 //    (at most 100 ms), and run on Qt's offscreen platform;
 //  - BM_DialogCycles: 20 cycles of the dialog opened, queried over two hours of every channel,
-//    zoomed and closed; rss_growth_mb, what the program's resident size grew by from the end of
-//    the first cycle to the end of the last, is at most 5 MB; beside it where the resident size
+//    zoomed, panned in three moves, exported to .xls (the sheet's 65,536 rows) and closed;
+//    rss_growth_mb, what the program's resident size grew by from the end of the first cycle to
+//    the end of the last, is at most 10 MB; beside it where the resident size
 //    is: malloc's blocks in use and the free ones it holds, and SQLite's memory.
 // Measured on 8 cores (2.1 GHz), the log in the page cache, in that order: 0.23 ms; 138 ms and
 // 11.5 MB; 17.7 s and 16 MB; 0.9 s; 10.7 ms; 0.2 s; 4.9 ms. With other work on the machine (load
 // 7 to 10): the first query of a new dialog 0.22 to 0.24 s with stalls of 17 to 29 ms, a resize
-// 12 to 22 ms with stalls of 30 to 49 ms; 20 cycles grew the resident size by -2.6 MB.
+// 12 to 22 ms with stalls of 30 to 49 ms. The first query of a new process: 0.24 s with stalls of
+// 39 to 41 ms (load 2), 0.31 to 0.37 s with stalls of 64 to 88 ms beside 8 busy threads; 20 cycles grew the resident size by -2.6 MB, and with
+// a pan and an export in each cycle by -3.1 to +15.7 MB (malloc holding 14 to 31 MB free).
 //
 // The database is generated once (a few minutes, about 6 GB) into the folder named by
 // TERVANA_HISTORY_SCALE_DIR (default /tmp/tervana-history-scale) and kept for later runs.
@@ -38,6 +43,7 @@
 #include "dialogs/HistoryQuery.h"
 #include "dialogs/HistoryQueryControls.h"
 #include "framework/Locale.h"
+#include "framework/MessageBox.h"
 #include "history/HistoryDb.h"
 #include "history/HistoryDbAccess.h"
 #include "history/HistoryIndexes.h"
@@ -50,6 +56,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -58,12 +65,15 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -271,19 +281,6 @@ void BM_ZoomOneChannel(benchmark::State& state)
 }
 BENCHMARK(BM_ZoomOneChannel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    static QApplication app(argc, argv);
-    RestoreCNumericAndTime();
-    return app;
-}
-
 struct UiStep {
     double seconds = 0;
     double longestStallMs = 0;
@@ -324,7 +321,6 @@ UiStep RunUiStep(const std::function<void()>& action, const std::function<bool()
 // The dialog on the log, showing every channel over two hours in the middle.
 std::unique_ptr<CDlgHistoryChart> OpenDialogOnTwoHours()
 {
-    App();
     auto dialog = std::make_unique<CDlgHistoryChart>();
     dialog->resize(1600, 900);
     dialog->show();
@@ -401,23 +397,70 @@ void BM_DialogAllChannelsTwoHours(benchmark::State& state)
 }
 BENCHMARK(BM_DialogAllChannelsTwoHours)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-// The first query of a newly opened dialog: every iteration opens a new dialog and times its
-// first drawing of every channel over two hours, caches and buffers cold.
+// Given as the only argument, the program times the first query of its first dialog, as a
+// user's first query after the program starts, and prints "<seconds> <longest stall in ms>".
+constexpr char kFirstDialogQueryArgument[] = "--first-dialog-query";
+
+int PrintFirstDialogQuery()
+{
+    if (!OpenScaleLog()) {
+        return 1;
+    }
+    auto dialog = OpenDialogOnTwoHours();
+    const UiStep step = Query(*dialog);
+    if (!step.done) {
+        return 1;
+    }
+    std::printf("\n%.6f %.3f\n", step.seconds, step.longestStallMs);
+    return 0;
+}
+
+// The same step in a new process of this program, read back from what it prints last.
+UiStep FirstDialogQueryOfANewProcess()
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {kFirstDialogQueryArgument});
+    UiStep step;
+    if (!child.waitForFinished(120'000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        return step;
+    }
+    const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
+    std::istringstream figures(lines.last().toStdString());
+    step.done = static_cast<bool>(figures >> step.seconds >> step.longestStallMs);
+    return step;
+}
+
+// The first query of the first dialog of a process: every iteration starts the program anew,
+// caches and buffers of the process cold (the log stays in the page cache).
 void BM_DialogFirstQuery(benchmark::State& state)
 {
     if (!OpenScaleLogFor(state)) {
         return;
     }
-    TimeUiSteps(state, "the query did not end in a drawing", [] {
-        auto dialog = OpenDialogOnTwoHours();
-        const UiStep step = Query(*dialog);
-        dialog->close();
-        return step;
-    });
+    TimeUiSteps(state, "the first query of a new process did not end in a drawing", FirstDialogQueryOfANewProcess);
 }
 BENCHMARK(BM_DialogFirstQuery)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-// A resize of the dialog showing every channel over two hours: from 1600 x 900 to its own size
+// 全部 over a week and over all dates: every channel of the log in one result, drawn.
+void BM_DialogAllChannelsLongRanges(benchmark::State& state)
+{
+    if (!OpenScaleLogFor(state)) {
+        return;
+    }
+    auto dialog = OpenDialogOnTwoHours();
+    bool allDates = true;
+    TimeUiSteps(state, "the query did not end in a drawing", [&] {
+        allDates = !allDates;
+        (allDates ? dialog->AllDatesRadio() : dialog->RangeRadio())->click();
+        SetPickerSeconds(dialog->StartPicker(), kStart);
+        SetPickerSeconds(dialog->EndPicker(), kStart + 7 * 24 * kHour - 1);
+        return Query(*dialog);
+    });
+}
+BENCHMARK(BM_DialogAllChannelsLongRanges)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+
+// A resize of the dialog showing every channel over two hours: from 1920 x 1080 to its own size
 // and back, each a redraw of the 120 curves on a new surface.
 void BM_DialogResize(benchmark::State& state)
 {
@@ -430,7 +473,7 @@ void BM_DialogResize(benchmark::State& state)
     bool small = false;
     TimeUiSteps(state, "the resize did not end", [&] {
         small = !small;
-        return RunUiStep([&] { dialog->resize(small ? own : QSize(1600, 900)); }, [] { return true; });
+        return RunUiStep([&] { dialog->resize(small ? own : QSize(1920, 1080)); }, [] { return true; });
     });
 }
 BENCHMARK(BM_DialogResize)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
@@ -458,6 +501,35 @@ UiStep Zoom(CDlgHistoryChart& dialog, int from, int to)
     return RunUiStep([&] { DragZoom(dialog.Chart(), from, to); }, [&] { return !dialog.DetailJob(); });
 }
 
+// A right drag across the plot in three moves of a twentieth of its width each.
+UiStep Pan(CDlgHistoryChart& dialog)
+{
+    CChartCtrl* chart = dialog.Chart();
+    const Rect plot = chart->PlottingRect();
+    const int y = (plot.top + plot.bottom) / 2;
+    const int step = (plot.right - plot.left) / 20;
+    const int x0 = (plot.left + plot.right) / 2;
+    return RunUiStep(
+        [&] {
+            const auto send = [chart](QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons held) {
+                QMouseEvent event(type, QPointF(x, y), QPointF(x, y), button, held, Qt::NoModifier);
+                QApplication::sendEvent(chart, &event);
+            };
+            send(QEvent::MouseButtonPress, x0, y, Qt::RightButton, Qt::RightButton);
+            for (int move = 1; move <= 3; ++move) {
+                send(QEvent::MouseMove, x0 + move * step, y, Qt::NoButton, Qt::RightButton);
+            }
+            send(QEvent::MouseButtonRelease, x0 + 3 * step, y, Qt::RightButton, Qt::NoButton);
+        },
+        [&] { return !dialog.DetailJob() && !dialog.DetailWaiting(); });
+}
+
+// 导出Excel of what the dialog shows, to a file in the log's folder, up to its prompt.
+UiStep ExportXls(CDlgHistoryChart& dialog)
+{
+    return RunUiStep([&] { dialog.ExportButton()->click(); }, [&] { return !dialog.ExportJob(); });
+}
+
 void BM_DialogZoomAllChannels(benchmark::State& state)
 {
     if (!OpenScaleLogFor(state)) {
@@ -479,12 +551,17 @@ void BM_DialogCycles(benchmark::State& state)
         return;
     }
     constexpr int kCycles = 20;
+    const std::string exportPath = ScaleDir() + "/cycle-export.xls";
+    SetSaveFileChooser([&exportPath](QWidget*, const QString&) { return QString::fromStdString(exportPath); });
+    SetMessageBoxHandler([](const MessageBoxRequest&) { return IDOK; });
     double afterFirst = 0;
     for (auto _ : state) {
         for (int cycle = 0; cycle <= kCycles; ++cycle) {
             auto dialog = OpenDialogOnTwoHours();
             Query(*dialog);
             Zoom(*dialog, 4, 6);
+            Pan(*dialog);
+            ExportXls(*dialog);
             dialog->close();
             dialog.reset();
             QCoreApplication::processEvents();
@@ -493,6 +570,11 @@ void BM_DialogCycles(benchmark::State& state)
             }
         }
     }
+    SetSaveFileChooser({});
+    SetMessageBoxHandler({});
+    std::error_code error;
+    state.counters["export_mb"] = static_cast<double>(std::filesystem::file_size(exportPath, error)) / 1048576.0;
+    std::filesystem::remove(exportPath, error);
     state.counters["rss_growth_mb"] = RssMb() - afterFirst;
     // Where the resident memory is: what malloc holds in use and free, and SQLite's own.
     const struct mallinfo2 heap = mallinfo2();
@@ -506,4 +588,22 @@ BENCHMARK(BM_DialogCycles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    // On main's stack, so the application ends before the globals Qt tears down at exit.
+    QApplication app(argc, argv);
+    RestoreCNumericAndTime();
+    if (argc == 2 && std::string_view(argv[1]) == kFirstDialogQueryArgument) {
+        return PrintFirstDialogQuery();
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -113,7 +113,7 @@ TEST_F(ChartAxisLabels, HistoryCurveLabelsStayInsideTheChart)
     for (int width : kChartWidths) {
         Build(width);
         valueAxis->SetMinMax(0, 50);
-        timeAxis->SetTickLabelFormatFromSpan();
+        timeAxis->SetTickLabelsSayWhen();
         for (double span : spansDays) {
             ExpectEdgeKept(span, 12, "span " + std::to_string(span) + " days");
         }

@@ -144,14 +144,40 @@ TEST(ChartDateTimeTicks, LabelsRoundToTheNearestSecond)
     EXPECT_STREQ(AutoDateTimeLabelFormat(TimeUnit::Months), "%b %Y");
 }
 
-TEST(SpanDateTimeLabelFormat, FollowsTheVisibleSpan)
+TEST(WhenDateTimeLabelFormat, DaysShowTheDateAndTimesTheDateWhereItIsNew)
 {
-    const std::pair<int64_t, const char*> cases[] = {
-        {59 * 60, "%H:%M:%S"},       {3600, "%H:%M"},           {24 * 3600, "%H:%M"},
-        {25 * 3600, "%m-%d %H:%M"},  {47 * 3600 + 59 * 60, "%m-%d %H:%M"},
-        {48 * 3600, "%Y-%m-%d"},     {-3 * 3600, "%H:%M"},
+    using U = TimeUnit;
+    struct Case {
+        double tick;
+        DateTimeTickStep step;
+        bool firstShown;
+        const char* format;
     };
-    for (const auto& [seconds, format] : cases) {
-        EXPECT_STREQ(SpanDateTimeLabelFormat(static_cast<double>(seconds) / 86400), format) << seconds;
+    const Case cases[] = {
+        {At(2024, 3, 5, 12), {U::Days, 1}, true, "%Y-%m-%d"},
+        {At(2024, 3, 1, 0), {U::Months, 1}, false, "%Y-%m"},
+        {At(2024, 1, 1, 0), {U::Years, 1}, false, "%Y"},
+        {At(2024, 3, 5, 0), {U::Hours, 6}, false, "%Y-%m-%d"},
+        {At(2024, 3, 5, 0), {U::Hours, 6}, true, "%Y-%m-%d"},
+        {At(2024, 3, 5, 6), {U::Hours, 6}, false, "%H:%M"},
+        {At(2024, 3, 5, 6), {U::Hours, 6}, true, "%Y-%m-%d %H:%M"},
+        {At(2024, 3, 5, 6, 0, 10), {U::Seconds, 10}, true, "%Y-%m-%d %H:%M:%S"},
+        {At(2024, 3, 5, 6, 0, 10), {U::Seconds, 10}, false, "%H:%M:%S"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(WhenDateTimeLabelFormat(c.tick, c.step, c.firstShown), c.format) << c.format;
+    }
+}
+
+TEST(CoarserDateTimeTickStep, ClimbsStepsThatKeepTicksOnWholeUnits)
+{
+    using U = TimeUnit;
+    const std::pair<DateTimeTickStep, DateTimeTickStep> cases[] = {
+        {{U::Seconds, 30}, {U::Minutes, 1}}, {{U::Minutes, 20}, {U::Minutes, 30}}, {{U::Hours, 2}, {U::Hours, 3}},
+        {{U::Hours, 12}, {U::Days, 1}},      {{U::Days, 7}, {U::Months, 1}},       {{U::Months, 6}, {U::Years, 1}},
+        {{U::Years, 3}, {U::Years, 6}},
+    };
+    for (const auto& [from, to] : cases) {
+        EXPECT_EQ(CoarserDateTimeTickStep(from), to) << static_cast<int>(from.unit) << " x " << from.multiple;
     }
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,7 +71,7 @@ struct GapChart {
 
 // Points 1 s apart on a 200 s axis over about 700 columns: lines from 0 to 59 s and from 62 to
 // 119 s, a lone point at 140 s and a line of two points in one column at 170 s.
-TEST_F(ChartGapsTest, LinesBreakOnlyWhereTheyAreToldAndLoneLinesStayInTheirColumn)
+TEST_F(ChartGapsTest, LinesBreakOnlyWhereTheyAreToldAndLoneLinesAreMarksOnTheirColumn)
 {
     const double start = OleDateFromCalendar({2024, 3, 5, 12, 0, 0, 2});
     std::vector<double> x;
@@ -105,14 +107,18 @@ TEST_F(ChartGapsTest, LinesBreakOnlyWhereTheyAreToldAndLoneLinesStayInTheirColum
         EXPECT_EQ(InkInColumn(image, plot, px), px <= column(59) || px >= column(62)) << "column " << px;
     }
     for (int px = column(119) + 1; px < column(170) + 3; ++px) {
-        EXPECT_EQ(InkInColumn(image, plot, px), px == column(140) || px == column(170)) << "column " << px;
+        EXPECT_EQ(InkInColumn(image, plot, px), std::abs(px - column(140)) <= 1 || std::abs(px - column(170)) <= 1)
+            << "column " << px;
     }
-    // The lone point is a mark of five rows around its value; the pair spans its two values.
-    int loneRows = 0;
-    for (int row = plot.top; row < plot.bottom; ++row) {
-        loneRows += PixelOf(image, column(140), row) == kCurve;
+    // The lone point is a solid mark three columns wide and five rows tall around its value;
+    // the pair spans its two values.
+    for (int px = column(140) - 1; px <= column(140) + 1; ++px) {
+        int loneRows = 0;
+        for (int row = plot.top; row < plot.bottom; ++row) {
+            loneRows += PixelOf(image, px, row) == kCurve;
+        }
+        EXPECT_EQ(loneRows, 5) << "column " << px;
     }
-    EXPECT_EQ(loneRows, 5);
     EXPECT_TRUE(InkAround(image, column(140), valueAxis->ValueToScreen(30)));
     for (double value : {10.0, 11.0, 12.0}) {
         EXPECT_EQ(PixelOf(image, column(170), valueAxis->ValueToScreen(value)), kCurve) << value;

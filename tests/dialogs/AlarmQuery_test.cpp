@@ -54,7 +54,6 @@ TEST_F(AlarmQueryTest, RefusalsNameTheirTextAndTheControlToFocus)
     AlarmQueryRequest noChannelText = DeviceRequest(1, "1", 2);
     noChannelText.channelText.clear();
     const Case cases[] = {
-        {"no device ids", noIds, 35013, Focus::None},
         {"no device selected", DeviceRequest(-1, "", 0), 35005, Focus::DeviceCombo},
         {"empty device text", DeviceRequest(1, "", 0), 35025, Focus::DeviceCombo},
         {"empty channel text", noChannelText, 35024, Focus::ChannelCombo},
@@ -65,6 +64,11 @@ TEST_F(AlarmQueryTest, RefusalsNameTheirTextAndTheControlToFocus)
         EXPECT_EQ(outcome.focus, c.focus) << c.name;
         EXPECT_TRUE(outcome.records.empty()) << c.name;
     }
+    // A list that was empty is read again: the alarms logged since are found, over "全部".
+    const AlarmQueryOutcome again = RunAlarmQuery(noIds);
+    EXPECT_EQ(again.refusalId, 0u);
+    EXPECT_EQ(again.records.size(), 4u);
+    EXPECT_EQ(again.devices.ids, (std::vector<int>{1, 2}));
     CloseHistoryDb();
     EXPECT_EQ(RunAlarmQuery(DeviceRequest(0, "全部", 0)).refusalId, 35001u);
 }

@@ -79,6 +79,28 @@ TEST_F(DlgHistoryAlarmTest, QueryListsEveryAlarmOfTheChosenDevice)
     EXPECT_EQ(dialog->List()->topLevelItemCount(), 0);
 }
 
+// Alarms logged while the dialog is open are found by the next 查询, whose device list
+// follows the log and keeps the device chosen.
+TEST_F(DlgHistoryAlarmTest, EveryQueryReadsTheDeviceListAgain)
+{
+    auto dialog = Open();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"当前历史报警记录为空！"});
+    AddAlarm(kT0, 3, 1, 1, 85.2);
+    Query(*dialog);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"查询完毕，当前共有 1 条报警记录！"});
+    ASSERT_EQ(dialog->DeviceCombo()->count(), 2);
+    EXPECT_EQ(dialog->DeviceCombo()->currentIndex(), 0);
+
+    dialog->DeviceCombo()->setCurrentIndex(1);
+    AddAlarm(kT0 + 60, 1, 2, 1, 90.0);
+    AddAlarm(kT0 + 120, 3, 1, 2, 86.0);
+    Query(*dialog);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"查询完毕，当前共有 2 条报警记录！"});
+    ASSERT_EQ(dialog->DeviceCombo()->count(), 3);
+    EXPECT_EQ(dialog->DeviceCombo()->currentText(), "3");
+    EXPECT_EQ(Column(dialog->List(), 3), (std::vector<std::string>{"3", "3"}));
+}
+
 TEST_F(DlgHistoryAlarmTest, TypeBoxesFilterAndAllTypesLocksThem)
 {
     FillLog();

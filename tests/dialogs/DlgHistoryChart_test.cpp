@@ -5,6 +5,7 @@
 #include "CurveContrast.h"
 #include "controls/ChartCtrl.h"
 #include "dialogs/LiveCurveSeries.h"
+#include "framework/ColorContrast.h"
 #include "framework/QtColor.h"
 #include "history/HistoryDbAccess.h"
 #include "model/SeriesColors.h"
@@ -142,11 +143,14 @@ TEST_F(DlgHistoryChartTest, CurveBreaksWhereNothingWasLogged)
     EXPECT_GT(CurvePixels(surface, column(245), column(295)), 0);
 }
 
-TEST_F(DlgHistoryChartTest, EveryCurveColourStandsOutOnTheBackground)
+TEST_F(DlgHistoryChartTest, EveryCurveColourStandsOutOnTheBackgroundAndAgainstTheFrame)
 {
     auto dialog = Open();
     for (int i = 0; i < kSeriesColorCount; ++i) {
         EXPECT_GE(PaintedLineContrast(*dialog->Chart(), g_SeriesColors[i]), 3.0) << "colour " << i;
+        const Rect plot = dialog->Chart()->PlottingRect();
+        const QColor frame = QColor::fromRgb(dialog->Chart()->Surface().pixel(plot.left + plot.Width() / 2, plot.top));
+        EXPECT_GE(ContrastRatio(ToQColor(g_SeriesColors[i]), frame), 2.0) << "colour " << i;
     }
 }
 
@@ -177,8 +181,6 @@ TEST_F(DlgHistoryChartTest, AllDevicesDrawOneNamedCurvePerChannelOnAFittedAxis)
     const CChartAxis* values = dialog->Chart()->GetLeftAxis();
     EXPECT_NEAR(values->GetMin(), 99 - 0.35, 1e-9);
     EXPECT_NEAR(values->GetMax(), 106 + 0.35, 1e-9);
-    const auto* times = static_cast<const CChartDateTimeAxis*>(dialog->Chart()->GetBottomAxis());
-    EXPECT_EQ(times->GetTickLabelFormat(), "%Y-%m-%d");
 
     m_saveAs = m_dir.File("all.xls");
     dialog->ExportButton()->click();
@@ -231,7 +233,7 @@ TEST_F(DlgHistoryChartTest, ExportPastTheSheetTakesTheEarliestRowsOfEveryCurve)
     EXPECT_EQ(misplaced, 0);
 }
 
-TEST_F(DlgHistoryChartTest, RangeQueryPicksTheLabelFormatAndAnEmptyResultClearsTheChart)
+TEST_F(DlgHistoryChartTest, RangeQueryOrdersItsEndsAndAnEmptyResultClearsTheChart)
 {
     FillLog();
     auto dialog = Open();
@@ -243,9 +245,6 @@ TEST_F(DlgHistoryChartTest, RangeQueryPicksTheLabelFormatAndAnEmptyResultClearsT
     dialog->EndPicker()->setDateTime(QDateTime::fromSecsSinceEpoch(kT0 + 1800));
     Query(*dialog);
     EXPECT_EQ(dialog->SeriesList()[0]->Count(), 31u);
-    // Half an hour shown: labels with seconds.
-    const auto* axis = static_cast<const CChartDateTimeAxis*>(dialog->Chart()->GetBottomAxis());
-    EXPECT_EQ(axis->GetTickLabelFormat(), "%H:%M:%S");
 
     dialog->StartPicker()->setDateTime(QDateTime::fromSecsSinceEpoch(kT0 - 7200));
     dialog->EndPicker()->setDateTime(QDateTime::fromSecsSinceEpoch(kT0 - 3600));
@@ -636,4 +635,20 @@ TEST_F(DlgHistoryChartTest, DialogDestroyedWhileItsQueryRunsIsLeftAlone)
     }
     FinishQueries();
     EXPECT_TRUE(m_boxes.empty());
+}
+
+// Shrunk as far as it goes, the dialog keeps every control whole and a chart with a plot.
+TEST_F(DlgHistoryChartTest, TheSmallestDialogKeepsEveryControlWhole)
+{
+    auto dialog = Open();
+    dialog->resize(1, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog->size(), dialog->minimumSize());
+    for (const QWidget* control : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control->isVisible()) {
+            EXPECT_TRUE(dialog->rect().contains(control->geometry())) << control->metaObject()->className();
+        }
+    }
+    dialog->Chart()->Refresh();
+    EXPECT_GE(dialog->Chart()->PlottingRect().Height(), 100);
 }

@@ -10,17 +10,25 @@
 
 namespace {
 
-TEST(OverviewLayout, NineTilesTakeThreeRows)
+TEST(OverviewLayout, NineTilesTakeThreeRowsOfFourAndWrapToNarrowerClients)
 {
-    const std::vector<QPoint> places = OverviewTilePositions(9);
+    const std::vector<QPoint> places = OverviewTilePositions(9, 4);
     const std::vector<QPoint> expected{{20, 20},   {440, 20},  {860, 20},  {1280, 20}, {20, 440},
                                        {440, 440}, {860, 440}, {1280, 440}, {20, 860}};
     EXPECT_EQ(places, expected);
-    const PageScrollSizes sizes = OverviewScrollSizes(9, QSize(1000, 300));
+    const PageScrollSizes sizes = OverviewScrollSizes(9, 4, QSize(1000, 300));
     EXPECT_EQ(sizes.total, QSize(1680, 1260));
     EXPECT_EQ(sizes.page, QSize(840, 420));  // two steps across, at least one down
     EXPECT_EQ(sizes.line, QSize(420, 420));
-    EXPECT_EQ(OverviewScrollSizes(0, QSize(1000, 300)).total, QSize(1680, 0));
+    EXPECT_EQ(OverviewScrollSizes(0, 4, QSize(1000, 300)).total, QSize(1680, 0));
+    EXPECT_EQ(OverviewScrollSizes(9, 2, QSize(1000, 300)).total, QSize(840, 2100));
+
+    // A row holds the tiles it shows whole, one at least and four at most.
+    const std::pair<int, int> rows[] = {{300, 1}, {439, 1}, {860, 2}, {1279, 2}, {1280, 3}, {1700, 4}, {2600, 4}};
+    for (const auto& [width, perRow] : rows) {
+        EXPECT_EQ(OverviewTilesPerRow(width), perRow) << width;
+    }
+    EXPECT_EQ(OverviewTilePositions(4, 3)[3], QPoint(20, 440));
 }
 
 // An overview page with the tiles of two devices, the way the view builds it.
@@ -67,6 +75,29 @@ TEST_F(OverviewPage, FilterSplitsTilesAndShowPageShowsOnlyTheChosen)
     EXPECT_TRUE(g_ShownLedTiles.empty());
     for (CDlgLedMain* tile : g_AllLedTiles)
         EXPECT_TRUE(tile->isHidden());
+}
+
+// However wide the page, every column of tiles lies whole inside it; the rows wrap and scroll.
+TEST_F(OverviewPage, TilesWrapToThePageWidthAndNoneIsCut)
+{
+    for (int i = 0; i < 11; ++i)
+        page.AddLedTile(first, 0);
+    page.FilterTiles(nullptr);
+    page.ShowFilteredTiles();
+    page.show();
+    for (const int width : {1290, 1336, 1000, 470}) {
+        // From a page whose tiles all fit, so the vertical scroll bar shows up only with the wrap.
+        page.resize(1800, 2000);
+        page.ShowPage();
+        QCoreApplication::processEvents();
+        page.resize(width, 700);
+        page.ShowPage();
+        QCoreApplication::processEvents();
+        for (const CDlgLedMain* tile : g_ShownLedTiles)
+            EXPECT_LE(tile->geometry().right() + 1, page.viewport()->width()) << width;
+        EXPECT_GT(g_ShownLedTiles.back()->geometry().bottom(), page.viewport()->height()) << width << ": scrolls down";
+    }
+    page.hide();
 }
 
 TEST_F(OverviewPage, RefreshShowsOfflineDevicesWithTheirOfflineLook)

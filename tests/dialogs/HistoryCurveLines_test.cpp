@@ -5,6 +5,9 @@
 
 #include "HistoryDialogTestSupport.h"
 #include "controls/ChartCtrl.h"
+#include "controls/ChartPolyline.h"
+#include "dialogs/LiveCurveSeries.h"
+#include "framework/QtColor.h"
 #include "history/HistoryInserts.h"
 #include "platform/OleDate.h"
 
@@ -37,6 +40,7 @@ std::vector<LogCase> LogCases()
 {
     return {
         {"1 s over 2 h", {{{0, 7199, 1}}}},
+        {"hourly over 2 days", {{{0, 2 * kDay, 3600}}}},
         {"1 s over a day", {{{0, kDay - 1, 1}}}},
         {"1 s over a week", {{{0, 7 * kDay - 1, 1}}}},
         {"10 s over 8 days", {{{0, 8 * kDay - 10, 10}}}},
@@ -44,6 +48,9 @@ std::vector<LogCase> LogCases()
         {"1 s for a day, then 60 s for three days", {{{0, kDay - 1, 1}, {kDay + 59, 4 * kDay - 1, 60}}}},
         {"a 1 h pause inside a day of 1 s", {{{0, kDay / 2 - 1, 1}}, {{kDay / 2 + 3600, kDay - 1, 1}}}},
         {"a lone reading a day after the rest", {{{0, kDay - 1, 1}}, {{2 * kDay, 2 * kDay, 1}}}},
+        {"2 h of 1 s, lone readings 13 h and 37 h later",
+         {{{0, 7199, 1}}, {{7199 + 13 * 3600, 7199 + 13 * 3600, 1}}, {{7199 + 37 * 3600, 7199 + 37 * 3600, 1}}}},
+        {"a lone reading, 6 h later a day of 1 s", {{{0, 0, 1}}, {{6 * 3600, 6 * 3600 + kDay - 1, 1}}}},
     };
 }
 
@@ -174,8 +181,23 @@ TEST_F(HistoryCurveLinesTest, SteadyLoggingIsOneThinLineAndPausesAreBreaksAtEver
                 }
                 stretchColumns.push_back({columnOf(stretchTimes.front()), columnOf(stretchTimes.back())});
             }
+            // Every reading lies inside the frame with room for its mark.
+            const Rect plot = dialog->Chart()->PlottingRect();
             for (const auto& [x, rows] : rowsOfColumn) {
                 ASSERT_TRUE(Inked(ink, x)) << what << ": column " << x << " holds rows";
+                EXPECT_TRUE(x - kLoneMarkColumns / 2 > plot.left && x + kLoneMarkColumns / 2 < plot.right &&
+                            rows.first - kLoneMarkRows / 2 > plot.top && rows.second + kLoneMarkRows / 2 < plot.bottom)
+                    << what << ": column " << x << " at the frame";
+            }
+            // A stretch in one column is a mark as wide as a lone mark.
+            for (auto& [first, last] : stretchColumns) {
+                if (first == last) {
+                    first -= kLoneMarkColumns / 2;
+                    last += kLoneMarkColumns / 2;
+                    for (int x = first; x <= last; ++x) {
+                        EXPECT_TRUE(Inked(ink, x)) << what << ": column " << x << " of a lone mark";
+                    }
+                }
             }
             for (size_t s = 0; s < stretchColumns.size(); ++s) {
                 const auto [first, last] = stretchColumns[s];
@@ -188,21 +210,68 @@ TEST_F(HistoryCurveLinesTest, SteadyLoggingIsOneThinLineAndPausesAreBreaksAtEver
             }
             ASSERT_FALSE(Inked(ink, stretchColumns.front().first - 1)) << what;
             ASSERT_FALSE(Inked(ink, stretchColumns.back().second + 1)) << what;
-            // Thin: a column's ink stays within the values logged in it and in the two columns
-            // on either side (a line between two readings crosses the columns between them),
-            // give or take a blended pixel and the rows of a lone mark.
-            for (const auto& [x, rows] : rowsOfColumn) {
-                int low = rows.first;
-                int high = rows.second;
+            // Thin: a column's ink stays within the values logged in it, in the two columns on
+            // either side and in the nearest columns with readings (a line between two readings
+            // crosses the columns between them), give or take a blended pixel and the rows of a
+            // lone mark.
+            for (auto it = rowsOfColumn.begin(); it != rowsOfColumn.end(); ++it) {
+                const int x = it->first;
+                int low = it->second.first;
+                int high = it->second.second;
+                const auto widen = [&](std::map<int, std::pair<int, int>>::const_iterator near) {
+                    low = std::min(low, near->second.first);
+                    high = std::max(high, near->second.second);
+                };
                 for (int n : {x - 2, x - 1, x + 1, x + 2}) {
                     if (const auto near = rowsOfColumn.find(n); near != rowsOfColumn.end()) {
-                        low = std::min(low, near->second.first);
-                        high = std::max(high, near->second.second);
+                        widen(near);
                     }
+                }
+                if (it != rowsOfColumn.begin()) {
+                    widen(std::prev(it));
+                }
+                if (std::next(it) != rowsOfColumn.end()) {
+                    widen(std::next(it));
                 }
                 for (int y = 0; y < static_cast<int>(ink[x].size()); ++y) {
                     ASSERT_FALSE(ink[x][y] && (y < low - 3 || y > high + 3))
                         << what << ": column " << x << " inked at row " << y << " outside " << low << ".." << high;
+                }
+            }
+        }
+    }
+}
+
+// Lone readings at both ends of the range, on the curve whose colour is the darkest: whole
+// marks in the curve's colour, inside the frame.
+TEST_F(HistoryCurveLinesTest, LoneReadingsAtTheEndsOfADarkCurveAreMarksInsideTheFrame)
+{
+    constexpr uint32_t kDevice = 2;
+    constexpr uint32_t kChannel = 2;
+    std::vector<HistorySample> samples{Sample(kT0, kDevice, kChannel, 20)};
+    for (int64_t t = 6 * 3600; t < 6 * 3600 + 7200; ++t) {
+        samples.push_back(Sample(kT0 + t, kDevice, kChannel, ValueAt(t)));
+    }
+    samples.push_back(Sample(kT0 + 12 * 3600, kDevice, kChannel, 45));
+    ASSERT_TRUE(WriteRowsStraight(samples));
+    auto dialog = Open();
+    const QRgb curve = ToQColor(LiveSeriesColor(kDevice, kChannel)).rgb();
+    for (const QSize size : {QSize(1600, 900), QSize(1178, 525)}) {
+        dialog->resize(size);
+        dialog->DeviceCombo()->setCurrentIndex(1);
+        dialog->ChannelCombo()->setCurrentIndex(static_cast<int>(kChannel));
+        Query(*dialog);
+        ASSERT_TRUE(dialog->Curves().at(0));
+        const QImage& image = dialog->Chart()->Surface();
+        const Rect plot = dialog->Chart()->PlottingRect();
+        for (const auto& [t, value] : {std::pair<int64_t, double>{0, 20}, {12 * 3600, 45}}) {
+            const int x = dialog->Chart()->GetBottomAxis()->ValueToScreen(OleDateFromUnixTime(kT0 + t));
+            const int y = dialog->Chart()->GetLeftAxis()->ValueToScreen(value);
+            for (int dx = -1; dx <= 1; ++dx) {
+                for (int dy = -1; dy <= 1; ++dy) {
+                    EXPECT_TRUE(x + dx > plot.left && x + dx < plot.right && y + dy > plot.top && y + dy < plot.bottom)
+                        << size.width() << ": the mark of " << t << " at the frame";
+                    EXPECT_EQ(image.pixel(x + dx, y + dy), curve) << size.width() << ": the mark of " << t;
                 }
             }
         }

@@ -203,13 +203,56 @@ TEST(XlsExport, CancelledExportLeavesNothingOnDisk)
     const std::string path = dir.File("keep.xls");
     ASSERT_TRUE(WriteFileAtomically(path, "previous"));
     const std::vector<XlsTableRow> rows(65536, XlsTableRow{"2024-03-05 08:00:01", "25.00"});
-    const std::atomic<bool> cancel{true};
-    EXPECT_EQ(ExportTableToXls(rows, path, "历史趋势", &cancel), 0);
-    EXPECT_EQ(ExportTableToXls({}, dir.File("new.xls"), "历史趋势", &cancel), 0);
+    const auto cancel = [] { return true; };
+    EXPECT_EQ(ExportTableToXls(rows, path, "历史趋势", cancel), 0);
+    EXPECT_EQ(ExportTableToXls({}, dir.File("new.xls"), "历史趋势", cancel), 0);
     std::string content;
     ASSERT_TRUE(ReadWholeFile(path, content));
     EXPECT_EQ(content, "previous");
     EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"keep.xls"});
+}
+
+// The export asks whether to stop once per 4,096 rows, before the file is built, after each
+// 256 KB written and once the file is flushed; a "stop" at any of these asks ends the work
+// there, reports 0 and leaves only the previous file.
+TEST(XlsExport, EveryCancelCheckStopsTheExportAndLeavesNothingOnDisk)
+{
+    TempDir dir;
+    const std::vector<XlsTableRow> rows(65536, XlsTableRow{"2024-03-05 08:00:01", "25.00"});
+    int asks = 0;
+    ASSERT_EQ(ExportTableToXls(rows, dir.File("full.xls"), "历史趋势", [&asks] { ++asks; return false; }), 1);
+    const auto fileSize = std::filesystem::file_size(dir.File("full.xls"));
+    std::filesystem::remove(dir.File("full.xls"));
+    const int rowAsks = 65536 / 4096;
+    const auto chunkAsks = static_cast<int>((fileSize + 256 * 1024 - 1) / (256 * 1024));
+    ASSERT_GT(chunkAsks, 2);
+    ASSERT_EQ(asks, rowAsks + 1 + chunkAsks + 1);
+
+    const std::string path = dir.File("keep.xls");
+    ASSERT_TRUE(WriteFileAtomically(path, "previous"));
+    const struct {
+        const char* check;
+        int stopAt;
+    } cases[] = {
+        {"first row check", 1},
+        {"a later row check", rowAsks / 2},
+        {"last row check", rowAsks},
+        {"before the file is built", rowAsks + 1},
+        {"first chunk", rowAsks + 2},
+        {"a middle chunk", rowAsks + 1 + chunkAsks / 2},
+        {"after the flush", asks},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.check);
+        int calls = 0;
+        const auto stopAtN = [&calls, n = c.stopAt] { return ++calls >= n; };
+        EXPECT_EQ(ExportTableToXls(rows, path, "历史趋势", stopAtN), 0);
+        EXPECT_EQ(calls, c.stopAt);  // nothing more was done after the stop
+        std::string content;
+        ASSERT_TRUE(ReadWholeFile(path, content));
+        EXPECT_EQ(content, "previous");
+        EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"keep.xls"});
+    }
 }
 
 // A failed export reports 0 and leaves the file that was at the path as it was.

@@ -37,6 +37,9 @@ TEST(LoggingPauses, SpacingsAgainstThePeriodInForce)
         {"two lone readings 5 s apart", {0, 5}, 1, true},
         {"two lone readings 4 s apart", {0, 4}, 1, false},
         {"a reading alone between two pauses, after it", {0, 1, 2, 600, 1200, 1201, 1202}, 4, true},
+        {"a lone reading a day after a lone reading 13 h after 1 s logging", {0, 1, 2, 46802, 133202}, 4, true},
+        {"a lone reading a day before a lone reading 13 h before 1 s logging", {0, 86400, 133200, 133201, 133202}, 1, true},
+        {"three readings 13 h and a day apart are one line", {0, 46800, 133200}, 2, false},
         {"an hour's pause in 1 s logging", {0, 1, 2, 3602, 3603, 3604}, 3, true},
     };
     for (const PauseCase& c : cases) {

@@ -8,6 +8,7 @@
 #include "dialogs/DlgLedMain.h"
 #include "dialogs/DlgProgressBar.h"
 #include "dialogs/DlgScroll.h"
+#include "dialogs/OverviewLayout.h"
 #include "dialogs/DlgSerialPortSet.h"
 #include "framework/MessageBox.h"
 #include "history/SQLTaskPool.h"
@@ -36,6 +37,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -559,4 +561,32 @@ TEST_F(MainFrameTest, HelpAndManualMissingBesideTheProgram)
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("帮助文档未找到！"));
     EXPECT_EQ(boxes[1].text, QStringLiteral("文件未找到！"));
+}
+
+// At the smallest size the frame allows, every toolbar command, every status pane's text and
+// a whole column of overview tiles beside the project pane stay in view.
+TEST_F(MainFrameTest, TheSmallestFrameKeepsEveryControlWhole)
+{
+    frame->show();
+    frame->resize(1, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->size(), frame->minimumSize());
+    const auto* toolbar = frame->findChild<QToolBar*>();
+    ASSERT_NE(toolbar, nullptr);
+    for (QAction* action : toolbar->actions()) {
+        const QWidget* button = toolbar->widgetForAction(action);
+        if (!action->isSeparator() && button) {
+            EXPECT_TRUE(button->isVisible()) << action->text().toStdString();
+            EXPECT_LE(button->geometry().right(), toolbar->width()) << action->text().toStdString();
+        }
+    }
+    for (const QLabel* pane : frame->statusBar()->findChildren<QLabel*>()) {
+        if (pane->isVisible()) {
+            EXPECT_GE(pane->width(), pane->fontMetrics().horizontalAdvance(pane->text())) << pane->text().toStdString();
+        }
+    }
+    const auto* overview = frame->findChild<CDlgScroll*>();
+    ASSERT_NE(overview, nullptr);
+    EXPECT_GE(overview->width() - overview->verticalScrollBar()->sizeHint().width(),
+              kOverviewTileStep + kOverviewTileGap);
 }
