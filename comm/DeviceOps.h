@@ -54,7 +54,7 @@ COMM_RESULT PollDevice(CDevice* device);
 COMM_RESULT PollDevices(CDevice* device);
 
 // Where a long read of parameters stands when it gives way to a monitoring cycle between two
-// of its requests (the pool's CycleDue); the read goes on from there when it is run again.
+// of its requests (MonitoringCycleDue); the read goes on from there when it is run again.
 struct ParamReadState {
     bool started = false;
     bool done = false;
@@ -95,6 +95,10 @@ void ResetDeviceConfirmations();
 // lost): its values count as unread, and the next cycle reads its decimal points before it
 // takes its block again.
 void DoubtDeviceScale(CDevice& device);
+// Whether a long user read should give way to a monitoring cycle before its next request:
+// monitoring is on and the request would delay the next bulk reading past the span that
+// keeps a reading in every second (the pool's CycleDue before the first reading).
+bool MonitoringCycleDue();
 // ReadAllStatusBlock, then the pool's status-valid flag tells whether it succeeded.
 COMM_RESULT ReadAllStatusCycle(TableReport* report = nullptr);
 

@@ -434,7 +434,7 @@ TEST_F(SerialCommandPoolTest, FailedCyclesEndMonitoringOnlyAfterTheLimit)
     };
     pool.SetCycleFailureLimit(std::chrono::milliseconds(400));
     ResetDeviceConfirmations();
-    bus.Expect("fault none 1");  // the first cycle's check of the table; its bulk request fails
+    bus.Expect("fault none 2");  // the first cycle confirms the table and the device; its bulk request fails
     bus.Expect("fault badfunc 1");
     pool.Start();
     pool.SetWatchEnabled(true);
@@ -442,7 +442,7 @@ TEST_F(SerialCommandPoolTest, FailedCyclesEndMonitoringOnlyAfterTheLimit)
     {
         std::lock_guard lock(cyclesLock);
         EXPECT_EQ(cycles[0], std::make_pair(COMM_READ_ERROR, false));
-        EXPECT_EQ(cycles[1].first, COMM_OK);  // the retry: table read again, device back
+        EXPECT_EQ(cycles[1].first, COMM_OK);  // the retry: table checked again, device back
     }
     EXPECT_TRUE(pool.IsWatchEnabled());
     EXPECT_TRUE(device->m_bOnline);

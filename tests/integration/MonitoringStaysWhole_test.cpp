@@ -236,8 +236,8 @@ void MonitoringStaysWhole::ReadAllOfASilentInstrumentEndsAtOnce()
     EXPECT_FALSE(GetSerialCommandPool().IsSerialBusy());
 }
 
-// 读全部 of a healthy instrument (its three dozen parameters take seconds) leaves the cycles
-// their turn: every device is logged in every whole second it runs.
+// 读全部 of a healthy instrument (three dozen parameters) takes the bus time the cycles leave:
+// every device is logged in every whole second around it.
 void MonitoringStaysWhole::ReadAllSharesTheBus()
 {
     StartMonitoringPastTheTableRead();
@@ -245,8 +245,7 @@ void MonitoringStaysWhole::ReadAllSharesTheBus()
     const int64_t from = WallSecond();
     GetSerialCommandPool().QueueReadAllReg(device);
     ASSERT_TRUE(WaitFor([&] { return device->m_channels[0].m_bParamsLoaded && !GetSerialCommandPool().IsSerialBusy(); }));
-    const int64_t to = WallSecond();
-    ASSERT_GE(to - from, 2);
+    const int64_t to = std::max(WallSecond(), from + 3);
     for (int number = 1; number <= kDevices; ++number) {
         EXPECT_TRUE(WaitFor([&] { return SecondsLogged(number, from + 1, to) == to - from - 1; })) << number;
     }

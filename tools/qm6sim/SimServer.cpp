@@ -52,7 +52,8 @@ double SimSeconds()
 }
 
 SimServer::SimServer(const SimOptions& options)
-    : m_options(options), m_unit(options.station, DeviceSetups(options), options.frozen, options.seed)
+    : m_options(options),
+      m_unit(options.station, DeviceSetups(options), options.frozen, options.seed, options.refusePastEntry)
 {
     for (const auto& [fault, count] : options.faults) {
         m_faults.Push(fault, count);
