@@ -30,14 +30,16 @@ struct LateWindow {
 std::optional<LateWindow> g_lateWindow;
 
 // How long after its request a late reply is still waited for by a request of the same
-// shape: twice the time-out; for a register request, which an instrument behind the main unit
-// answers, at least kLeastRegisterLateWindow.
+// shape. A register request, which an instrument behind the main unit answers, waits twice
+// its time-out and at least a second; the bulk reply, the main unit's own, a little past its
+// time-out, so that one lost bulk reply costs no more than two readings at 9600 baud.
 constexpr milliseconds kLeastRegisterLateWindow{1000};
+constexpr milliseconds kBulkLateMargin{100};
 
 milliseconds LateWindowOf(const AwaitedReply& awaited, milliseconds timeout)
 {
-    const bool registers = awaited.function == kFunctionReadRegisters || awaited.function == kFunctionWriteRegisters;
-    return registers ? std::max(2 * timeout, kLeastRegisterLateWindow) : 2 * timeout;
+    const bool bulk = awaited.function == kFunctionReadAllDevices;
+    return bulk ? timeout + kBulkLateMargin : std::max(2 * timeout, kLeastRegisterLateWindow);
 }
 
 bool SameShape(const AwaitedReply& a, const AwaitedReply& b)

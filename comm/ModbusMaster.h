@@ -14,9 +14,9 @@
 // station ends the wait at once. A reply is checked for its CRC and for what it tells of its
 // request (station, function, byte count or echo); one of the right length that answers
 // another request gives COMM_READ_ERROR and the line is waited out. After a time-out, a
-// request of the same shape waits until twice the time-out (for a register request at least
-// 1 s) has passed since the one that timed out was sent, so its late reply is never taken
-// for the next one's. No retries.
+// request of the same shape waits until the late window has passed since the one that timed
+// out was sent (a register request: twice the time-out, at least 1 s; the bulk request: its
+// time-out + 100 ms), so a late reply within it is never taken for the next one's. No retries.
 
 // Held by the two read transactions for their whole run; recursive, so a caller that
 // holds it may run a read.

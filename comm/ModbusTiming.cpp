@@ -10,7 +10,7 @@ using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
 // Time the main unit may take to turn a request round, also for a short reply.
-constexpr milliseconds kLeastTurnaround{150};
+constexpr milliseconds kLeastTurnaround{100};
 // USB adapters hand bytes on in chunks up to 16 ms apart, longer than 3.5 characters at
 // any usual baud rate.
 constexpr milliseconds kMinFrameGap{20};

@@ -7,6 +7,7 @@
 #include "comm/ComPort.h"
 #include "comm/ModbusFrames.h"
 #include "comm/ModbusMaster.h"
+#include "comm/ModbusTiming.h"
 #include "comm/SerialCommandPool.h"
 #include "comm/SerialCommands.h"
 #include "model/SerialSettings.h"
@@ -403,6 +404,20 @@ TEST_F(DeviceOpsTest, LateCycleLeavesItsConfirmationsToTheNext)
     ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
     EXPECT_EQ(bus.RequestCount(), requests + 2);  // the device's decimal points, the bulk
     EXPECT_TRUE(device->m_bOnline);
+}
+
+// A reading's time is when its reply began: at 9600 baud the values of a bulk reply of two
+// devices (101 bytes, 105 ms on the wire) are dated back by its wire time.
+TEST_F(DeviceOpsTest, ReadingIsDatedFromTheStartOfItsReply)
+{
+    SimBus bus({"--devices", "2", "--channels", "2", "--frozen", "--baud", "9600"});
+    auto device = project.AddDevice(1, 2);
+    project.AddDevice(2, 2);
+    ASSERT_EQ(bus.OpenPort(9600), COMM_OK);
+    ASSERT_EQ(CheckAllDevicesOnline(), COMM_OK);
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    const auto age = std::chrono::steady_clock::now().time_since_epoch().count() - device->ChannelReadAt(0);
+    EXPECT_GE(std::chrono::steady_clock::duration(age), WireTime(ReadAllDevicesReplyLength(2)));
 }
 
 TEST_F(DeviceOpsTest, FailedBulkCycleClearsStatusValid)

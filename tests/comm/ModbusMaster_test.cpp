@@ -174,7 +174,7 @@ TEST(ModbusMaster, SilentInstrumentCostsItsTimeOutOnly)
 
 // A reply that comes after its request timed out is never taken for another request's
 // answer: one of another shape is told apart by what it is, and a request of the same shape
-// waits until twice the time-out has passed since the one that timed out went out.
+// waits until a second has passed since the one that timed out went out.
 TEST(ModbusMaster, LateReplyIsNeverTheNextRequestsAnswer)
 {
     PtyPair pty;
@@ -222,7 +222,7 @@ TEST(ModbusMaster, LateReplyIsNeverTheNextRequestsAnswer)
         return std::make_pair(result, eight[0]);
     });
     readRequest();
-    EXPECT_GE(ElapsedMs(start), 2 * ReplyTimeout(8, 21).count());
+    EXPECT_GE(ElapsedMs(start), 1000);
     write(reply(333, 8));
     EXPECT_EQ(same.get(), std::make_pair(COMM_OK, uint16_t{333}));
     CloseSharedComPort();

@@ -164,6 +164,15 @@ protected:
         return answer.rfind("ok ", 0) == 0 ? std::stoi(answer.substr(3)) : -1;
     }
 
+    bool AnyNodeEndsWith(const QString& state) const
+    {
+        for (int i = 0; i < kDevices; ++i) {
+            if (DeviceNode(i).endsWith(state)) {
+                return true;
+            }
+        }
+        return false;
+    }
     bool NodesEndWith(const QString& state) const
     {
         for (int i = 0; i < kDevices; ++i) {
@@ -486,8 +495,9 @@ void MonitoringStaysWhole::SingleFaultsApartNeverEndMonitoring()
             // Good cycles for longer than the failure limit since the first fault.
             ASSERT_TRUE(WaitFor([&] { return sinceFirst.elapsed() >= 4000; }));
         }
-        bus.Expect("fault silence 2");  // a cycle's replies lost: its confirmation's and its bulk reply
-        ASSERT_TRUE(WaitFor([&] { return NodesEndWith(kOffline); }, 5000)) << fault;
+        // Two replies lost: confirmations' or a bulk reply, each taking what it read offline.
+        bus.Expect("fault silence 2");
+        ASSERT_TRUE(WaitFor([&] { return AnyNodeEndsWith(kOffline); }, 5000)) << fault;
         ASSERT_TRUE(WaitFor([&] { return NodesEndWith(kOnline); })) << fault;
     }
     EXPECT_TRUE(view->IsWatching());
