@@ -322,6 +322,7 @@ TEST_F(DeviceOpsTest, AllZeroBlockIsAReadingOnceConfirmed)
     ASSERT_EQ(bus.OpenPort(), COMM_OK);
     pool.SetWatchEnabled(true);
     ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_TRUE(zero->m_bOnline);  // confirmed at once: shown from its first reading on
     bus.Expect("silent 2");
     for (int cycle = 0; cycle < 3; ++cycle) {
         SCOPED_TRACE(cycle);

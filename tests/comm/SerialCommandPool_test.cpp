@@ -284,14 +284,25 @@ TEST_F(SerialCommandPoolTest, ReadAllTakesTheBusTimeCyclesLeaveAt9600)
 {
     SimBus bus({"--devices", "15", "--channels", "8", "--baud", "9600"});
     g_SerialPortNumber = bus.ComNumber();
-    g_SerialBaudRate = 9600;
     std::vector<MainUnitEntry> table;
     for (uint32_t number = 1; number <= 15; ++number) {
         project.AddDevice(number, 8);
         table.push_back({0x0608, 8, 0});
     }
+    g_SerialBaudRate = 9600;  // after the devices: the profile sets its own
     g_Project.m_table.Set(table);
     ResetDeviceConfirmations();
+    // The instrument's parameters: 28 of one register per channel and the shared one.
+    CDevice& read = *g_Project.Devices()[0];
+    UseOnlyItems(read, 0, {kSharedParamOffset});
+    for (int index = 0x20; index < kParamTableSize; index += 8) {
+        if (index != kSharedParamOffset) {
+            ParamItem& item = read.m_channels[0].m_wordItems[index];
+            item.used = true;
+            item.kind = kParamKindWord;
+            item.addr = static_cast<uint16_t>(read.m_nAddrBase + index);
+        }
+    }
     const auto watched = g_Project.Devices()[1];
     std::mutex readingsLock;
     std::vector<std::chrono::steady_clock::rep> readings;
@@ -314,6 +325,8 @@ TEST_F(SerialCommandPoolTest, ReadAllTakesTheBusTimeCyclesLeaveAt9600)
     ASSERT_TRUE(notify->WaitForReports([](const auto& reports) { return CountReports(reports, Kind::ReadAllReg) >= 1; },
                                        20s));
     const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(notify->Reports().back().result, COMM_OK);
+    EXPECT_GT(took, 1s);  // three dozen requests and the cycles between them
     EXPECT_LT(took, 10s);
     EXPECT_TRUE(g_Project.Devices()[0]->m_channels[0].m_bParamsLoaded);
     std::lock_guard lock(readingsLock);
