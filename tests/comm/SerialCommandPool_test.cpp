@@ -325,7 +325,11 @@ TEST_F(SerialCommandPoolTest, ReadAllTakesTheBusTimeCyclesLeaveAt9600)
     ASSERT_TRUE(notify->WaitForReports([](const auto& reports) { return CountReports(reports, Kind::ReadAllReg) >= 1; },
                                        20s));
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(notify->Reports().back().result, COMM_OK);
+    pool.Stop();  // before the bus goes
+    const auto reports = notify->Reports();
+    const auto readAll = std::find_if(reports.begin(), reports.end(), [](const auto& report) { return report.kind == Kind::ReadAllReg; });
+    ASSERT_NE(readAll, reports.end());
+    EXPECT_EQ(readAll->result, COMM_OK);
     EXPECT_GT(took, 1s);  // three dozen requests and the cycles between them
     EXPECT_LT(took, 10s);
     EXPECT_TRUE(g_Project.Devices()[0]->m_channels[0].m_bParamsLoaded);
