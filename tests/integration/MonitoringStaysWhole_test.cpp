@@ -102,6 +102,7 @@ public:
     void SingleFaultsApartNeverEndMonitoring();
     void ConnectRetriesATableReadOnceThenSaysWhy();
     void FailedFirstCycleAfterConnectIsRetried();
+    void ZeroInstrumentIsLogged();
 
 protected:
     void TearDown() override
@@ -539,6 +540,24 @@ void MonitoringStaysWhole::FailedFirstCycleAfterConnectIsRetried()
     EXPECT_TRUE(view->IsWatching());
 }
 
+// An instrument that answers and whose PVs, SVs and status words are all 0: a reading, logged
+// as 0.0 in every second and shown, while monitoring goes on.
+void MonitoringStaysWhole::ZeroInstrumentIsLogged()
+{
+    for (int k = 0; k < 8; ++k) {
+        for (int first : {0x00, 0x08, 0x18}) {
+            bus.Expect("set 2 " + std::to_string(first + k) + " 0");
+        }
+    }
+    StartMonitoringPastTheTableRead();
+    const int64_t from = WallSecond() + 1;
+    ASSERT_TRUE(WaitFor([&] { return LastStime() >= from + 10; }));
+    EXPECT_GE(SecondsLogged(2, from, from + 10), 9);
+    EXPECT_EQ(RowsOf(2, "stime >= " + std::to_string(from) + " AND NOT " + PvIs(0)), 0);
+    EXPECT_TRUE(DeviceNode(1).endsWith(kOnline));
+    EXPECT_TRUE(view->IsWatching());
+}
+
 struct PlantCase {
     const char* name;
     void (MonitoringStaysWhole::*run)();
@@ -561,6 +580,7 @@ const PlantCase kPlantCases[] = {
     {"SingleFaultsApart", &MonitoringStaysWhole::SingleFaultsApartNeverEndMonitoring},
     {"ConnectTableRetry", &MonitoringStaysWhole::ConnectRetriesATableReadOnceThenSaysWhy},
     {"FirstCycleRetried", &MonitoringStaysWhole::FailedFirstCycleAfterConnectIsRetried},
+    {"ZeroInstrument", &MonitoringStaysWhole::ZeroInstrumentIsLogged},
 };
 
 std::string PlantCaseName(const ::testing::TestParamInfo<size_t>& info)
