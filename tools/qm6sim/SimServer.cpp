@@ -85,7 +85,7 @@ void SimServer::ServeFrame(const std::vector<uint8_t>& request, double arrivedAt
     if (reply.empty()) {
         return;
     }
-    const SimFault fault = m_faults.Take();
+    const SimFault fault = m_faults.Take(request[1]);
     const auto pieces = ApplySimFault(fault, reply);
     if (fault == SimFault::Late) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kLateReplyMs));
