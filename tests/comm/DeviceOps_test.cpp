@@ -474,6 +474,38 @@ TEST_F(DeviceOpsTest, ChannelGoesOfflineOnItsFourthFailedParameterRead)
     EXPECT_FALSE(channel.m_wordItems[0x28].value.IsKnown());
 }
 
+// A channel read run in turns (the poll before it done) gives way after each request while a
+// monitoring cycle is due.
+TEST_F(DeviceOpsTest, ChannelReadInTurnsGivesWayToADueCycle)
+{
+    SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
+    auto device = project.AddDevice(1, 2);
+    UseOnlyItems(*device, 0, {0x20, 0x28});
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+    ParamReadState state{.started = true};
+    pool.SetWatchEnabled(true);  // no cycle yet: one is due
+    EXPECT_EQ(ReadChannelParamsAfterPoll(device.get(), &device->m_channels[0], &state), COMM_OK);
+    EXPECT_FALSE(state.done);
+    EXPECT_EQ(bus.RequestCount(), 1);
+    pool.SetWatchEnabled(false);
+    EXPECT_EQ(ReadChannelParamsAfterPoll(device.get(), &device->m_channels[0], &state), COMM_OK);
+    EXPECT_TRUE(state.done);
+    EXPECT_EQ(bus.RequestCount(), 2);
+    EXPECT_EQ(device->m_channels[0].m_wordItems[0x28].value, 0x28);
+}
+
+TEST_F(DeviceOpsTest, ChannelReadOfASilentInstrumentEndsAtItsFirstTimeOut)
+{
+    SimBus bus({"--devices", "1", "--channels", "2", "--frozen", "--silent", "1"});
+    auto device = project.AddDevice(1, 2);
+    UseOnlyItems(*device, 0, {0x20, 0x28, 0x30});
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+    ParamReadState state{.started = true};
+    EXPECT_EQ(ReadChannelParamsAfterPoll(device.get(), &device->m_channels[0], &state), COMM_TIMEOUT);
+    EXPECT_TRUE(state.done);
+    EXPECT_EQ(bus.RequestCount(), 1);
+}
+
 TEST_F(DeviceOpsTest, BatchReadFillsEveryChannelAndPostsItsProgress)
 {
     SimBus bus({"--devices", "1", "--channels", "3", "--frozen"});
