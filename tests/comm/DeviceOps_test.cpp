@@ -278,6 +278,34 @@ TEST_F(DeviceOpsTest, CycleAfterALostDecimalPointWriteReadsTheScaleFirst)
 
 constexpr auto kNeverRead = std::numeric_limits<std::chrono::steady_clock::rep>::min();
 
+// 开始 begins with no memory of the last run's blocks: a decimal point changed while
+// monitoring was off is read with the table, and the first cycle's block, ten times the last
+// run's, is not confirmed again.
+TEST_F(DeviceOpsTest, WatchStartForgetsTheLastRunsBlocks)
+{
+    SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
+    auto device = project.AddDevice(1, 2);
+    g_Project.m_table.Set({{0x0608, 2, 0}});
+    ResetDeviceConfirmations();
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    bus.Expect("set 1 0x10 2");
+    bus.Expect("set 1 0x11 2");
+    bus.SelectPort();
+    CSerialCommandWatchStart_MultiChannel start;
+    start.m_pDevice = device;
+    ASSERT_EQ(start.Execute(), COMM_OK);
+    pool.SetWatchEnabled(false);
+
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+    const int requests = bus.RequestCount();
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_EQ(bus.RequestCount(), requests + 4);  // the table's count and entries, the decimal points, the bulk request
+    EXPECT_TRUE(device->m_bOnline);
+    EXPECT_EQ(device->m_decimals[0], 2);
+}
+
+
 // A front-panel decimal point shows in the bulk reply as raw values ten times the last: the
 // device is confirmed at once, the values read on the old scale are forgotten and nothing of
 // that block is stored; the next cycle shows the temperature on the new scale.
@@ -562,6 +590,20 @@ TEST_F(DeviceOpsTest, BatchReadOfASilentInstrumentEndsAtItsFirstTimeOut)
     EXPECT_EQ(ReadAllDeviceParams(device.get(), &notify), COMM_TIMEOUT);
     EXPECT_EQ(bus.RequestCount(), 1);
     EXPECT_EQ(notify.Messages().back().message, WM_PROGRESS_DONE);
+}
+
+// 读全部 begins with the decimal points: an instrument that does not answer them ends it there.
+TEST_F(DeviceOpsTest, ReadAllEndsAtADecimalPointTimeOut)
+{
+    SimBus bus({"--devices", "1", "--channels", "2", "--frozen", "--silent", "1"});
+    auto device = project.AddDevice(1, 2);
+    UseOnlyItems(*device, 0, {0x20, 0x28});
+    bus.SelectPort();
+    CSerialCommandReadAllReg_MultiChannel read;
+    read.m_pDevice = device;
+    EXPECT_EQ(read.Execute(), COMM_TIMEOUT);
+    EXPECT_EQ(bus.RequestCount(), 1);
+    EXPECT_FALSE(pool.IsSerialBusy());
 }
 
 TEST_F(DeviceOpsTest, StoppedBatchReadEndsWithItsProgressDone)
