@@ -23,6 +23,27 @@ class DeviceOpsTest : public ::testing::Test {
 protected:
     CommTestProject project;
     CSerialCommandPool& pool = GetSerialCommandPool();
+
+    // Device 1 of two channels, which the table serves, after one monitoring cycle (none when
+    // the cycle failed).
+    std::shared_ptr<CDevice> DeviceAfterOneCycle(SimBus& bus)
+    {
+        auto device = project.AddDevice(1, 2);
+        g_Project.m_table.Set({{0x0608, 2, 0}});
+        ResetDeviceConfirmations();
+        if (bus.OpenPort() != COMM_OK || ReadAllStatusCycle() != COMM_OK) {
+            return nullptr;
+        }
+        return device;
+    }
+
+    // Both channels of device 1 get `decimals` at the instrument's front panel.
+    static void SetDecimalPointsAtTheInstrument(SimBus& bus, int decimals)
+    {
+        for (const char* offset : {"0x10", "0x11"}) {
+            bus.Expect("set 1 " + std::string(offset) + " " + std::to_string(decimals));
+        }
+    }
 };
 
 struct ScanCase {
@@ -284,13 +305,9 @@ constexpr auto kNeverRead = std::numeric_limits<std::chrono::steady_clock::rep>:
 TEST_F(DeviceOpsTest, WatchStartForgetsTheLastRunsBlocks)
 {
     SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
-    auto device = project.AddDevice(1, 2);
-    g_Project.m_table.Set({{0x0608, 2, 0}});
-    ResetDeviceConfirmations();
-    ASSERT_EQ(bus.OpenPort(), COMM_OK);
-    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
-    bus.Expect("set 1 0x10 2");
-    bus.Expect("set 1 0x11 2");
+    auto device = DeviceAfterOneCycle(bus);
+    ASSERT_TRUE(device);
+    SetDecimalPointsAtTheInstrument(bus, 2);
     bus.SelectPort();
     CSerialCommandWatchStart_MultiChannel start;
     start.m_pDevice = device;
@@ -305,23 +322,18 @@ TEST_F(DeviceOpsTest, WatchStartForgetsTheLastRunsBlocks)
     EXPECT_EQ(device->m_decimals[0], 2);
 }
 
-
 // A front-panel decimal point shows in the bulk reply as raw values ten times the last: the
 // device is confirmed at once, the values read on the old scale are forgotten and nothing of
 // that block is stored; the next cycle shows the temperature on the new scale.
 TEST_F(DeviceOpsTest, TenfoldBlockIsConfirmedAtOnce)
 {
     SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
-    auto device = project.AddDevice(1, 2);
-    g_Project.m_table.Set({{0x0608, 2, 0}});
-    ResetDeviceConfirmations();
-    ASSERT_EQ(bus.OpenPort(), COMM_OK);
-    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    auto device = DeviceAfterOneCycle(bus);
+    ASSERT_TRUE(device);
     const double before = device->GetChannelPV(0);
     ASSERT_NE(device->ChannelReadAt(0), kNeverRead);
 
-    bus.Expect("set 1 0x10 2");
-    bus.Expect("set 1 0x11 2");
+    SetDecimalPointsAtTheInstrument(bus, 2);
     const int requests = bus.RequestCount();
     ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
     EXPECT_EQ(bus.RequestCount(), requests + 2);  // the bulk request, then the device's decimal points
