@@ -375,6 +375,21 @@ TEST_F(DeviceOpsTest, AllZeroBlockIsAReadingOnceConfirmed)
     pool.SetWatchEnabled(false);
 }
 
+// 一键联机 forgets what was read before it: an instrument that no longer answers keeps no
+// value to show or log.
+TEST_F(DeviceOpsTest, ConnectForgetsTheValuesReadBeforeIt)
+{
+    SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
+    auto device = DeviceAfterOneCycle(bus);
+    ASSERT_TRUE(device);
+    ASSERT_NE(device->ChannelReadAt(0), kNeverRead);
+    bus.Expect("silent 1");
+    EXPECT_EQ(CheckAllDevicesOnline(), COMM_TIMEOUT);
+    EXPECT_FALSE(device->m_bOnline);
+    EXPECT_EQ(device->ChannelReadAt(0), kNeverRead);
+    EXPECT_EQ(device->ChannelReadAt(1), kNeverRead);
+}
+
 // A device is confirmed by what the table serves now: after its entry shrank from 8 to 4
 // channels on a main unit that refuses the registers past it, its 4 decimal points are read
 // and it is back online.
