@@ -49,7 +49,7 @@ std::optional<CDeviceConfirmations::Turn> CDeviceConfirmations::NextDue(const st
         const Turn turn{false, device, state.failures > 0};
         const auto due = DueAt(state);
         // A device that waits for its time-out goes last: the others need not wait behind it.
-        const bool before = due < nextDue || (due == nextDue && next && next->retry && !turn.retry);
+        const bool before = !next || (turn.retry != next->retry ? !turn.retry : due < nextDue);
         if (due <= now && before && !Made(made, turn)) {
             next = turn;
             nextDue = due;

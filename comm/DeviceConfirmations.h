@@ -18,7 +18,7 @@
 class CDeviceConfirmations {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr std::chrono::milliseconds kConfirmEvery{2000};
+    static constexpr std::chrono::milliseconds kConfirmEvery{2200};
     static constexpr std::chrono::milliseconds kRepeatedConfirmEvery{1000};
     static constexpr std::chrono::milliseconds kRetryPause{2000};
 
@@ -33,7 +33,8 @@ public:
     };
 
     // The most overdue confirmation among the table and the devices it serves (numbers in
-    // list order) that is not in `made`; none when nothing is due.
+    // list order) that is not in `made`, a retry only after every other one due; none when
+    // nothing is due.
     std::optional<Turn> NextDue(const std::vector<int>& served, Clock::time_point now,
                                 const std::vector<Turn>& made) const;
 

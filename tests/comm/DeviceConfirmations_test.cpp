@@ -79,8 +79,9 @@ TEST(DeviceConfirmations, SilentDeviceIsRetriedSpacedAndLast)
     EXPECT_FALSE(confirmations.IsTrusted(2));
     EXPECT_EQ(Due(confirmations, served, t0), (std::vector<std::string>{"2?"}));
     confirmations.Failed(2, t0);
-    EXPECT_TRUE(Due(confirmations, served, t0 + milliseconds(1999)).empty());
-    EXPECT_EQ(Due(confirmations, served, t0 + CDeviceConfirmations::kRetryPause),
+    EXPECT_TRUE(Due(confirmations, served, t0 + CDeviceConfirmations::kRetryPause - milliseconds(1)).empty());
+    EXPECT_EQ(Due(confirmations, served, t0 + CDeviceConfirmations::kRetryPause), (std::vector<std::string>{"2?"}));
+    EXPECT_EQ(Due(confirmations, served, t0 + CDeviceConfirmations::kConfirmEvery),
               (std::vector<std::string>{"T", "1", "3", "2?"}));
     confirmations.Confirmed(2, t0);
     EXPECT_TRUE(confirmations.IsTrusted(2));
