@@ -27,6 +27,7 @@
 #include <future>
 #include <mutex>
 #include <random>
+#include <set>
 #include <thread>
 
 namespace {
@@ -200,6 +201,28 @@ TEST_F(SetAsideRowsTest, ConcurrentLoggingCallsShareTheOneWriter)
     EXPECT_TRUE(Notices().empty());
 }
 
+// A child process that opens a writer (which folds what lies beside the database) and ends
+// without closing it; returned once it runs, or -1.
+pid_t ProcessOpeningAWriter()
+{
+    int ready[2];
+    if (pipe(ready) != 0) {
+        return -1;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        (void)!write(ready[1], "x", 1);
+        CHistoryWriter writer;
+        writer.Open();
+        _exit(2);
+    }
+    close(ready[1]);
+    char byte = 0;
+    const bool started = child > 0 && read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    return started ? child : -1;
+}
+
 // A kill at any moment of the fold of a file set aside (its read, its transaction, between its
 // commit and its removal) leaves every row once after the next open, and no file behind.
 TEST_F(SetAsideRowsTest, AKillDuringTheFoldOfAFileSetAsideLeavesEveryRowOnce)
@@ -212,20 +235,8 @@ TEST_F(SetAsideRowsTest, AKillDuringTheFoldOfAFileSetAsideLeavesEveryRowOnce)
         RunSqlite3(DbPath(), "DELETE FROM history;");
         const std::string aside = NewSetAsidePath(SetAsideKind::Damaged);
         fs::copy_file(master, aside);
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            (void)!write(ready[1], "x", 1);
-            CHistoryWriter writer;
-            writer.Open();  // folds the file set aside
-            _exit(2);
-        }
-        close(ready[1]);
-        char byte = 0;
-        ASSERT_EQ(read(ready[0], &byte, 1), 1);
-        close(ready[0]);
+        const pid_t child = ProcessOpeningAWriter();  // folds the file set aside
+        ASSERT_GT(child, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(8 * moment));  // the moment of the kill
         kill(child, SIGKILL);
         ASSERT_EQ(waitpid(child, nullptr, 0), child);
@@ -237,6 +248,76 @@ TEST_F(SetAsideRowsTest, AKillDuringTheFoldOfAFileSetAsideLeavesEveryRowOnce)
         EXPECT_EQ(RunSqlite3(DbPath(), "PRAGMA integrity_check;"), "ok\n") << moment;
         EXPECT_TRUE(SetAsideFilesToFold().empty()) << moment;
     }
+}
+
+// The database's folder by name: what a clean start and stop leave there.
+std::set<std::string> FolderListing(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// A kill at any moment of the salvage at start of a damaged file of recent rows (before its
+// rename, between the rename and the fold, inside the fold, before the removal) leaves every
+// row once after the next open, the database sound and no file beside it that a clean run
+// would not leave.
+TEST_F(SetAsideRowsTest, AKillDuringTheSalvageAtStartLeavesEveryRowOnce)
+{
+    constexpr int kSeconds = 3000;
+    constexpr int kMoments = 12;
+    const std::string master = m_dir.File("damaged-master");
+    {
+        CHistoryWriter writer;
+        ASSERT_TRUE(writer.Open());
+        for (int s = 0; s < kSeconds; ++s) {
+            writer.AddHistory(SecondOfTwoDevices(kT0 + s));
+        }
+        ASSERT_EQ(writer.CommitGroup().written, kSeconds * 6u);
+        fs::copy_file(RecentRowsPath(), master);
+        writer.Close();
+    }
+    {
+        std::fstream file(master, std::ios::in | std::ios::out | std::ios::binary);
+        file << std::string(1024, 'x');
+    }
+    CloseHistoryDb();
+    const std::string folder = fs::path(DbPath()).parent_path().string();
+
+    // The first run is not killed: its length spreads the kills over the salvage.
+    std::chrono::microseconds salvage{};
+    std::set<std::string> clean;
+    for (int moment = -1; moment < kMoments; ++moment) {
+        RunSqlite3(DbPath(), "DELETE FROM history;");
+        fs::copy_file(master, RecentRowsPath(), fs::copy_options::overwrite_existing);
+        const pid_t child = ProcessOpeningAWriter();  // sets the damaged file aside and folds it
+        ASSERT_GT(child, 0);
+        const auto started = std::chrono::steady_clock::now();
+        if (moment < 0) {
+            ASSERT_EQ(waitpid(child, nullptr, 0), child);
+            salvage = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+        } else {
+            std::this_thread::sleep_for(salvage * moment / (kMoments - 1));  // the moment of the kill
+            kill(child, SIGKILL);
+            ASSERT_EQ(waitpid(child, nullptr, 0), child);
+        }
+
+        ASSERT_TRUE(OpenHistoryDb()) << moment;
+        CloseHistoryDb();
+        EXPECT_EQ(Rows(), std::to_string(kSeconds * 6) + "\n") << moment;
+        EXPECT_EQ(RowsTwice(), "0\n") << moment;
+        EXPECT_EQ(RunSqlite3(DbPath(), "PRAGMA integrity_check;"), "ok\n") << moment;
+        if (moment < 0) {
+            clean = FolderListing(folder);
+        } else {
+            EXPECT_EQ(FolderListing(folder), clean) << moment;
+        }
+    }
+    // A clean run leaves the database and its owner's lock, nothing else.
+    EXPECT_EQ(clean, (std::set<std::string>{fs::path(DbPath()).filename().string(),
+                                            fs::path(DbPath()).filename().string() + "-owner"}));
 }
 
 // A database that another program owns: this program's writer refuses its rows at once with
