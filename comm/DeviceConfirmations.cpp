@@ -1,117 +1,71 @@
 #include "comm/DeviceConfirmations.h"
 
-#include <algorithm>
-
 namespace {
 
-using Clock = CDeviceConfirmations::Clock;
-
-bool Made(const std::vector<CDeviceConfirmations::Turn>& made, const CDeviceConfirmations::Turn& turn)
-{
-    return std::find(made.begin(), made.end(), turn) != made.end();
-}
+// Failed confirmations of a device that the following cycles retry at once.
+constexpr int kImmediateRetries = 1;
 
 }  // namespace
 
-Clock::time_point CDeviceConfirmations::DueAt(const DeviceState& state) const
+bool CDeviceConfirmations::RetryNow(int device) const
 {
-    if (state.suspect || !state.confirmedAt) {
-        return Clock::time_point::min();
-    }
-    if (state.failures > 0) {
-        // One failure is tried again by the next cycle, later ones after a pause.
-        return state.failures == 1 ? Clock::time_point::min() : state.triedAt + kRetryPause;
-    }
-    if (state.doubted) {
-        return Clock::time_point::min();
-    }
-    return *state.confirmedAt + (state.repeated ? kRepeatedConfirmEvery : kConfirmEvery);
+    const auto doubted = m_doubted.find(device);
+    return doubted != m_doubted.end() && doubted->second.failures <= kImmediateRetries;
 }
 
-std::optional<CDeviceConfirmations::Turn> CDeviceConfirmations::NextDue(const std::vector<int>& served,
-                                                                         Clock::time_point now,
-                                                                         const std::vector<Turn>& made) const
+bool CDeviceConfirmations::WaitsForRetry(int device, std::chrono::steady_clock::time_point now) const
 {
-    std::optional<Turn> next;
-    Clock::time_point nextDue = Clock::time_point::max();
-    const Turn table{true, 0, false};
-    if (!Made(made, table)) {
-        const auto due = m_checkTableNext || !m_tableConfirmedAt ? Clock::time_point::min()
-                                                                  : *m_tableConfirmedAt + kConfirmEvery;
-        if (due <= now) {
-            next = table;
-            nextDue = due;
-        }
-    }
+    const auto doubted = m_doubted.find(device);
+    return doubted != m_doubted.end() && doubted->second.failures > kImmediateRetries &&
+           now - doubted->second.triedAt < kRetryPause;
+}
+
+CDeviceConfirmations::Turn CDeviceConfirmations::Next(const std::vector<int>& served,
+                                                      std::chrono::steady_clock::time_point now)
+{
     for (int device : served) {
-        const auto found = m_devices.find(device);
-        const DeviceState state = found != m_devices.end() ? found->second : DeviceState{};
-        const Turn turn{false, device, state.failures > 0};
-        const auto due = DueAt(state);
-        // A device that waits for its time-out goes last: the others need not wait behind it.
-        const bool before = !next || (turn.retry != next->retry ? !turn.retry : due < nextDue);
-        if (due <= now && before && !Made(made, turn)) {
-            next = turn;
-            nextDue = due;
+        if (RetryNow(device)) {
+            return {false, device};
         }
     }
-    return next;
-}
-
-void CDeviceConfirmations::TableConfirmed(Clock::time_point now)
-{
-    m_tableConfirmedAt = now;
-    m_checkTableNext = false;
-}
-
-void CDeviceConfirmations::CheckTableNext()
-{
-    m_checkTableNext = true;
-}
-
-void CDeviceConfirmations::Confirmed(int device, Clock::time_point now)
-{
-    DeviceState& state = m_devices[device];
-    state = DeviceState{now, 0, {}, false, false, state.repeated};
-}
-
-void CDeviceConfirmations::Failed(int device, Clock::time_point now)
-{
-    DeviceState& state = m_devices[device];
-    if (!state.confirmedAt) {
-        state.confirmedAt = now;  // tried: not due at once again
+    const size_t slots = served.size() + 1;
+    for (size_t tried = 0; tried < slots; ++tried) {
+        const size_t slot = m_turn % slots;
+        m_turn = (slot + 1) % slots;
+        if (slot == 0) {
+            return {true, 0};
+        }
+        if (!WaitsForRetry(served[slot - 1], now)) {
+            return {false, served[slot - 1]};
+        }
     }
-    ++state.failures;
-    state.triedAt = now;
-    state.suspect = false;
+    return {true, 0};
+}
+
+void CDeviceConfirmations::Confirmed(int device)
+{
+    m_doubted.erase(device);
+}
+
+void CDeviceConfirmations::Failed(int device, std::chrono::steady_clock::time_point now)
+{
+    Doubted& doubted = m_doubted[device];
+    ++doubted.failures;
+    doubted.triedAt = now;
 }
 
 void CDeviceConfirmations::Doubt(int device)
 {
-    DeviceState& state = m_devices[device];
-    state.doubted = true;
-    state.failures = 0;
-}
-
-void CDeviceConfirmations::Suspect(int device)
-{
-    m_devices[device].suspect = true;
-}
-
-void CDeviceConfirmations::NoteRepeated(int device, bool repeated)
-{
-    m_devices[device].repeated = repeated;
+    m_doubted[device] = Doubted{};
 }
 
 bool CDeviceConfirmations::IsTrusted(int device) const
 {
-    const auto found = m_devices.find(device);
-    return found == m_devices.end() || (found->second.failures == 0 && !found->second.doubted);
+    return !m_doubted.contains(device);
 }
 
 void CDeviceConfirmations::Reset()
 {
-    m_devices.clear();
-    m_tableConfirmedAt.reset();
-    m_checkTableNext = false;
+    m_doubted.clear();
+    m_turn = 0;
 }

@@ -4,13 +4,11 @@
 #include "comm/ModbusCrc.h"
 #include "comm/ModbusFrames.h"
 #include "comm/ModbusReceiveBuffer.h"
-#include "comm/ModbusReplyHead.h"
-#include "comm/ModbusTiming.h"
+#include "model/SerialSettings.h"
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <optional>
 #include <vector>
 
 std::recursive_mutex g_SerialMutex;
@@ -18,44 +16,31 @@ std::recursive_mutex g_SerialMutex;
 namespace {
 
 using std::chrono::milliseconds;
-using Clock = std::chrono::steady_clock;
 
-// After a request timed out, its reply may still come. One of another shape is told apart by
-// what it is; a request of the same shape waits until the late window has passed (or the
-// late reply has come and gone) before it goes out. The serial worker alone runs exchanges.
-struct LateWindow {
-    AwaitedReply shape;
-    Clock::time_point until;
-};
-std::optional<LateWindow> g_lateWindow;
+constexpr milliseconds kRegisterTimeout{500};
+constexpr milliseconds kBulkTimeout{1000};
+// The least quiet time that ends a frame on the line: USB adapters hand bytes on in chunks
+// up to 16 ms apart, longer than 3.5 characters at any usual baud rate.
+constexpr milliseconds kMinFrameGap{20};
 
-// How long after its request a late reply is still waited for by a request of the same
-// shape. A register request, which an instrument behind the main unit answers, waits twice
-// its time-out and at least a second; the bulk reply, the main unit's own, a little past its
-// time-out, so that one lost bulk reply costs no more than two readings at 9600 baud.
-constexpr milliseconds kLeastRegisterLateWindow{1000};
-constexpr milliseconds kBulkLateMargin{100};
-
-milliseconds LateWindowOf(const AwaitedReply& awaited, milliseconds timeout)
+milliseconds FrameGap()
 {
-    const bool bulk = awaited.function == kFunctionReadAllDevices;
-    return bulk ? timeout + kBulkLateMargin : std::max(2 * timeout, kLeastRegisterLateWindow);
+    const int baud = std::max(1, g_SerialBaudRate.load());
+    // 3.5 characters of 11 bits, rounded up.
+    return std::max(kMinFrameGap, milliseconds{(35 * 11 * 1000 / 10 + baud - 1) / baud});
 }
 
-bool SameShape(const AwaitedReply& a, const AwaitedReply& b)
+// After a reply did not come in time, what the instrument still sends must not be taken for
+// the answer to the next request: everything that arrives is discarded until the line has
+// been quiet for a frame gap after it, or the request's time-out has passed once more.
+void WaitOutLine(milliseconds timeout)
 {
-    return a.station == b.station && a.function == b.function && a.length == b.length;
-}
-
-// Everything that arrives is discarded until the line has been quiet for a frame gap after
-// it, or `bound` has passed.
-void WaitOutLine(Clock::time_point bound)
-{
+    const auto bound = std::chrono::steady_clock::now() + timeout;
     const milliseconds gap = FrameGap();
     uint32_t seen = g_RxBuffer.Count();
     bool heard = seen > 0;
     for (;;) {
-        const auto quietUntil = heard ? std::min(bound, Clock::now() + gap) : bound;
+        const auto quietUntil = heard ? std::min(bound, std::chrono::steady_clock::now() + gap) : bound;
         if (!g_RxBuffer.WaitForMoreThan(seen, quietUntil)) {
             break;
         }
@@ -69,70 +54,30 @@ void WaitOutLine(Clock::time_point bound)
     g_RxBuffer.Clear();
 }
 
-void WaitOutLateWindow(const AwaitedReply& awaited)
+// Sends the request and waits for exactly `expected` reply bytes, which land in `reply`.
+// After a time-out `beforeWaitOut` runs (when given) before the line is waited out.
+COMM_RESULT Exchange(const std::vector<uint8_t>& request, size_t expected, milliseconds timeout,
+                     std::vector<uint8_t>& reply, const std::function<void()>& beforeWaitOut = {})
 {
-    if (g_lateWindow && Clock::now() >= g_lateWindow->until) {
-        g_lateWindow.reset();
-    }
-    if (g_lateWindow && SameShape(g_lateWindow->shape, awaited)) {
-        g_RxBuffer.Clear();  // what earlier exchanges left is no sign of the late reply
-        WaitOutLine(g_lateWindow->until);
-        g_lateWindow.reset();
-    }
-}
-
-// Sends the request and waits for exactly the awaited reply, which lands in `reply`; whole
-// frames of other requests ahead of it are skipped. An exception from the asked station ends
-// the wait with COMM_READ_ERROR and its code in `exceptionCode`. After a time-out
-// `beforeWaitOut` runs (when given), a reply begun is waited out and a late one is watched for.
-COMM_RESULT Exchange(const std::vector<uint8_t>& request, const AwaitedReply& awaited, std::vector<uint8_t>& reply,
-                     uint8_t* exceptionCode = nullptr, const std::function<void()>& beforeWaitOut = {})
-{
-    WaitOutLateWindow(awaited);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
     SComPort* port = g_pComPort;
     DiscardComPortInput(port);
     if (!port || !port->IsOpen()) {
         return COMM_PORT_NOT_OPEN;
     }
-    // Counted from the write on: the time-out is the request's and the reply's time on the line.
-    const milliseconds timeout = ReplyTimeout(request.size(), awaited.length);
-    const auto sentAt = Clock::now();
-    const auto deadline = sentAt + timeout;
     if (!WriteComPort(request.size(), port, request.data())) {
         return COMM_WRITE_ERROR;
     }
-    std::vector<uint8_t> held;
-    size_t head = 0;  // bytes of other requests' frames skipped
-    while (held.size() - head != awaited.length) {
-        // A reply longer than the 1024 bytes the buffer keeps can never complete.
-        if (!g_RxBuffer.WaitForMoreThan(static_cast<uint32_t>(held.size()), deadline)) {
-            if (beforeWaitOut) {
-                beforeWaitOut();
-            }
-            if (held.size() > head) {
-                WaitOutLine(deadline + timeout);
-            }
-            g_lateWindow = LateWindow{awaited, sentAt + LateWindowOf(awaited, timeout)};
-            return COMM_TIMEOUT;
+    // A reply longer than the 1024 bytes the buffer keeps can never complete.
+    if (!g_RxBuffer.WaitForCount(static_cast<uint32_t>(expected), deadline)) {
+        if (beforeWaitOut) {
+            beforeWaitOut();
         }
-        const size_t before = held.size();
-        held.resize(g_RxBuffer.Count());
-        g_RxBuffer.CopyOut(before, held.data() + before, held.size() - before);
-        for (;;) {
-            const ReplyHead found = ClassifyReplyHead(held.data() + head, held.size() - head, awaited);
-            if (found.kind == ReplyHeadKind::Exception) {
-                if (exceptionCode != nullptr) {
-                    *exceptionCode = found.exceptionCode;
-                }
-                return COMM_READ_ERROR;
-            }
-            if (found.kind != ReplyHeadKind::Foreign) {
-                break;
-            }
-            head += found.length;
-        }
+        WaitOutLine(timeout);
+        return COMM_TIMEOUT;
     }
-    reply.assign(held.begin() + static_cast<std::ptrdiff_t>(head), held.end());
+    reply.resize(expected);
+    g_RxBuffer.CopyOut(0, reply.data(), expected);
     return COMM_OK;
 }
 
@@ -148,20 +93,18 @@ COMM_RESULT RefuseForeignReply(milliseconds timeout, const std::function<void()>
     if (beforeWaitOut) {
         beforeWaitOut();
     }
-    WaitOutLine(Clock::now() + timeout);
+    WaitOutLine(timeout);
     return COMM_READ_ERROR;
 }
 
 }  // namespace
 
-COMM_RESULT ModbusReadRegisters(uint8_t station, uint16_t start, uint16_t count, uint16_t* values,
-                                uint8_t* exceptionCode)
+COMM_RESULT ModbusReadRegisters(uint8_t station, uint16_t start, uint16_t count, uint16_t* values)
 {
     std::lock_guard lock(g_SerialMutex);
     std::vector<uint8_t> reply;
-    const auto request = BuildReadRegistersRequest(station, start, count);
     const COMM_RESULT result =
-        Exchange(request, {station, kFunctionReadRegisters, ReadRegistersReplyLength(count)}, reply, exceptionCode);
+        Exchange(BuildReadRegistersRequest(station, start, count), ReadRegistersReplyLength(count), kRegisterTimeout, reply);
     if (result != COMM_OK) {
         return result;
     }
@@ -169,7 +112,7 @@ COMM_RESULT ModbusReadRegisters(uint8_t station, uint16_t start, uint16_t count,
         return COMM_CRC_ERROR;
     }
     if (reply[0] != station || reply[1] != kFunctionReadRegisters || reply[2] != static_cast<uint8_t>(2 * count)) {
-        return RefuseForeignReply(ReplyTimeout(request.size(), reply.size()));
+        return RefuseForeignReply(kRegisterTimeout);
     }
     for (size_t j = 0; j < count; ++j) {
         values[j] = ReadBigEndian16(&reply[3 + 2 * j]);
@@ -177,23 +120,15 @@ COMM_RESULT ModbusReadRegisters(uint8_t station, uint16_t start, uint16_t count,
     return COMM_OK;
 }
 
-COMM_RESULT ModbusWriteRegister(uint8_t station, uint16_t address, uint16_t value, uint8_t* exceptionCode)
+COMM_RESULT ModbusWriteRegister(uint8_t station, uint16_t address, uint16_t value)
 {
     if (g_pComPort) {
         g_pComPort->lastStation = station;
         g_pComPort->lastAddress = address;
     }
     std::vector<uint8_t> reply;
-    const auto request = BuildWriteRegisterRequest(station, address, value);
-    uint8_t refusal = 0;
-    const COMM_RESULT result =
-        Exchange(request, {station, kFunctionWriteRegisters, kWriteRegisterReplyLength}, reply, &refusal);
-    if (refusal != 0) {
-        if (exceptionCode != nullptr) {
-            *exceptionCode = refusal;
-        }
-        return COMM_WRITE_ERROR;
-    }
+    const COMM_RESULT result = Exchange(BuildWriteRegisterRequest(station, address, value), kWriteRegisterReplyLength,
+                                        kRegisterTimeout, reply);
     if (result != COMM_OK) {
         return result;
     }
@@ -201,8 +136,9 @@ COMM_RESULT ModbusWriteRegister(uint8_t station, uint16_t address, uint16_t valu
         return COMM_CRC_ERROR;
     }
     // The reply echoes station, function, address and count.
-    if (!std::equal(request.begin(), request.begin() + 6, reply.begin())) {
-        return RefuseForeignReply(ReplyTimeout(request.size(), reply.size()));
+    const std::vector<uint8_t> echo = BuildWriteRegisterRequest(station, address, value);
+    if (!std::equal(echo.begin(), echo.begin() + 6, reply.begin())) {
+        return RefuseForeignReply(kRegisterTimeout);
     }
     return COMM_OK;
 }
@@ -211,10 +147,8 @@ COMM_RESULT ModbusReadAllDevices(uint16_t devices, uint8_t* blocks, const std::f
 {
     std::lock_guard lock(g_SerialMutex);
     std::vector<uint8_t> reply;
-    const auto request = BuildReadAllDevicesRequest();
-    const COMM_RESULT result = Exchange(
-        request, {kMainUnitStation, kFunctionReadAllDevices, ReadAllDevicesReplyLength(devices)}, reply, nullptr,
-        beforeWaitOut);
+    const COMM_RESULT result =
+        Exchange(BuildReadAllDevicesRequest(), ReadAllDevicesReplyLength(devices), kBulkTimeout, reply, beforeWaitOut);
     if (result != COMM_OK) {
         return result;
     }
@@ -225,17 +159,8 @@ COMM_RESULT ModbusReadAllDevices(uint16_t devices, uint8_t* blocks, const std::f
         return COMM_CRC_ERROR;
     }
     if (reply[0] != kMainUnitStation) {
-        return RefuseForeignReply(ReplyTimeout(request.size(), reply.size()), beforeWaitOut);
+        return RefuseForeignReply(kBulkTimeout, beforeWaitOut);
     }
     std::copy_n(reply.begin() + kBulkHeaderSize, kBulkBlockSize * devices, blocks);
     return COMM_OK;
-}
-
-std::chrono::milliseconds ModbusReadLateWait(uint8_t station, uint16_t count)
-{
-    const AwaitedReply shape{station, kFunctionReadRegisters, ReadRegistersReplyLength(count)};
-    if (!g_lateWindow || !SameShape(g_lateWindow->shape, shape)) {
-        return milliseconds{0};
-    }
-    return std::max(milliseconds{0}, std::chrono::ceil<milliseconds>(g_lateWindow->until - Clock::now()));
 }

@@ -123,8 +123,7 @@ COMM_RESULT CSerialCommandWriteReg_MultiChannel::Execute()
     OpenCommandPort();
     COMM_RESULT result = COMM_PORT_BUSY;
     if (IsCommPortUsable()) {
-        result = ModbusWriteRegister(static_cast<uint8_t>(m_nStation), static_cast<uint16_t>(m_nAddress), m_wValue,
-                                     &m_exceptionCode);
+        result = ModbusWriteRegister(static_cast<uint8_t>(m_nStation), static_cast<uint16_t>(m_nAddress), m_wValue);
     }
     // A new decimal point holds from the next cycle on: the values read before it are not
     // logged with it. A write whose reply was lost or late may have been applied all the same,
@@ -135,8 +134,7 @@ COMM_RESULT CSerialCommandWriteReg_MultiChannel::Execute()
             DoubtDeviceScale(*m_pDevice);
         }
     }
-    // A refusal is an answer: the link stands.
-    GetSerialCommandPool().SetLinkOnline(result == COMM_OK || m_exceptionCode != 0);
+    GetSerialCommandPool().SetLinkOnline(result == COMM_OK);
     CloseCommandPort();
     PostLinkStateChanged();
     return result;

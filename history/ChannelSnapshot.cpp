@@ -47,13 +47,7 @@ std::vector<HistorySample> SnapshotOnlineChannels(const std::vector<std::shared_
             if (readAt < readSince.time_since_epoch().count() || (stamp && !stamp->IsNewReading(number, readAt))) {
                 continue;
             }
-            HistorySample sample = SampleOf(*device, index, stime);
-            // The serial worker forgets values before it stores a new scale: a reading
-            // forgotten meanwhile may pair an old value with new decimals.
-            if (device->ChannelReadAt(index) != readAt) {
-                continue;
-            }
-            samples.push_back(sample);
+            samples.push_back(SampleOf(*device, index, stime));
             lastTaken = std::max(lastTaken, readAt);
         }
         if (stamp) {

@@ -1,7 +1,6 @@
 #include "SimFaults.h"
 
 #include "comm/ModbusCrc.h"
-#include "comm/ModbusFrames.h"
 
 #include <array>
 #include <utility>
@@ -34,19 +33,19 @@ bool ParseSimFault(std::string_view name, SimFault& fault)
     return false;
 }
 
-void SimFaultQueue::Push(SimFault fault, int count, bool writesOnly)
+void SimFaultQueue::Push(SimFault fault, int count)
 {
     for (int i = 0; i < count; ++i) {
-        m_faults.push_back({fault, writesOnly});
+        m_faults.push_back(fault);
     }
 }
 
-SimFault SimFaultQueue::Take(uint8_t function)
+SimFault SimFaultQueue::Take()
 {
-    if (m_faults.empty() || (m_faults.front().writesOnly && function != kFunctionWriteRegisters)) {
+    if (m_faults.empty()) {
         return SimFault::None;
     }
-    const SimFault fault = m_faults.front().fault;
+    const SimFault fault = m_faults.front();
     m_faults.pop_front();
     return fault;
 }

@@ -52,8 +52,7 @@ double SimSeconds()
 }
 
 SimServer::SimServer(const SimOptions& options)
-    : m_options(options),
-      m_unit(options.station, DeviceSetups(options), options.frozen, options.seed, options.refusePastEntry)
+    : m_options(options), m_unit(options.station, DeviceSetups(options), options.frozen, options.seed)
 {
     for (const auto& [fault, count] : options.faults) {
         m_faults.Push(fault, count);
@@ -85,7 +84,7 @@ void SimServer::ServeFrame(const std::vector<uint8_t>& request, double arrivedAt
     if (reply.empty()) {
         return;
     }
-    const SimFault fault = m_faults.Take(request[1]);
+    const SimFault fault = m_faults.Take();
     const auto pieces = ApplySimFault(fault, reply);
     if (fault == SimFault::Late) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kLateReplyMs));
