@@ -54,9 +54,10 @@ void CopyRows(CSqliteStatement& read, CSqliteDb& db, const std::string& copy)
 // only for that copy, never for the reading that follows. Returns the tables copied.
 std::vector<RecentTable> CopyOwnersRecentRows(CSqliteDb& db, const OwnersRowsNeed& need)
 {
+    const std::string recentPath = OwnersRecentRowsPath();
     CSqliteDb recent;
     try {
-        recent.Open(RecentRowsPath(), SQLITE_OPEN_READONLY);
+        recent.Open(recentPath, SQLITE_OPEN_READONLY);
         recent.SetBusyTimeout(kHistoryDbBusyTimeoutMs);
         recent.ExecDml("BEGIN;");
         recent.ExecScalar("SELECT COUNT(*) FROM sqlite_master;");
@@ -76,7 +77,7 @@ std::vector<RecentTable> CopyOwnersRecentRows(CSqliteDb& db, const OwnersRowsNee
         db.ExecDml("CREATE TEMP TABLE " + copy + " AS SELECT id, " + table.columns + " FROM main." + table.name +
                    " LIMIT 0;");
         if (need.keysOnly && std::string(table.name) == "history") {
-            CopyOwnersHistoryKeys(recent, RecentRowsPath(), db, copy);
+            CopyOwnersHistoryKeys(recent, recentPath, db, copy);
         } else {
             CSqliteStatement read = recent.Prepare(OwnersRowsSql(table, need));
             CopyRows(read, db, copy);
