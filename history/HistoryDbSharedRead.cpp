@@ -8,6 +8,7 @@
 #include "history/SqliteDb.h"
 #include "history/SqliteException.h"
 #include "history/SqliteTransaction.h"
+#include "history/StepProbe.h"
 #include "model/ChartSettings.h"
 
 #include <sqlite3.h>
@@ -146,9 +147,11 @@ void CopyWithOwnersRows(const std::string& copyPath)
 {
     CSqliteDb source;
     const std::vector<RecentTable> tables = BeginSharedRead(source, {});
+    ReachStep();
     CSqliteDb copy;
     copy.Open(copyPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     source.BackupTo(copy);
+    ReachStep();
     CSqliteTransaction transaction(copy);
     for (const RecentTable& table : tables) {
         const std::string columns = table.columns;
@@ -168,5 +171,7 @@ void CopyWithOwnersRows(const std::string& copyPath)
             insert.StepOnce();
         }
     }
+    ReachStep();
     transaction.Commit();
+    ReachStep();
 }

@@ -6,6 +6,7 @@
 #include "history/SetAsideRows.h"
 #include "history/SqliteException.h"
 #include "history/SqliteTransaction.h"
+#include "history/StepProbe.h"
 #include "model/ChartSettings.h"
 
 #include <sqlite3.h>
@@ -246,6 +247,7 @@ bool CHistoryWriter::IsOpen() const
 void CHistoryWriter::Close()
 {
     std::lock_guard lock(m_lock);
+    ReachStep();
     if (m_db.IsOpen()) {
         FoldLocked(nullptr);
     }
@@ -257,7 +259,9 @@ void CHistoryWriter::Close()
     m_heldHistory.clear();  // what a failed fold left waits in the file
     m_heldAlarms.clear();
     m_unfolded = 0;  // what a failed fold left waits in the file for the next open
+    ReachStep();
     SpillWaitingRows("停止记录时");
+    ReachStep();
     m_refused = {};
     m_retryOpen = false;
     m_openPause = {};

@@ -8,6 +8,7 @@
 #include "history/SqliteDb.h"
 #include "history/SqliteException.h"
 #include "history/SqliteTransaction.h"
+#include "history/StepProbe.h"
 #include "platform/AtomicFile.h"
 
 #include <sqlite3.h>
@@ -210,14 +211,21 @@ std::string SpillRows(std::span<const HistorySample> history, std::span<const Al
             // A new file that becomes the spill only by its rename: no journal is needed.
             file.ExecDml("PRAGMA page_size = 1024;");
             file.ExecDml("PRAGMA journal_mode = OFF;");
+            ReachStep();
             CSqliteTransaction transaction(file);
             file.ExecDml(WithoutAutoincrement(kCreateHistoryTable));
             file.ExecDml(WithoutAutoincrement(kCreateAlarmTable));
+            ReachStep();
             WriteHistoryRows(file, history);
+            ReachStep();
             WriteAlarmRows(file, alarms);
+            ReachStep();
             transaction.Commit();
+            ReachStep();
         }
+        ReachStep();
         fs::rename(part, path);
+        ReachStep();
     } catch (const std::exception& e) {
         RemoveWithJournal(part);
         throw std::runtime_error(FolderText(e.what()));
