@@ -355,15 +355,16 @@ TEST_F(RecentRowsTest, AFailedFoldWritesNothingAndWaitsLongerEachTime)
     EXPECT_EQ(RowsTwice(), "0\n");
 }
 
-// Ten minutes of 15 devices x 8 channels wait while a reader holds the file of recent rows:
-// they cost no writes meanwhile, and go in whole, once, when it lets go.
+// A minute of 15 devices x 8 channels waits while a reader holds the file of recent rows (each
+// group looks whether the file is free, waiting the writer's busy time): the rows cost no
+// writes meanwhile, and go in whole, once, when it lets go.
 TEST_F(RecentRowsTest, ABacklogWaitsInMemoryAndIsWrittenOnceTheFileIsFree)
 {
     CHistoryWriter writer;
     ASSERT_TRUE(writer.Open());
     CSqliteDb reader;
     HoldForReading(reader, RecentRowsPath());
-    constexpr int kSeconds = 600;
+    constexpr int kSeconds = 60;
     std::vector<HistorySample> second;
     const int64_t before = ProcessWchar();
     for (int s = 0; s < kSeconds; ++s) {
