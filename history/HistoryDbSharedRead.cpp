@@ -77,7 +77,12 @@ std::vector<RecentTable> CopyOwnersRecentRows(CSqliteDb& db, const OwnersRowsNee
         const std::string copy = OwnersRowsCopy(table.name);
         db.ExecDml("CREATE TEMP TABLE " + copy + " AS SELECT id, " + table.columns + " FROM main." + table.name +
                    " LIMIT 0;");
-        if (need.keysOnly && std::string(table.name) == "history") {
+        if (need.countOnly) {
+            db.ExecDml("CREATE TEMP TABLE IF NOT EXISTS owners_counts (name TEXT PRIMARY KEY, rows INTEGER);");
+            db.ExecDml("INSERT OR REPLACE INTO temp.owners_counts VALUES (" + QuotedSql(table.name) + ", " +
+                       std::to_string(recent.ExecScalar(std::string("SELECT COUNT(*) FROM ") + table.name + ";")) +
+                       ");");
+        } else if (need.keysOnly && std::string(table.name) == "history") {
             CopyOwnersHistoryKeys(recent, recentPath, db, copy);
         } else {
             CSqliteStatement read = recent.Prepare(OwnersRowsSql(table, need));
@@ -117,6 +122,15 @@ void ShowBothFiles(CSqliteDb& db, const std::vector<RecentTable>& tables)
 }
 
 }  // namespace
+
+int64_t OwnersRowCount(CSqliteDb& db, const std::string& table)
+{
+    if (db.ExecScalar("SELECT COUNT(*) FROM temp.sqlite_master WHERE name = 'owners_counts';") == 0) {
+        return 0;
+    }
+    return db.ExecScalar("SELECT IFNULL((SELECT rows FROM temp.owners_counts WHERE name = " + QuotedSql(table) +
+                         "), 0);");
+}
 
 std::vector<std::string> TablesBehind(CSqliteDb& db, const std::string& table)
 {
