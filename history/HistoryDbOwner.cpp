@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -87,6 +88,10 @@ bool RecordRecentFileName(const std::string& name)
     // One write of the whole record: a reader sees the old name or the new one, and a record
     // without its newline as none.
     const std::string record = name.empty() ? std::string() : name + "\n";
+    struct stat info {};
+    if (record.empty() && fstat(g_ownerFd, &info) == 0 && info.st_size == 0) {
+        return true;  // nothing recorded: a lock file opened only for reading serves as well
+    }
     if (pwrite(g_ownerFd, record.data(), record.size(), 0) != static_cast<ssize_t>(record.size())) {
         return false;
     }

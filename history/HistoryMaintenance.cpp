@@ -18,7 +18,11 @@ bool CountRows(const char* table, int64_t& count, std::string* error)
     countOnly.countOnly = true;
     return WithHistoryDb(
         [&](CSqliteDb& db) {
-            count = db.ExecScalar(std::string("SELECT COUNT(*) FROM ") + table + ";") + OwnersRowCount(db, table);
+            // Each table on its own: the engine counts a table from its smallest index, not a view.
+            count = OwnersRowCount(db, table);
+            for (const std::string& behind : TablesBehind(db, table)) {
+                count += db.ExecScalar("SELECT COUNT(*) FROM " + behind + ";");
+            }
             return true;
         },
         error, countOnly);
