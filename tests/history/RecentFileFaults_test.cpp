@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 #include <fstream>
 
 namespace {
@@ -52,7 +53,8 @@ void OverwriteInPlace(const std::string& recent, const std::string& other)
     out << in.rdbuf();
 }
 
-class RecentFileFault : public LoggingStoreFixture, public ::testing::WithParamInterface<Fault> {
+// A fault ten seconds into a run, or right after a fold there.
+class RecentFileFault : public LoggingStoreFixture, public ::testing::WithParamInterface<std::tuple<Fault, bool>> {
 protected:
     int64_t Count(const std::string& sql) { return std::stoll(RunSqlite3(DbPath(), sql)); }
 };
@@ -61,11 +63,14 @@ using DamageBeforeAFold = LoggingStoreFixture;
 
 TEST_P(RecentFileFault, LoggingGoesOnAndKeepsWhatItHolds)
 {
-    const Fault& fault = GetParam();
+    const auto& [fault, foldFirst] = GetParam();
     CHistoryWriter writer;
     ASSERT_TRUE(writer.Open());
     for (int s = 0; s < 20; ++s) {
         if (s == 10) {
+            if (foldFirst) {
+                ASSERT_TRUE(writer.Fold());
+            }
             fault.apply(RecentRowsPath(), m_dir.File("other.db"));
         }
         writer.AddHistory(SecondOfTwoDevices(kT0 + s));
@@ -97,12 +102,15 @@ TEST_P(RecentFileFault, LoggingGoesOnAndKeepsWhatItHolds)
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, RecentFileFault,
-    ::testing::Values(Fault{"Deleted", Delete, 60, nullptr},
+    ::testing::Combine(::testing::Values(Fault{"Deleted", Delete, 60, nullptr},
                       Fault{"AnotherRenamedOverIt", RenameAnotherOverIt, 60, "-recent-foreign-"},
                       // What the other file overwrote is written again from memory; the file
                       // is kept as found.
                       Fault{"OverwrittenInPlace", OverwriteInPlace, 60, "-recent-foreign-"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                       ::testing::Bool()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "RightAfterAFold" : "TenSecondsIn");
+    });
 
 // The file damaged right before a fold: the fold sets it aside, what can be read of it goes in,
 // and the next group goes into a new file.
