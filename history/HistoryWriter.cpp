@@ -169,6 +169,7 @@ void CHistoryWriter::AttachRecordedRecentFile(const std::string& rescued)
         m_recentPath = NewDatedRecentRowsPath();
         RecordRecentFile(m_recentPath);
         AttachRecentRows(m_db, m_recentPath);
+        m_asideWaiting = true;  // the file left behind waits for the next fold
         TellHistoryNotice(FailureText(MovedText(refused, m_recentPath, rescued), refusal.Cause()));
         return;
     }
@@ -634,8 +635,9 @@ bool CHistoryWriter::MovedFromRefusingFile(const std::exception& failure)
         return false;  // the file stays, the rows wait for it
     }
     const std::string rescued = RescueHeldRows(false);
-    OpenConnection();
-    TellHistoryNotice(FailureText(MovedText(refused, m_recentPath, rescued), failure));
+    if (OpenConnection()) {
+        TellHistoryNotice(FailureText(MovedText(refused, m_recentPath, rescued), failure));
+    }
     return true;
 }
 
