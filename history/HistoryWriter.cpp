@@ -92,7 +92,8 @@ bool CHistoryWriter::OpenConnection(std::string* error, const std::string& rescu
         m_unfolded = RecentRowCount(m_db);
         m_heldHistory.clear();
         m_heldAlarms.clear();
-        if (m_unfolded > 0) {
+        // A file that folds failed to empty for longer than a fold period stays the only copy.
+        if (m_unfolded > 0 && m_unfolded <= kMaxHeldRows) {
             std::vector<HistorySample> history;
             std::vector<AlarmEntry> alarms;
             ReadRecentRows(m_db, history, alarms);
