@@ -2,6 +2,7 @@
 // removes what a killed backup left in its folder; a kill at any step of a backup leaves nothing
 // behind once the program starts again.
 #include "LoggingStoreFixture.h"
+#include "history/BackupMarks.h"
 #include "history/HistoryDb.h"
 #include "history/HistoryFileSteps.h"
 #include "history/HistoryWriter.h"
@@ -71,6 +72,17 @@ std::set<std::string> Listing(const std::string& folder)
         }
     }
     return names;
+}
+
+// A start while a backup runs leaves its part file and mark alone.
+TEST_F(HistoryBackupTest, AStartLeavesTheFilesOfARunningBackup)
+{
+    const BackupMark running(m_dir.File("backup.db3"));
+    ASSERT_FALSE(running.Part().empty());
+    CloseHistoryDb();
+    ASSERT_TRUE(OpenHistoryDb());
+    EXPECT_TRUE(fs::exists(running.Part()));
+    EXPECT_EQ(Listing(fs::path(DbPath()).parent_path().string()).size(), 3u) << "the database, its lock and the mark";
 }
 
 // A backup killed at each of its steps, into a folder of the user's while the owner holds rows
