@@ -6,6 +6,7 @@
 #include "history/HistoryImport.h"
 #include "history/HistoryJobs.h"
 #include "history/HistoryNotices.h"
+#include "history/BackupMarks.h"
 #include "history/RecentRows.h"
 #include "history/SQLTaskPool.h"
 #include "history/SqliteException.h"
@@ -197,6 +198,7 @@ HistoryDbOpening OpenHistoryDbAs(std::string* error)
     bool heldByOther = false;
     std::string ownerError;
     const bool wasOwner = OwnsHistoryDb(path);
+    RemoveKilledBackupParts();
     const bool owner = TakeHistoryDbOwnership(path, &ownerError, &heldByOther);
     try {
         if (heldByOther) {

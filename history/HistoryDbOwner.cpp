@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <system_error>
 
@@ -74,6 +77,39 @@ bool OwnsHistoryDb(const std::string& dbPath)
 std::string NotOwnerText(const std::string& dbPath)
 {
     return "历史数据库 " + dbPath + " 正由同一目录中运行的另一个程序使用，本程序只能读取，不能修改。";
+}
+
+bool RecordRecentFileName(const std::string& name)
+{
+    std::lock_guard lock(g_ownerLock);
+    if (g_ownerFd < 0) {
+        return false;
+    }
+    // One write of the whole record: a reader sees the old name or the new one, and a record
+    // without its newline as none.
+    const std::string record = name.empty() ? std::string() : name + "\n";
+    struct stat info {};
+    if (record.empty() && fstat(g_ownerFd, &info) == 0 && info.st_size == 0) {
+        return true;  // nothing recorded: a lock file opened only for reading serves as well
+    }
+    if (pwrite(g_ownerFd, record.data(), record.size(), 0) != static_cast<ssize_t>(record.size())) {
+        return false;
+    }
+    return ftruncate(g_ownerFd, static_cast<off_t>(record.size())) == 0;
+}
+
+std::string RecordedRecentFileName(const std::string& dbPath)
+{
+    std::ifstream file(dbPath + "-owner", std::ios::binary);
+    std::string record((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (record.empty() || record.back() != '\n') {
+        return {};
+    }
+    record.pop_back();
+    if (record.find('/') != std::string::npos || record.find('\n') != std::string::npos) {
+        return {};
+    }
+    return record;
 }
 
 void ReleaseHistoryDbOwnership()

@@ -14,5 +14,11 @@ bool TakeHistoryDbOwnership(const std::string& dbPath, std::string* error = null
 bool OwnsHistoryDb(const std::string& dbPath);
 // Why a program that does not own the database at `dbPath` refuses to change it.
 std::string NotOwnerText(const std::string& dbPath);
+// The owner writes into the lock file the name of the file of recent rows it logs into, when
+// that is not the usual one (RecentRows.h): an empty name gives the usual one back. False when
+// the lock file cannot be written.
+bool RecordRecentFileName(const std::string& name);
+// The name the owner of the database at `dbPath` recorded; empty when none (the usual file).
+std::string RecordedRecentFileName(const std::string& dbPath);
 // Lets the lock go (tests that play a second program in one process).
 void ReleaseHistoryDbOwnership();

@@ -8,6 +8,7 @@
 #include "history/SqliteDb.h"
 #include "history/SqliteException.h"
 #include "history/SqliteTransaction.h"
+#include "history/StepProbe.h"
 #include "model/ChartSettings.h"
 
 #include <sqlite3.h>
@@ -54,9 +55,10 @@ void CopyRows(CSqliteStatement& read, CSqliteDb& db, const std::string& copy)
 // only for that copy, never for the reading that follows. Returns the tables copied.
 std::vector<RecentTable> CopyOwnersRecentRows(CSqliteDb& db, const OwnersRowsNeed& need)
 {
+    const std::string recentPath = OwnersRecentRowsPath();
     CSqliteDb recent;
     try {
-        recent.Open(RecentRowsPath(), SQLITE_OPEN_READONLY);
+        recent.Open(recentPath, SQLITE_OPEN_READONLY);
         recent.SetBusyTimeout(kHistoryDbBusyTimeoutMs);
         recent.ExecDml("BEGIN;");
         recent.ExecScalar("SELECT COUNT(*) FROM sqlite_master;");
@@ -75,8 +77,13 @@ std::vector<RecentTable> CopyOwnersRecentRows(CSqliteDb& db, const OwnersRowsNee
         const std::string copy = OwnersRowsCopy(table.name);
         db.ExecDml("CREATE TEMP TABLE " + copy + " AS SELECT id, " + table.columns + " FROM main." + table.name +
                    " LIMIT 0;");
-        if (need.keysOnly && std::string(table.name) == "history") {
-            CopyOwnersHistoryKeys(recent, RecentRowsPath(), db, copy);
+        if (need.countOnly) {
+            db.ExecDml("CREATE TEMP TABLE IF NOT EXISTS owners_counts (name TEXT PRIMARY KEY, rows INTEGER);");
+            db.ExecDml("INSERT OR REPLACE INTO temp.owners_counts VALUES (" + QuotedSql(table.name) + ", " +
+                       std::to_string(recent.ExecScalar(std::string("SELECT COUNT(*) FROM ") + table.name + ";")) +
+                       ");");
+        } else if (need.keysOnly && std::string(table.name) == "history") {
+            CopyOwnersHistoryKeys(recent, recentPath, db, copy);
         } else {
             CSqliteStatement read = recent.Prepare(OwnersRowsSql(table, need));
             CopyRows(read, db, copy);
@@ -116,6 +123,15 @@ void ShowBothFiles(CSqliteDb& db, const std::vector<RecentTable>& tables)
 
 }  // namespace
 
+int64_t OwnersRowCount(CSqliteDb& db, const std::string& table)
+{
+    if (db.ExecScalar("SELECT COUNT(*) FROM temp.sqlite_master WHERE name = 'owners_counts';") == 0) {
+        return 0;
+    }
+    return db.ExecScalar("SELECT IFNULL((SELECT rows FROM temp.owners_counts WHERE name = " + QuotedSql(table) +
+                         "), 0);");
+}
+
 std::vector<std::string> TablesBehind(CSqliteDb& db, const std::string& table)
 {
     if (db.ExecScalar("SELECT COUNT(*) FROM temp.sqlite_master WHERE type = 'view' AND name = " + QuotedSql(table) +
@@ -145,9 +161,11 @@ void CopyWithOwnersRows(const std::string& copyPath)
 {
     CSqliteDb source;
     const std::vector<RecentTable> tables = BeginSharedRead(source, {});
+    ReachStep();
     CSqliteDb copy;
     copy.Open(copyPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     source.BackupTo(copy);
+    ReachStep();
     CSqliteTransaction transaction(copy);
     for (const RecentTable& table : tables) {
         const std::string columns = table.columns;
@@ -167,5 +185,7 @@ void CopyWithOwnersRows(const std::string& copyPath)
             insert.StepOnce();
         }
     }
+    ReachStep();
     transaction.Commit();
+    ReachStep();
 }

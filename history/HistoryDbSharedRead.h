@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,9 +17,11 @@ class CSqliteDb;
 // `historyCondition` (SQL over its columns; empty: all of them), or, with `keysOnly`, one row of
 // each device and channel (for lists of devices and channels). Only those are copied, so the
 // copy stays short however many rows the owner holds; `alarm` rows are copied whole.
+// With `countOnly`, none is copied: OwnersRowCount tells how many there are.
 struct OwnersRowsNeed {
     std::string historyCondition;
     bool keysOnly = false;
+    bool countOnly = false;
 };
 
 // Runs `work(db)` on such a connection; false when it raises or cannot start, with the
@@ -29,6 +32,10 @@ bool ReadWithOwnersRows(const std::function<bool(CSqliteDb&)>& work, std::string
 // Writes the database with the owner's rows not yet folded (as a fold would add them) to
 // `copyPath`, a new file; raises the engine's error.
 void CopyWithOwnersRows(const std::string& copyPath);
+
+// How many of the owner's rows not yet folded `table` has, as counted by a read of `countOnly`
+// on such a connection; 0 on any other.
+int64_t OwnersRowCount(CSqliteDb& db, const std::string& table);
 
 // The tables that `table` reads on such a connection (the database's and the copy of the
 // owner's rows), or `table` itself on any other.

@@ -1,10 +1,12 @@
 #include "history/HistoryFileSteps.h"
 
+#include "history/BackupMarks.h"
 #include "history/HistoryDb.h"
 #include "history/HistoryDbOwner.h"
 #include "history/HistoryDbSharedRead.h"
 #include "history/HistoryNotices.h"
 #include "history/SQLTaskPool.h"
+#include "history/StepProbe.h"
 #include "model/ChartSettings.h"
 #include "platform/AtomicFile.h"
 
@@ -68,18 +70,6 @@ mode_t NewFileMode()
     return 0644;
 }
 
-// A new file beside `target` for the copy to grow in; empty (errno set) when none can be made.
-std::string TemporaryBeside(const std::string& target)
-{
-    std::string pattern = target + kPartMark + "XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) {
-        return {};
-    }
-    close(fd);
-    return pattern;
-}
-
 }  // namespace
 
 DatabaseStep BackupHistoryDb(const std::string& target)
@@ -93,7 +83,9 @@ DatabaseStep BackupHistoryDb(const std::string& target)
         return step;
     }
     RemoveStalePartFiles(std::filesystem::path(file).parent_path());
-    const std::string part = TemporaryBeside(file);
+    ReachStep();
+    const BackupMark mark(file);  // the part file of a killed backup goes at the next start
+    const std::string& part = mark.Part();
     if (part.empty()) {
         step.reason = FailureText("无法写入备份文件 " + file, SystemReason(errno));
         return step;
@@ -101,6 +93,7 @@ DatabaseStep BackupHistoryDb(const std::string& target)
     // The database and the rows not yet folded, read at one moment under shared locks: no fold
     // or commit changes either file while they are copied.
     try {
+        ReachStep();
         CopyWithOwnersRows(part);
     } catch (const std::exception& e) {
         unlink(part.c_str());
@@ -111,11 +104,15 @@ DatabaseStep BackupHistoryDb(const std::string& target)
     // The mode of the file it replaces, else that of a new file of the user's.
     struct stat replaced {};
     const mode_t mode = stat(file.c_str(), &replaced) == 0 ? (replaced.st_mode & 07777) : NewFileMode();
-    if (chmod(part.c_str(), mode) != 0 || rename(part.c_str(), file.c_str()) != 0) {
+    ReachStep();
+    const bool moded = chmod(part.c_str(), mode) == 0;
+    ReachStep();
+    if (!moded || rename(part.c_str(), file.c_str()) != 0) {
         step.reason = FailureText("无法写入备份文件 " + file, SystemReason(errno));
         unlink(part.c_str());
         return step;
     }
+    ReachStep();
     step.done = true;
     return step;
 }

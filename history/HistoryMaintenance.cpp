@@ -2,6 +2,7 @@
 
 #include "history/HistoryDbAccess.h"
 #include "history/HistoryDbOwner.h"
+#include "history/HistoryDbSharedRead.h"
 #include "history/SQLTaskPool.h"
 #include "model/ChartSettings.h"
 #include "model/TextHelpers.h"
@@ -10,14 +11,21 @@
 
 namespace {
 
+// A second program counts the owner's rows not yet folded in their file without copying them.
 bool CountRows(const char* table, int64_t& count, std::string* error)
 {
+    OwnersRowsNeed countOnly;
+    countOnly.countOnly = true;
     return WithHistoryDb(
         [&](CSqliteDb& db) {
-            count = db.ExecScalar(std::string("SELECT COUNT(*) FROM ") + table + ";");
+            // Each table on its own: the engine counts a table from its smallest index, not a view.
+            count = OwnersRowCount(db, table);
+            for (const std::string& behind : TablesBehind(db, table)) {
+                count += db.ExecScalar("SELECT COUNT(*) FROM " + behind + ";");
+            }
             return true;
         },
-        error);
+        error, countOnly);
 }
 
 }  // namespace

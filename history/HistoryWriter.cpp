@@ -6,9 +6,12 @@
 #include "history/SetAsideRows.h"
 #include "history/SqliteException.h"
 #include "history/SqliteTransaction.h"
+#include "history/StepProbe.h"
 #include "model/ChartSettings.h"
 
 #include <sqlite3.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -58,7 +61,7 @@ bool CHistoryWriter::Open(std::string* error)
     return OpenConnection(error);
 }
 
-bool CHistoryWriter::OpenConnection(std::string* error)
+bool CHistoryWriter::OpenConnection(std::string* error, const std::string& rescued)
 {
     CloseConnection();
     bool heldByOther = false;
@@ -77,14 +80,25 @@ bool CHistoryWriter::OpenConnection(std::string* error)
         // A fold touches a leaf of the series index per channel, round after round: in a
         // smaller cache those pages would be written out again and again before the commit.
         m_db.ExecDml("PRAGMA main.cache_size = -" + std::to_string(kFoldCacheKiB) + ";");
-        AttachRecentRows(m_db);
-        m_recentFile = FileIdentity::Of(RecentRowsPath());
+        // Files set aside first: a file of recent rows left behind goes before the choice of
+        // the file to log into.
+        RemoveUnfinishedSpills();
+        m_asideWaiting = !FoldSetAsideFiles(m_db);
+        AttachRecordedRecentFile(rescued);
+        m_recentFile = FileIdentity::Of(m_recentPath);
         m_recentVersion = m_db.ExecScalar("PRAGMA recent.data_version;");
         m_statements = std::make_unique<Statements>(Statements{m_db.Prepare(RecentHistoryInsert()),
                                                                m_db.Prepare(RecentAlarmInsert())});
         m_unfolded = RecentRowCount(m_db);
-        RemoveUnfinishedSpills();
-        m_asideWaiting = !FoldSetAsideFiles(m_db);
+        m_heldHistory.clear();
+        m_heldAlarms.clear();
+        // A file that folds failed to empty for longer than a fold period stays the only copy.
+        if (m_unfolded > 0 && m_unfolded <= kMaxHeldRows) {
+            std::vector<HistorySample> history;
+            std::vector<AlarmEntry> alarms;
+            ReadRecentRows(m_db, history, alarms);
+            KeepHeld(history, alarms);
+        }
     } catch (const std::exception& e) {
         CloseConnection();
         const bool chinese = dynamic_cast<const CSqliteException*>(&e) == nullptr;
@@ -110,6 +124,115 @@ bool CHistoryWriter::OpenConnection(std::string* error)
     return true;
 }
 
+namespace {
+
+// The recorded file of recent rows, or the usual one when the recorded one is gone and the
+// usual one is free again.
+std::string RecentFileToOpen()
+{
+    const std::string recorded = OwnersRecentRowsPath();
+    std::error_code ignored;
+    if (recorded != RecentRowsPath() && !std::filesystem::exists(recorded, ignored) &&
+        !std::filesystem::exists(RecentRowsPath(), ignored)) {
+        return RecentRowsPath();
+    }
+    return recorded;
+}
+
+void RecordRecentFile(const std::string& path)
+{
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (!RecordRecentFileName(path == RecentRowsPath() ? std::string() : name)) {
+        throw std::runtime_error(FolderText("无法在 " + GetDatabasePath() + "-owner 中记下近期记录文件 " + name));
+    }
+}
+
+std::string MovedText(const std::string& refused, const std::string& now, const std::string& rescued)
+{
+    return "近期记录文件 " + refused + " 无法写入，记录已转入新的近期记录文件 " + now + rescued +
+           "；原文件中尚未并入的记录将在其可读时并入数据库，记录照常进行。";
+}
+
+bool FolderIsWritable()
+{
+    return access(std::filesystem::path(RecentRowsPath()).parent_path().c_str(), W_OK) == 0;
+}
+
+}  // namespace
+
+void CHistoryWriter::AttachRecordedRecentFile(const std::string& rescued)
+{
+    m_recentPath = RecentFileToOpen();
+    try {
+        AttachRecentRows(m_db, m_recentPath, rescued);
+    } catch (const RecentFileRefusesWrites& refusal) {
+        const std::string refused = m_recentPath;
+        m_recentPath = NewDatedRecentRowsPath();
+        RecordRecentFile(m_recentPath);
+        AttachRecentRows(m_db, m_recentPath);
+        m_asideWaiting = true;  // the file left behind waits for the next fold
+        TellHistoryNotice(FailureText(MovedText(refused, m_recentPath, rescued), refusal.Cause()));
+        return;
+    }
+    RecordRecentFile(m_recentPath);
+}
+
+std::string CHistoryWriter::RecentFilePath() const
+{
+    std::lock_guard lock(m_lock);
+    return m_recentPath;
+}
+
+void CHistoryWriter::KeepHeld(const std::vector<HistorySample>& history, const std::vector<AlarmEntry>& alarms)
+{
+    m_heldHistory.insert(m_heldHistory.end(), history.begin(), history.end());
+    m_heldAlarms.insert(m_heldAlarms.end(), alarms.begin(), alarms.end());
+    // Folds that failed for longer than a fold period: the oldest rows stay in the file alone.
+    while (m_heldHistory.size() + m_heldAlarms.size() > kMaxHeldRows && !m_heldHistory.empty()) {
+        m_heldHistory.pop_front();
+    }
+    while (m_heldHistory.size() + m_heldAlarms.size() > kMaxHeldRows) {
+        m_heldAlarms.pop_front();
+    }
+}
+
+std::string CHistoryWriter::RescueHeldRows(bool readConnection)
+{
+    std::vector<HistorySample> history;
+    std::vector<AlarmEntry> alarms;
+    bool read = false;
+    if (readConnection) {
+        try {
+            ReadRecentRows(m_db, history, alarms);
+            read = true;
+        } catch (const std::exception&) {
+            history.clear();
+            alarms.clear();
+        }
+    }
+    if (!read) {
+        history.assign(m_heldHistory.begin(), m_heldHistory.end());
+        alarms.assign(m_heldAlarms.begin(), m_heldAlarms.end());
+    }
+    m_heldHistory.clear();
+    m_heldAlarms.clear();
+    m_unfolded = 0;
+    const std::string count = std::to_string(history.size() + alarms.size());
+    if (history.empty() && alarms.empty()) {
+        return {};
+    }
+    try {
+        const std::string path = SpillRows(history, alarms);
+        m_asideWaiting = true;
+        return "；其中尚未并入数据库的 " + count + " 条记录已另存到 " + path + "，随后并入";
+    } catch (const std::exception& e) {
+        // No file can take them now: they wait in memory with the next group.
+        PutBefore(m_history, std::move(history));
+        PutBefore(m_alarms, std::move(alarms));
+        return "；其中尚未并入数据库的 " + count + " 条记录暂存在内存中（" + std::string(e.what()) + "）";
+    }
+}
+
 void CHistoryWriter::CloseConnection()
 {
     m_statements.reset();
@@ -126,16 +249,21 @@ bool CHistoryWriter::IsOpen() const
 void CHistoryWriter::Close()
 {
     std::lock_guard lock(m_lock);
+    ReachStep();
     if (m_db.IsOpen()) {
         FoldLocked(nullptr);
     }
     const bool emptied = m_db.IsOpen() && m_unfolded == 0;
     CloseConnection();
     if (emptied) {
-        RemoveRecentRowsFile();  // no read has to look for rows in it any more
+        RemoveRecentRowsFile(m_recentPath);  // no read has to look for rows in it any more
     }
+    m_heldHistory.clear();  // what a failed fold left waits in the file
+    m_heldAlarms.clear();
     m_unfolded = 0;  // what a failed fold left waits in the file for the next open
+    ReachStep();
     SpillWaitingRows("停止记录时");
+    ReachStep();
     m_refused = {};
     m_retryOpen = false;
     m_openPause = {};
@@ -236,8 +364,8 @@ void CHistoryWriter::KeepWaiting(std::vector<HistorySample> history, std::vector
         m_waitingSince = std::chrono::steady_clock::now();
     }
     m_waitingReason = !m_openError.empty() ? m_openError
-                      : m_commitBlocked    ? "近期记录文件 " + RecentRowsPath() + " 正被其他程序读取"
-                                           : "近期记录文件 " + RecentRowsPath() + " 暂时无法写入";
+                      : m_commitBlocked    ? "近期记录文件 " + m_recentPath + " 正被其他程序读取"
+                                           : "近期记录文件 " + m_recentPath + " 暂时无法写入";
     PutBefore(m_history, std::move(history));
     PutBefore(m_alarms, std::move(alarms));
     if (m_history.size() + m_alarms.size() > kMaxWaitingRows) {
@@ -250,12 +378,13 @@ void CHistoryWriter::WriteRows(const std::vector<HistorySample>& history, const 
 {
     // Each row on its own, so a refused row leaves the others; the engine giving the
     // transaction up (a full disk, an I/O error) ends the group.
-    size_t written = 0;
-    auto writeEach = [&](const auto& list, auto write) {
+    std::vector<HistorySample> writtenHistory;
+    std::vector<AlarmEntry> writtenAlarms;
+    auto writeEach = [&](const auto& list, auto& written, auto write) {
         for (const auto& row : list) {
             try {
                 write(row);
-                ++written;
+                written.push_back(row);
             } catch (const CSqliteException& e) {
                 if (e.Code() != SQLITE_CONSTRAINT || !m_db.InTransaction()) {
                     throw;
@@ -266,11 +395,13 @@ void CHistoryWriter::WriteRows(const std::vector<HistorySample>& history, const 
     };
     // Deferred: the group locks only the file of recent rows, never the database.
     CSqliteTransaction transaction(m_db, TransactionLock::Deferred);
-    writeEach(history, [&](const HistorySample& s) { WriteHistoryRow(m_statements->history, s); });
-    writeEach(alarms, [&](const AlarmEntry& e) { WriteAlarmRow(m_statements->alarm, e); });
+    writeEach(history, writtenHistory, [&](const HistorySample& s) { WriteHistoryRow(m_statements->history, s); });
+    writeEach(alarms, writtenAlarms, [&](const AlarmEntry& e) { WriteAlarmRow(m_statements->alarm, e); });
     transaction.Commit();
+    const size_t written = writtenHistory.size() + writtenAlarms.size();
     result.written += written;
     m_unfolded += written;
+    KeepHeld(writtenHistory, writtenAlarms);
     m_waitingSince.reset();
 }
 
@@ -278,7 +409,7 @@ bool CHistoryWriter::RecentFileIsFree()
 {
     try {
         if (!m_probe.IsOpen()) {
-            m_probe.Open(RecentRowsPath(), SQLITE_OPEN_READWRITE);
+            m_probe.Open(m_recentPath, SQLITE_OPEN_READWRITE);
             m_probe.SetBusyTimeout(kBusyTimeoutMs);
         }
         // Takes and lets go the lock a commit needs, writing nothing.
@@ -338,10 +469,10 @@ RowsWritten CHistoryWriter::CommitGroupLocked()
             KeepWaiting(std::move(history), std::move(alarms));
             return result;
         }
-        if (!ReplacedUnusableFile(e)) {
+        if (!ReplacedUnusableFile(e) && !MovedFromRefusingFile(e)) {
             ReopenAfter(e);
             KeepWaiting(std::move(history), std::move(alarms));
-            result.held = FailureText("记录暂时无法写入近期记录文件 " + RecentRowsPath(), e);
+            result.held = FailureText("记录暂时无法写入近期记录文件 " + m_recentPath, e);
             return result;
         }
     }
@@ -356,7 +487,7 @@ RowsWritten CHistoryWriter::CommitGroupLocked()
     } catch (const std::exception& e) {
         result = refusedBefore;
         KeepWaiting(std::move(history), std::move(alarms));
-        result.held = FailureText("记录暂时无法写入近期记录文件 " + RecentRowsPath(), e);
+        result.held = FailureText("记录暂时无法写入近期记录文件 " + m_recentPath, e);
     }
     return result;
 }
@@ -381,6 +512,8 @@ void CHistoryWriter::FoldRecentFile(std::chrono::steady_clock::time_point now)
                                       fold.error));
     }
     m_unfolded = 0;
+    m_heldHistory.clear();
+    m_heldAlarms.clear();
     m_lastFold = now;
     CompactRecentFile(m_db);
     m_db.ReleaseCacheMemory();  // a fold's pages would sit in memory until the next one
@@ -412,6 +545,9 @@ bool CHistoryWriter::FoldLocked(std::string* why)
         if (ReplacedUnusableFile(e)) {
             return true;  // what could be read of it is in the database or waits with the next group
         }
+        if (MovedFromRefusingFile(e)) {
+            return FoldLocked(why);  // the file left behind is now one of those set aside
+        }
         m_foldPause = std::clamp(m_foldPause * 2, std::chrono::seconds(kFirstFoldPause), kMaxFoldPause);
         m_nextFoldTry = now + m_foldPause;
         if (why) {
@@ -438,15 +574,17 @@ bool CHistoryWriter::ReplacedUnusableFile(const std::exception& failure)
     if (IsBusyError(failure)) {
         return false;
     }
-    if (!m_recentFile.IsAt(RecentRowsPath())) {
+    if (!m_recentFile.IsAt(m_recentPath)) {
         ReplaceMovedFile(failure);
         return true;
     }
     const auto* engine = dynamic_cast<const CSqliteException*>(&failure);
-    if (!engine || !RecentFileIsUnusable()) {
+    if (!engine || !RecentFileIsUnusable(m_recentPath)) {
         return false;
     }
-    OpenConnection();  // sets the file aside and folds what can be read of it
+    // Sets the file aside and folds what can be read of it; the rows held for it go into a
+    // file of their own.
+    OpenConnection(nullptr, RescueHeldRows(false));
     return true;
 }
 
@@ -455,8 +593,9 @@ bool CHistoryWriter::ReplacedUnusableFile(const std::exception& failure)
 void CHistoryWriter::SetAsideWhenWrittenByOther()
 {
     const int64_t version = m_db.ExecScalar("PRAGMA recent.data_version;");
-    if (version != m_recentVersion && RecentFileIsUnusable()) {
-        OpenConnection();  // sets it aside, kept as it is
+    if (version != m_recentVersion && RecentFileIsUnusable(m_recentPath)) {
+        // Sets it aside as found; what it read now is not this program's, the rows held for it are.
+        OpenConnection(nullptr, RescueHeldRows(false));
         if (!m_statements) {
             throw std::runtime_error(m_openError);
         }
@@ -466,19 +605,13 @@ void CHistoryWriter::SetAsideWhenWrittenByOther()
 }
 
 // The file of recent rows deleted, or another put in its place: the rows the connection can
-// still read of it wait for the next group, a file found in its place is kept aside, and
-// logging goes on with a new one.
+// still read of it (else those held in memory) go into a file of their own, a file found in its
+// place is kept aside, and logging goes on with a new one.
 void CHistoryWriter::ReplaceMovedFile(const std::exception& failure)
 {
-    std::vector<HistorySample> history;
-    std::vector<AlarmEntry> alarms;
-    try {
-        ReadRecentRows(m_db, history, alarms);
-    } catch (const std::exception&) {
-        // nothing of it can be read any more
-    }
+    const std::string rescued = RescueHeldRows(true);
     CloseConnection();
-    const std::string path = RecentRowsPath();
+    const std::string path = m_recentPath;
     std::string text = "近期记录文件 " + path + " 在记录时被删除或替换";
     std::error_code ignored;
     if (std::filesystem::exists(path, ignored)) {
@@ -487,13 +620,26 @@ void CHistoryWriter::ReplaceMovedFile(const std::exception& failure)
         text += "，现位于该处的文件已移至 " + aside + "，未作改动";
     }
     std::filesystem::remove(path + "-journal", ignored);
-    const size_t rescued = history.size() + alarms.size();
-    TellHistoryNotice(FailureText(text + "；其中尚未并入数据库的 " + std::to_string(rescued) +
-                                      " 条记录已转入新的近期记录文件，记录照常进行。",
-                                  failure));
-    PutBefore(m_history, std::move(history));
-    PutBefore(m_alarms, std::move(alarms));
+    TellHistoryNotice(FailureText(text + rescued + "，记录照常进行。", failure));
     OpenConnection();
+}
+
+bool CHistoryWriter::MovedFromRefusingFile(const std::exception& failure)
+{
+    if (!IsWriteRefusal(failure) || !FolderIsWritable()) {
+        return false;
+    }
+    const std::string refused = m_recentPath;
+    try {
+        RecordRecentFile(NewDatedRecentRowsPath());
+    } catch (const std::exception&) {
+        return false;  // the file stays, the rows wait for it
+    }
+    const std::string rescued = RescueHeldRows(false);
+    if (OpenConnection()) {
+        TellHistoryNotice(FailureText(MovedText(refused, m_recentPath, rescued), failure));
+    }
+    return true;
 }
 
 std::chrono::seconds CHistoryWriter::FoldPause() const
@@ -520,8 +666,10 @@ bool CHistoryWriter::WithFilesClosed(const std::function<bool()>& work, bool dro
     }
     CloseConnection();
     if (dropRecent) {
-        RemoveRecentRowsFile();
+        RemoveRecentRowsFile(m_recentPath);
         m_unfolded = 0;
+        m_heldHistory.clear();
+        m_heldAlarms.clear();
     }
     const bool done = work();
     if (wasOpen) {
@@ -539,5 +687,10 @@ void CHistoryWriter::ClearTable(const std::string& table)
     m_db.ExecDml("DELETE FROM main.sqlite_sequence WHERE name = '" + table + "';");
     transaction.Commit();
     m_unfolded -= std::min(m_unfolded, recent);
+    if (table == "history") {
+        m_heldHistory.clear();
+    } else {
+        m_heldAlarms.clear();
+    }
     CompactRecentFile(m_db);
 }

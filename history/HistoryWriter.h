@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -27,7 +28,11 @@
 // takes in. A failed fold is tried again after a pause that grows up to kMaxFoldPause. An open that
 // fails (a file locked at start) is tried again after a pause that grows up to kMaxOpenPause,
 // the rows waiting meanwhile. A file of recent rows that stops being a database is set aside
-// at once, what can be read of it folded, and logging goes on with a new one.
+// at once, what can be read of it folded, and logging goes on with a new one; one that refuses
+// writes is left to a later fold and logging goes on in a new dated file, which the lock file
+// names for other programs (HistoryDbOwner.h). The rows committed and not yet folded are also
+// kept in memory (up to kMaxHeldRows), so a file lost, overwritten or damaged under the writer
+// costs none of them: they go into a file of their own that a fold takes in.
 class CHistoryWriter {
 public:
     static constexpr std::chrono::seconds kFoldInterval{600};
@@ -37,6 +42,8 @@ public:
     static constexpr std::chrono::milliseconds kMaxOpenPause{2000};
     // An hour of 15 devices x 8 channels every second.
     static constexpr size_t kMaxWaitingRows = 3600 * 120;
+    // A fold period of 15 devices x 8 channels every second.
+    static constexpr size_t kMaxHeldRows = kFoldInterval.count() * 120;
 
     // `foldInterval`: how often FoldWhenDue folds (benchmarks and tests shorten it).
     explicit CHistoryWriter(std::chrono::seconds foldInterval = kFoldInterval);
@@ -81,6 +88,8 @@ public:
     void FoldWhenDue();
     // Rows in the file of recent rows.
     size_t UnfoldedRows() const;
+    // The file of recent rows the writer logs into.
+    std::string RecentFilePath() const;
     // The pause before the next fold after failed ones (0 after a fold that succeeded).
     std::chrono::seconds FoldPause() const;
 
@@ -99,13 +108,24 @@ public:
 private:
     struct Statements;
 
-    bool OpenConnection(std::string* error = nullptr);
+    // `rescued` tells, in the notice of a file set aside at the attach, where rows held for it went.
+    bool OpenConnection(std::string* error = nullptr, const std::string& rescued = {});
+    // Attaches the recorded file of recent rows, or a new dated one when it refuses writes.
+    void AttachRecordedRecentFile(const std::string& rescued);
     void CloseConnection();
     void ReopenAfter(const std::exception& failure);
     // True when the failure is the file of recent rows gone, replaced, damaged or of other
     // tables: it is then set aside (what can be read of it kept) and a new one opened.
     bool ReplacedUnusableFile(const std::exception& failure);
     void ReplaceMovedFile(const std::exception& failure);
+    // True when the failure is the file of recent rows refusing writes: the writer then logs
+    // into a new dated file, and the old one waits for a fold.
+    bool MovedFromRefusingFile(const std::exception& failure);
+    // Puts the rows held for the file of recent rows (read through the connection when
+    // `readConnection` and it can, else those kept in memory) into a file of their own; the
+    // words that tell where they went.
+    std::string RescueHeldRows(bool readConnection);
+    void KeepHeld(const std::vector<HistorySample>& history, const std::vector<AlarmEntry>& alarms);
     void SetAsideWhenWrittenByOther();
     bool FoldLocked(std::string* why);
     void FoldRecentFile(std::chrono::steady_clock::time_point now);
@@ -143,6 +163,9 @@ private:
     CSqliteDb m_probe;             // looks whether the file of recent rows is free
     size_t m_unfolded = 0;  // rows in the file of recent rows; a fold of none costs nothing
     bool m_asideWaiting = false;  // files set aside wait for a fold
+    std::string m_recentPath;     // the file of recent rows the writer logs into
+    std::deque<HistorySample> m_heldHistory;  // rows committed and not yet folded
+    std::deque<AlarmEntry> m_heldAlarms;
     FileIdentity m_recentFile;    // the file of recent rows the connection has open
     int64_t m_recentVersion = 0;  // its data version after this connection's last look
 };

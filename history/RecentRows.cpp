@@ -1,5 +1,6 @@
 #include "history/RecentRows.h"
 
+#include "history/HistoryDbOwner.h"
 #include "history/HistoryNotices.h"
 #include "history/SetAsideRows.h"
 #include "history/SqliteDb.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <ctime>
 #include <cstdio>
@@ -60,17 +62,34 @@ std::string WithoutAutoincrement(std::string definition)
     return definition;
 }
 
-void RemoveRecentRowsFile()
+void RemoveRecentRowsFile(const std::string& path)
 {
     std::error_code ignored;
     for (const char* suffix : {"", "-journal"}) {
-        std::filesystem::remove(RecentRowsPath() + suffix, ignored);
+        std::filesystem::remove(path + suffix, ignored);
     }
 }
 
 std::string RecentRowsPath()
 {
     return GetDatabasePath() + "-recent";
+}
+
+std::string OwnersRecentRowsPath()
+{
+    const std::string name = RecordedRecentFileName(GetDatabasePath());
+    if (name.empty()) {
+        return RecentRowsPath();
+    }
+    const std::string path = (std::filesystem::path(RecentRowsPath()).parent_path() / name).string();
+    return IsDatedRecentRowsPath(path) ? path : RecentRowsPath();
+}
+
+bool IsDatedRecentRowsPath(const std::string& path)
+{
+    const std::string prefix = RecentRowsPath() + "-";
+    return path.size() > prefix.size() && path.starts_with(prefix) &&
+           std::isdigit(static_cast<unsigned char>(path[prefix.size()])) && !path.ends_with("-journal");
 }
 
 namespace {
@@ -119,9 +138,9 @@ void RefuseOtherTables(CSqliteDb& db, const std::string& schema)
 
 // Attaches the file as it is; raises when it cannot serve: UnusableFile (or the engine's
 // corruption) for a damaged file or a foreign one, the engine's error otherwise.
-void AttachUsable(CSqliteDb& db)
+void AttachUsable(CSqliteDb& db, const std::string& path)
 {
-    db.ExecDml("ATTACH DATABASE " + QuotedSql(RecentRowsPath()) + " AS recent;");
+    db.ExecDml("ATTACH DATABASE " + QuotedSql(path) + " AS recent;");
     if (db.IsReadOnly("recent")) {
         throw CSqliteException("ATTACH", SQLITE_READONLY, "attempt to write a readonly database");
     }
@@ -157,33 +176,33 @@ void DetachQuietly(CSqliteDb& db)
 // Puts the unusable file (and its journal) aside under a dated name and tells the user once:
 // a database of other tables is kept as it is; of a damaged file, what can be read goes into
 // the database now, or with a later fold when the database is busy.
-void SetAside(CSqliteDb& db, const std::string& why, bool foreign)
+void SetAside(CSqliteDb& db, const std::string& path, const std::string& why, bool foreign, const std::string& rescued)
 {
     namespace fs = std::filesystem;
     const std::string aside = NewSetAsidePath(foreign ? SetAsideKind::Foreign : SetAsideKind::Damaged);
     std::error_code code;
-    fs::rename(RecentRowsPath(), aside, code);
+    fs::rename(path, aside, code);
     if (code && code != std::errc::no_such_file_or_directory) {
         throw std::runtime_error(FolderText(code.message()));
     }
     std::error_code ignored;
-    fs::rename(RecentRowsPath() + "-journal", aside + "-journal", ignored);
+    fs::rename(path + "-journal", aside + "-journal", ignored);
     if (code) {
         return;  // nothing was there to set aside
     }
     const std::string file = "历史数据库旁的近期记录文件无法使用，已移至 " + aside;
     if (foreign) {
-        TellHistoryNotice(FailureText(file + "；它不是本程序的记录文件，未作改动，记录照常进行。", why));
+        TellHistoryNotice(FailureText(file + "；它不是本程序的记录文件，未作改动" + rescued + "，记录照常进行。", why));
         return;
     }
     try {
         const size_t saved = FoldSetAsideFile(db, aside);
         TellHistoryNotice(FailureText(file + "；其中读出的 " + std::to_string(saved) + " 条记录已并入数据库" +
-                                          (fs::exists(aside, ignored) ? "" : "，该文件已删除") + "，记录照常进行。",
+                                          (fs::exists(aside, ignored) ? "" : "，该文件已删除") + rescued + "，记录照常进行。",
                                       why));
     } catch (const std::exception& e) {
-        TellHistoryNotice(FailureText(file + "；其中的记录将在数据库空闲时并入（" + std::string(e.what()) +
-                                          "），记录照常进行。",
+        TellHistoryNotice(FailureText(file + "；其中的记录将在数据库空闲时并入（" + std::string(e.what()) + "）" +
+                                          rescued + "，记录照常进行。",
                                       why));
     }
 }
@@ -203,29 +222,30 @@ std::string FolderText(const std::string& cause)
 
 namespace {
 
-// Why the file of recent rows cannot be used now, naming the folder or the file at fault.
-std::string CannotUseText(const std::exception& e)
+// Why the file of recent rows at `path` cannot be used now, naming the folder or the file at
+// fault; a file that refuses writes in a folder that can take a new one raises
+// RecentFileRefusesWrites.
+std::string CannotUseText(const std::string& path, const std::exception& e)
 {
     namespace fs = std::filesystem;
-    const std::string path = RecentRowsPath();
     const std::string folder = fs::path(path).parent_path().string();
     if (access(folder.c_str(), W_OK) != 0) {
         return FolderText(std::error_code(errno, std::generic_category()).message());
     }
     std::error_code ignored;
     if (fs::exists(path, ignored) && access(path.c_str(), W_OK) != 0) {
-        return FailureText("近期记录文件 " + path + " 无法写入，历史数据暂时无法记录",
-                           std::error_code(errno, std::generic_category()).message());
+        const std::string cause = std::error_code(errno, std::generic_category()).message();
+        throw RecentFileRefusesWrites(FailureText("近期记录文件 " + path + " 无法写入", cause), cause);
     }
     return FailureText("近期记录文件 " + path + " 暂时无法使用，历史数据稍后再记录", e);
 }
 
 }  // namespace
 
-void AttachRecentRows(CSqliteDb& db)
+void AttachRecentRows(CSqliteDb& db, const std::string& path, const std::string& rescued)
 {
     try {
-        AttachUsable(db);
+        AttachUsable(db, path);
         return;
     } catch (const std::exception& e) {
         DetachQuietly(db);
@@ -233,18 +253,18 @@ void AttachRecentRows(CSqliteDb& db)
             throw;  // the engine's own error: the caller waits and tries again
         }
         if (!IsUnusable(e)) {
-            throw std::runtime_error(CannotUseText(e));
+            throw std::runtime_error(CannotUseText(path, e));
         }
-        SetAside(db, e.what(), dynamic_cast<const ForeignFile*>(&e) != nullptr);
+        SetAside(db, path, e.what(), dynamic_cast<const ForeignFile*>(&e) != nullptr, rescued);
     }
     try {
-        AttachUsable(db);
+        AttachUsable(db, path);
     } catch (const std::exception& e) {
         DetachQuietly(db);
         if (IsBusyError(e)) {
             throw;
         }
-        throw std::runtime_error(CannotUseText(e));
+        throw std::runtime_error(CannotUseText(path, e));
     }
 }
 
@@ -306,11 +326,11 @@ FoldResult FoldRecentRows(CSqliteDb& db)
     return result;
 }
 
-bool RecentFileIsUnusable()
+bool RecentFileIsUnusable(const std::string& path)
 {
     try {
         CSqliteDb file;
-        file.Open(RecentRowsPath(), SQLITE_OPEN_READONLY);
+        file.Open(path, SQLITE_OPEN_READONLY);
         file.SetBusyTimeout(200);
         CSqliteStatement check = file.Prepare("PRAGMA quick_check;");
         if (!check.Step() || check.ColumnText(0) != "ok") {
@@ -324,6 +344,23 @@ bool RecentFileIsUnusable()
     } catch (const std::exception& e) {
         const auto* engine = dynamic_cast<const CSqliteException*>(&e);
         return IsUnusable(e) || (engine && engine->Code() == SQLITE_ERROR);
+    }
+}
+
+bool IsWriteRefusal(const std::exception& e)
+{
+    const auto* engine = dynamic_cast<const CSqliteException*>(&e);
+    if (!engine) {
+        return false;
+    }
+    switch (engine->Code()) {
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -345,7 +382,7 @@ void ReadRecentRows(CSqliteDb& db, std::vector<HistorySample>& history, std::vec
         history.push_back(sampleOf(historyRows, 4));
     }
     CSqliteStatement alarmRows =
-        db.Prepare("SELECT stime, station, deviceid, channelid, pv, type FROM recent.alarm ORDER BY id;");
+        db.Prepare("SELECT stime, station, deviceid, channelid, val, type FROM recent.alarm ORDER BY id;");
     while (alarmRows.Step()) {
         alarms.push_back(AlarmEntry{static_cast<uint32_t>(alarmRows.ColumnInt64(5)), sampleOf(alarmRows, 4)});
     }

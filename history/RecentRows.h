@@ -3,7 +3,9 @@
 
 #include <array>
 #include <cstddef>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CSqliteDb;
@@ -15,6 +17,12 @@ class CSqliteDb;
 // database. Readers, backups, imports and a close see every row once the rows are folded in.
 
 std::string RecentRowsPath();
+// The file of recent rows the database's owner logs into: the usual one, or the dated one
+// (RecentRowsPath() + "-YYYYmmdd-HHMMSS") it moved to when the usual one refused writes, as
+// recorded in its lock file (HistoryDbOwner.h).
+std::string OwnersRecentRowsPath();
+// True when `path` is a dated file of recent rows (not one set aside).
+bool IsDatedRecentRowsPath(const std::string& path);
 
 // How a new file of recent rows is laid out. The program's, the cheapest at the disk of those
 // measured (bench_history_WriteCost_bench): small pages (a second's commit rewrites little), a
@@ -43,13 +51,28 @@ std::string WithoutAutoincrement(std::string definition);
 // `text` as an SQL string literal.
 std::string QuotedSql(const std::string& text);
 
-// Attaches the file as "recent" to `db` (an open connection to the database) and makes its
-// tables with the database's own definitions, constraints included. A file that cannot serve
-// (not a database, damaged, other tables) is put aside under a dated name (SetAsideRows.h),
-// what can be read of a damaged one goes into the database, the user is told once
-// (HistoryNotices.h) and a new file is attached. Raises, in Chinese, when the database's
-// folder cannot be written; a busy file raises the engine's error.
-void AttachRecentRows(CSqliteDb& db);
+// A sound file of recent rows that refuses writes (write-protected, read-only) in a folder
+// that can take a new one.
+class RecentFileRefusesWrites : public std::runtime_error {
+public:
+    RecentFileRefusesWrites(const std::string& text, std::string cause)
+        : std::runtime_error(text), m_cause(std::move(cause))
+    {
+    }
+    const std::string& Cause() const { return m_cause; }
+
+private:
+    std::string m_cause;
+};
+
+// Attaches the file at `path` as "recent" to `db` (an open connection to the database) and
+// makes its tables with the database's own definitions, constraints included. A file that
+// cannot serve (not a database, damaged, other tables) is put aside under a dated name
+// (SetAsideRows.h), what can be read of a damaged one goes into the database, the user is told
+// once (HistoryNotices.h, `rescued` added to the text) and a new file is attached. Raises
+// RecentFileRefusesWrites for a file that refuses writes; raises, in Chinese, when the
+// database's folder cannot be written; a busy file raises the engine's error.
+void AttachRecentRows(CSqliteDb& db, const std::string& path, const std::string& rescued = {});
 // "The database's folder cannot be written", naming it, with `cause` after it.
 std::string FolderText(const std::string& cause);
 // The rows waiting in the attached file.
@@ -63,14 +86,18 @@ struct FoldResult {
 // Moves every row of the attached file into the database in one transaction over both files,
 // so a crash leaves each row in exactly one of them.
 FoldResult FoldRecentRows(CSqliteDb& db);
-// True when the file of recent rows is no database, damaged or one of other tables (looked at
-// on a connection of its own); false when it is sound, missing or cannot be looked at now.
-bool RecentFileIsUnusable();
+// True when the file of recent rows at `path` is no database, damaged or one of other tables
+// (looked at on a connection of its own); false when it is sound, missing or cannot be looked
+// at now.
+bool RecentFileIsUnusable(const std::string& path);
+// True for an engine failure to write a file that is not busy and not full (write-protected,
+// read-only, an I/O error): a new file may take the rows.
+bool IsWriteRefusal(const std::exception& e);
 // The rows of the attached file, in their order (what a connection can still read of a file
 // deleted or replaced under it).
 void ReadRecentRows(CSqliteDb& db, std::vector<HistorySample>& history, std::vector<AlarmEntry>& alarms);
 // Gives the attached file's free pages back (after a fold or a clear), so it holds only rows
 // not yet folded; a busy file stays as it is.
 void CompactRecentFile(CSqliteDb& db);
-// Removes the file and its journal (rows in it are lost: an empty file, or a reset).
-void RemoveRecentRowsFile();
+// Removes the file at `path` and its journal (rows in it are lost: an empty file, or a reset).
+void RemoveRecentRowsFile(const std::string& path);

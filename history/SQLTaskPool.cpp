@@ -69,7 +69,7 @@ bool CSQLTaskPool::FoldRecentRows(std::string* why)
     }
     // Rows a stopped writer could not fold wait in their files until a fold takes them; the
     // writer itself opens for it, so no start of logging meanwhile opens a second one.
-    if ((!std::filesystem::exists(RecentRowsPath()) && SetAsideFilesToFold().empty()) ||
+    if ((!std::filesystem::exists(OwnersRecentRowsPath()) && SetAsideFilesToFold().empty()) ||
         !OwnsHistoryDb(GetDatabasePath())) {
         return true;
     }

@@ -8,6 +8,7 @@
 #include "history/SqliteDb.h"
 #include "history/SqliteException.h"
 #include "history/SqliteTransaction.h"
+#include "history/StepProbe.h"
 #include "platform/AtomicFile.h"
 
 #include <sqlite3.h>
@@ -98,14 +99,17 @@ void RemoveWithJournal(const std::string& path)
 
 }  // namespace
 
-std::string NewSetAsidePath(SetAsideKind kind)
+namespace {
+
+// `prefix` and the time now, with "-2", "-3"... after it when that path is taken.
+std::string NewDatedPath(const std::string& prefix)
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string dated = RecentRowsPath() + "-" + KindWord(kind) + "-" + stamp;
+    const std::string dated = prefix + stamp;
     std::string path = dated;
     for (int n = 2; Taken(path); ++n) {
         path = dated + "-" + std::to_string(n);
@@ -113,22 +117,41 @@ std::string NewSetAsidePath(SetAsideKind kind)
     return path;
 }
 
+}  // namespace
+
+std::string NewSetAsidePath(SetAsideKind kind)
+{
+    return NewDatedPath(RecentRowsPath() + "-" + KindWord(kind) + "-");
+}
+
+std::string NewDatedRecentRowsPath()
+{
+    return NewDatedPath(RecentRowsPath() + "-");
+}
+
 std::vector<std::string> SetAsideFilesToFold()
 {
     const fs::path folder = fs::path(RecentRowsPath()).parent_path();
     const std::string damaged = KindPrefix(SetAsideKind::Damaged);
     const std::string spilled = KindPrefix(SetAsideKind::Spilled);
+    const std::string current = OwnersRecentRowsPath();
     std::vector<std::string> files;
+    std::vector<std::string> leftRecentFiles;
     std::error_code ignored;
     for (const auto& entry : fs::directory_iterator(folder, ignored)) {
+        const std::string path = entry.path().string();
         const std::string name = entry.path().filename().string();
         if ((name.starts_with(damaged) || name.starts_with(spilled)) && !name.ends_with("-journal") &&
             !name.ends_with(kPartSuffix)) {
-            files.push_back(entry.path().string());
+            files.push_back(path);
+        } else if (path != current && (path == RecentRowsPath() || IsDatedRecentRowsPath(path))) {
+            leftRecentFiles.push_back(path);
         }
     }
     // Dated names: the oldest of a kind first.
     std::sort(files.begin(), files.end());
+    std::sort(leftRecentFiles.begin(), leftRecentFiles.end());
+    files.insert(files.end(), leftRecentFiles.begin(), leftRecentFiles.end());
     return files;
 }
 
@@ -141,7 +164,12 @@ size_t FoldSetAsideFile(CSqliteDb& db, const std::string& path)
     }
     const std::vector<SalvagedRow> rows = SalvageRowsFromBytes(bytes);
     if (rows.empty()) {
-        return 0;  // nothing of it could be read: it stays for the user to look at
+        // A sound file of recent rows that holds none has nothing to keep; of any other
+        // nothing could be read: it stays for the user to look at.
+        if ((path == RecentRowsPath() || IsDatedRecentRowsPath(path)) && !RecentFileIsUnusable(path)) {
+            RemoveWithJournal(path);
+        }
+        return 0;
     }
     size_t moved = 0;
     {
@@ -183,14 +211,21 @@ std::string SpillRows(std::span<const HistorySample> history, std::span<const Al
             // A new file that becomes the spill only by its rename: no journal is needed.
             file.ExecDml("PRAGMA page_size = 1024;");
             file.ExecDml("PRAGMA journal_mode = OFF;");
+            ReachStep();
             CSqliteTransaction transaction(file);
             file.ExecDml(WithoutAutoincrement(kCreateHistoryTable));
             file.ExecDml(WithoutAutoincrement(kCreateAlarmTable));
+            ReachStep();
             WriteHistoryRows(file, history);
+            ReachStep();
             WriteAlarmRows(file, alarms);
+            ReachStep();
             transaction.Commit();
+            ReachStep();
         }
+        ReachStep();
         fs::rename(part, path);
+        ReachStep();
     } catch (const std::exception& e) {
         RemoveWithJournal(part);
         throw std::runtime_error(FolderText(e.what()));

@@ -10,14 +10,18 @@ class CSqliteDb;
 // Files of rows beside the database that the owner folds in when it can, in the layout of the
 // file of recent rows under a dated name: a file of recent rows that stopped being usable
 // ("-recent-damaged-"), and rows that could not reach the file of recent rows before they had
-// to leave memory ("-recent-spill-"). A database of another kind found in the place of the
+// to leave memory ("-recent-spill-"); so is a file of recent rows the owner no longer logs into
+// (OwnersRecentRowsPath(), RecentRows.h). A database of another kind found in the place of the
 // file of recent rows is kept as "-recent-foreign-" and never folded.
 
 enum class SetAsideKind { Damaged, Spilled, Foreign };
 
 // A new dated path of that kind beside the database; no file has it yet.
 std::string NewSetAsidePath(SetAsideKind kind);
-// The damaged and spilled files waiting to be folded, oldest first.
+// A new dated path for a file of recent rows (RecentRowsPath() + "-YYYYmmdd-HHMMSS").
+std::string NewDatedRecentRowsPath();
+// The files waiting to be folded: damaged and spilled ones, oldest first, then files of recent
+// rows the owner logs into no more (one that refused writes, one left by a kill).
 std::vector<std::string> SetAsideFilesToFold();
 
 // Folds the rows that can be read from the file at `path` into the database on `db` (the

@@ -1,14 +1,15 @@
-// The history dialog's device list on a day-sized database (15 devices x 8 channels every
+// The history dialog's device list and the 数据库 page's count on a day-sized database (15 devices x 8 channels every
 // second, 10.4 M rows), as the program that owns the database reads it and as a second program
 // in the same folder reads it while the owner holds ten minutes of rows not yet folded.
 //
-// Figure to reach: the second program's list within 2x of the owner's. Anchor, side by side:
-// the owner's list.
+// Figure to reach: the second program's list and count within 2x of the owner's. Anchor, side by
+// side: the owner's list and count.
 //
 // Set TERVANA_DAY_FILE to such a database with its indexes (bench_history_WriteCost_bench makes
 // one as day-indexed.db3 in its folder).
 #include "history/HistoryDb.h"
 #include "history/HistoryDbOwner.h"
+#include "history/HistoryMaintenance.h"
 #include "history/HistoryQueries.h"
 #include "history/HistoryWriter.h"
 #include "model/ChartSettings.h"
@@ -88,29 +89,42 @@ pid_t StartOwner()
     return owner;
 }
 
-void ListDevices(benchmark::State& state)
+bool ListDevicesOnce()
 {
     std::vector<int> devices;
+    return ListHistoryDevices(devices) && devices.size() == 15;
+}
+
+bool CountOnce()
+{
+    int64_t rows = 0;
+    return CountHistoryRecords(rows) && rows > 0;
+}
+
+void Repeat(benchmark::State& state, bool (*once)())
+{
     for (auto _ : state) {
-        if (!ListHistoryDevices(devices) || devices.size() != 15) {
-            state.SkipWithError("device list failed");
+        if (!once()) {
+            state.SkipWithError("the read failed");
             return;
         }
     }
 }
 
-void BM_DeviceListOwner(benchmark::State& state)
+void Owner(benchmark::State& state, bool (*once)())
 {
     if (!PrepareFolder(state) || !OpenHistoryDb()) {
         return;
     }
-    ListDevices(state);
+    Repeat(state, once);
     CloseHistoryDb();
     fs::remove_all(BenchFolder());
 }
-BENCHMARK(BM_DeviceListOwner)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-void BM_DeviceListSecondProgram(benchmark::State& state)
+// Reads as a second program while the owner holds ten minutes of rows not yet folded; the first
+// read is timed on its own (a list reads every unfolded row once, the later ones only the rows
+// added since).
+void SecondProgram(benchmark::State& state, bool (*once)())
 {
     if (!PrepareFolder(state)) {
         return;
@@ -120,13 +134,11 @@ void BM_DeviceListSecondProgram(benchmark::State& state)
     std::string error;
     bool inUse = false;
     if (OpenHistoryDb(&error, &inUse) && inUse) {
-        // The first list reads every unfolded row once; the later ones only the rows added since.
         const auto start = std::chrono::steady_clock::now();
-        std::vector<int> devices;
-        ListHistoryDevices(devices);
-        state.counters["first_list_ms"] =
+        once();
+        state.counters["first_read_ms"] =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        ListDevices(state);
+        Repeat(state, once);
     } else {
         state.SkipWithError("the database did not open for reading");
     }
@@ -135,7 +147,30 @@ void BM_DeviceListSecondProgram(benchmark::State& state)
     waitpid(owner, nullptr, 0);
     fs::remove_all(BenchFolder());
 }
+
+void BM_DeviceListOwner(benchmark::State& state)
+{
+    Owner(state, ListDevicesOnce);
+}
+BENCHMARK(BM_DeviceListOwner)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_DeviceListSecondProgram(benchmark::State& state)
+{
+    SecondProgram(state, ListDevicesOnce);
+}
 BENCHMARK(BM_DeviceListSecondProgram)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_CountOwner(benchmark::State& state)
+{
+    Owner(state, CountOnce);
+}
+BENCHMARK(BM_CountOwner)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_CountSecondProgram(benchmark::State& state)
+{
+    SecondProgram(state, CountOnce);
+}
+BENCHMARK(BM_CountSecondProgram)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 

@@ -2,9 +2,15 @@
 #include "HistoryDbFixture.h"
 #include "history/HistoryWriter.h"
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
+
+// Runs `prepare` and then `work` in a child process that is killed (SIGKILL) at the `step`-th
+// step `work` reaches (history/StepProbe.h; never when 0); true when it was killed there or,
+// with 0, ended on its own.
+bool RunKilledAtStep(int step, const std::function<void()>& work, const std::function<void()>& prepare);
 
 // The history database open, with what the store tells (HistoryNotices.h) collected and the
 // logging pool stopped after each test.

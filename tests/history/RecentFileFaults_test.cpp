@@ -2,6 +2,7 @@
 // the next group, the rows the writer can still read are kept, a file found in its place is
 // kept aside untouched, and the user is told once.
 #include "LoggingStoreFixture.h"
+#include "history/HistoryDbSharedRead.h"
 #include "history/HistoryWriter.h"
 #include "history/RecentRows.h"
 #include "history/SqliteDb.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 #include <fstream>
 
 namespace {
@@ -51,7 +53,8 @@ void OverwriteInPlace(const std::string& recent, const std::string& other)
     out << in.rdbuf();
 }
 
-class RecentFileFault : public LoggingStoreFixture, public ::testing::WithParamInterface<Fault> {
+// A fault ten seconds into a run, or right after a fold there.
+class RecentFileFault : public LoggingStoreFixture, public ::testing::WithParamInterface<std::tuple<Fault, bool>> {
 protected:
     int64_t Count(const std::string& sql) { return std::stoll(RunSqlite3(DbPath(), sql)); }
 };
@@ -60,11 +63,14 @@ using DamageBeforeAFold = LoggingStoreFixture;
 
 TEST_P(RecentFileFault, LoggingGoesOnAndKeepsWhatItHolds)
 {
-    const Fault& fault = GetParam();
+    const auto& [fault, foldFirst] = GetParam();
     CHistoryWriter writer;
     ASSERT_TRUE(writer.Open());
     for (int s = 0; s < 20; ++s) {
         if (s == 10) {
+            if (foldFirst) {
+                ASSERT_TRUE(writer.Fold());
+            }
             fault.apply(RecentRowsPath(), m_dir.File("other.db"));
         }
         writer.AddHistory(SecondOfTwoDevices(kT0 + s));
@@ -96,11 +102,15 @@ TEST_P(RecentFileFault, LoggingGoesOnAndKeepsWhatItHolds)
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, RecentFileFault,
-    ::testing::Values(Fault{"Deleted", Delete, 60, nullptr},
+    ::testing::Combine(::testing::Values(Fault{"Deleted", Delete, 60, nullptr},
                       Fault{"AnotherRenamedOverIt", RenameAnotherOverIt, 60, "-recent-foreign-"},
-                      // What the other file overwrote is gone; the file is kept as found.
-                      Fault{"OverwrittenInPlace", OverwriteInPlace, 0, "-recent-foreign-"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                      // What the other file overwrote is written again from memory; the file
+                      // is kept as found.
+                      Fault{"OverwrittenInPlace", OverwriteInPlace, 60, "-recent-foreign-"}),
+                       ::testing::Bool()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "RightAfterAFold" : "TenSecondsIn");
+    });
 
 // The file damaged right before a fold: the fold sets it aside, what can be read of it goes in,
 // and the next group goes into a new file.
@@ -121,5 +131,67 @@ TEST_F(DamageBeforeAFold, AFoldThatMeetsADamagedFileSetsItAside)
     EXPECT_EQ(RowsTwice(), "0\n");
     EXPECT_EQ(Notices().size(), 1u);
 }
+
+// The file of recent rows write-protected while logging, ten seconds into a run or right after
+// a fold: the next group goes into a new dated file that a second program finds through the
+// lock file, the old file's rows are folded once (though it cannot be removed), the user is
+// told once with both files and the cause, and after a restart every second is there once.
+class WriteProtectedWhileLogging : public LoggingStoreFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WriteProtectedWhileLogging, LoggingGoesOnInANewFileThatOtherProgramsFind)
+{
+    const bool foldFirst = GetParam();
+    CHistoryWriter writer;
+    ASSERT_TRUE(writer.Open());
+    CommitSeconds(writer, kT0, 10);
+    if (foldFirst) {
+        ASSERT_TRUE(writer.Fold());
+    }
+    if (!SetImmutable(RecentRowsPath(), true)) {
+        GTEST_SKIP() << "the file system cannot write-protect a file for this user";
+    }
+    std::vector<size_t> written;
+    for (int s = 10; s < 20; ++s) {
+        writer.AddHistory(SecondOfTwoDevices(kT0 + s));
+        written.push_back(writer.CommitGroup().written);
+    }
+    const std::string moved = writer.RecentFilePath();
+    const std::string recorded = OwnersRecentRowsPath();
+    const bool folded = writer.Fold();
+    CommitSeconds(writer, kT0 + 20, 5);
+    int64_t seen = 0;
+    std::string error;
+    const bool read = ReadWithOwnersRows(
+        [&](CSqliteDb& db) {
+            seen = db.ExecScalar("SELECT COUNT(*) FROM history;");
+            return true;
+        },
+        &error);
+    ASSERT_TRUE(SetImmutable(RecentRowsPath(), false));
+    EXPECT_EQ(written, std::vector<size_t>(10, 6u)) << "every group went in at once";
+    EXPECT_NE(moved, RecentRowsPath());
+    EXPECT_EQ(recorded, moved);
+    EXPECT_TRUE(folded);
+    EXPECT_TRUE(read) << error;
+    EXPECT_EQ(seen, 150);
+    const std::vector<std::string> told = Notices();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(RecentRowsPath() + " 无法写入"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find(moved), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("（"), std::string::npos) << told[0];
+
+    ASSERT_TRUE(writer.Fold());
+    writer.Close();
+    ASSERT_TRUE(writer.Open());
+    writer.Close();
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*), COUNT(DISTINCT stime) FROM history;"), "150|25\n");
+    EXPECT_EQ(RowsTwice(), "0\n");
+    EXPECT_FALSE(fs::exists(RecentRowsPath()));
+    EXPECT_FALSE(fs::exists(moved));
+    EXPECT_EQ(RunSqlite3(DbPath(), "PRAGMA integrity_check;"), "ok\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, WriteProtectedWhileLogging, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "RightAfterAFold" : "TenSecondsIn"; });
 
 }  // namespace

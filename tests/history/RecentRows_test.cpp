@@ -198,9 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedFile{"OtherTables", WriteOtherSchema, 0, 0, "-recent-foreign-"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A sound file of recent rows that cannot be written is not set aside as damaged: the open
-// fails naming the file, and is tried again.
-TEST_F(RecentRowsTest, AWriteProtectedRecentFileIsNamedAndKept)
+// A sound file of recent rows that cannot be written at the open: logging goes into a new dated
+// file that the lock file names, the old file's rows are folded without being doubled, the user
+// is told once with the file and the cause, and the old file goes once it can be removed.
+TEST_F(RecentRowsTest, AWriteProtectedRecentFileAtTheOpenIsFoldedAndLoggingMoves)
 {
     CloseHistoryDb();
     WriteRecentRows(RecentRowsPath(), 60);
@@ -210,11 +211,30 @@ TEST_F(RecentRowsTest, AWriteProtectedRecentFileIsNamedAndKept)
     CHistoryWriter writer;
     std::string error;
     const bool opened = writer.Open(&error);
+    const std::string moved = writer.RecentFilePath();
+    const std::string recorded = OwnersRecentRowsPath();
+    CommitSeconds(writer, kT0 + 100, 2);
+    const bool folded = writer.Fold();
     ASSERT_TRUE(SetImmutable(RecentRowsPath(), false));
-    EXPECT_FALSE(opened);
-    EXPECT_NE(error.find("近期记录文件 " + RecentRowsPath() + " 无法写入"), std::string::npos) << error;
-    EXPECT_TRUE(SetAsideFiles().empty());
-    EXPECT_EQ(RunSqlite3(RecentRowsPath(), "SELECT COUNT(*) FROM history;"), "60\n");
+    EXPECT_TRUE(opened) << error;
+    EXPECT_TRUE(folded);
+    EXPECT_NE(moved, RecentRowsPath());
+    EXPECT_EQ(recorded, moved);
+    const std::vector<std::string> told = Notices();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("近期记录文件 " + RecentRowsPath() + " 无法写入"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find(moved), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("Operation not permitted"), std::string::npos) << told[0];
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*) FROM history;"), "72\n");
+    writer.Close();
+    ASSERT_TRUE(writer.Open());  // writable again: the old file goes, the usual one serves
+    EXPECT_EQ(writer.RecentFilePath(), RecentRowsPath());
+    EXPECT_EQ(OwnersRecentRowsPath(), RecentRowsPath());
+    writer.Close();
+    EXPECT_FALSE(fs::exists(RecentRowsPath()));
+    EXPECT_FALSE(fs::exists(moved));
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*) FROM history;"), "72\n");
+    EXPECT_EQ(RowsTwice(), "0\n");
 }
 
 // The file of recent rows overwritten at its start while logging: it is set aside at once, the
@@ -335,15 +355,16 @@ TEST_F(RecentRowsTest, AFailedFoldWritesNothingAndWaitsLongerEachTime)
     EXPECT_EQ(RowsTwice(), "0\n");
 }
 
-// Ten minutes of 15 devices x 8 channels wait while a reader holds the file of recent rows:
-// they cost no writes meanwhile, and go in whole, once, when it lets go.
+// A minute of 15 devices x 8 channels waits while a reader holds the file of recent rows (each
+// group looks whether the file is free, waiting the writer's busy time): the rows cost no
+// writes meanwhile, and go in whole, once, when it lets go.
 TEST_F(RecentRowsTest, ABacklogWaitsInMemoryAndIsWrittenOnceTheFileIsFree)
 {
     CHistoryWriter writer;
     ASSERT_TRUE(writer.Open());
     CSqliteDb reader;
     HoldForReading(reader, RecentRowsPath());
-    constexpr int kSeconds = 600;
+    constexpr int kSeconds = 60;
     std::vector<HistorySample> second;
     const int64_t before = ProcessWchar();
     for (int s = 0; s < kSeconds; ++s) {

@@ -443,4 +443,48 @@ TEST_F(SetAsideRowsTest, DamageOfAnyKindIsReadSafely)
     }
 }
 
+// A kill at each step of a stop that spills the rows a reader kept out (the fold that meets the
+// reader, the spill's file made, filled, committed, renamed): after the next start each row is
+// there once (the spilled rows once the spill's file got its name: before that they died with
+// the process), the database is sound and no file is left beside it.
+TEST_F(SetAsideRowsTest, AKillAtAnyStepOfTheSpillAtAStopLeavesEveryRowOnce)
+{
+    const std::string folder = fs::path(DbPath()).parent_path().string();
+    const std::set<std::string> clean = FolderListing(folder);
+    constexpr int kSteps = 10;
+    constexpr int kRenamedAt = 9;  // the spill's file has its name from this step on
+    std::unique_ptr<CHistoryWriter> writer;
+    std::unique_ptr<CSqliteDb> reader;
+    auto keptOut = [&] {
+        writer = std::make_unique<CHistoryWriter>();
+        reader = std::make_unique<CSqliteDb>();
+        if (!writer->Open()) {
+            _exit(3);
+        }
+        writer->AddHistory(SecondOfTwoDevices(kT0));
+        const bool first = writer->CommitGroup().written == 6;
+        reader->Open(RecentRowsPath(), SQLITE_OPEN_READONLY);
+        reader->ExecDml("BEGIN;");
+        reader->ExecScalar("SELECT COUNT(*) FROM history;");
+        for (int s = 1; s <= 4; ++s) {
+            writer->AddHistory(SecondOfTwoDevices(kT0 + s));
+        }
+        if (!first || writer->CommitGroup().written != 0) {
+            _exit(3);
+        }
+    };
+    for (int step = 1; step <= kSteps + 1; ++step) {
+        const int killAt = step <= kSteps ? step : 0;  // the last run ends on its own
+        ASSERT_TRUE(RunKilledAtStep(killAt, [&] { writer->Close(); }, keptOut)) << step;
+        CloseHistoryDb();
+        ASSERT_TRUE(OpenHistoryDb()) << step;  // the next start
+        const bool spilled = killAt == 0 || killAt >= kRenamedAt;
+        EXPECT_EQ(Rows(), spilled ? "30\n" : "6\n") << step;
+        EXPECT_EQ(RowsTwice(), "0\n") << step;
+        EXPECT_EQ(RunSqlite3(DbPath(), "PRAGMA integrity_check;"), "ok\n") << step;
+        EXPECT_EQ(FolderListing(folder), clean) << step;
+        RunSqlite3(DbPath(), "DELETE FROM history;");
+    }
+}
+
 }  // namespace
