@@ -47,7 +47,8 @@ BlockSigns CBlockHistory::Note(int device, const uint8_t* block, uint32_t channe
         blank = blank && channelBlank;
         signs.emptied = signs.emptied || (known && channelBlank && !wasBlank);
     }
-    signs.emptied = signs.emptied || (!known && blank && channels > 0);
+    signs.blank = blank && channels > 0;
+    signs.emptied = signs.emptied || (!known && signs.blank);
     std::copy_n(block, kBlockSize, last.bytes.begin());
     last.channels = channels;
     return signs;

@@ -11,6 +11,7 @@ struct BlockSigns {
     // A served channel's PV, SV and status all 0 that were not in the last block (every
     // served channel, when there is no last block): zeros, or an entry cut short.
     bool emptied = false;
+    bool blank = false;     // every served channel's PV, SV and status is 0
     bool repeated = false;  // the served channels are the last cycle's to the bit
     bool tenfold = false;   // a PV or SV is about ten times or a tenth of the last one read
 };

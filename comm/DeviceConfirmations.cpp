@@ -13,14 +13,16 @@ bool Made(const std::vector<CDeviceConfirmations::Turn>& made, const CDeviceConf
 
 }  // namespace
 
-Clock::time_point CDeviceConfirmations::DueAt(const DeviceState& state) const
+Clock::time_point CDeviceConfirmations::DueAt(const DeviceState& state, Clock::time_point now)
 {
     if (state.suspect || !state.confirmedAt) {
         return Clock::time_point::min();
     }
     if (state.failures > 0) {
-        // One failure is tried again by the next cycle, later ones after a pause.
-        return state.failures == 1 ? Clock::time_point::min() : state.triedAt + kRetryPause;
+        // One failure is tried again by the next cycle, later ones after a pause; a device
+        // that answers again goes before everything else due.
+        const auto retryAt = state.failures == 1 ? Clock::time_point::min() : state.triedAt + kRetryPause;
+        return state.answersAgain && retryAt <= now ? Clock::time_point::min() : retryAt;
     }
     if (state.doubted) {
         return Clock::time_point::min();
@@ -46,8 +48,8 @@ std::optional<CDeviceConfirmations::Turn> CDeviceConfirmations::NextDue(const st
     for (int device : served) {
         const auto found = m_devices.find(device);
         const DeviceState state = found != m_devices.end() ? found->second : DeviceState{};
-        const Turn turn{false, device, state.failures > 0};
-        const auto due = DueAt(state);
+        const Turn turn{false, device, state.failures > 0 && !state.answersAgain};
+        const auto due = DueAt(state, now);
         // A device that waits for its time-out goes last: the others need not wait behind it.
         const bool before = !next || (turn.retry != next->retry ? !turn.retry : due < nextDue);
         if (due <= now && before && !Made(made, turn)) {
@@ -72,7 +74,7 @@ void CDeviceConfirmations::CheckTableNext()
 void CDeviceConfirmations::Confirmed(int device, Clock::time_point now)
 {
     DeviceState& state = m_devices[device];
-    state = DeviceState{now, 0, {}, false, false, state.repeated};
+    state = DeviceState{now, 0, {}, false, false, state.repeated, false};
 }
 
 void CDeviceConfirmations::Failed(int device, Clock::time_point now)
@@ -84,6 +86,7 @@ void CDeviceConfirmations::Failed(int device, Clock::time_point now)
     ++state.failures;
     state.triedAt = now;
     state.suspect = false;
+    state.answersAgain = false;
 }
 
 void CDeviceConfirmations::Doubt(int device)
@@ -98,9 +101,11 @@ void CDeviceConfirmations::Suspect(int device)
     m_devices[device].suspect = true;
 }
 
-void CDeviceConfirmations::NoteRepeated(int device, bool repeated)
+void CDeviceConfirmations::NoteBlock(int device, bool repeated, bool blank)
 {
-    m_devices[device].repeated = repeated;
+    DeviceState& state = m_devices[device];
+    state.repeated = repeated;
+    state.answersAgain = state.answersAgain || (state.failures > 0 && !repeated && !blank);
 }
 
 bool CDeviceConfirmations::IsTrusted(int device) const

@@ -13,8 +13,9 @@
 // kConfirmEvery, a device whose block repeats to the bit every kRepeatedConfirmEvery (a silent
 // instrument's block may be repeated by the main unit), and a device or the table that showed
 // a sign of change at the next cycle. A device whose confirmation failed is not trusted until
-// one succeeds, tried again every kRetryPause; one whose scale may have changed unread is
-// untrusted and confirmed by the next cycle.
+// one succeeds, tried again every kRetryPause (first of all once its block shows it answers
+// the main unit again); one whose scale may have changed unread is untrusted and confirmed by
+// the next cycle.
 class CDeviceConfirmations {
 public:
     using Clock = std::chrono::steady_clock;
@@ -23,7 +24,8 @@ public:
     static constexpr std::chrono::milliseconds kRetryPause{2000};
 
     // One confirmation: the table, or a device by its number; `retry` when the device did not
-    // answer its last one (it will likely wait for its time-out).
+    // answer its last one and its block gives no sign that it answers again (it will likely
+    // wait for its time-out).
     struct Turn {
         bool table = false;
         int device = 0;
@@ -47,8 +49,10 @@ public:
     void Doubt(int device);
     // Trusted still, but confirmed by the next cycle.
     void Suspect(int device);
-    // Whether this cycle's block of the device repeats the last one to the bit.
-    void NoteRepeated(int device, bool repeated);
+    // This cycle's block of the device: whether it repeats the last one to the bit, and
+    // whether all its values are 0. A block that changed to values other than zeros while the
+    // device is not trusted shows that its instrument answers the main unit again.
+    void NoteBlock(int device, bool repeated, bool blank);
     bool IsTrusted(int device) const;
     // Nothing confirmed yet and every device trusted: the next cycles confirm all anew.
     void Reset();
@@ -61,9 +65,10 @@ private:
         bool doubted = false;
         bool suspect = false;
         bool repeated = false;
+        bool answersAgain = false;
     };
-    // When the device's confirmation falls due; none while it waits for nothing.
-    Clock::time_point DueAt(const DeviceState& state) const;
+    // When the device's confirmation falls due.
+    static Clock::time_point DueAt(const DeviceState& state, Clock::time_point now);
 
     std::map<int, DeviceState> m_devices;
     std::optional<Clock::time_point> m_tableConfirmedAt;

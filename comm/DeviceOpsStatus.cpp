@@ -231,16 +231,18 @@ COMM_RESULT FailBulkExchange(COMM_RESULT result)
     return result;
 }
 
-// Whether the device's block may be stored: it is trusted, and a block that shows a sign
-// of change is confirmed at once by direct requests. Zeros that were not there may be an
-// emptied or shortened entry: the table must still list the device as held (one that does
-// not is read whole by the next cycle). Zeros and a tenfold value may be a silent instrument
-// or a new decimal point: its decimal points must answer, on the scale the block was read on.
-bool AcceptBlock(CDevice& device, const BlockSigns& signs)
+bool ShowsSignOfChange(const BlockSigns& signs)
 {
-    if (!g_confirmations.IsTrusted(device.m_nDeviceId)) {
-        return false;
-    }
+    return signs.emptied || signs.tenfold;
+}
+
+// Whether a trusted device's block that shows a sign of change may be stored, confirmed at
+// once by direct requests. Zeros that were not there may be an emptied or shortened entry:
+// the table must still list the device as held (one that does not is read whole by the next
+// cycle). Zeros and a tenfold value may be a silent instrument or a new decimal point: its
+// decimal points must answer, on the scale the block was read on.
+bool ConfirmSignOfChange(CDevice& device, const BlockSigns& signs)
+{
     if (signs.emptied) {
         bool unchanged = false;
         if (CheckMainUnitTable(unchanged) != COMM_OK || !unchanged) {
@@ -249,11 +251,15 @@ bool AcceptBlock(CDevice& device, const BlockSigns& signs)
         }
         g_confirmations.TableConfirmed(Clock::now());
     }
-    if (signs.emptied || signs.tenfold) {
-        const Confirmation confirmation = ConfirmDevice(device);
-        return confirmation.result == COMM_OK && !confirmation.scaleChanged;
-    }
-    return true;
+    const Confirmation confirmation = ConfirmDevice(device);
+    return confirmation.result == COMM_OK && !confirmation.scaleChanged;
+}
+
+void StoreReading(CDevice& device, const uint8_t* block, uint32_t served, Clock::time_point readAt)
+{
+    StoreBlock(device, block, served);
+    device.NoteValuesRead(served, readAt);
+    device.m_bOnline = true;
 }
 
 } // namespace
@@ -294,6 +300,15 @@ COMM_RESULT ReadAllStatusBlock(TableReport* report)
     const auto readAt = Clock::now() - WireTime(ReadAllDevicesReplyLength(static_cast<size_t>(tableSize)));
     g_lastReadAt = readAt;
     bool anyOnline = false;
+    // Blocks with a sign of change are confirmed after the others are stored, so that no
+    // device's reading waits for another's confirmation (a silent instrument's time-out).
+    struct Signed {
+        CDevice* device;
+        const uint8_t* block;
+        uint32_t served;
+        BlockSigns signs;
+    };
+    std::vector<Signed> toConfirm;
     for (const auto& device : g_Project.Devices()) {
         const uint32_t served = g_Project.ServedChannelsOf(*device);
         if (served == 0) {
@@ -302,14 +317,24 @@ COMM_RESULT ReadAllStatusBlock(TableReport* report)
         }
         const uint8_t* block = blocks.data() + CMainUnitTable::BlockOffsetOf(device->m_nDeviceId);
         const BlockSigns signs = g_blocks.Note(device->m_nDeviceId, block, served);
-        g_confirmations.NoteRepeated(device->m_nDeviceId, signs.repeated);
-        if (!AcceptBlock(*device, signs)) {
+        g_confirmations.NoteBlock(device->m_nDeviceId, signs.repeated, signs.blank);
+        if (!g_confirmations.IsTrusted(device->m_nDeviceId)) {
             device->m_bOnline = false;
             continue;
         }
-        StoreBlock(*device, block, served);
-        device->NoteValuesRead(served, readAt);
-        device->m_bOnline = true;
+        if (ShowsSignOfChange(signs)) {
+            toConfirm.push_back({device.get(), block, served, signs});
+            continue;
+        }
+        StoreReading(*device, block, served, readAt);
+        anyOnline = true;
+    }
+    for (const Signed& each : toConfirm) {
+        if (!ConfirmSignOfChange(*each.device, each.signs)) {
+            each.device->m_bOnline = false;
+            continue;
+        }
+        StoreReading(*each.device, each.block, each.served, readAt);
         anyOnline = true;
     }
     if (!anyOnline && GetSerialCommandPool().IsWatchEnabled()) {

@@ -49,10 +49,10 @@ TEST(DeviceConfirmations, ConfirmationsFallDueInTime)
     EXPECT_EQ(Due(confirmations, served, t0 + CDeviceConfirmations::kConfirmEvery),
               (std::vector<std::string>{"T", "1", "2", "3"}));
 
-    confirmations.NoteRepeated(2, true);
+    confirmations.NoteBlock(2, true, false);
     EXPECT_EQ(Due(confirmations, served, t0 + CDeviceConfirmations::kRepeatedConfirmEvery),
               (std::vector<std::string>{"2"}));
-    confirmations.NoteRepeated(2, false);
+    confirmations.NoteBlock(2, false, false);
 
     confirmations.Suspect(3);
     confirmations.CheckTableNext();
@@ -85,4 +85,32 @@ TEST(DeviceConfirmations, SilentDeviceIsRetriedSpacedAndLast)
               (std::vector<std::string>{"T", "1", "3", "2?"}));
     confirmations.Confirmed(2, t0);
     EXPECT_TRUE(confirmations.IsTrusted(2));
+}
+
+// A failed device whose block comes alive again (not zeros, not a repeat) is expected to
+// answer: it goes first, without a retry's time-out, at once after one failure and at the
+// retry pause after more. Zeros or a repeated block leave it a retry, last.
+TEST(DeviceConfirmations, DeviceWhoseBlockComesAliveIsConfirmedFirst)
+{
+    const std::vector<int> served{1, 2, 3};
+    const auto t0 = std::chrono::steady_clock::now();
+    const auto late = t0 + CDeviceConfirmations::kConfirmEvery + CDeviceConfirmations::kRetryPause;
+    CDeviceConfirmations confirmations;
+    ConfirmAll(confirmations, served, t0);
+    confirmations.Failed(3, t0);
+    for (const auto& [repeated, blank] : {std::pair{true, false}, std::pair{false, true}}) {
+        confirmations.NoteBlock(3, repeated, blank);
+        EXPECT_EQ(Due(confirmations, served, t0), (std::vector<std::string>{"3?"}));
+    }
+    confirmations.NoteBlock(3, false, false);
+    EXPECT_EQ(Due(confirmations, served, t0), (std::vector<std::string>{"3"}));
+    confirmations.NoteBlock(3, true, false);  // alive once is enough: a frozen plant repeats
+    EXPECT_EQ(Due(confirmations, served, late), (std::vector<std::string>{"3", "T", "1", "2"}));
+
+    confirmations.Failed(3, late);
+    confirmations.Failed(3, late);
+    confirmations.NoteBlock(3, false, false);
+    EXPECT_EQ(Due(confirmations, served, late), (std::vector<std::string>{"T", "1", "2"}));
+    EXPECT_EQ(Due(confirmations, served, late + CDeviceConfirmations::kRetryPause),
+              (std::vector<std::string>{"3", "T", "1", "2"}));
 }
