@@ -114,6 +114,16 @@ bool CDeviceConfirmations::IsTrusted(int device) const
     return found == m_devices.end() || (found->second.failures == 0 && !found->second.doubted);
 }
 
+bool CDeviceConfirmations::IsConfirmed(int device) const
+{
+    const auto found = m_devices.find(device);
+    if (found == m_devices.end()) {
+        return false;
+    }
+    const DeviceState& state = found->second;
+    return state.confirmedAt && state.failures == 0 && !state.doubted && !state.suspect;
+}
+
 void CDeviceConfirmations::Reset()
 {
     m_devices.clear();

@@ -54,6 +54,8 @@ public:
     // device is not trusted shows that its instrument answers the main unit again.
     void NoteBlock(int device, bool repeated, bool blank);
     bool IsTrusted(int device) const;
+    // Trusted by a confirmation of its own since the last Reset, with none due at once.
+    bool IsConfirmed(int device) const;
     // Nothing confirmed yet and every device trusted: the next cycles confirm all anew.
     void Reset();
 

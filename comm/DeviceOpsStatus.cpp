@@ -110,21 +110,36 @@ Confirmation ConfirmDevice(CDevice& device)
     return {result, DecimalsOf(device) != scaleBefore};
 }
 
-// The table, then the decimal points of every device it serves. Devices it lists again are
-// put into the report. A table that serves none of the project's devices fails the cycle.
+// Whether the device's entry is the same in both reads of the table.
+bool SameEntry(const std::vector<MainUnitEntry>& before, const std::vector<MainUnitEntry>& now, int number)
+{
+    const auto place = static_cast<size_t>(CMainUnitTable::PlaceOf(number));
+    return place < before.size() && place < now.size() && before[place].modelCode == now[place].modelCode &&
+           before[place].channels == now[place].channels && before[place].word == now[place].word;
+}
+
+// The table, then the decimal points of every device it serves that is not confirmed or is
+// served anew or with another entry; a confirmed device whose entry stands keeps its scale
+// and is confirmed in its turn. Devices it lists
+// again are put into the report. A table that serves none of the project's devices fails the
+// cycle.
 COMM_RESULT RefreshTableAndScales(TableReport* report)
 {
     const auto devices = g_Project.Devices();
     const std::vector<int> servedBefore = ServedDeviceNumbers(devices);
+    const std::vector<MainUnitEntry> entriesBefore = g_Project.m_table.Entries();
     const COMM_RESULT result = ConnectMainUnitTable(report);
     if (result != COMM_OK) {
         return result;
     }
     g_confirmations.TableConfirmed(Clock::now());
     const std::vector<int> served = ServedDeviceNumbers(devices);
+    const std::vector<MainUnitEntry> entries = g_Project.m_table.Entries();
     for (const auto& device : devices) {
         const int number = device->m_nDeviceId;
-        if (!Contains(served, number) || ConfirmDevice(*device).result != COMM_OK) {
+        const bool servedAlready = Contains(servedBefore, number) && SameEntry(entriesBefore, entries, number) &&
+                                   g_confirmations.IsConfirmed(number);
+        if (!Contains(served, number) || servedAlready || ConfirmDevice(*device).result != COMM_OK) {
             continue;
         }
         if (report != nullptr && !Contains(servedBefore, number)) {

@@ -410,7 +410,8 @@ TEST_F(DeviceOpsTest, ShrunkEntryIsConfirmedByItsServedChannels)
 }
 
 // One failed bulk reply costs the next cycle one check of the table, not the table read whole
-// with every decimal point; a check that fails has the table read whole by the cycle after.
+// with every decimal point; a check that fails has the table read whole by the cycle after,
+// and the devices whose entries stand keep their confirmed scale.
 TEST_F(DeviceOpsTest, FailedBulkReplyIsRetriedAfterACheckOfTheTable)
 {
     SimBus bus({"--devices", "3", "--channels", "2", "--frozen"});
@@ -434,7 +435,7 @@ TEST_F(DeviceOpsTest, FailedBulkReplyIsRetriedAfterACheckOfTheTable)
     ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
     requests = bus.RequestCount();
     ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
-    EXPECT_EQ(bus.RequestCount(), requests + 6);  // count, entries, three devices' decimal points, bulk
+    EXPECT_EQ(bus.RequestCount(), requests + 3);  // count, entries, bulk
 }
 
 // A cycle that starts late (a command held the bus for the span of a reading) confirms
