@@ -22,29 +22,9 @@ source bench/shell/monitor_bus.sh
 
 export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$work/config
 
-mkfifo "$work/control"
-"$bin/qm6sim" --devices 15 --channels 8 --frozen --baud "$baud" --com 9 <"$work/control" >"$work/sim.out" &
-pids+=($!)
-exec 3>"$work/control"
-for _ in $(seq 100); do grep -qx ready "$work/sim.out" && break; sleep 0.1; done
-export "$(grep '^TERVANA_COM_MAP=' "$work/sim.out")"
+start_controlled_sim --devices 15 --channels 8 --frozen --baud "$baud"
+start_paced_run "$build/bench/bench_shell_MonitorRun" "$baud" "$seconds"
 
-run=$(program_folder "$build/bench/bench_shell_MonitorRun")
-sed -i "s|<BAUDRATE>[0-9]*</BAUDRATE>|<BAUDRATE>$baud</BAUDRATE>|" "$(dirname "$run")/devices/QM-6.xml"
-"$run" "$seconds" >"$work/run.out" 2>&1 &
-pids+=($!)
-for _ in $(seq 1200); do grep -q '^monitoring\|^failed' "$work/run.out" && break; sleep 0.1; done
-grep -q '^monitoring' "$work/run.out" || { cat "$work/run.out" >&2; exit 1; }
-start=$(date +%s.%N)
-
-# Sends a control line at $1 seconds after monitoring began; prints the wall time it went.
-at() {
-  local wait
-  wait=$(echo "$start + $1 - $(date +%s.%N)" | bc)
-  [[ $wait == -* ]] || sleep "$wait"
-  echo "$2" >&3
-  date +%s.%N
-}
 silent_start=$(at "$silent_from" "silent $silent_device")
 silent_end=$(at "$silent_to" "answer $silent_device")
 scale_time=$(at "$scale_at" "set $scale_device 0x10 0")

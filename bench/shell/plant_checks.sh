@@ -18,7 +18,7 @@ baud=${1:?BAUD}
 check=${2:?CHECK}
 build=${TERVANA_BUILD_DIR:-build}
 bin=$build/bin
-sim_options=(--devices 15 --channels 8 --frozen --baud "$baud" --com 9)
+sim_options=(--devices 15 --channels 8 --frozen --baud "$baud")
 case $check in
   silent) seconds=110 ;;
   faults) seconds=310 ;;
@@ -31,45 +31,26 @@ source bench/shell/monitor_bus.sh
 
 export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$work/config
 
-mkfifo "$work/control"
-"$bin/qm6sim" "${sim_options[@]}" <"$work/control" >"$work/sim.out" &
-pids+=($!)
-exec 3>"$work/control"
-for _ in $(seq 100); do grep -qx ready "$work/sim.out" && break; sleep 0.1; done
-export "$(grep '^TERVANA_COM_MAP=' "$work/sim.out")"
+start_controlled_sim "${sim_options[@]}"
 
 if [[ $check == zeros ]]; then
   for k in $(seq 0 7); do
-    for first in 0 8 24; do echo "set 3 $((first + k)) 0" >&3; done
+    for base in 0 8 24; do echo "set 3 $((base + k)) 0" >&3; done
   done
 fi
 
-run=$(program_folder "$build/bench/bench_shell_MonitorRun")
-sed -i "s|<BAUDRATE>[0-9]*</BAUDRATE>|<BAUDRATE>$baud</BAUDRATE>|" "$(dirname "$run")/devices/QM-6.xml"
-"$run" "$seconds" >"$work/run.out" 2>&1 &
-pids+=($!)
-for _ in $(seq 1200); do grep -q '^monitoring\|^failed' "$work/run.out" && break; sleep 0.1; done
-grep -q '^monitoring' "$work/run.out" || { cat "$work/run.out" >&2; exit 1; }
-start=$(date +%s.%N)
+start_paced_run "$build/bench/bench_shell_MonitorRun" "$baud" "$seconds"
 first=$(printf '%.0f' "$start")
 last=$((first + seconds - 1))  # the run's last second may be cut short
-
-# Sends a control line at $1 seconds after monitoring began; prints the whole second it went.
-at() {
-  local wait now
-  wait=$(echo "$start + $1 - $(date +%s.%N)" | bc)
-  [[ $wait == -* ]] || sleep "$wait"
-  echo "$2" >&3
-  now=$(date +%s)
-  echo "$now"
-}
 
 extra=""
 case $check in
   silent)
     from=$(at 10 "silent 5")
+    from=${from%.*}
     at 55 "repeat 5" >/dev/null
     to=$(at 100 "answer 5")
+    to=${to%.*}
     extra="SELECT 'device 5: rows while silent (+' || ($from - $first) || ' .. +' || ($to - $first) || ' s): ' ||
              (SELECT COUNT(DISTINCT stime) FROM rows WHERE deviceid = 5 AND stime > $from + 3 AND stime < $to) ||
              ' seconds after its first 3 s; first row after answering at +' ||
@@ -91,6 +72,7 @@ case $check in
     ;;
   shrink)
     at_shrink=$(at 10 "entry 7 4")
+    at_shrink=${at_shrink%.*}
     extra="SELECT 'device 7 after its entry shrank at +' || ($at_shrink - $first) || ' s: channels 1-4 logged from +' ||
              COALESCE((SELECT MIN(stime) FROM rows WHERE deviceid = 7 AND stime >= $at_shrink AND channelid <= 4) - $at_shrink, -1) ||
              ' s on, in ' || (SELECT COUNT(DISTINCT stime) FROM rows WHERE deviceid = 7 AND stime >= $at_shrink AND channelid <= 4) ||
