@@ -104,6 +104,9 @@ Confirmation ConfirmDevice(CDevice& device)
     const COMM_RESULT result = ReadDeviceDecimals(&device);
     if (result != COMM_OK) {
         g_confirmations.Failed(device.m_nDeviceId, Clock::now());
+        if (result == COMM_READ_ERROR) {
+            g_confirmations.CheckTableNext();  // refused: its entry may serve fewer channels now
+        }
         return {result, false};
     }
     g_confirmations.Confirmed(device.m_nDeviceId, Clock::now());

@@ -409,6 +409,24 @@ TEST_F(DeviceOpsTest, ShrunkEntryIsConfirmedByItsServedChannels)
     EXPECT_EQ(device->ChannelReadAt(4), kNeverRead);
 }
 
+// A confirmation that the main unit refuses (its entry shrank, registers past it refused)
+// has the table checked next, in the same cycle when the bus time allows: read whole, it
+// serves 4 channels, which confirm, and the device stays online.
+TEST_F(DeviceOpsTest, RefusedConfirmationHasTheTableCheckedNext)
+{
+    SimBus bus({"--devices", "1", "--channels", "8", "--frozen", "--refuse-past-entry"});
+    auto device = project.AddDevice(1, 8);
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+    ASSERT_EQ(CheckAllDevicesOnline(), COMM_OK);
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    bus.Expect("entry 1 4");
+    DoubtDeviceScale(*device);  // confirmed by the next cycle, on the table held
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_TRUE(device->m_bOnline);
+    EXPECT_EQ(g_Project.ServedChannelsOf(*device), 4u);
+    EXPECT_NE(device->ChannelReadAt(3), kNeverRead);
+}
+
 // One failed bulk reply costs the next cycle one check of the table, not the table read whole
 // with every decimal point; a check that fails has the table read whole by the cycle after,
 // and the devices whose entries stand keep their confirmed scale.
