@@ -123,9 +123,8 @@ bool SameEntry(const std::vector<MainUnitEntry>& before, const std::vector<MainU
 
 // The table, then the decimal points of every device it serves that is not confirmed or is
 // served anew or with another entry; a confirmed device whose entry stands keeps its scale
-// and is confirmed in its turn. Devices it lists
-// again are put into the report. A table that serves none of the project's devices fails the
-// cycle.
+// and is confirmed in its turn. Devices it lists again are put into the report. A table that
+// serves none of the project's devices fails the cycle.
 COMM_RESULT RefreshTableAndScales(TableReport* report)
 {
     const auto devices = g_Project.Devices();
