@@ -11,6 +11,17 @@ bool Made(const std::vector<CDeviceConfirmations::Turn>& made, const CDeviceConf
     return std::find(made.begin(), made.end(), turn) != made.end();
 }
 
+// Which confirmations go first: those due at once (a sign of change, a doubt, a table to
+// check, a device that answers again), then retries of devices not trusted, which lose rows
+// while they wait, then the routine ones of trusted devices; within each, the most overdue.
+int RankOf(const CDeviceConfirmations::Turn& turn, Clock::time_point due)
+{
+    if (turn.retry) {
+        return 1;
+    }
+    return due == Clock::time_point::min() ? 0 : 2;
+}
+
 }  // namespace
 
 Clock::time_point CDeviceConfirmations::DueAt(const DeviceState& state, Clock::time_point now)
@@ -45,16 +56,18 @@ std::optional<CDeviceConfirmations::Turn> CDeviceConfirmations::NextDue(const st
             nextDue = due;
         }
     }
+    int nextRank = next ? RankOf(*next, nextDue) : 3;
     for (int device : served) {
         const auto found = m_devices.find(device);
         const DeviceState state = found != m_devices.end() ? found->second : DeviceState{};
         const Turn turn{false, device, state.failures > 0 && !state.answersAgain};
         const auto due = DueAt(state, now);
-        // A device that waits for its time-out goes last: the others need not wait behind it.
-        const bool before = !next || (turn.retry != next->retry ? !turn.retry : due < nextDue);
+        const int rank = RankOf(turn, due);
+        const bool before = rank != nextRank ? rank < nextRank : due < nextDue;
         if (due <= now && before && !Made(made, turn)) {
             next = turn;
             nextDue = due;
+            nextRank = rank;
         }
     }
     return next;

@@ -34,9 +34,9 @@ public:
         bool operator==(const Turn&) const = default;
     };
 
-    // The most overdue confirmation among the table and the devices it serves (numbers in
-    // list order) that is not in `made`, a retry only after every other one due; none when
-    // nothing is due.
+    // The confirmation to make next among the table and the devices it serves (numbers in
+    // list order) that is not in `made`: those due at once, then retries, then routine ones,
+    // each the most overdue first; none when nothing is due.
     std::optional<Turn> NextDue(const std::vector<int>& served, Clock::time_point now,
                                 const std::vector<Turn>& made) const;
 

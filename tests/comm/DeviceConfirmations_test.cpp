@@ -66,9 +66,10 @@ TEST(DeviceConfirmations, ConfirmationsFallDueInTime)
     EXPECT_TRUE(confirmations.IsTrusted(1));
 }
 
-// A device that does not answer is tried again by the next cycle, then every retry pause, and
-// after every other confirmation due with it, so that the others need not wait behind it.
-TEST(DeviceConfirmations, SilentDeviceIsRetriedSpacedAndLast)
+// A device that does not answer is tried again by the next cycle, then every retry pause,
+// before the routine confirmations of trusted devices (which lose nothing by waiting) and
+// after those due at once.
+TEST(DeviceConfirmations, SilentDeviceIsRetriedSpacedBeforeRoutineOnes)
 {
     const std::vector<int> served{1, 2, 3};
     const auto t0 = std::chrono::steady_clock::now();
@@ -82,7 +83,10 @@ TEST(DeviceConfirmations, SilentDeviceIsRetriedSpacedAndLast)
     EXPECT_TRUE(Due(confirmations, served, t0 + CDeviceConfirmations::kRetryPause - milliseconds(1)).empty());
     EXPECT_EQ(Due(confirmations, served, t0 + CDeviceConfirmations::kRetryPause), (std::vector<std::string>{"2?"}));
     EXPECT_EQ(Due(confirmations, served, t0 + CDeviceConfirmations::kConfirmEvery),
-              (std::vector<std::string>{"T", "1", "3", "2?"}));
+              (std::vector<std::string>{"2?", "T", "1", "3"}));
+    confirmations.Suspect(3);
+    EXPECT_EQ(Due(confirmations, served, t0 + CDeviceConfirmations::kConfirmEvery),
+              (std::vector<std::string>{"3", "2?", "T", "1"}));
     confirmations.Confirmed(2, t0);
     EXPECT_TRUE(confirmations.IsTrusted(2));
 }
