@@ -24,16 +24,17 @@ int RankOf(const CDeviceConfirmations::Turn& turn, Clock::time_point due)
 
 }  // namespace
 
-Clock::time_point CDeviceConfirmations::DueAt(const DeviceState& state, Clock::time_point now)
+Clock::time_point CDeviceConfirmations::DueAt(const DeviceState& state)
 {
     if (state.suspect || !state.confirmedAt) {
         return Clock::time_point::min();
     }
     if (state.failures > 0) {
         // One failure is tried again by the next cycle, later ones after a pause; a device
-        // that answers again goes before everything else due.
-        const auto retryAt = state.failures == 1 ? Clock::time_point::min() : state.triedAt + kRetryPause;
-        return state.answersAgain && retryAt <= now ? Clock::time_point::min() : retryAt;
+        // that answers again at once (a request of its shape waits out the last one's late
+        // reply first, which spaces its tries).
+        const bool atOnce = state.failures == 1 || state.answersAgain;
+        return atOnce ? Clock::time_point::min() : state.triedAt + kRetryPause;
     }
     if (state.doubted) {
         return Clock::time_point::min();
@@ -61,7 +62,7 @@ std::optional<CDeviceConfirmations::Turn> CDeviceConfirmations::NextDue(const st
         const auto found = m_devices.find(device);
         const DeviceState state = found != m_devices.end() ? found->second : DeviceState{};
         const Turn turn{false, device, state.failures > 0 && !state.answersAgain};
-        const auto due = DueAt(state, now);
+        const auto due = DueAt(state);
         const int rank = RankOf(turn, due);
         const bool before = rank != nextRank ? rank < nextRank : due < nextDue;
         if (due <= now && before && !Made(made, turn)) {

@@ -70,7 +70,7 @@ private:
         bool answersAgain = false;
     };
     // When the device's confirmation falls due.
-    static Clock::time_point DueAt(const DeviceState& state, Clock::time_point now);
+    static Clock::time_point DueAt(const DeviceState& state);
 
     std::map<int, DeviceState> m_devices;
     std::optional<Clock::time_point> m_tableConfirmedAt;

@@ -92,8 +92,8 @@ TEST(DeviceConfirmations, SilentDeviceIsRetriedSpacedBeforeRoutineOnes)
 }
 
 // A failed device whose block comes alive again (not zeros, not a repeat) is expected to
-// answer: it goes first, without a retry's time-out, at once after one failure and at the
-// retry pause after more. Zeros or a repeated block leave it a retry, last.
+// answer: it goes first, without a retry's time-out, at once however often it failed. Zeros
+// or a repeated block leave it a retry, spaced.
 TEST(DeviceConfirmations, DeviceWhoseBlockComesAliveIsConfirmedFirst)
 {
     const std::vector<int> served{1, 2, 3};
@@ -113,8 +113,8 @@ TEST(DeviceConfirmations, DeviceWhoseBlockComesAliveIsConfirmedFirst)
 
     confirmations.Failed(3, late);
     confirmations.Failed(3, late);
-    confirmations.NoteBlock(3, false, false);
+    confirmations.NoteBlock(3, true, false);
     EXPECT_EQ(Due(confirmations, served, late), (std::vector<std::string>{"T", "1", "2"}));
-    EXPECT_EQ(Due(confirmations, served, late + CDeviceConfirmations::kRetryPause),
-              (std::vector<std::string>{"3", "T", "1", "2"}));
+    confirmations.NoteBlock(3, false, false);
+    EXPECT_EQ(Due(confirmations, served, late), (std::vector<std::string>{"3", "T", "1", "2"}));
 }
