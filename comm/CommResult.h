@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 // Result of a bus transaction, a device operation or a command. The user sees string
@@ -23,3 +24,7 @@ unsigned CommResultStringId(int code);
 // The text of a result ("(COM%d)通讯错误, 通讯超时") formatted with the COM number; a code
 // outside 0..8 reads as COMM_UNKNOWN_ERROR.
 std::string FormatCommResult(int code, int comNumber);
+
+// The same, followed by what a Modbus exception reply said ("非法数据地址") when the
+// instruments refused the request with one (`exceptionCode` not 0).
+std::string FormatCommResult(int code, int comNumber, uint8_t exceptionCode);

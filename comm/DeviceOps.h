@@ -54,7 +54,7 @@ COMM_RESULT PollDevice(CDevice* device);
 COMM_RESULT PollDevices(CDevice* device);
 
 // Where a long read of parameters stands when it gives way to a monitoring cycle between two
-// of its requests (the pool's CycleDue); the read goes on from there when it is run again.
+// of its requests (MonitoringCycleDue); the read goes on from there when it is run again.
 struct ParamReadState {
     bool started = false;
     bool done = false;
@@ -68,33 +68,38 @@ struct ParamReadState {
 COMM_RESULT ReadChannelParamsAfterPoll(CDevice* device, CDeviceChannel* channel, ParamReadState* state = nullptr);
 
 // Reads every parameter of every channel of the device (one request per parameter for all
-// channels, 100 ms apart) and posts its progress to `notify` until an abort is requested or a
-// read times out; ends with WM_PROGRESS_DONE, also when it was stopped. With a `state`, gives
+// channels, 100 ms apart; while monitoring, in the bus time the cycles leave) and posts its
+// progress to `notify` until an abort is requested or a read times out; ends with WM_PROGRESS_DONE, also when it was stopped. With a `state`, gives
 // way when a monitoring cycle is due (state->done stays false); a state whose result is
 // already a time-out ends the read without a request.
 COMM_RESULT ReadAllDeviceParams(CDevice* device, CommNotifyTarget* notify, ParamReadState* state = nullptr);
 
 // One monitoring cycle: one bulk exchange with the main unit for PV, SV and status of every
-// channel its table serves, after one confirmation of its own. When the table is not current
-// (not yet read, or a cycle failed since) the confirmation is the table read whole with the
-// decimal points of every device it serves; otherwise it is the next turn of the device
-// confirmations (the table checked in one read and, when it changed, read whole as above; or
-// one device's decimal points). Its differences, and the devices it lists again, go into the
-// report. A table that serves none of the project's devices fails the cycle.
-// The reply holds one block per entry of the table; device number d takes block d - 1. A
-// device comes online with the values of its served channels (the parameter list's PV and SV
-// included) when the table serves it, its confirmation holds and its block is not all zero;
-// every other goes offline and keeps nothing of the block. A failure takes every device
-// offline: nothing of a failed cycle is shown or logged. While monitoring, a cycle that leaves
-// every device offline fails too (the main unit answered for none).
+// channel its table serves, after the confirmations that are due (DeviceConfirmations.h) and
+// fit the bus time the last reading leaves. When the table is not current (not yet read, or
+// its check got no answer) the table is read whole with the decimal points of every device it
+// serves; a table check that finds it changed does the same. Its differences, and the devices
+// it lists again, go into the report. A table that serves none of the project's devices fails
+// the cycle. The reply holds one block per entry of the table; device number d takes block
+// d - 1, and its values count as read when the reply began. A device comes online with the
+// values of its served channels (the parameter list's PV and SV included) when the table
+// serves it, it is trusted, and a block that shows a sign of change (BlockSigns.h) passes the
+// confirmation made at once; every other goes offline and keeps nothing of the block. A failed
+// bulk exchange takes every device offline (nothing of it is shown or logged) and has the next
+// cycle check the table first. While monitoring, a cycle that leaves every device offline
+// fails too (the main unit answered for none).
 COMM_RESULT ReadAllStatusBlock(TableReport* report = nullptr);
-// Every device's block trusted again and the confirmations' turn back at the table: a start
-// of monitoring and a connect read every device anew.
+// Every device's block trusted again and nothing confirmed yet: a start of monitoring and a
+// connect read every device anew.
 void ResetDeviceConfirmations();
 // A decimal point of the device may have changed without being read (a write whose reply was
 // lost): its values count as unread, and the next cycle reads its decimal points before it
 // takes its block again.
 void DoubtDeviceScale(CDevice& device);
+// Whether a long user read should give way to a monitoring cycle before its next request:
+// monitoring is on and the request would delay the next bulk reading past the span that
+// keeps a reading in every second (the pool's CycleDue before the first reading).
+bool MonitoringCycleDue();
 // ReadAllStatusBlock, then the pool's status-valid flag tells whether it succeeded.
 COMM_RESULT ReadAllStatusCycle(TableReport* report = nullptr);
 

@@ -105,7 +105,7 @@ COMM_RESULT ReadChannelParamsAfterPoll(CDevice* device, CDeviceChannel* channel,
         if (at.result == COMM_TIMEOUT) {
             break;  // the instrument does not answer: one time-out, not one per parameter
         }
-        if (state != nullptr && pool.CycleDue()) {
+        if (state != nullptr && MonitoringCycleDue()) {
             return at.result;
         }
     }
@@ -147,9 +147,13 @@ COMM_RESULT ReadAllDeviceParams(CDevice* device, CommNotifyTarget* notify, Param
         PostProgress(notify, WM_PROGRESS_TEXT, progress, kProgressTextReading);
         if (item.used && i != kSharedParamOffset) {
             at.result = ReadParameterOfAllChannels(*device, i, channels);
-            pool.PauseBus(kBatchReadPause);
-            if (state != nullptr && pool.CycleDue()) {
-                return at.result;
+            if (state != nullptr && pool.IsWatchEnabled()) {
+                // While monitoring, the cycles pace the read: it takes the bus time they leave.
+                if (MonitoringCycleDue()) {
+                    return at.result;
+                }
+            } else {
+                pool.PauseBus(kBatchReadPause);
             }
         }
     }

@@ -6,39 +6,59 @@
 #include "model/Project.h"
 
 #include <array>
+#include <span>
 
 namespace {
 
 using FirstRegister = uint16_t (*)(const CDevice& device);
-using StoreRegister = void (*)(CDevice& device, uint32_t channel, uint16_t value);
+using StoreRegisters = void (*)(CDevice& device, std::span<const uint16_t> values);
 
-// The shape every device read shares: one request for the registers of all channels from
-// the device's first register of that kind on, each stored by `store`.
-COMM_RESULT ReadDeviceRegisters(CDevice* device, FirstRegister first, StoreRegister store)
+// The shape every device read shares: one request for the registers of the channels the
+// main unit's table serves, from the device's first register of that kind on; `store` takes
+// them all. A device the table does not serve is not asked.
+COMM_RESULT ReadDeviceRegisters(CDevice* device, FirstRegister first, StoreRegisters store)
 {
     if (device == nullptr) {
         return COMM_PORT_BUSY;
     }
-    const uint32_t channels = ChannelsOf(*device);
+    const uint32_t channels = g_Project.ServedChannelsOf(*device);
     std::array<uint16_t, kMaxChannels> values{};
-    const COMM_RESULT result = ReadRegistersIfUsable(static_cast<uint8_t>(device->m_nStation), first(*device),
-                                                     static_cast<uint16_t>(channels), values.data(), COMM_PORT_BUSY);
+    const COMM_RESULT result =
+        channels == 0 ? COMM_READ_ERROR
+                      : ReadRegistersIfUsable(static_cast<uint8_t>(device->m_nStation), first(*device),
+                                              static_cast<uint16_t>(channels), values.data(), COMM_PORT_BUSY);
     if (result != COMM_OK) {
         GetSerialCommandPool().SetStatusValid(false);
         device->m_bOnline = false;
         device->m_nLastResult = result;
         return result;
     }
-    for (uint32_t k = 0; k < channels; ++k) {
-        store(*device, k, values[k]);
-    }
+    store(*device, std::span<const uint16_t>(values.data(), channels));
     device->m_bOnline = true;
     return COMM_OK;
 }
 
-void StoreDecimals(CDevice& device, uint32_t k, uint16_t value)
+// Values read on the old scale are forgotten before a new decimal point is stored, so that
+// nothing reads an old-scale value with the new decimals.
+void StoreDecimals(CDevice& device, std::span<const uint16_t> values)
 {
-    device.m_decimals[k] = value;
+    for (uint32_t k = 0; k < values.size(); ++k) {
+        if (device.m_decimals[k] != values[k]) {
+            device.ForgetValuesRead();
+            break;
+        }
+    }
+    for (uint32_t k = 0; k < values.size(); ++k) {
+        device.m_decimals[k] = values[k];
+    }
+}
+
+template <void (*storeOne)(CDevice&, uint32_t, uint16_t)>
+void StoreEach(CDevice& device, std::span<const uint16_t> values)
+{
+    for (uint32_t k = 0; k < values.size(); ++k) {
+        storeOne(device, k, values[k]);
+    }
 }
 
 void StorePV(CDevice& device, uint32_t k, uint16_t value)
@@ -77,17 +97,17 @@ bool IsDecimalPointAddress(const CDevice& device, int address)
 
 COMM_RESULT ReadDevicePV(CDevice* device)
 {
-    return ReadDeviceRegisters(device, [](const CDevice& d) { return d.m_nPVAddr; }, StorePV);
+    return ReadDeviceRegisters(device, [](const CDevice& d) { return d.m_nPVAddr; }, StoreEach<StorePV>);
 }
 
 COMM_RESULT ReadDeviceSV(CDevice* device)
 {
-    return ReadDeviceRegisters(device, [](const CDevice& d) { return d.m_nSVAddr; }, StoreSV);
+    return ReadDeviceRegisters(device, [](const CDevice& d) { return d.m_nSVAddr; }, StoreEach<StoreSV>);
 }
 
 COMM_RESULT ReadDeviceStatus(CDevice* device)
 {
-    return ReadDeviceRegisters(device, [](const CDevice& d) { return d.m_nStatusAddr; }, StoreStatus);
+    return ReadDeviceRegisters(device, [](const CDevice& d) { return d.m_nStatusAddr; }, StoreEach<StoreStatus>);
 }
 
 COMM_RESULT PollDevice(CDevice* device)
@@ -103,7 +123,7 @@ COMM_RESULT PollDevice(CDevice* device)
     }
     const COMM_RESULT result = ReadDeviceStatus(device);
     if (result == COMM_OK) {
-        device->NoteValuesRead(ChannelsOf(*device));
+        device->NoteValuesRead(g_Project.ServedChannelsOf(*device));
     }
     return result;
 }

@@ -1,8 +1,10 @@
 #include "comm/DeviceOps.h"
 
+#include "comm/BlockSigns.h"
 #include "comm/DeviceConfirmations.h"
 #include "comm/DeviceOpsPort.h"
 #include "comm/ModbusMaster.h"
+#include "comm/ModbusTiming.h"
 #include "comm/SerialCommandPool.h"
 #include "framework/Messages.h"
 #include "model/Device.h"
@@ -48,29 +50,21 @@ void TakeOnlineDevicesOffline()
     }
 }
 
-// Whether every word of the served channels in a device's block is zero: what a main unit
-// sends for a device it has no values of, never what live instruments give.
-bool IsBlank(const uint8_t* block, uint32_t channels)
-{
-    for (uint32_t k = 0; k < channels; ++k) {
-        for (size_t word : {kBulkPvOffset, kBulkSvOffset, kBulkStatusOffset}) {
-            if (BigEndianWord(block + word + 2 * k) != 0) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
-// Which devices' blocks the cycles trust, and when a bulk exchange last succeeded; kept by the
-// serial worker, which alone runs the cycles.
+// Which devices' blocks the cycles trust and what they confirm, the last block of each
+// device, and when the last bulk reply began; kept by the serial worker, which alone runs
+// the cycles.
 CDeviceConfirmations g_confirmations;
-std::optional<std::chrono::steady_clock::time_point> g_lastBulkAt;
+CBlockHistory g_blocks;
+std::optional<Clock::time_point> g_lastReadAt;
 
-// A cycle this long after the last bulk exchange ended (a command or a confirmation waited for its
-// time-out meanwhile) leaves its confirmation to the next one, so that two time-outs never
-// stand back to back between two bulk exchanges and every device's values are read each second.
-constexpr std::chrono::milliseconds kStallBeforeConfirmation{400};
+// Readings follow each other no further apart than this, so that every beat of the second
+// finds one of its own: confirmations take only the bus time the bulk exchange leaves.
+constexpr milliseconds kReadingSpan{950};
+// Beyond its time on the wire, what one short exchange is reckoned to take.
+constexpr milliseconds kExchangeOverhead{5};
 
 bool Contains(const std::vector<int>& numbers, int number)
 {
@@ -97,37 +91,57 @@ std::array<uint16_t, kMaxChannels> DecimalsOf(const CDevice& device)
     return decimals;
 }
 
+struct Confirmation {
+    COMM_RESULT result = COMM_OK;
+    bool scaleChanged = false;
+};
+
 // A device's decimal points read directly: its confirmation. Values read on another scale
-// than the one read now are not the instrument's.
-COMM_RESULT ConfirmDevice(CDevice& device)
+// than the one read now are forgotten by the read.
+Confirmation ConfirmDevice(CDevice& device)
 {
     const auto scaleBefore = DecimalsOf(device);
     const COMM_RESULT result = ReadDeviceDecimals(&device);
     if (result != COMM_OK) {
-        g_confirmations.Failed(device.m_nDeviceId, std::chrono::steady_clock::now());
-        return result;
+        g_confirmations.Failed(device.m_nDeviceId, Clock::now());
+        if (result == COMM_READ_ERROR) {
+            g_confirmations.CheckTableNext();  // refused: its entry may serve fewer channels now
+        }
+        return {result, false};
     }
-    if (DecimalsOf(device) != scaleBefore) {
-        device.ForgetValuesRead();
-    }
-    g_confirmations.Confirmed(device.m_nDeviceId);
-    return result;
+    g_confirmations.Confirmed(device.m_nDeviceId, Clock::now());
+    return {result, DecimalsOf(device) != scaleBefore};
 }
 
-// The table, then the decimal points of every device it serves. Devices it lists again are
-// put into the report. A table that serves none of the project's devices fails the cycle.
+// Whether the device's entry is the same in both reads of the table.
+bool SameEntry(const std::vector<MainUnitEntry>& before, const std::vector<MainUnitEntry>& now, int number)
+{
+    const auto place = static_cast<size_t>(CMainUnitTable::PlaceOf(number));
+    return place < before.size() && place < now.size() && before[place].modelCode == now[place].modelCode &&
+           before[place].channels == now[place].channels && before[place].word == now[place].word;
+}
+
+// The table, then the decimal points of every device it serves that is not confirmed or is
+// served anew or with another entry; a confirmed device whose entry stands keeps its scale
+// and is confirmed in its turn. Devices it lists again are put into the report. A table that
+// serves none of the project's devices fails the cycle.
 COMM_RESULT RefreshTableAndScales(TableReport* report)
 {
     const auto devices = g_Project.Devices();
     const std::vector<int> servedBefore = ServedDeviceNumbers(devices);
+    const std::vector<MainUnitEntry> entriesBefore = g_Project.m_table.Entries();
     const COMM_RESULT result = ConnectMainUnitTable(report);
     if (result != COMM_OK) {
         return result;
     }
+    g_confirmations.TableConfirmed(Clock::now());
     const std::vector<int> served = ServedDeviceNumbers(devices);
+    const std::vector<MainUnitEntry> entries = g_Project.m_table.Entries();
     for (const auto& device : devices) {
         const int number = device->m_nDeviceId;
-        if (!Contains(served, number) || ConfirmDevice(*device) != COMM_OK) {
+        const bool servedAlready = Contains(servedBefore, number) && SameEntry(entriesBefore, entries, number) &&
+                                   g_confirmations.IsConfirmed(number);
+        if (!Contains(served, number) || servedAlready || ConfirmDevice(*device).result != COMM_OK) {
             continue;
         }
         if (report != nullptr && !Contains(servedBefore, number)) {
@@ -137,35 +151,132 @@ COMM_RESULT RefreshTableAndScales(TableReport* report)
     return served.empty() ? COMM_READ_ERROR : COMM_OK;
 }
 
-// This cycle's turn of the confirmations. A table that changed is read whole at once; one that
-// cannot be checked is read whole by the next cycle.
-COMM_RESULT ConfirmInTurn(TableReport* report)
+// The table checked in one read; one that changed (or whose check the main unit refused) is
+// read whole at once, one whose check got no answer is read whole by the next cycle.
+COMM_RESULT ConfirmTable(TableReport* report)
 {
-    const auto devices = g_Project.Devices();
-    const CDeviceConfirmations::Turn turn =
-        g_confirmations.Next(ServedDeviceNumbers(devices), std::chrono::steady_clock::now());
-    if (turn.table) {
-        bool unchanged = false;
-        if (CheckMainUnitTable(unchanged) != COMM_OK) {
-            g_Project.m_table.MarkStale();
+    bool unchanged = false;
+    const COMM_RESULT checked = CheckMainUnitTable(unchanged);
+    if (checked == COMM_TIMEOUT || checked == COMM_CRC_ERROR) {
+        g_Project.m_table.MarkStale();
+        return COMM_OK;
+    }
+    // A refusal (a table now shorter than the one held) is an answer: read it whole.
+    if (checked != COMM_OK || !unchanged) {
+        return RefreshTableAndScales(report);
+    }
+    g_confirmations.TableConfirmed(Clock::now());
+    return COMM_OK;
+}
+
+// What a read of `count` registers is reckoned to take on the bus: its frames' time on the
+// wire and the wait for a late reply of its shape, or, when it will likely go unanswered
+// (`silent`), its whole time-out.
+milliseconds ReadCost(uint8_t station, uint16_t count, bool silent)
+{
+    constexpr size_t kRequestBytes = 8;
+    const size_t replyBytes = ReadRegistersReplyLength(count);
+    const milliseconds exchange = silent ? ReplyTimeout(kRequestBytes, replyBytes)
+                                         : std::chrono::ceil<milliseconds>(WireTime(kRequestBytes + replyBytes)) +
+                                               kExchangeOverhead;
+    return ModbusReadLateWait(station, count) + exchange;
+}
+
+// When the bulk request must go out for its reading to follow the last one within
+// kReadingSpan; none before the first reading.
+std::optional<Clock::time_point> SendBulkBy()
+{
+    if (!g_lastReadAt) {
+        return std::nullopt;
+    }
+    return *g_lastReadAt + kReadingSpan -
+           std::chrono::ceil<milliseconds>(WireTime(BuildReadAllDevicesRequest().size())) - kExchangeOverhead;
+}
+
+// The confirmations that are due, most overdue first, as many as fit before the bulk request
+// must go out for its reading to follow the last one within kReadingSpan (all of them when
+// there was no last one). A cycle that starts late (a command held the bus) confirms nothing.
+COMM_RESULT ConfirmDue(TableReport* report)
+{
+    const std::optional<Clock::time_point> sendBulkBy = SendBulkBy();
+    std::vector<CDeviceConfirmations::Turn> made;  // or left to the next cycle
+    for (;;) {
+        const auto devices = g_Project.Devices();
+        const auto now = Clock::now();
+        const auto turn = g_confirmations.NextDue(ServedDeviceNumbers(devices), now, made);
+        if (!turn) {
             return COMM_OK;
         }
-        return unchanged ? COMM_OK : RefreshTableAndScales(report);
-    }
-    for (const auto& device : devices) {
-        if (device->m_nDeviceId == turn.device) {
-            ConfirmDevice(*device);
+        made.push_back(*turn);
+        const auto device = std::find_if(devices.begin(), devices.end(),
+                                         [&](const auto& each) { return each->m_nDeviceId == turn->device; });
+        const milliseconds cost =
+            turn->table ? ReadCost(kMainUnitStation,
+                                   static_cast<uint16_t>(1 + CMainUnitTable::kEntryWords * g_Project.m_table.Size()), false)
+                        : ReadCost(static_cast<uint8_t>((*device)->m_nStation),
+                                   static_cast<uint16_t>(g_Project.ServedChannelsOf(**device)), turn->retry);
+        if (sendBulkBy && now + cost > *sendBulkBy) {
+            continue;
+        }
+        if (turn->table) {
+            if (const COMM_RESULT result = ConfirmTable(report); result != COMM_OK) {
+                return result;
+            }
+        } else {
+            ConfirmDevice(**device);
         }
     }
-    return COMM_OK;
 }
 
 COMM_RESULT FailStatusCycle(COMM_RESULT result)
 {
+    g_lastReadAt.reset();  // no reading to follow: the next cycle confirms what is due
     g_Project.m_table.MarkStale();
     TakeOnlineDevicesOffline();
     GetSerialCommandPool().SetStatusValid(false);
     return result;
+}
+
+// A bulk reply that did not come or came damaged: nothing of it is shown, and the next cycle
+// checks the table (its size may have changed) before it asks again.
+COMM_RESULT FailBulkExchange(COMM_RESULT result)
+{
+    g_confirmations.CheckTableNext();
+    g_lastReadAt.reset();  // no reading to follow: the next cycle checks the table first
+    TakeOnlineDevicesOffline();
+    GetSerialCommandPool().SetStatusValid(false);
+    return result;
+}
+
+bool ShowsSignOfChange(const BlockSigns& signs)
+{
+    return signs.emptied || signs.tenfold;
+}
+
+// Whether a trusted device's block that shows a sign of change may be stored, confirmed at
+// once by direct requests. Zeros that were not there may be an emptied or shortened entry:
+// the table must still list the device as held (one that does not is read whole by the next
+// cycle). Zeros and a tenfold value may be a silent instrument or a new decimal point: its
+// decimal points must answer, on the scale the block was read on.
+bool ConfirmSignOfChange(CDevice& device, const BlockSigns& signs)
+{
+    if (signs.emptied) {
+        bool unchanged = false;
+        if (CheckMainUnitTable(unchanged) != COMM_OK || !unchanged) {
+            g_Project.m_table.MarkStale();
+            return false;
+        }
+        g_confirmations.TableConfirmed(Clock::now());
+    }
+    const Confirmation confirmation = ConfirmDevice(device);
+    return confirmation.result == COMM_OK && !confirmation.scaleChanged;
+}
+
+void StoreReading(CDevice& device, const uint8_t* block, uint32_t served, Clock::time_point readAt)
+{
+    StoreBlock(device, block, served);
+    device.NoteValuesRead(served, readAt);
+    device.m_bOnline = true;
 }
 
 } // namespace
@@ -173,7 +284,8 @@ COMM_RESULT FailStatusCycle(COMM_RESULT result)
 void ResetDeviceConfirmations()
 {
     g_confirmations.Reset();
-    g_lastBulkAt.reset();
+    g_blocks.Clear();
+    g_lastReadAt.reset();
 }
 
 void DoubtDeviceScale(CDevice& device)
@@ -187,14 +299,8 @@ COMM_RESULT ReadAllStatusBlock(TableReport* report)
     if (!IsCommPortUsable()) {
         return FailStatusCycle(COMM_PORT_BUSY);
     }
-    const auto now = std::chrono::steady_clock::now();
-    const bool stalled = g_lastBulkAt && now - *g_lastBulkAt > kStallBeforeConfirmation;
-    COMM_RESULT confirmed = COMM_OK;
-    if (!g_Project.m_table.IsCurrent()) {
-        confirmed = RefreshTableAndScales(report);
-    } else if (!stalled) {
-        confirmed = ConfirmInTurn(report);
-    }
+    const COMM_RESULT confirmed =
+        g_Project.m_table.IsCurrent() ? ConfirmDue(report) : RefreshTableAndScales(report);
     if (confirmed != COMM_OK) {
         return FailStatusCycle(confirmed);
     }
@@ -205,27 +311,63 @@ COMM_RESULT ReadAllStatusBlock(TableReport* report)
     const COMM_RESULT result =
         ModbusReadAllDevices(static_cast<uint16_t>(tableSize), blocks.data(), TakeOnlineDevicesOffline);
     if (result != COMM_OK) {
-        return FailStatusCycle(result);
+        return FailBulkExchange(result);
     }
-    const auto readAt = std::chrono::steady_clock::now();
-    g_lastBulkAt = readAt;
+    // The values are what the main unit held when its reply began.
+    const auto readAt = Clock::now() - WireTime(ReadAllDevicesReplyLength(static_cast<size_t>(tableSize)));
+    g_lastReadAt = readAt;
     bool anyOnline = false;
+    // Blocks with a sign of change are confirmed after the others are stored, so that no
+    // device's reading waits for another's confirmation (a silent instrument's time-out).
+    struct Signed {
+        CDevice* device;
+        const uint8_t* block;
+        uint32_t served;
+        BlockSigns signs;
+    };
+    std::vector<Signed> toConfirm;
     for (const auto& device : g_Project.Devices()) {
         const uint32_t served = g_Project.ServedChannelsOf(*device);
-        const uint8_t* block = blocks.data() + (served > 0 ? CMainUnitTable::BlockOffsetOf(device->m_nDeviceId) : 0);
-        if (served == 0 || !g_confirmations.IsTrusted(device->m_nDeviceId) || IsBlank(block, served)) {
-            device->m_bOnline = false;  // no block of the table is its own, or its block cannot be trusted
+        if (served == 0) {
+            device->m_bOnline = false;  // no block of the table is its own
             continue;
         }
-        StoreBlock(*device, block, served);
-        device->NoteValuesRead(served, readAt);
-        device->m_bOnline = true;
+        const uint8_t* block = blocks.data() + CMainUnitTable::BlockOffsetOf(device->m_nDeviceId);
+        const BlockSigns signs = g_blocks.Note(device->m_nDeviceId, block, served);
+        g_confirmations.NoteBlock(device->m_nDeviceId, signs.repeated, signs.blank);
+        if (!g_confirmations.IsTrusted(device->m_nDeviceId)) {
+            device->m_bOnline = false;
+            continue;
+        }
+        if (ShowsSignOfChange(signs)) {
+            toConfirm.push_back({device.get(), block, served, signs});
+            continue;
+        }
+        StoreReading(*device, block, served, readAt);
+        anyOnline = true;
+    }
+    for (const Signed& each : toConfirm) {
+        if (!ConfirmSignOfChange(*each.device, each.signs)) {
+            each.device->m_bOnline = false;
+            continue;
+        }
+        StoreReading(*each.device, each.block, each.served, readAt);
         anyOnline = true;
     }
     if (!anyOnline && GetSerialCommandPool().IsWatchEnabled()) {
         return COMM_READ_ERROR;
     }
     return COMM_OK;
+}
+
+bool MonitoringCycleDue()
+{
+    CSerialCommandPool& pool = GetSerialCommandPool();
+    const std::optional<Clock::time_point> sendBulkBy = SendBulkBy();
+    if (!pool.IsWatchEnabled() || !sendBulkBy) {
+        return pool.CycleDue();
+    }
+    return Clock::now() + ReadCost(kMainUnitStation, kMaxChannels, false) > *sendBulkBy;
 }
 
 COMM_RESULT ReadAllStatusCycle(TableReport* report)
@@ -255,6 +397,7 @@ COMM_RESULT CheckAllDevicesOnline(TableReport* report, CommNotifyTarget* notify)
         }
         return tableRead;
     }
+    g_confirmations.TableConfirmed(Clock::now());
     CSerialCommandPool& pool = GetSerialCommandPool();
     COMM_RESULT result = COMM_PORT_BUSY;
     size_t checked = 0;
@@ -271,7 +414,7 @@ COMM_RESULT CheckAllDevicesOnline(TableReport* report, CommNotifyTarget* notify)
         }
         // Values read before this read of the decimal points may be on another scale.
         device->ForgetValuesRead();
-        result = ConfirmDevice(*device);
+        result = ConfirmDevice(*device).result;
         device->m_bOnline = result == COMM_OK;
         pool.PauseBus(kOnlineCheckPause);
     }

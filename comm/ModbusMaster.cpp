@@ -4,11 +4,13 @@
 #include "comm/ModbusCrc.h"
 #include "comm/ModbusFrames.h"
 #include "comm/ModbusReceiveBuffer.h"
-#include "model/SerialSettings.h"
+#include "comm/ModbusReplyHead.h"
+#include "comm/ModbusTiming.h"
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <vector>
 
 std::recursive_mutex g_SerialMutex;
@@ -16,31 +18,44 @@ std::recursive_mutex g_SerialMutex;
 namespace {
 
 using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
 
-constexpr milliseconds kRegisterTimeout{500};
-constexpr milliseconds kBulkTimeout{1000};
-// The least quiet time that ends a frame on the line: USB adapters hand bytes on in chunks
-// up to 16 ms apart, longer than 3.5 characters at any usual baud rate.
-constexpr milliseconds kMinFrameGap{20};
+// After a request timed out, its reply may still come. One of another shape is told apart by
+// what it is; a request of the same shape waits until the late window has passed (or the
+// late reply has come and gone) before it goes out. The serial worker alone runs exchanges.
+struct LateWindow {
+    AwaitedReply shape;
+    Clock::time_point until;
+};
+std::optional<LateWindow> g_lateWindow;
 
-milliseconds FrameGap()
+// How long after its request a late reply is still waited for by a request of the same
+// shape. A register request, which an instrument behind the main unit answers, waits twice
+// its time-out and at least a second; the bulk reply, the main unit's own, a little past its
+// time-out, so that one lost bulk reply costs no more than two readings at 9600 baud.
+constexpr milliseconds kLeastRegisterLateWindow{1000};
+constexpr milliseconds kBulkLateMargin{100};
+
+milliseconds LateWindowOf(const AwaitedReply& awaited, milliseconds timeout)
 {
-    const int baud = std::max(1, g_SerialBaudRate.load());
-    // 3.5 characters of 11 bits, rounded up.
-    return std::max(kMinFrameGap, milliseconds{(35 * 11 * 1000 / 10 + baud - 1) / baud});
+    const bool bulk = awaited.function == kFunctionReadAllDevices;
+    return bulk ? timeout + kBulkLateMargin : std::max(2 * timeout, kLeastRegisterLateWindow);
 }
 
-// After a reply did not come in time, what the instrument still sends must not be taken for
-// the answer to the next request: everything that arrives is discarded until the line has
-// been quiet for a frame gap after it, or the request's time-out has passed once more.
-void WaitOutLine(milliseconds timeout)
+bool SameShape(const AwaitedReply& a, const AwaitedReply& b)
 {
-    const auto bound = std::chrono::steady_clock::now() + timeout;
+    return a.station == b.station && a.function == b.function && a.length == b.length;
+}
+
+// Everything that arrives is discarded until the line has been quiet for a frame gap after
+// it, or `bound` has passed.
+void WaitOutLine(Clock::time_point bound)
+{
     const milliseconds gap = FrameGap();
     uint32_t seen = g_RxBuffer.Count();
     bool heard = seen > 0;
     for (;;) {
-        const auto quietUntil = heard ? std::min(bound, std::chrono::steady_clock::now() + gap) : bound;
+        const auto quietUntil = heard ? std::min(bound, Clock::now() + gap) : bound;
         if (!g_RxBuffer.WaitForMoreThan(seen, quietUntil)) {
             break;
         }
@@ -54,30 +69,70 @@ void WaitOutLine(milliseconds timeout)
     g_RxBuffer.Clear();
 }
 
-// Sends the request and waits for exactly `expected` reply bytes, which land in `reply`.
-// After a time-out `beforeWaitOut` runs (when given) before the line is waited out.
-COMM_RESULT Exchange(const std::vector<uint8_t>& request, size_t expected, milliseconds timeout,
-                     std::vector<uint8_t>& reply, const std::function<void()>& beforeWaitOut = {})
+void WaitOutLateWindow(const AwaitedReply& awaited)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    if (g_lateWindow && Clock::now() >= g_lateWindow->until) {
+        g_lateWindow.reset();
+    }
+    if (g_lateWindow && SameShape(g_lateWindow->shape, awaited)) {
+        g_RxBuffer.Clear();  // what earlier exchanges left is no sign of the late reply
+        WaitOutLine(g_lateWindow->until);
+        g_lateWindow.reset();
+    }
+}
+
+// Sends the request and waits for exactly the awaited reply, which lands in `reply`; whole
+// frames of other requests ahead of it are skipped. An exception from the asked station ends
+// the wait with COMM_READ_ERROR and its code in `exceptionCode`. After a time-out
+// `beforeWaitOut` runs (when given), a reply begun is waited out and a late one is watched for.
+COMM_RESULT Exchange(const std::vector<uint8_t>& request, const AwaitedReply& awaited, std::vector<uint8_t>& reply,
+                     uint8_t* exceptionCode = nullptr, const std::function<void()>& beforeWaitOut = {})
+{
+    WaitOutLateWindow(awaited);
     SComPort* port = g_pComPort;
     DiscardComPortInput(port);
     if (!port || !port->IsOpen()) {
         return COMM_PORT_NOT_OPEN;
     }
+    // Counted from the write on: the time-out is the request's and the reply's time on the line.
+    const milliseconds timeout = ReplyTimeout(request.size(), awaited.length);
+    const auto sentAt = Clock::now();
+    const auto deadline = sentAt + timeout;
     if (!WriteComPort(request.size(), port, request.data())) {
         return COMM_WRITE_ERROR;
     }
-    // A reply longer than the 1024 bytes the buffer keeps can never complete.
-    if (!g_RxBuffer.WaitForCount(static_cast<uint32_t>(expected), deadline)) {
-        if (beforeWaitOut) {
-            beforeWaitOut();
+    std::vector<uint8_t> held;
+    size_t head = 0;  // bytes of other requests' frames skipped
+    while (held.size() - head != awaited.length) {
+        // A reply longer than the 1024 bytes the buffer keeps can never complete.
+        if (!g_RxBuffer.WaitForMoreThan(static_cast<uint32_t>(held.size()), deadline)) {
+            if (beforeWaitOut) {
+                beforeWaitOut();
+            }
+            if (held.size() > head) {
+                WaitOutLine(deadline + timeout);
+            }
+            g_lateWindow = LateWindow{awaited, sentAt + LateWindowOf(awaited, timeout)};
+            return COMM_TIMEOUT;
         }
-        WaitOutLine(timeout);
-        return COMM_TIMEOUT;
+        const size_t before = held.size();
+        held.resize(g_RxBuffer.Count());
+        g_RxBuffer.CopyOut(before, held.data() + before, held.size() - before);
+        for (;;) {
+            const ReplyHead found = ClassifyReplyHead(held.data() + head, held.size() - head, awaited);
+            if (found.kind == ReplyHeadKind::Exception) {
+                if (exceptionCode != nullptr) {
+                    *exceptionCode = found.exceptionCode;
+                }
+                return COMM_READ_ERROR;
+            }
+            if (found.kind != ReplyHeadKind::Foreign) {
+                break;
+            }
+            head += found.length;
+        }
     }
-    reply.resize(expected);
-    g_RxBuffer.CopyOut(0, reply.data(), expected);
+    reply.assign(held.begin() + static_cast<std::ptrdiff_t>(head), held.end());
     return COMM_OK;
 }
 
@@ -93,18 +148,20 @@ COMM_RESULT RefuseForeignReply(milliseconds timeout, const std::function<void()>
     if (beforeWaitOut) {
         beforeWaitOut();
     }
-    WaitOutLine(timeout);
+    WaitOutLine(Clock::now() + timeout);
     return COMM_READ_ERROR;
 }
 
 }  // namespace
 
-COMM_RESULT ModbusReadRegisters(uint8_t station, uint16_t start, uint16_t count, uint16_t* values)
+COMM_RESULT ModbusReadRegisters(uint8_t station, uint16_t start, uint16_t count, uint16_t* values,
+                                uint8_t* exceptionCode)
 {
     std::lock_guard lock(g_SerialMutex);
     std::vector<uint8_t> reply;
+    const auto request = BuildReadRegistersRequest(station, start, count);
     const COMM_RESULT result =
-        Exchange(BuildReadRegistersRequest(station, start, count), ReadRegistersReplyLength(count), kRegisterTimeout, reply);
+        Exchange(request, {station, kFunctionReadRegisters, ReadRegistersReplyLength(count)}, reply, exceptionCode);
     if (result != COMM_OK) {
         return result;
     }
@@ -112,7 +169,7 @@ COMM_RESULT ModbusReadRegisters(uint8_t station, uint16_t start, uint16_t count,
         return COMM_CRC_ERROR;
     }
     if (reply[0] != station || reply[1] != kFunctionReadRegisters || reply[2] != static_cast<uint8_t>(2 * count)) {
-        return RefuseForeignReply(kRegisterTimeout);
+        return RefuseForeignReply(ReplyTimeout(request.size(), reply.size()));
     }
     for (size_t j = 0; j < count; ++j) {
         values[j] = ReadBigEndian16(&reply[3 + 2 * j]);
@@ -120,15 +177,23 @@ COMM_RESULT ModbusReadRegisters(uint8_t station, uint16_t start, uint16_t count,
     return COMM_OK;
 }
 
-COMM_RESULT ModbusWriteRegister(uint8_t station, uint16_t address, uint16_t value)
+COMM_RESULT ModbusWriteRegister(uint8_t station, uint16_t address, uint16_t value, uint8_t* exceptionCode)
 {
     if (g_pComPort) {
         g_pComPort->lastStation = station;
         g_pComPort->lastAddress = address;
     }
     std::vector<uint8_t> reply;
-    const COMM_RESULT result = Exchange(BuildWriteRegisterRequest(station, address, value), kWriteRegisterReplyLength,
-                                        kRegisterTimeout, reply);
+    const auto request = BuildWriteRegisterRequest(station, address, value);
+    uint8_t refusal = 0;
+    const COMM_RESULT result =
+        Exchange(request, {station, kFunctionWriteRegisters, kWriteRegisterReplyLength}, reply, &refusal);
+    if (refusal != 0) {
+        if (exceptionCode != nullptr) {
+            *exceptionCode = refusal;
+        }
+        return COMM_WRITE_ERROR;
+    }
     if (result != COMM_OK) {
         return result;
     }
@@ -136,9 +201,8 @@ COMM_RESULT ModbusWriteRegister(uint8_t station, uint16_t address, uint16_t valu
         return COMM_CRC_ERROR;
     }
     // The reply echoes station, function, address and count.
-    const std::vector<uint8_t> echo = BuildWriteRegisterRequest(station, address, value);
-    if (!std::equal(echo.begin(), echo.begin() + 6, reply.begin())) {
-        return RefuseForeignReply(kRegisterTimeout);
+    if (!std::equal(request.begin(), request.begin() + 6, reply.begin())) {
+        return RefuseForeignReply(ReplyTimeout(request.size(), reply.size()));
     }
     return COMM_OK;
 }
@@ -147,8 +211,10 @@ COMM_RESULT ModbusReadAllDevices(uint16_t devices, uint8_t* blocks, const std::f
 {
     std::lock_guard lock(g_SerialMutex);
     std::vector<uint8_t> reply;
-    const COMM_RESULT result =
-        Exchange(BuildReadAllDevicesRequest(), ReadAllDevicesReplyLength(devices), kBulkTimeout, reply, beforeWaitOut);
+    const auto request = BuildReadAllDevicesRequest();
+    const COMM_RESULT result = Exchange(
+        request, {kMainUnitStation, kFunctionReadAllDevices, ReadAllDevicesReplyLength(devices)}, reply, nullptr,
+        beforeWaitOut);
     if (result != COMM_OK) {
         return result;
     }
@@ -159,8 +225,17 @@ COMM_RESULT ModbusReadAllDevices(uint16_t devices, uint8_t* blocks, const std::f
         return COMM_CRC_ERROR;
     }
     if (reply[0] != kMainUnitStation) {
-        return RefuseForeignReply(kBulkTimeout, beforeWaitOut);
+        return RefuseForeignReply(ReplyTimeout(request.size(), reply.size()), beforeWaitOut);
     }
     std::copy_n(reply.begin() + kBulkHeaderSize, kBulkBlockSize * devices, blocks);
     return COMM_OK;
+}
+
+std::chrono::milliseconds ModbusReadLateWait(uint8_t station, uint16_t count)
+{
+    const AwaitedReply shape{station, kFunctionReadRegisters, ReadRegistersReplyLength(count)};
+    if (!g_lateWindow || !SameShape(g_lateWindow->shape, shape)) {
+        return milliseconds{0};
+    }
+    return std::max(milliseconds{0}, std::chrono::ceil<milliseconds>(g_lateWindow->until - Clock::now()));
 }

@@ -39,6 +39,7 @@ void CSerialCommandPool::Start()
 {
     Stop();
     m_bStop = false;
+    m_failingSince.reset();  // a new worker starts with no run of failed cycles
     m_worker = std::jthread([this](std::stop_token stop) { WorkerLoop(stop); });
 }
 

@@ -123,7 +123,8 @@ COMM_RESULT CSerialCommandWriteReg_MultiChannel::Execute()
     OpenCommandPort();
     COMM_RESULT result = COMM_PORT_BUSY;
     if (IsCommPortUsable()) {
-        result = ModbusWriteRegister(static_cast<uint8_t>(m_nStation), static_cast<uint16_t>(m_nAddress), m_wValue);
+        result = ModbusWriteRegister(static_cast<uint8_t>(m_nStation), static_cast<uint16_t>(m_nAddress), m_wValue,
+                                     &m_exceptionCode);
     }
     // A new decimal point holds from the next cycle on: the values read before it are not
     // logged with it. A write whose reply was lost or late may have been applied all the same,
@@ -134,7 +135,8 @@ COMM_RESULT CSerialCommandWriteReg_MultiChannel::Execute()
             DoubtDeviceScale(*m_pDevice);
         }
     }
-    GetSerialCommandPool().SetLinkOnline(result == COMM_OK);
+    // A refusal is an answer: the link stands.
+    GetSerialCommandPool().SetLinkOnline(result == COMM_OK || m_exceptionCode != 0);
     CloseCommandPort();
     PostLinkStateChanged();
     return result;

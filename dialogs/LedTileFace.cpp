@@ -40,8 +40,13 @@ void RefreshLedFace(LedTileFace& face, const CDevice* device, const CDeviceChann
     RefreshLedTitle(face, device, channel);
     face.pv.text = "0.0";
     face.sv.text = "0.0";
-    if (!device->m_bOnline)
+    if (!device->m_bOnline) {
+        // Nothing of an instrument that is offline or not trusted is shown as a value.
+        face.pv = {kLedNoValue, kLedGrey, kLedGrey};
+        face.sv = {kLedNoValue, kLedGrey, kLedGrey};
+        face.lamps = {};
         return;
+    }
 
     const uint32_t index = channel->m_nChannelNo - 1u;
     if (index >= g_Project.ServedChannelsOf(*device)) {

@@ -14,6 +14,8 @@ constexpr COLORREF kLedWhite = 0xFFFFFF;
 constexpr COLORREF kLedGrey = 0x808080;
 constexpr COLORREF kLedDarkRed = 0x000034;
 constexpr int kLedLampCount = 5;
+// What a display shows in place of a value it does not have.
+constexpr const char* kLedNoValue = "----";
 
 // One segment display of a tile: text and colours.
 struct LedDisplayFace {
@@ -37,7 +39,7 @@ std::string FormatChannelTitle(int deviceId, unsigned channelNo);
 LedTileFace ResetLedFace();
 
 // Copies the device and channel records into the face. Null records change nothing. An
-// offline device shows "0.0" twice and keeps its lamps; a communication error shows "ERR"
+// offline device (offline or not trusted) shows dashes in the off colour and no lamp; a communication error shows "ERR"
 // in red and keeps SV at "0.0" and the lamps; an alarm wins over a communication error.
 void RefreshLedFace(LedTileFace& face, const CDevice* device, const CDeviceChannel* channel);
 // The title alone (the part of the refresh that needs no display).

@@ -47,7 +47,13 @@ std::vector<HistorySample> SnapshotOnlineChannels(const std::vector<std::shared_
             if (readAt < readSince.time_since_epoch().count() || (stamp && !stamp->IsNewReading(number, readAt))) {
                 continue;
             }
-            samples.push_back(SampleOf(*device, index, stime));
+            HistorySample sample = SampleOf(*device, index, stime);
+            // The serial worker forgets values before it stores a new scale: a reading
+            // forgotten meanwhile may pair an old value with new decimals.
+            if (device->ChannelReadAt(index) != readAt) {
+                continue;
+            }
+            samples.push_back(sample);
             lastTaken = std::max(lastTaken, readAt);
         }
         if (stamp) {

@@ -11,10 +11,12 @@ class CBeatStamp;
 class CDevice;
 class CMainUnitTable;
 
-// How recent a device's values must be to be logged: read within the second before the beat,
-// with room for one request that waits out its time-out between two cycles (a silent
-// instrument's confirmation), so that such a cycle costs the others no second.
-inline constexpr std::chrono::milliseconds kLoggedValuesMaxAge{1200};
+// How recent a device's values must be to be logged. A reading's time is when its bulk reply
+// began, and readings follow each other within 0.95 s: at a beat the newest may have begun
+// that long plus its reply's time on the wire before (1.7 s for 15 devices at 9600 baud, the
+// slowest line that gives a reading every second). A stalled cycle's older values are not
+// taken for new measurements.
+inline constexpr std::chrono::milliseconds kLoggedValuesMaxAge{2000};
 
 // One sample for every used channel (at most 8) of every online device that the main unit's
 // `table` serves whose value was read at or after `readSince`, in list order, all with the

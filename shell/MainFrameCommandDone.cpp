@@ -179,7 +179,9 @@ int CMainFrame::OnSerialCommandDone(CSerialCommandBase* command, COMM_RESULT res
         case CommandDoneStep::TellTableRelisted: m_tablePaneText = TableRelistedText(command->m_tableReport); break;
         case CommandDoneStep::ClearStatusValid: pool.SetStatusValid(false); break;
         case CommandDoneStep::ShowResultBox:
-            ShowBoxAfterReport(QString::fromStdString(FormatCommResult(result, g_SerialPortNumber)) + scanEndNote,
+            ShowBoxAfterReport(
+                QString::fromStdString(FormatCommResult(result, g_SerialPortNumber, command->m_exceptionCode)) +
+                    scanEndNote,
                                MessageIcon::Information);
             break;
         case CommandDoneStep::ShowTableReadFailedBox:

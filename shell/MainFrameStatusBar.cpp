@@ -2,10 +2,27 @@
 
 #include "comm/SerialCommandPool.h"
 #include "dialogs/CurrentSelection.h"
+#include "model/Device.h"
+#include "model/Project.h"
 #include "model/SerialSettings.h"
 #include "shell/StatusBarText.h"
 
 #include <QLabel>
+
+#include <algorithm>
+
+namespace {
+
+// The link pane says online while the main unit answered the last command and the project
+// holds a device that answers: after a project is opened, with every device offline, it does not.
+bool LinkAnswers()
+{
+    const auto devices = g_Project.Devices();
+    return GetSerialCommandPool().IsLinkOnline() &&
+           std::any_of(devices.begin(), devices.end(), [](const auto& device) { return device->m_bOnline.load(); });
+}
+
+}  // namespace
 
 void CMainFrame::UpdateStatusBar()
 {
@@ -13,7 +30,7 @@ void CMainFrame::UpdateStatusBar()
         m_connectWait ? m_connectPaneText : (m_tablePaneText.isEmpty() ? QStringLiteral(" ") : m_tablePaneText),
         CurrentDevicePaneText(g_pCurDevice.get(), g_pCurChannel.get()),
         ComPortPaneText(g_SerialPortNumber),
-        LinkStatePaneText(GetSerialCommandPool().IsLinkOnline()),
+        LinkStatePaneText(LinkAnswers()),
         MakerPaneText(),
     };
     for (int pane = 0; pane < kStatusPaneCount && pane < static_cast<int>(m_statusPanes.size()); ++pane) {

@@ -4,13 +4,15 @@
 //   - BM_MonitoringCyclePeriod/0: without pacing, cycles follow each other within the
 //     worker's 10 ms pass plus 2 ms;
 //   - BM_MonitoringCycle/38400: with replies paced at 38400 baud, one cycle (the bulk
-//     command with its confirmation, port open to port closed) takes no more than the wire
+//     command with its confirmations, port open to port closed) takes no more than the wire
 //     time plus 3 ms;
 //   - BM_MonitoringCycle/0 (the cycle alone within 2 ms) and BM_MonitoringCyclePeriod/38400
-//     (wire time + 3 ms + the 10 ms pass) follow from these.
-// Anchor: the bus time itself, wire_ms = (5 + 48 * 8 + 5 + confirmation) bytes * 10 bits / baud,
-// the confirmation being each cycle's own short request and its reply, on average over its
-// turns: 8 devices' decimal points (8 + 21 bytes each) and the table (8 + 55 bytes).
+//     (wire time + 3 ms + the 10 ms pass) follow from these; the /9600 cases state their
+//     wire time and what the cycle takes beyond it (overhead_ms).
+// Anchor: the bus time itself, wire_ms = (5 + 48 * 8 + 5) bytes * 10 bits / baud plus the
+// confirmations' share of a cycle: the simulator's values are frozen, so every device's block
+// repeats and its decimal points (8 + 21 bytes) are read every second, and the table (8 + 55
+// bytes) every 2 s; a cycle carries that many bytes a second times its own length.
 #include "BenchProject.h"
 #include "SimBus.h"
 #include "comm/CommNotifyTarget.h"
@@ -21,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -31,7 +34,7 @@ namespace {
 constexpr int kDevices = 8;
 constexpr int kRequestBytes = 5;
 constexpr int kReplyBytes = 48 * kDevices + 5;
-constexpr double kConfirmationBytes = (kDevices * (8 + 5 + 2 * 8) + (8 + 5 + 2 * (1 + 3 * kDevices))) / (kDevices + 1.0);
+constexpr double kConfirmationBytesPerSecond = kDevices * (8 + 5 + 2 * 8) + (8 + 5 + 2 * (1 + 3 * kDevices)) / 2.0;
 
 // qm6sim with the devices, replies paced at `baud` (0: at once).
 std::vector<std::string> SimulatorOptions(int baud)
@@ -54,11 +57,21 @@ void SetUpBus(const SimBus& bus, int baud)
     g_SerialStopBits = 0;
 }
 
-void SetWireCounters(benchmark::State& state, int baud)
+// `cycleMs`: the measured time per iteration, which the confirmations' share follows.
+void SetWireCounters(benchmark::State& state, int baud, double cycleMs)
 {
-    const double wireMs = baud > 0 ? (kRequestBytes + kReplyBytes + kConfirmationBytes) * 10.0 * 1000.0 / baud : 0.0;
+    const double bulkMs = baud > 0 ? (kRequestBytes + kReplyBytes) * 10.0 * 1000.0 / baud : 0.0;
+    const double confirmationMs = baud > 0 ? kConfirmationBytesPerSecond * cycleMs / 1000.0 * 10.0 * 1000.0 / baud : 0.0;
+    const double wireMs = bulkMs + confirmationMs;
     state.counters["wire_ms"] = wireMs;
+    state.counters["overhead_ms"] = cycleMs - wireMs;
     state.counters["target_ms"] = baud > 0 ? wireMs + 3 : 2;
+}
+
+double MillisecondsPerIteration(const benchmark::State& state, std::chrono::steady_clock::time_point start)
+{
+    const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return state.iterations() > 0 ? elapsed / static_cast<double>(state.iterations()) : 0.0;
 }
 
 // One monitoring cycle as the worker runs it: port opened, bulk exchange, port closed.
@@ -68,16 +81,17 @@ void BM_MonitoringCycle(benchmark::State& state)
     SimBus bus(SimulatorOptions(baud));
     SetUpBus(bus, baud);
     CSerialCommandReadAllStatus_MultiChannel cycle;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         if (cycle.Execute() != COMM_OK) {
             state.SkipWithError("cycle failed");
             break;
         }
     }
-    SetWireCounters(state, baud);
+    SetWireCounters(state, baud, MillisecondsPerIteration(state, start));
     g_Project.ClearDevices();
 }
-BENCHMARK(BM_MonitoringCycle)->Arg(0)->Arg(38400)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MonitoringCycle)->Arg(0)->Arg(38400)->Arg(9600)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Counts the finished cycles the worker reports; the report returns at once.
 class CycleCounter : public CommNotifyTarget {
@@ -122,6 +136,7 @@ void BM_MonitoringCyclePeriod(benchmark::State& state)
     pool.Start();
     pool.SetWatchEnabled(true);
     counter->WaitForNextCycle();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         if (!counter->WaitForNextCycle()) {
             state.SkipWithError("cycle failed");
@@ -130,11 +145,11 @@ void BM_MonitoringCyclePeriod(benchmark::State& state)
     }
     pool.Stop();
     pool.SetNotifyTarget(nullptr);
-    SetWireCounters(state, baud);
+    SetWireCounters(state, baud, MillisecondsPerIteration(state, start) - CSerialCommandPool::kPassPause.count());
     state.counters["target_ms"] = state.counters["target_ms"] + CSerialCommandPool::kPassPause.count();
     g_Project.ClearDevices();
 }
-BENCHMARK(BM_MonitoringCyclePeriod)->Arg(0)->Arg(38400)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MonitoringCyclePeriod)->Arg(0)->Arg(38400)->Arg(9600)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

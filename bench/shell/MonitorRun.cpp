@@ -29,12 +29,15 @@ namespace {
 constexpr int kConnectAllCommand = 32784;
 constexpr int kStepTimeoutMs = 120000;
 
-// Runs the event loop until `done` holds; false after `timeoutMs`.
+// Runs the event loop until `done` holds; false after `timeoutMs`. The loop sleeps between
+// events: processEvents with a time limit never waits, so a timer wakes it to look again.
 bool RunUntil(const std::function<bool()>& done, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
+    QTimer wake;
+    wake.start(100);
     while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return done();
 }

@@ -36,3 +36,35 @@ start_monitor_run() {
   grep -q '^monitoring' "$work/run.out" || { cat "$work/run.out" >&2; return 1; }
   grep '^monitoring' "$work/run.out"
 }
+
+# Starts qm6sim with options $@ reading control lines from fd 3, as COM9; exports its map.
+start_controlled_sim() {
+  mkfifo "$work/control"
+  "$bin/qm6sim" "$@" --com 9 <"$work/control" >"$work/sim.out" &
+  pids+=($!)
+  exec 3>"$work/control"
+  for _ in $(seq 100); do grep -qx ready "$work/sim.out" && break; sleep 0.1; done
+  export "$(grep '^TERVANA_COM_MAP=' "$work/sim.out")"
+}
+
+# Starts program $1 (bench_shell_MonitorRun) with the device profile's baud set to $2,
+# monitoring for $3 seconds; returns once it monitors (or fails with its output), with $run
+# its path and $start the time monitoring began. Its pid is the last of pids.
+start_paced_run() {
+  run=$(program_folder "$1")
+  sed -i "s|<BAUDRATE>[0-9]*</BAUDRATE>|<BAUDRATE>$2</BAUDRATE>|" "$(dirname "$run")/devices/QM-6.xml"
+  "$run" "$3" >"$work/run.out" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 1200); do grep -q '^monitoring\|^failed' "$work/run.out" && break; sleep 0.1; done
+  grep -q '^monitoring' "$work/run.out" || { cat "$work/run.out" >&2; return 1; }
+  start=$(date +%s.%N)
+}
+
+# Sends control line $2 at $1 seconds after $start; prints the wall time it went.
+at() {
+  local wait
+  wait=$(echo "$start + $1 - $(date +%s.%N)" | bc)
+  [[ $wait == -* ]] || sleep "$wait"
+  echo "$2" >&3
+  date +%s.%N
+}

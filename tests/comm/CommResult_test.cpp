@@ -23,3 +23,11 @@ TEST(CommResult, TextsAndStringIds)
         EXPECT_EQ(FormatCommResult(c.code, 3), c.text) << c.code;
     }
 }
+
+// A refusal says what it is: the write-error text with the exception's code and meaning.
+TEST(CommResult, ExceptionReplyIsNamed)
+{
+    EXPECT_EQ(FormatCommResult(COMM_WRITE_ERROR, 9, 0x02), "(COM9)通讯错误, 写入错误 (异常码 02: 非法数据地址)");
+    EXPECT_EQ(FormatCommResult(COMM_WRITE_ERROR, 9, 0x42), "(COM9)通讯错误, 写入错误 (异常码 42: 未知异常)");
+    EXPECT_EQ(FormatCommResult(COMM_TIMEOUT, 9, 0), "(COM9)通讯错误, 通讯超时");
+}

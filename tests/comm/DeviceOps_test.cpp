@@ -6,6 +6,8 @@
 #include "SimBus.h"
 #include "comm/ComPort.h"
 #include "comm/ModbusFrames.h"
+#include "comm/ModbusMaster.h"
+#include "comm/ModbusTiming.h"
 #include "comm/SerialCommandPool.h"
 #include "comm/SerialCommands.h"
 #include "model/SerialSettings.h"
@@ -21,6 +23,27 @@ class DeviceOpsTest : public ::testing::Test {
 protected:
     CommTestProject project;
     CSerialCommandPool& pool = GetSerialCommandPool();
+
+    // Device 1 of two channels, which the table serves, after one monitoring cycle (none when
+    // the cycle failed).
+    std::shared_ptr<CDevice> DeviceAfterOneCycle(SimBus& bus)
+    {
+        auto device = project.AddDevice(1, 2);
+        g_Project.m_table.Set({{0x0608, 2, 0}});
+        ResetDeviceConfirmations();
+        if (bus.OpenPort() != COMM_OK || ReadAllStatusCycle() != COMM_OK) {
+            return nullptr;
+        }
+        return device;
+    }
+
+    // Both channels of device 1 get `decimals` at the instrument's front panel.
+    static void SetDecimalPointsAtTheInstrument(SimBus& bus, int decimals)
+    {
+        for (const char* offset : {"0x10", "0x11"}) {
+            bus.Expect("set 1 " + std::string(offset) + " " + std::to_string(decimals));
+        }
+    }
 };
 
 struct ScanCase {
@@ -274,24 +297,202 @@ TEST_F(DeviceOpsTest, CycleAfterALostDecimalPointWriteReadsTheScaleFirst)
     EXPECT_NEAR(device->GetChannelPV(0), 123.4, 1e-4);
 }
 
-// A confirmation that finds a new decimal point leaves no value counted as read: those held
-// were read on the old scale (here the bulk exchange after it is lost, so nothing replaces them).
-TEST_F(DeviceOpsTest, ConfirmationFindingANewScaleForgetsTheValuesRead)
+constexpr auto kNeverRead = std::numeric_limits<std::chrono::steady_clock::rep>::min();
+
+// 开始 begins with no memory of the last run's blocks: a decimal point changed while
+// monitoring was off is read with the table, and the first cycle's block, ten times the last
+// run's, is not confirmed again.
+TEST_F(DeviceOpsTest, WatchStartForgetsTheLastRunsBlocks)
 {
     SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
-    auto device = project.AddDevice(1, 2);
-    g_Project.m_table.Set({{0x0608, 2, 0}});
+    auto device = DeviceAfterOneCycle(bus);
+    ASSERT_TRUE(device);
+    SetDecimalPointsAtTheInstrument(bus, 2);
+    bus.SelectPort();
+    CSerialCommandWatchStart_MultiChannel start;
+    start.m_pDevice = device;
+    ASSERT_EQ(start.Execute(), COMM_OK);
+    pool.SetWatchEnabled(false);
+
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+    const int requests = bus.RequestCount();
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_EQ(bus.RequestCount(), requests + 4);  // the table's count and entries, the decimal points, the bulk request
+    EXPECT_TRUE(device->m_bOnline);
+    EXPECT_EQ(device->m_decimals[0], 2);
+}
+
+// A front-panel decimal point shows in the bulk reply as raw values ten times the last: the
+// device is confirmed at once, the values read on the old scale are forgotten and nothing of
+// that block is stored; the next cycle shows the temperature on the new scale.
+TEST_F(DeviceOpsTest, TenfoldBlockIsConfirmedAtOnce)
+{
+    SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
+    auto device = DeviceAfterOneCycle(bus);
+    ASSERT_TRUE(device);
+    const double before = device->GetChannelPV(0);
+    ASSERT_NE(device->ChannelReadAt(0), kNeverRead);
+
+    SetDecimalPointsAtTheInstrument(bus, 2);
+    const int requests = bus.RequestCount();
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_EQ(bus.RequestCount(), requests + 2);  // the bulk request, then the device's decimal points
+    EXPECT_EQ(device->m_decimals[0], 2);
+    EXPECT_FALSE(device->m_bOnline);
+    EXPECT_EQ(device->ChannelReadAt(0), kNeverRead);
+
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_TRUE(device->m_bOnline);
+    EXPECT_NEAR(device->GetChannelPV(0), before, 0.011);
+}
+
+// A live instrument whose PVs, SVs and status words are all 0 is confirmed by a direct request
+// and then shown and logged with its zeros, also while monitoring; one that does not answer
+// that request (the main unit sends zeros for it) is not.
+TEST_F(DeviceOpsTest, AllZeroBlockIsAReadingOnceConfirmed)
+{
+    SimBus bus({"--devices", "2", "--channels", "2", "--frozen"});
+    auto zero = project.AddDevice(1, 2);
+    auto silent = project.AddDevice(2, 2);
+    for (const char* offset : {"0", "1", "8", "9", "0x18", "0x19"}) {
+        bus.Expect(std::string("set 1 ") + offset + " 0");
+    }
+    g_Project.m_table.Set({{0x0608, 2, 0}, {0x0608, 2, 0}});
     ResetDeviceConfirmations();
     ASSERT_EQ(bus.OpenPort(), COMM_OK);
-    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);  // the table's turn, then the bulk exchange
-    ASSERT_NE(device->ChannelReadAt(0), std::numeric_limits<std::chrono::steady_clock::rep>::min());
+    pool.SetWatchEnabled(true);
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_TRUE(zero->m_bOnline);  // confirmed at once: shown from its first reading on
+    bus.Expect("silent 2");
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE(cycle);
+        ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+        EXPECT_TRUE(zero->m_bOnline);
+        EXPECT_EQ(zero->m_channels[1].m_nPV, 0);
+        EXPECT_NE(zero->ChannelReadAt(1), kNeverRead);
+        EXPECT_FALSE(silent->m_bOnline);
+    }
+    pool.SetWatchEnabled(false);
+}
 
-    bus.Expect("set 1 0x10 2");
-    bus.Expect("fault none 1");     // the device's turn: its decimal points
-    bus.Expect("fault silence 1");  // the bulk reply
-    EXPECT_EQ(ReadAllStatusCycle(), COMM_TIMEOUT);
-    EXPECT_EQ(device->m_decimals[0], 2);
-    EXPECT_EQ(device->ChannelReadAt(0), std::numeric_limits<std::chrono::steady_clock::rep>::min());
+// 一键联机 forgets what was read before it: an instrument that no longer answers keeps no
+// value to show or log.
+TEST_F(DeviceOpsTest, ConnectForgetsTheValuesReadBeforeIt)
+{
+    SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
+    auto device = DeviceAfterOneCycle(bus);
+    ASSERT_TRUE(device);
+    ASSERT_NE(device->ChannelReadAt(0), kNeverRead);
+    bus.Expect("silent 1");
+    EXPECT_EQ(CheckAllDevicesOnline(), COMM_TIMEOUT);
+    EXPECT_FALSE(device->m_bOnline);
+    EXPECT_EQ(device->ChannelReadAt(0), kNeverRead);
+    EXPECT_EQ(device->ChannelReadAt(1), kNeverRead);
+}
+
+// A device is confirmed by what the table serves now: after its entry shrank from 8 to 4
+// channels on a main unit that refuses the registers past it, its 4 decimal points are read
+// and it is back online.
+TEST_F(DeviceOpsTest, ShrunkEntryIsConfirmedByItsServedChannels)
+{
+    SimBus bus({"--devices", "1", "--channels", "8", "--frozen", "--refuse-past-entry"});
+    auto device = project.AddDevice(1, 8);
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+    ASSERT_EQ(CheckAllDevicesOnline(), COMM_OK);
+    bus.Expect("entry 1 4");
+    ASSERT_EQ(CheckAllDevicesOnline(), COMM_OK);
+    EXPECT_EQ(bus.LastRequest().substr(0, 17), "01 03 01 10 00 04");
+    EXPECT_TRUE(device->m_bOnline);
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_TRUE(device->m_bOnline);
+    EXPECT_NE(device->ChannelReadAt(3), kNeverRead);
+    EXPECT_EQ(device->ChannelReadAt(4), kNeverRead);
+}
+
+// A confirmation that the main unit refuses (its entry shrank, registers past it refused)
+// has the table checked next, in the same cycle when the bus time allows: read whole, it
+// serves 4 channels, which confirm, and the device stays online.
+TEST_F(DeviceOpsTest, RefusedConfirmationHasTheTableCheckedNext)
+{
+    SimBus bus({"--devices", "1", "--channels", "8", "--frozen", "--refuse-past-entry"});
+    auto device = project.AddDevice(1, 8);
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+    ASSERT_EQ(CheckAllDevicesOnline(), COMM_OK);
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    bus.Expect("entry 1 4");
+    DoubtDeviceScale(*device);  // confirmed by the next cycle, on the table held
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_TRUE(device->m_bOnline);
+    EXPECT_EQ(g_Project.ServedChannelsOf(*device), 4u);
+    EXPECT_NE(device->ChannelReadAt(3), kNeverRead);
+}
+
+// One failed bulk reply costs the next cycle one check of the table, not the table read whole
+// with every decimal point; a check that fails has the table read whole by the cycle after,
+// and the devices whose entries stand keep their confirmed scale.
+TEST_F(DeviceOpsTest, FailedBulkReplyIsRetriedAfterACheckOfTheTable)
+{
+    SimBus bus({"--devices", "3", "--channels", "2", "--frozen"});
+    for (uint32_t number = 1; number <= 3; ++number) {
+        project.AddDevice(number, 2);
+    }
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+    ASSERT_EQ(CheckAllDevicesOnline(), COMM_OK);
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+
+    bus.Expect("fault crc");
+    EXPECT_EQ(ReadAllStatusCycle(), COMM_CRC_ERROR);
+    int requests = bus.RequestCount();
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_EQ(bus.RequestCount(), requests + 2);  // the table checked, the bulk request
+    EXPECT_TRUE(g_Project.Devices()[2]->m_bOnline);
+
+    bus.Expect("fault crc");
+    EXPECT_EQ(ReadAllStatusCycle(), COMM_CRC_ERROR);
+    bus.Expect("fault silence");  // the check of the table
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    requests = bus.RequestCount();
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_EQ(bus.RequestCount(), requests + 3);  // count, entries, bulk
+}
+
+// A cycle that starts late (a command held the bus for the span of a reading) confirms
+// nothing, so no time-out stands between it and the reading it owes; the confirmation due
+// goes to the next cycle.
+TEST_F(DeviceOpsTest, LateCycleLeavesItsConfirmationsToTheNext)
+{
+    SimBus bus({"--devices", "2", "--channels", "2", "--frozen", "--silent", "2"});
+    auto device = project.AddDevice(1, 2);  // the table's second device is not the project's
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+    ASSERT_EQ(CheckAllDevicesOnline(), COMM_OK);
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    DoubtDeviceScale(*device);
+    uint16_t words[3] = {};
+    for (int held = 0; held < 2; ++held) {  // a command that waits out a silent instrument, over a second
+        ModbusReadRegisters(1, 0x0210, 3, words);
+    }
+    int requests = bus.RequestCount();
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_EQ(bus.RequestCount(), requests + 1);  // the bulk request alone
+    EXPECT_FALSE(device->m_bOnline);
+    requests = bus.RequestCount();
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_EQ(bus.RequestCount(), requests + 2);  // the device's decimal points, the bulk
+    EXPECT_TRUE(device->m_bOnline);
+}
+
+// A reading's time is when its reply began: at 9600 baud the values of a bulk reply of two
+// devices (101 bytes, 105 ms on the wire) are dated back by its wire time.
+TEST_F(DeviceOpsTest, ReadingIsDatedFromTheStartOfItsReply)
+{
+    SimBus bus({"--devices", "2", "--channels", "2", "--frozen", "--baud", "9600"});
+    auto device = project.AddDevice(1, 2);
+    project.AddDevice(2, 2);
+    ASSERT_EQ(bus.OpenPort(9600), COMM_OK);
+    ASSERT_EQ(CheckAllDevicesOnline(), COMM_OK);
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    const auto age = std::chrono::steady_clock::now().time_since_epoch().count() - device->ChannelReadAt(0);
+    EXPECT_GE(std::chrono::steady_clock::duration(age), WireTime(ReadAllDevicesReplyLength(2)));
 }
 
 TEST_F(DeviceOpsTest, FailedBulkCycleClearsStatusValid)
@@ -333,7 +534,8 @@ TEST_F(DeviceOpsTest, ChannelGoesOfflineOnItsFourthFailedParameterRead)
     ASSERT_EQ(bus.OpenPort(), COMM_OK);
 
     for (int attempt = 1; attempt <= 4; ++attempt) {
-        EXPECT_EQ(ReadChannelParamsAfterPoll(device.get(), &channel), COMM_TIMEOUT);
+        // No instrument holds register 0x0F28: the main unit refuses it.
+        EXPECT_EQ(ReadChannelParamsAfterPoll(device.get(), &channel), COMM_READ_ERROR);
         EXPECT_EQ(channel.m_nErrorCount, attempt);
         EXPECT_TRUE(channel.m_bCommError);
         EXPECT_EQ(channel.m_bOnline, attempt <= 3) << "attempt " << attempt;
@@ -344,6 +546,38 @@ TEST_F(DeviceOpsTest, ChannelGoesOfflineOnItsFourthFailedParameterRead)
     // The failed read leaves 0 behind, shown as not read rather than as a value read.
     EXPECT_EQ(channel.m_wordItems[0x28].value, 0);
     EXPECT_FALSE(channel.m_wordItems[0x28].value.IsKnown());
+}
+
+// A channel read run in turns (the poll before it done) gives way after each request while a
+// monitoring cycle is due.
+TEST_F(DeviceOpsTest, ChannelReadInTurnsGivesWayToADueCycle)
+{
+    SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
+    auto device = project.AddDevice(1, 2);
+    UseOnlyItems(*device, 0, {0x20, 0x28});
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+    ParamReadState state{.started = true};
+    pool.SetWatchEnabled(true);  // no cycle yet: one is due
+    EXPECT_EQ(ReadChannelParamsAfterPoll(device.get(), &device->m_channels[0], &state), COMM_OK);
+    EXPECT_FALSE(state.done);
+    EXPECT_EQ(bus.RequestCount(), 1);
+    pool.SetWatchEnabled(false);
+    EXPECT_EQ(ReadChannelParamsAfterPoll(device.get(), &device->m_channels[0], &state), COMM_OK);
+    EXPECT_TRUE(state.done);
+    EXPECT_EQ(bus.RequestCount(), 2);
+    EXPECT_EQ(device->m_channels[0].m_wordItems[0x28].value, 0x28);
+}
+
+TEST_F(DeviceOpsTest, ChannelReadOfASilentInstrumentEndsAtItsFirstTimeOut)
+{
+    SimBus bus({"--devices", "1", "--channels", "2", "--frozen", "--silent", "1"});
+    auto device = project.AddDevice(1, 2);
+    UseOnlyItems(*device, 0, {0x20, 0x28, 0x30});
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+    ParamReadState state{.started = true};
+    EXPECT_EQ(ReadChannelParamsAfterPoll(device.get(), &device->m_channels[0], &state), COMM_TIMEOUT);
+    EXPECT_TRUE(state.done);
+    EXPECT_EQ(bus.RequestCount(), 1);
 }
 
 TEST_F(DeviceOpsTest, BatchReadFillsEveryChannelAndPostsItsProgress)
@@ -402,6 +636,20 @@ TEST_F(DeviceOpsTest, BatchReadOfASilentInstrumentEndsAtItsFirstTimeOut)
     EXPECT_EQ(ReadAllDeviceParams(device.get(), &notify), COMM_TIMEOUT);
     EXPECT_EQ(bus.RequestCount(), 1);
     EXPECT_EQ(notify.Messages().back().message, WM_PROGRESS_DONE);
+}
+
+// 读全部 begins with the decimal points: an instrument that does not answer them ends it there.
+TEST_F(DeviceOpsTest, ReadAllEndsAtADecimalPointTimeOut)
+{
+    SimBus bus({"--devices", "1", "--channels", "2", "--frozen", "--silent", "1"});
+    auto device = project.AddDevice(1, 2);
+    UseOnlyItems(*device, 0, {0x20, 0x28});
+    bus.SelectPort();
+    CSerialCommandReadAllReg_MultiChannel read;
+    read.m_pDevice = device;
+    EXPECT_EQ(read.Execute(), COMM_TIMEOUT);
+    EXPECT_EQ(bus.RequestCount(), 1);
+    EXPECT_FALSE(pool.IsSerialBusy());
 }
 
 TEST_F(DeviceOpsTest, StoppedBatchReadEndsWithItsProgressDone)

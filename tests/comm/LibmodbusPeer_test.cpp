@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 // Our master against libmodbus's RTU slave, an implementation written apart from ours.
 class LibmodbusPeer : public testing::Test {
 protected:
@@ -44,11 +46,18 @@ TEST_F(LibmodbusPeer, WritesOneRegister)
     EXPECT_EQ(value, 0x1234);
 }
 
-// libmodbus answers an address beyond its table with a 5-byte exception, which our
-// master, waiting for the exact reply length, sees as a time-out.
-TEST_F(LibmodbusPeer, ExceptionReplyTimesOut)
+// libmodbus answers an address beyond its table with a 5-byte exception: a refusal, told
+// at once with its code, not a time-out.
+TEST_F(LibmodbusPeer, ExceptionReplyIsARefusal)
 {
     uint16_t value = 0;
-    EXPECT_EQ(ModbusReadRegisters(2, 2000, 1, &value), COMM_TIMEOUT);
+    uint8_t code = 0;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ModbusReadRegisters(2, 2000, 1, &value, &code), COMM_READ_ERROR);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_EQ(code, 0x02);
+    code = 0;
+    EXPECT_EQ(ModbusWriteRegister(2, 2000, 1, &code), COMM_WRITE_ERROR);
+    EXPECT_EQ(code, 0x02);
     EXPECT_EQ(ModbusReadRegisters(2, 0, 1, &value), COMM_OK);
 }

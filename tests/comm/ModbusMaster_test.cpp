@@ -1,14 +1,19 @@
+#include "PtyPair.h"
 #include "SimBus.h"
 
 #include "comm/ComPort.h"
 #include "comm/ModbusCrc.h"
 #include "comm/ModbusFrames.h"
 #include "comm/ModbusMaster.h"
+#include "comm/ModbusTiming.h"
 #include "model/SerialSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
+#include <poll.h>
+#include <unistd.h>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -106,6 +111,12 @@ TEST(ModbusMaster, FaultsGiveTheirResults)
 {
     SimBus bus({"--devices", "2"});
     ASSERT_EQ(bus.OpenPort(), COMM_OK);
+    // Time-outs fitted to 38400 baud and the frames' lengths: 8 + 7 bytes for a read of one
+    // register, 5 + 101 for the bulk reply of two devices.
+    const long readTimeout = static_cast<long>(ReplyTimeout(8, 7).count());
+    const long bulkTimeout = static_cast<long>(ReplyTimeout(5, 101).count());
+    ASSERT_LT(readTimeout, 200);
+    ASSERT_LT(bulkTimeout, 200);
     const struct {
         const char* fault;
         bool bulk;
@@ -113,51 +124,108 @@ TEST(ModbusMaster, FaultsGiveTheirResults)
         long minimumMs;
     } cases[] = {
         {"crc", false, COMM_CRC_ERROR, 0},
-        {"short", false, COMM_TIMEOUT, 500},
-        {"long", false, COMM_TIMEOUT, 500},
-        // Nothing heard: the line is waited out for one more time-out.
-        {"silence", false, COMM_TIMEOUT, 1000},
-        {"garbage", false, COMM_TIMEOUT, 500},
-        {"exception", false, COMM_TIMEOUT, 500},
+        {"short", false, COMM_TIMEOUT, readTimeout},
+        {"long", false, COMM_TIMEOUT, readTimeout},
+        // Nothing heard: no reply to wait out.
+        {"silence", false, COMM_TIMEOUT, readTimeout},
+        {"garbage", false, COMM_TIMEOUT, readTimeout},
+        {"exception", false, COMM_READ_ERROR, 0},  // a refusal, told at once
         {"split", false, COMM_OK, 0},
         {"badfunc", false, COMM_READ_ERROR, 0},  // the answer to another request
         {"badfunc", true, COMM_READ_ERROR, 0},
         {"crc", true, COMM_CRC_ERROR, 0},
-        {"short", true, COMM_TIMEOUT, 1000},
+        {"short", true, COMM_TIMEOUT, bulkTimeout},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.fault) + (c.bulk ? " on the bulk read" : " on a read"));
-        bus.Expect(std::string("fault ") + c.fault);
-        const auto start = Clock::now();
         uint16_t value = 0;
         uint8_t blocks[2 * kBulkBlockSize];
+        // A clean exchange of the same shape first: it waits out what the last fault left.
+        ASSERT_EQ(c.bulk ? ModbusReadAllDevices(2, blocks) : ModbusReadRegisters(1, 0, 1, &value), COMM_OK);
+        bus.Expect(std::string("fault ") + c.fault);
+        const auto start = Clock::now();
         const COMM_RESULT result = c.bulk ? ModbusReadAllDevices(2, blocks) : ModbusReadRegisters(1, 0, 1, &value);
         const long elapsed = ElapsedMs(start);
         EXPECT_EQ(result, c.expected);
         EXPECT_GE(elapsed, c.minimumMs);
-        EXPECT_LT(elapsed, c.minimumMs + 300);
+        EXPECT_LT(elapsed, c.minimumMs + 150);
     }
-    // The next exchange is clean again.
-    uint16_t value = 0;
-    EXPECT_EQ(ModbusReadRegisters(1, 0, 1, &value), COMM_OK);
 }
 
-// A reply that comes after its request timed out is waited out, not taken for the answer to
-// the next request of the same station, function and length.
+// A silent instrument costs its time-out and nothing more: the next request of another shape
+// goes out at once.
+TEST(ModbusMaster, SilentInstrumentCostsItsTimeOutOnly)
+{
+    // Each speed reads another count of registers: a shape of its own.
+    for (const auto& [baud, count] : {std::pair{9600, 8}, std::pair{38400, 4}}) {
+        SCOPED_TRACE(baud);
+        SimBus bus({"--devices", "2", "--frozen", "--baud", std::to_string(baud)});
+        ASSERT_EQ(bus.OpenPort(baud), COMM_OK);
+        bus.Expect("silent 1");
+        uint16_t decimals[8] = {};
+        const auto start = Clock::now();
+        EXPECT_EQ(ModbusReadRegisters(1, 0x0110, static_cast<uint16_t>(count), decimals), COMM_TIMEOUT);
+        uint8_t blocks[2 * kBulkBlockSize];
+        EXPECT_EQ(ModbusReadAllDevices(2, blocks), COMM_OK);
+        const auto bulkWire = std::chrono::duration_cast<std::chrono::milliseconds>(WireTime(5 + 101)).count();
+        EXPECT_LT(ElapsedMs(start), ReplyTimeout(8, ReadRegistersReplyLength(count)).count() + bulkWire + 60);
+    }
+}
+
+// A reply that comes after its request timed out is never taken for another request's
+// answer: one of another shape is told apart by what it is, and a request of the same shape
+// waits until a second has passed since the one that timed out went out.
 TEST(ModbusMaster, LateReplyIsNeverTheNextRequestsAnswer)
 {
-    SimBus bus({"--devices", "2", "--frozen"});
-    ASSERT_EQ(bus.OpenPort(), COMM_OK);
-    bus.Expect("set 1 0 111");
-    bus.Expect("set 1 8 222");
-    bus.Expect("fault late");
-    uint16_t pv[8] = {};
-    uint16_t sv[8] = {};
-    EXPECT_EQ(ModbusReadRegisters(1, 0x0100, 8, pv), COMM_TIMEOUT);
-    ASSERT_EQ(ModbusReadRegisters(1, 0x0108, 8, sv), COMM_OK);
-    EXPECT_EQ(sv[0], 222);
-    ASSERT_EQ(ModbusReadRegisters(1, 0x0100, 8, pv), COMM_OK);
-    EXPECT_EQ(pv[0], 111);
+    PtyPair pty;
+    MapComPort(13, pty.SlavePath());
+    g_SerialPortNumber = 13;
+    g_SerialBaudRate = 38400;
+    ASSERT_EQ(OpenSharedComPort(), COMM_OK);
+    const auto readRequest = [&pty] {
+        pollfd in = {pty.MasterFd(), POLLIN, 0};
+        EXPECT_EQ(poll(&in, 1, 2000), 1);
+        std::vector<uint8_t> request(8);
+        EXPECT_EQ(read(pty.MasterFd(), request.data(), request.size()), 8);
+        return request;
+    };
+    const auto reply = [](uint16_t first, size_t count) {
+        std::vector<uint8_t> frame{1, kFunctionReadRegisters, static_cast<uint8_t>(2 * count)};
+        for (size_t i = 0; i < count; ++i) {
+            AppendBigEndian16(frame, static_cast<uint16_t>(first + i));
+        }
+        AppendModbusCrc(frame);
+        return frame;
+    };
+    const auto write = [&pty](const std::vector<uint8_t>& frame) {
+        ASSERT_EQ(::write(pty.MasterFd(), frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+    };
+
+    uint16_t values[8] = {};
+    const auto start = Clock::now();
+    EXPECT_EQ(ModbusReadRegisters(1, 0x0100, 8, values), COMM_TIMEOUT);  // no answer in time
+    readRequest();
+    // Another shape (4 registers): the late reply of 8 ahead of its own is skipped.
+    auto other = std::async(std::launch::async, [] {
+        uint16_t four[4] = {};
+        const COMM_RESULT result = ModbusReadRegisters(1, 0x0200, 4, four);
+        return std::make_pair(result, four[0]);
+    });
+    readRequest();
+    write(reply(111, 8));
+    write(reply(222, 4));
+    EXPECT_EQ(other.get(), std::make_pair(COMM_OK, uint16_t{222}));
+    // The same shape again: it goes out only once the late window has passed.
+    auto same = std::async(std::launch::async, [] {
+        uint16_t eight[8] = {};
+        const COMM_RESULT result = ModbusReadRegisters(1, 0x0100, 8, eight);
+        return std::make_pair(result, eight[0]);
+    });
+    readRequest();
+    EXPECT_GE(ElapsedMs(start), 1000);
+    write(reply(333, 8));
+    EXPECT_EQ(same.get(), std::make_pair(COMM_OK, uint16_t{333}));
+    CloseSharedComPort();
 }
 
 TEST(ModbusMaster, DeviceThatStopsAnsweringTimesOut)

@@ -1,5 +1,6 @@
 // The simulated bus itself: framing of what it hears and what its instruments answer.
 #include "SimBus.h"
+#include "SimFaults.h"
 #include "SimMainUnit.h"
 #include "SimRequestAssembler.h"
 #include "TempDir.h"
@@ -131,6 +132,17 @@ TEST(Qm6SimMainUnit, SilentDeviceBlockIsZerosOrItsLastOne)
     EXPECT_TRUE(std::all_of(zeros.begin() + 3, zeros.end() - 2, [](uint8_t byte) { return byte == 0; }));
 }
 
+TEST(Qm6SimFaults, AFaultForWritesWaitsForAWriteAndHoldsTheFaultsAfterIt)
+{
+    SimFaultQueue faults;
+    faults.Push(SimFault::Silence, 1, true);
+    faults.Push(SimFault::BadCrc, 1);
+    EXPECT_EQ(faults.Take(kFunctionReadAllDevices), SimFault::None);
+    EXPECT_EQ(faults.Take(kFunctionReadRegisters), SimFault::None);
+    EXPECT_EQ(faults.Take(kFunctionWriteRegisters), SimFault::Silence);
+    EXPECT_EQ(faults.Take(kFunctionReadAllDevices), SimFault::BadCrc);
+}
+
 TEST(Qm6SimMainUnit, TemperaturesSettleAroundTheSetValue)
 {
     SimMainUnit unit(1, {{0x0608, 8}}, false, 7);
@@ -169,6 +181,8 @@ TEST(Qm6SimProgram, WritesTheComMapLineAndAnswersControlCommands)
     EXPECT_EQ(bus.Command("stats"), "ok 0");
     EXPECT_EQ(bus.Command("alarm 2 0 1").rfind("error", 0), 0u);  // there is one device
     EXPECT_EQ(bus.Command("fault sparks").rfind("error", 0), 0u);
+    EXPECT_EQ(bus.Command("fault silence 1 write"), "ok");
+    EXPECT_EQ(bus.Command("fault silence write"), "ok");
     EXPECT_EQ(bus.Command("set 1 0x08 1200"), "ok");
 }
 

@@ -257,6 +257,88 @@ TEST_F(SerialCommandPoolTest, WriteReachesTheSimulatorsRegister)
     EXPECT_EQ(device->m_channels[0].m_wordItems[0x20].value, 555);
 }
 
+// A write the main unit refuses with an exception fails at once as a write error with the
+// exception's code; the main unit answered, so the link stands.
+TEST_F(SerialCommandPoolTest, RefusedWriteIsAWriteErrorWithItsException)
+{
+    SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
+    UseBus(bus);
+    auto device = project.AddDevice(1, 2);
+    pool.Start();
+    pool.SetLinkOnline(true);
+    uint8_t exceptionCode = 0;
+    notify->onReport = [&](CSerialCommandBase& command, COMM_RESULT) { exceptionCode = command.m_exceptionCode; };
+    const auto start = std::chrono::steady_clock::now();
+    pool.QueueWriteReg(device, &device->m_channels[0], 1, 0x0F20, 5);  // no instrument holds 0x0F20
+    ASSERT_TRUE(WaitForReportCount(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_EQ(notify->Reports()[0].result, COMM_WRITE_ERROR);
+    EXPECT_EQ(exceptionCode, 0x02);
+    EXPECT_TRUE(pool.IsLinkOnline());
+}
+
+// 读全部 of a healthy instrument at 9600 baud with 15 devices under monitoring takes the bus
+// time the cycles leave: done within 10 s, and the readings meanwhile follow each other
+// within a second, so no second goes unlogged.
+TEST_F(SerialCommandPoolTest, ReadAllTakesTheBusTimeCyclesLeaveAt9600)
+{
+    SimBus bus({"--devices", "15", "--channels", "8", "--baud", "9600"});
+    g_SerialPortNumber = bus.ComNumber();
+    std::vector<MainUnitEntry> table;
+    for (uint32_t number = 1; number <= 15; ++number) {
+        project.AddDevice(number, 8);
+        table.push_back({0x0608, 8, 0});
+    }
+    g_SerialBaudRate = 9600;  // after the devices: the profile sets its own
+    g_Project.m_table.Set(table);
+    ResetDeviceConfirmations();
+    // The instrument's parameters: 28 of one register per channel and the shared one.
+    CDevice& read = *g_Project.Devices()[0];
+    UseOnlyItems(read, 0, {kSharedParamOffset});
+    for (int index = 0x20; index < kParamTableSize; index += 8) {
+        if (index != kSharedParamOffset) {
+            ParamItem& item = read.m_channels[0].m_wordItems[index];
+            item.used = true;
+            item.kind = kParamKindWord;
+            item.addr = static_cast<uint16_t>(read.m_nAddrBase + index);
+        }
+    }
+    const auto watched = g_Project.Devices()[1];
+    std::mutex readingsLock;
+    std::vector<std::chrono::steady_clock::rep> readings;
+    notify->onReport = [&](CSerialCommandBase& command, COMM_RESULT result) {
+        if (command.Kind() == Kind::ReadAllStatus && result == COMM_OK) {
+            std::lock_guard lock(readingsLock);
+            readings.push_back(watched->ChannelReadAt(0));
+        }
+    };
+    pool.Start();
+    pool.SetWatchEnabled(true);
+    ASSERT_TRUE(notify->WaitForReports([](const auto& reports) { return CountReports(reports, Kind::ReadAllStatus) >= 3; }));
+    const auto start = std::chrono::steady_clock::now();
+    size_t firstReading = 0;
+    {
+        std::lock_guard lock(readingsLock);
+        firstReading = readings.size() - 1;
+    }
+    pool.QueueReadAllReg(g_Project.Devices()[0]);
+    ASSERT_TRUE(notify->WaitForReports([](const auto& reports) { return CountReports(reports, Kind::ReadAllReg) >= 1; },
+                                       20s));
+    const auto took = std::chrono::steady_clock::now() - start;
+    pool.Stop();  // before the bus goes
+    const auto reports = notify->Reports();
+    const auto readAll = std::find_if(reports.begin(), reports.end(), [](const auto& report) { return report.kind == Kind::ReadAllReg; });
+    ASSERT_NE(readAll, reports.end());
+    EXPECT_EQ(readAll->result, COMM_OK);
+    EXPECT_GT(took, 1s);  // three dozen requests and the cycles between them
+    EXPECT_LT(took, 10s);
+    EXPECT_TRUE(g_Project.Devices()[0]->m_channels[0].m_bParamsLoaded);
+    std::lock_guard lock(readingsLock);
+    for (size_t i = firstReading + 1; i < readings.size(); ++i) {
+        EXPECT_LT(std::chrono::steady_clock::duration(readings[i] - readings[i - 1]), 1000ms) << i;
+    }
+}
+
 TEST_F(SerialCommandPoolTest, DeviceThatStopsAnsweringFailsItsConnectionTest)
 {
     SimBus bus({"--devices", "2", "--channels", "2", "--silent", "2"});
@@ -434,7 +516,7 @@ TEST_F(SerialCommandPoolTest, FailedCyclesEndMonitoringOnlyAfterTheLimit)
     };
     pool.SetCycleFailureLimit(std::chrono::milliseconds(400));
     ResetDeviceConfirmations();
-    bus.Expect("fault none 1");  // the first cycle's check of the table; its bulk request fails
+    bus.Expect("fault none 2");  // the first cycle confirms the table and the device; its bulk request fails
     bus.Expect("fault badfunc 1");
     pool.Start();
     pool.SetWatchEnabled(true);
@@ -442,7 +524,7 @@ TEST_F(SerialCommandPoolTest, FailedCyclesEndMonitoringOnlyAfterTheLimit)
     {
         std::lock_guard lock(cyclesLock);
         EXPECT_EQ(cycles[0], std::make_pair(COMM_READ_ERROR, false));
-        EXPECT_EQ(cycles[1].first, COMM_OK);  // the retry: table read again, device back
+        EXPECT_EQ(cycles[1].first, COMM_OK);  // the retry: table checked again, device back
     }
     EXPECT_TRUE(pool.IsWatchEnabled());
     EXPECT_TRUE(device->m_bOnline);

@@ -46,13 +46,14 @@ TEST_P(LedFaceCases, RefreshFollowsTheRecords)
     EXPECT_EQ(face.sv.text, c.svText);
     const std::array<int, 5> updated{0x8000, 7, c.alarmBits, c.alarmBits ? 1 : 0, 7};
     const std::array<int, 5> kept{0, 7, 0, 0, 7};
-    EXPECT_EQ(face.lamps, c.lampsUpdated ? updated : kept);
+    const std::array<int, 5> dark{};
+    EXPECT_EQ(face.lamps, c.online ? (c.lampsUpdated ? updated : kept) : dark);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Led, LedFaceCases,
     ::testing::Values(FaceCase{"online", true, false, 0, "20.1", kLedGreen, kLedGrey, "30.1", true},
-                      FaceCase{"offline", false, false, 1, "0.0", kLedGreen, kLedGrey, "0.0", false},
+                      FaceCase{"offline", false, false, 1, "----", kLedGrey, kLedGrey, "----", false},
                       FaceCase{"commError", true, true, 0, "ERR", kLedRed, kLedDarkRed, "0.0", false},
                       FaceCase{"alarmWinsOverCommError", true, true, 4, "20.1", kLedRed, kLedGrey, "30.1", true}),
     [](const auto& info) { return std::string(info.param.name); });

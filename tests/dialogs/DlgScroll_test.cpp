@@ -3,6 +3,7 @@
 #include "dialogs/CurrentSelection.h"
 #include "dialogs/DlgLedMain.h"
 #include "dialogs/DlgScroll.h"
+#include "dialogs/LedTileFace.h"
 #include "dialogs/OverviewLayout.h"
 #include "TestApplication.h"
 
@@ -109,16 +110,16 @@ TEST_F(OverviewPage, RefreshShowsOfflineDevicesWithTheirOfflineLook)
     EXPECT_EQ(PvOf(0), "20.0");
     EXPECT_EQ(PvOf(2), "20.2");
 
-    // A device that goes offline shows "0.0" in both displays, never its last values; with
+    // A device that goes offline shows dashes in both displays, never its last values; with
     // a current device only its tiles refresh.
     first->m_bOnline = false;
     second->m_bOnline = true;
     g_pCurDevice = first;
     page.FilterTiles(first);
     page.RefreshTiles();
-    EXPECT_EQ(PvOf(0), "0.0");
-    EXPECT_EQ(g_AllLedTiles[0]->SvDisplay()->Text(), "0.0");
-    EXPECT_EQ(PvOf(3), "0.0");  // the other device's tile is not refreshed
+    EXPECT_EQ(PvOf(0), kLedNoValue);
+    EXPECT_EQ(g_AllLedTiles[0]->SvDisplay()->Text(), kLedNoValue);
+    EXPECT_EQ(PvOf(3), kLedNoValue);  // the other device's tile is not refreshed: it was offline
     EXPECT_EQ(page.FilterDevice(), first);
 }
 

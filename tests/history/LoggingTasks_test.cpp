@@ -72,28 +72,32 @@ TEST(ChannelSnapshot, TakesEveryUsedChannelOfEveryOnlineDevice)
     EXPECT_TRUE(SnapshotOnlineChannels({offline}, unknownTable, 1700000000).empty());
 }
 
-// Values no cycle read in the second before the beat (the cycles stalled behind a command
-// that waits for its reply) are carried over, not measured: the device has no sample.
+// Values no cycle read in the two seconds before the beat (the cycles stalled behind a command
+// that waits for its reply) are carried over, not measured: the device has no sample. A
+// reading whose reply began 1.7 s before (15 devices at 9600 baud) is the newest there is.
 TEST(ChannelSnapshot, TakesOnlyDevicesReadSinceTheLastSecond)
 {
     const CMainUnitTable unknownTable;
     const auto beat = std::chrono::steady_clock::now();
     auto fresh = MakeDevice(1, 2, true);
     fresh->NoteValuesRead(2, beat - std::chrono::milliseconds(300));
-    auto stalled = MakeDevice(2, 2, true);
-    stalled->NoteValuesRead(2, beat - std::chrono::milliseconds(1300));
-    auto rescaled = MakeDevice(3, 2, true);
+    auto slowLine = MakeDevice(2, 1, true);
+    slowLine->NoteValuesRead(1, beat - std::chrono::milliseconds(1700));
+    auto stalled = MakeDevice(3, 2, true);
+    stalled->NoteValuesRead(2, beat - std::chrono::milliseconds(2100));
+    auto rescaled = MakeDevice(4, 2, true);
     rescaled->ForgetValuesRead();
     auto neverRead = std::make_shared<CDevice>();
-    neverRead->m_nDeviceId = 4;
+    neverRead->m_nDeviceId = 5;
     neverRead->m_nChannelCount = 2;
     neverRead->m_bOnline = true;
 
-    const auto samples = SnapshotOnlineChannels({fresh, stalled, rescaled, neverRead}, unknownTable, 1,
+    const auto samples = SnapshotOnlineChannels({fresh, slowLine, stalled, rescaled, neverRead}, unknownTable, 1,
                                                 beat - kLoggedValuesMaxAge);
-    ASSERT_EQ(samples.size(), 2u);
+    ASSERT_EQ(samples.size(), 3u);
     EXPECT_EQ(samples[0].deviceId, 1u);
     EXPECT_EQ(samples[1].deviceId, 1u);
+    EXPECT_EQ(samples[2].deviceId, 2u);
 }
 
 // A table read from the main unit limits the snapshot to what it serves: device 1 listed with

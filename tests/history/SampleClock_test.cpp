@@ -160,6 +160,29 @@ TEST(SampleBeatCounters, ALateAdvanceDeliversOnceAndKeepsThePhase)
     EXPECT_EQ(counters.TicksToNextBeat(2000, 60000), 1u);
 }
 
+// With a wall phase the beats fall that far into each wall-clock second, whenever the clock
+// started.
+TEST(SampleClock, BeatsFallAtTheWallPhase)
+{
+    FakeTimeSource time;  // its wall clock starts on a whole second
+    CSampleClock clock(time, milliseconds(300));
+    std::mutex mutex;
+    std::vector<int64_t> beatsAtMs;
+    ASSERT_TRUE(clock.Start([] { return true; }, [&](SampleBeat beat, std::stop_token) {
+        if (beat == SampleBeat::Refresh) {
+            std::lock_guard lock(mutex);
+            beatsAtMs.push_back(
+                std::chrono::duration_cast<milliseconds>(SampleTickTime().time_since_epoch()).count() % 100000);
+        }
+    }));
+    for (int step = 0; step < 25; ++step) {
+        time.Advance(milliseconds(100));
+    }
+    clock.Stop();
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(beatsAtMs, (std::vector<int64_t>{300, 1300, 2300}));
+}
+
 TEST(SampleClock, StopReleasesAHandlerThatWaitsForItsBeatToBeHandled)
 {
     FakeTimeSource time;

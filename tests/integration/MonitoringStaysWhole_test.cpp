@@ -102,6 +102,7 @@ public:
     void SingleFaultsApartNeverEndMonitoring();
     void ConnectRetriesATableReadOnceThenSaysWhy();
     void FailedFirstCycleAfterConnectIsRetried();
+    void ZeroInstrumentIsLogged();
 
 protected:
     void TearDown() override
@@ -164,6 +165,15 @@ protected:
         return answer.rfind("ok ", 0) == 0 ? std::stoi(answer.substr(3)) : -1;
     }
 
+    bool AnyNodeEndsWith(const QString& state) const
+    {
+        for (int i = 0; i < kDevices; ++i) {
+            if (DeviceNode(i).endsWith(state)) {
+                return true;
+            }
+        }
+        return false;
+    }
     bool NodesEndWith(const QString& state) const
     {
         for (int i = 0; i < kDevices; ++i) {
@@ -236,8 +246,8 @@ void MonitoringStaysWhole::ReadAllOfASilentInstrumentEndsAtOnce()
     EXPECT_FALSE(GetSerialCommandPool().IsSerialBusy());
 }
 
-// 读全部 of a healthy instrument (its three dozen parameters take seconds) leaves the cycles
-// their turn: every device is logged in every whole second it runs.
+// 读全部 of a healthy instrument (three dozen parameters) takes the bus time the cycles leave:
+// every device is logged in every whole second around it.
 void MonitoringStaysWhole::ReadAllSharesTheBus()
 {
     StartMonitoringPastTheTableRead();
@@ -245,8 +255,7 @@ void MonitoringStaysWhole::ReadAllSharesTheBus()
     const int64_t from = WallSecond();
     GetSerialCommandPool().QueueReadAllReg(device);
     ASSERT_TRUE(WaitFor([&] { return device->m_channels[0].m_bParamsLoaded && !GetSerialCommandPool().IsSerialBusy(); }));
-    const int64_t to = WallSecond();
-    ASSERT_GE(to - from, 2);
+    const int64_t to = std::max(WallSecond(), from + 3);
     for (int number = 1; number <= kDevices; ++number) {
         EXPECT_TRUE(WaitFor([&] { return SecondsLogged(number, from + 1, to) == to - from - 1; })) << number;
     }
@@ -342,7 +351,7 @@ void MonitoringStaysWhole::DecimalPointWriteWithItsReplyLost()
     ASSERT_TRUE(WaitFor([] { return RowsOf(1, "channelid = 1 AND " + PvIs(123.4)) > 0; }));
     const auto device = Device(1);
     const int64_t writtenAt = WallSecond();
-    bus.Expect("fault silence 1");
+    bus.Expect("fault silence 1 write");
     GetSerialCommandPool().QueueWriteReg(device, &device->m_channels[0], 1, device->m_nDptAddr, 2);
     ASSERT_TRUE(WaitFor([&] { return device->m_decimals[0] == 2; }));
     const int64_t readAt = WallSecond();
@@ -487,8 +496,9 @@ void MonitoringStaysWhole::SingleFaultsApartNeverEndMonitoring()
             // Good cycles for longer than the failure limit since the first fault.
             ASSERT_TRUE(WaitFor([&] { return sinceFirst.elapsed() >= 4000; }));
         }
-        bus.Expect("fault silence 2");  // a cycle's replies lost: its confirmation's and its bulk reply
-        ASSERT_TRUE(WaitFor([&] { return NodesEndWith(kOffline); }, 5000)) << fault;
+        // Two replies lost: confirmations' or a bulk reply, each taking what it read offline.
+        bus.Expect("fault silence 2");
+        ASSERT_TRUE(WaitFor([&] { return AnyNodeEndsWith(kOffline); }, 5000)) << fault;
         ASSERT_TRUE(WaitFor([&] { return NodesEndWith(kOnline); })) << fault;
     }
     EXPECT_TRUE(view->IsWatching());
@@ -530,6 +540,24 @@ void MonitoringStaysWhole::FailedFirstCycleAfterConnectIsRetried()
     EXPECT_TRUE(view->IsWatching());
 }
 
+// An instrument that answers and whose PVs, SVs and status words are all 0: a reading, logged
+// as 0.0 in every second and shown, while monitoring goes on.
+void MonitoringStaysWhole::ZeroInstrumentIsLogged()
+{
+    for (int k = 0; k < 8; ++k) {
+        for (int first : {0x00, 0x08, 0x18}) {
+            bus.Expect("set 2 " + std::to_string(first + k) + " 0");
+        }
+    }
+    StartMonitoringPastTheTableRead();
+    const int64_t from = WallSecond() + 1;
+    ASSERT_TRUE(WaitFor([&] { return LastStime() >= from + 10; }));
+    EXPECT_GE(SecondsLogged(2, from, from + 10), 9);
+    EXPECT_EQ(RowsOf(2, "stime >= " + std::to_string(from) + " AND NOT " + PvIs(0)), 0);
+    EXPECT_TRUE(DeviceNode(1).endsWith(kOnline));
+    EXPECT_TRUE(view->IsWatching());
+}
+
 struct PlantCase {
     const char* name;
     void (MonitoringStaysWhole::*run)();
@@ -552,6 +580,7 @@ const PlantCase kPlantCases[] = {
     {"SingleFaultsApart", &MonitoringStaysWhole::SingleFaultsApartNeverEndMonitoring},
     {"ConnectTableRetry", &MonitoringStaysWhole::ConnectRetriesATableReadOnceThenSaysWhy},
     {"FirstCycleRetried", &MonitoringStaysWhole::FailedFirstCycleAfterConnectIsRetried},
+    {"ZeroInstrument", &MonitoringStaysWhole::ZeroInstrumentIsLogged},
 };
 
 std::string PlantCaseName(const ::testing::TestParamInfo<size_t>& info)

@@ -1,6 +1,7 @@
 #include "RunningProgram.h"
 
 #include "dialogs/DlgLedMain.h"
+#include "dialogs/LedTileFace.h"
 #include "dialogs/DlgScroll.h"
 #include "framework/Locale.h"
 #include "framework/MessageBox.h"
@@ -75,7 +76,7 @@ bool RunningProgram::ShowsLive(const CDlgLedMain& tile)
 
 bool RunningProgram::ShowsOffline(const CDlgLedMain& tile)
 {
-    return tile.Face().pv.text == "0.0" && tile.Face().sv.text == "0.0";
+    return tile.Face().pv.text == kLedNoValue && tile.Face().sv.text == kLedNoValue;
 }
 
 bool RunningProgram::TilesShow(const std::function<bool(const CDlgLedMain&)>& expected)

@@ -30,7 +30,7 @@ TEST_F(RunningProgram, AnsweringDevicesAreNeverSilentlyLeftOut)
     }
     bus.Expect("clear");
 
-    // Monitoring runs with the third device; the first two show "0.0", not their last values.
+    // Monitoring runs with the third device; the first two show no value, not their last values.
     StartMonitoring();
     ASSERT_TRUE(view->IsWatching());
     EXPECT_EQ(boxes.size(), 2u);

@@ -95,7 +95,8 @@ TEST_F(CommandDoneTest, EveryReportShowsTheHeldOnlineAndLinkStates)
                 const bool deviceOnline = online && !(kind == K::ReadAllStatus && result != COMM_OK);
                 EXPECT_EQ(DeviceNodeText(0), deviceOnline ? QStringLiteral("1:炉1  (在线)") : QStringLiteral("1:炉1  (未联机)"))
                     << which;
-                EXPECT_EQ(frame->StatusPaneText(3), online ? QStringLiteral(" 已联机 ") : QStringLiteral(" 未联机 "))
+                // The link stands while the main unit answered and a device answers.
+                EXPECT_EQ(frame->StatusPaneText(3), deviceOnline ? QStringLiteral(" 已联机 ") : QStringLiteral(" 未联机 "))
                     << which;
             }
         }

@@ -62,6 +62,10 @@ TEST_F(MainFrameTest, StatusBarPanes)
     g_pCurChannel = {};
     frame->UpdateStatusBar();
     EXPECT_EQ(frame->StatusPaneText(1), QStringLiteral("设备1"));
+    // A project opened since: every device offline, the link of the last command holds for none.
+    device->m_bOnline = false;
+    frame->UpdateStatusBar();
+    EXPECT_EQ(frame->StatusPaneText(3), QStringLiteral(" 未联机 "));
 }
 
 TEST_F(MainFrameTest, TreeShowsTheProjectRootFromTheStart)

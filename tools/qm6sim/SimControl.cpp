@@ -27,6 +27,10 @@ std::string RunSimControl(const std::string& line, SimMainUnit& unit, SimFaultQu
     for (std::string word; in >> word;) {
         words.push_back(word);
     }
+    const bool writesOnly = command == "fault" && words.size() > 1 && words.back() == "write";
+    if (writesOnly) {
+        words.pop_back();
+    }
     for (size_t i = command == "fault" ? 1 : 0; i < words.size(); ++i) {
         long value = 0;
         if (!ToNumber(words[i], value)) {
@@ -42,7 +46,7 @@ std::string RunSimControl(const std::string& line, SimMainUnit& unit, SimFaultQu
         if (!ParseSimFault(words[0], fault)) {
             return "error unknown fault " + words[0];
         }
-        faults.Push(fault, numbers.empty() ? 1 : static_cast<int>(numbers[0]));
+        faults.Push(fault, numbers.empty() ? 1 : static_cast<int>(numbers[0]), writesOnly);
         return "ok";
     }
     if (command == "clear" && numbers.empty()) {

@@ -1,6 +1,7 @@
 #include "SimFaults.h"
 
 #include "comm/ModbusCrc.h"
+#include "comm/ModbusFrames.h"
 
 #include <array>
 #include <utility>
@@ -33,19 +34,19 @@ bool ParseSimFault(std::string_view name, SimFault& fault)
     return false;
 }
 
-void SimFaultQueue::Push(SimFault fault, int count)
+void SimFaultQueue::Push(SimFault fault, int count, bool writesOnly)
 {
     for (int i = 0; i < count; ++i) {
-        m_faults.push_back(fault);
+        m_faults.push_back({fault, writesOnly});
     }
 }
 
-SimFault SimFaultQueue::Take()
+SimFault SimFaultQueue::Take(uint8_t function)
 {
-    if (m_faults.empty()) {
+    if (m_faults.empty() || (m_faults.front().writesOnly && function != kFunctionWriteRegisters)) {
         return SimFault::None;
     }
-    const SimFault fault = m_faults.front();
+    const SimFault fault = m_faults.front().fault;
     m_faults.pop_front();
     return fault;
 }

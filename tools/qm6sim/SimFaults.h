@@ -24,16 +24,22 @@ constexpr int kLateReplyMs = 700;
 // The fault of a name above; false for an unknown name.
 bool ParseSimFault(std::string_view name, SimFault& fault);
 
-// Faults waiting for the next replies, first in first out.
+// Faults waiting for the next replies, first in first out. A fault pushed for writes only
+// waits, with those queued after it, for the next reply to a register write.
 class SimFaultQueue {
 public:
-    void Push(SimFault fault, int count);
-    // The fault for the next reply (None when the queue is empty).
-    SimFault Take();
+    void Push(SimFault fault, int count, bool writesOnly = false);
+    // The fault for the next reply, to a request of `function` (None when the queue is empty
+    // or its first fault waits for a write).
+    SimFault Take(uint8_t function);
     void Clear() { m_faults.clear(); }
 
 private:
-    std::deque<SimFault> m_faults;
+    struct Pending {
+        SimFault fault;
+        bool writesOnly;
+    };
+    std::deque<Pending> m_faults;
 };
 
 // The pieces to write for `reply` under `fault`, in order; no pieces means silence.

@@ -29,8 +29,9 @@ double Scale(uint16_t decimals)
 
 }  // namespace
 
-SimMainUnit::SimMainUnit(uint8_t station, const std::vector<SimDeviceSetup>& devices, bool frozen, unsigned seed)
-    : m_station(station), m_frozen(frozen), m_random(seed)
+SimMainUnit::SimMainUnit(uint8_t station, const std::vector<SimDeviceSetup>& devices, bool frozen, unsigned seed,
+                         bool refusePastEntry)
+    : m_station(station), m_frozen(frozen), m_refusePastEntry(refusePastEntry), m_random(seed)
 {
     for (const SimDeviceSetup& setup : devices) {
         AppendDevice(setup);
@@ -159,6 +160,13 @@ bool SimMainUnit::ReadRegister(uint16_t address, uint16_t& value)
     return true;
 }
 
+bool SimMainUnit::IsPastEntry(const SimDevice& device, uint16_t address)
+{
+    const int offset = address & 0xFF;
+    const int channel = offset % simreg::kChannels;
+    return offset < simreg::kStatus + simreg::kChannels && channel >= device.setup.channels;
+}
+
 std::vector<uint8_t> SimMainUnit::Exception(uint8_t function, uint8_t code) const
 {
     std::vector<uint8_t> reply{m_station, static_cast<uint8_t>(function | 0x80), code};
@@ -182,6 +190,9 @@ std::vector<uint8_t> SimMainUnit::ReadRegisters(const std::vector<uint8_t>& requ
         const SimDevice* owner = address > 3 * m_devices.size() ? DeviceForAddress(address) : nullptr;
         if (owner && !owner->answering) {
             return {};
+        }
+        if (owner && m_refusePastEntry && IsPastEntry(*owner, address)) {
+            return Exception(kFunctionReadRegisters, kIllegalAddress);
         }
         uint16_t value = 0;
         if (!ReadRegister(address, value)) {

@@ -35,7 +35,10 @@ struct SimDevice {
 // their SV with a slow wander and a little noise unless frozen or pinned by a write.
 class SimMainUnit {
 public:
-    SimMainUnit(uint8_t station, const std::vector<SimDeviceSetup>& devices, bool frozen, unsigned seed);
+    // With `refusePastEntry`, reads of a device's PV, SV, decimal-point or status registers of
+    // channels past its table entry are refused with exception 02, as some main units do.
+    SimMainUnit(uint8_t station, const std::vector<SimDeviceSetup>& devices, bool frozen, unsigned seed,
+                bool refusePastEntry = false);
 
     uint8_t Station() const { return m_station; }
     size_t DeviceCount() const { return m_devices.size(); }
@@ -62,6 +65,8 @@ private:
     // The device whose block holds `address`, null when none.
     SimDevice* DeviceForAddress(uint16_t address);
     bool ReadRegister(uint16_t address, uint16_t& value);
+    // A channel register of the device past the channels its entry lists.
+    static bool IsPastEntry(const SimDevice& device, uint16_t address);
     void Advance(double nowSeconds);
     static void RefreshChannel(SimDevice& device, int channel);
     // A register written by a request or a control line, as the instrument takes it: a PV
@@ -77,6 +82,7 @@ private:
 
     uint8_t m_station;
     bool m_frozen;
+    bool m_refusePastEntry;
     std::vector<SimDevice> m_devices;
     std::mt19937 m_random;
     double m_lastSeconds = -1;

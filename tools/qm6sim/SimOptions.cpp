@@ -62,6 +62,8 @@ const char* SimUsage()
            "  --baud B           pace replies as a line at B baud would (default: answer at once)\n"
            "  --bits N           bits per character for the pacing (default 10, 8N1)\n"
            "  --frozen           PVs stay where they start instead of moving like temperatures\n"
+           "  --refuse-past-entry  reads of a device's PV, SV, decimal-point or status registers past\n"
+           "                     the channels its table entry lists are refused (exception 02)\n"
            "  --seed N           seed of the temperature noise (default 1)\n"
            "  --com N            print TERVANA_COM_MAP=N=<pty path>\n"
            "  --com-file PATH    also write that line to PATH\n"
@@ -72,7 +74,8 @@ const char* SimUsage()
            "(a good reply, to put the faults queued after it further off).\n"
            "Control commands on standard input, one per line, each answered by a line \"ok ...\"\n"
            "or \"error ...\" on standard output:\n"
-           "  fault NAME [K]     fault on the next K replies\n"
+           "  fault NAME [K] [write]  fault on the next K replies (with write: on the next K\n"
+           "                     replies to register writes, holding the faults queued after them)\n"
            "  clear              drop the pending faults\n"
            "  silent D | answer D    device D stops / resumes answering (its bulk block is zeros)\n"
            "  repeat D           device D stops answering; the bulk reply repeats its last block\n"
@@ -96,6 +99,10 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& options, std::string& er
         bool ok = true;
         if (option == "--frozen" || option == "--no-control") {
             (option == "--frozen" ? options.frozen : options.readControl) = option == "--frozen";
+            continue;
+        }
+        if (option == "--refuse-past-entry") {
+            options.refusePastEntry = true;
             continue;
         }
         static const char* const kValued[] = {"--devices", "--channels", "--model", "--words", "--station", "--baud",  "--bits",

@@ -19,6 +19,7 @@ struct SimOptions {
     int baudRate = 0;  // pacing of replies at this baud rate; 0 = answer at once
     int bitsPerChar = 10;
     bool frozen = false;
+    bool refusePastEntry = false;  // registers of channels past a device's table entry are refused (exception 02)
     bool readControl = true;  // false: standard input is not read; the simulator runs until killed
     unsigned seed = 1;
     int comNumber = 0;        // print a TERVANA_COM_MAP line for this COM number

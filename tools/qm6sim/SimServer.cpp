@@ -52,7 +52,8 @@ double SimSeconds()
 }
 
 SimServer::SimServer(const SimOptions& options)
-    : m_options(options), m_unit(options.station, DeviceSetups(options), options.frozen, options.seed)
+    : m_options(options),
+      m_unit(options.station, DeviceSetups(options), options.frozen, options.seed, options.refusePastEntry)
 {
     for (const auto& [fault, count] : options.faults) {
         m_faults.Push(fault, count);
@@ -84,7 +85,7 @@ void SimServer::ServeFrame(const std::vector<uint8_t>& request, double arrivedAt
     if (reply.empty()) {
         return;
     }
-    const SimFault fault = m_faults.Take();
+    const SimFault fault = m_faults.Take(request[1]);
     const auto pieces = ApplySimFault(fault, reply);
     if (fault == SimFault::Late) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kLateReplyMs));

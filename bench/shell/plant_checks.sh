@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The whole program (the release build's bench_shell_MonitorRun) monitoring 15 devices x 8
+# channels of qm6sim paced at BAUD (the device profile's baud set to match) through one plant
+# CHECK, then per device, from the database: the seconds without a row (counted from the start
+# of monitoring), rows of 0, and what the check itself asks.
+#   silent   device 5 silent for 90 s (a bulk block of zeros for 45 s, then its last block
+#            repeated), then answering again: every other device logged in every second, device
+#            5 not logged while silent and logged again soon after.
+#   faults   one fault every 5 s for 5 minutes (crc, short, silence, garbage, late in turn, on
+#            whatever reply comes next): the seconds each device lost, and per fault.
+#   zeros    device 3's PVs, SVs and status words all 0 for 75 s: the seconds it logged 0.0.
+#   shrink   device 7's entry shrunk 8 -> 4 channels on a main unit that refuses registers past
+#            an entry's channels: when its channels 1-4 were logged again.
+# Usage: bench/shell/plant_checks.sh BAUD CHECK
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+baud=${1:?BAUD}
+check=${2:?CHECK}
+build=${TERVANA_BUILD_DIR:-build}
+bin=$build/bin
+sim_options=(--devices 15 --channels 8 --frozen --baud "$baud")
+case $check in
+  silent) seconds=110 ;;
+  faults) seconds=310 ;;
+  zeros) seconds=85 ;;
+  shrink) seconds=30 sim_options+=(--refuse-past-entry) ;;
+  *) echo "unknown check $check" >&2; exit 2 ;;
+esac
+
+source bench/shell/monitor_bus.sh
+
+export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$work/config
+
+start_controlled_sim "${sim_options[@]}"
+
+if [[ $check == zeros ]]; then
+  for k in $(seq 0 7); do
+    for base in 0 8 24; do echo "set 3 $((base + k)) 0" >&3; done
+  done
+fi
+
+start_paced_run "$build/bench/bench_shell_MonitorRun" "$baud" "$seconds"
+first=$(printf '%.0f' "$start")
+last=$((first + seconds - 1))  # the run's last second may be cut short
+
+extra=""
+case $check in
+  silent)
+    from=$(at 10 "silent 5")
+    from=${from%.*}
+    at 55 "repeat 5" >/dev/null
+    to=$(at 100 "answer 5")
+    to=${to%.*}
+    extra="SELECT 'device 5: rows while silent (+' || ($from - $first) || ' .. +' || ($to - $first) || ' s): ' ||
+             (SELECT COUNT(DISTINCT stime) FROM rows WHERE deviceid = 5 AND stime > $from + 3 AND stime < $to) ||
+             ' seconds after its first 3 s; first row after answering at +' ||
+             COALESCE((SELECT MIN(stime) FROM rows WHERE deviceid = 5 AND stime >= $to) - $to, -1) || ' s';"
+    ;;
+  faults)
+    names=(crc short silence garbage late)
+    n=0
+    for t in $(seq 5 5 300); do
+      at "$t" "fault ${names[$((n % 5))]}" >/dev/null
+      n=$((n + 1))
+    done
+    extra="SELECT '$n faults over 300 s';"
+    ;;
+  zeros)
+    extra="SELECT 'device 3: ' || (SELECT COUNT(DISTINCT stime) FROM rows WHERE deviceid = 3 AND pv = 0 AND stime >= $first + 5
+             AND stime < $first + 80) || ' of 75 s logged 0.0, ' || (SELECT COUNT(*) FROM rows WHERE deviceid = 3 AND pv <> 0) ||
+             ' rows not 0';"
+    ;;
+  shrink)
+    at_shrink=$(at 10 "entry 7 4")
+    at_shrink=${at_shrink%.*}
+    extra="SELECT 'device 7 after its entry shrank at +' || ($at_shrink - $first) || ' s: channels 1-4 logged from +' ||
+             COALESCE((SELECT MIN(stime) FROM rows WHERE deviceid = 7 AND stime >= $at_shrink AND channelid <= 4) - $at_shrink, -1) ||
+             ' s on, in ' || (SELECT COUNT(DISTINCT stime) FROM rows WHERE deviceid = 7 AND stime >= $at_shrink AND channelid <= 4) ||
+             ' of ' || ($last - $at_shrink) || ' s; rows of channels 5-8 since: ' ||
+             (SELECT COUNT(*) FROM rows WHERE deviceid = 7 AND stime > $at_shrink + 3 AND channelid > 4);"
+    ;;
+esac
+wait "${pids[-1]}"
+echo quit >&3
+grep -v '^monitoring' "$work/run.out" || true
+grep '^error' "$work/sim.out" || true
+
+db=$(dirname "$run")/db/db_qm6.db3
+rows="SELECT stime, deviceid, channelid, pv FROM history"
+[[ -f $db-recent ]] && rows="$rows UNION ALL SELECT stime, deviceid, channelid, pv FROM recent.history"
+echo "check $check at $baud baud, $seconds s monitored"
+sqlite3 -column -header "$db" <<SQL
+$([[ -f $db-recent ]] && echo "ATTACH '$db-recent' AS recent;")
+CREATE TEMP VIEW rows AS SELECT * FROM ($rows) WHERE stime > $first AND stime < $last;
+WITH RECURSIVE devices(d) AS (SELECT 1 UNION ALL SELECT d + 1 FROM devices WHERE d < 15)
+SELECT d AS device,
+  ($last - $first - 1) - (SELECT COUNT(DISTINCT stime) FROM rows WHERE deviceid = d) AS seconds_without_row,
+  (SELECT COUNT(*) FROM rows WHERE deviceid = d AND pv = 0) AS zero_rows,
+  (WITH RECURSIVE s(t) AS (SELECT $first + 1 UNION ALL SELECT t + 1 FROM s WHERE t < $last - 1)
+   SELECT COALESCE(GROUP_CONCAT(t - $first, ' '), '') FROM s
+   WHERE NOT EXISTS (SELECT 1 FROM rows WHERE deviceid = d AND stime = t)) AS seconds_without_row_at
+FROM devices;
+.headers off
+$extra
+SQL
