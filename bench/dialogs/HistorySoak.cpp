@@ -8,8 +8,9 @@
 // SECONDS opens the dialog from the frame's menu command, queries every channel (全部) over the
 // last week and over all dates in turn, zooms, pans, exports the .xls beside the program and
 // closes it, cycle after cycle. Each cycle prints "cycle N +S s rss MB query S s stall MS ms"
-// (the longest time the window went without serving its events in any of its steps); every
-// minute "rss +S s MB". Boxes are answered OK. A failure prints its reason and ends with 1.
+// (the longest time the window went without serving its events in any of its steps, then each
+// step's); every minute "rss +S s MB". Boxes are answered OK. A failure prints its reason and
+// ends with 1.
 #include "bench/ProcessMemory.h"
 #include "bench/dialogs/DialogSteps.h"
 #include "bench/dialogs/GeneratedLog.h"
@@ -42,6 +43,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -109,15 +111,25 @@ const char* ScanConnectAndMonitor(CMainFrame& frame)
 // dates, zoomed, panned, exported and closed.
 struct Cycle {
     bool allDates = false;
-    UiStep query;
-    double longestStallMs = 0;
+    // The dialog's steps in order: its device list, 查询, the zoom, the pan, the export.
+    static constexpr const char* kSteps[] = {"list", "query", "zoom", "pan", "export"};
+    std::vector<UiStep> steps;
     bool done = false;
+
+    double LongestStallMs() const
+    {
+        double longest = 0;
+        for (const UiStep& step : steps) {
+            longest = std::max(longest, step.longestStallMs);
+        }
+        return longest;
+    }
 };
 
 void WorkOnDialog(CDlgHistoryChart& dialog, Cycle& cycle)
 {
     const auto step = [&cycle](const UiStep& done) {
-        cycle.longestStallMs = std::max(cycle.longestStallMs, done.longestStallMs);
+        cycle.steps.push_back(done);
         return done.done;
     };
     if (!step(RunUiStep([] {}, [&] { return dialog.DeviceCombo()->count() > 1; }))) {
@@ -132,8 +144,18 @@ void WorkOnDialog(CDlgHistoryChart& dialog, Cycle& cycle)
         SetPickerSeconds(dialog.StartPicker(), now - 7 * kDay);
         SetPickerSeconds(dialog.EndPicker(), now);
     }
-    cycle.query = Query(dialog);
-    cycle.done = step(cycle.query) && step(Zoom(dialog, 4, 6)) && step(Pan(dialog)) && step(ExportXls(dialog));
+    cycle.done = step(Query(dialog)) && step(Zoom(dialog, 4, 6)) && step(Pan(dialog)) && step(ExportXls(dialog));
+}
+
+// "list 12 query 80 ..." : the longest stall of each step in ms.
+std::string StepStalls(const Cycle& cycle)
+{
+    std::string text;
+    for (size_t i = 0; i < cycle.steps.size(); ++i) {
+        text += std::string(i ? " " : "") + Cycle::kSteps[i] + " " +
+                std::to_string(static_cast<int>(cycle.steps[i].longestStallMs));
+    }
+    return text;
 }
 
 Cycle RunCycle(CMainFrame& frame, bool allDates)
@@ -178,10 +200,11 @@ int Soak(int seconds)
     for (int n = 1; QDateTime::currentSecsSinceEpoch() - start < seconds; ++n) {
         const Cycle cycle = RunCycle(*frame, n % 2 == 0);
         failures += cycle.done ? 0 : 1;
-        std::printf("cycle %d +%lld s %s rss %.1f MB query %.2f s stall %.0f ms%s\n", n,
+        std::printf("cycle %d +%lld s %s rss %.1f MB query %.2f s stall %.0f ms (%s)%s\n", n,
                     static_cast<long long>(QDateTime::currentSecsSinceEpoch() - start),
-                    cycle.allDates ? "all dates" : "a week", RssMb(), cycle.query.seconds, cycle.longestStallMs,
-                    cycle.done ? "" : " (not finished)");
+                    cycle.allDates ? "all dates" : "a week", RssMb(),
+                    cycle.steps.size() > 1 ? cycle.steps[1].seconds : 0.0, cycle.LongestStallMs(),
+                    StepStalls(cycle).c_str(), cycle.done ? "" : " (not finished)");
         std::fflush(stdout);
         RunUntil([] { return false; }, 2000);  // a pause between two uses of the dialog
     }
