@@ -32,8 +32,14 @@
 // 11.5 MB; 17.7 s and 16 MB; 0.9 s; 10.7 ms; 0.2 s; 4.9 ms. With other work on the machine (load
 // 7 to 10): the first query of a new dialog 0.22 to 0.24 s with stalls of 17 to 29 ms, a resize
 // 12 to 22 ms with stalls of 30 to 49 ms. The first query of a new process: 0.24 s with stalls of
-// 39 to 41 ms (load 2), 0.31 to 0.37 s with stalls of 64 to 88 ms beside 8 busy threads; 20 cycles grew the resident size by -2.6 MB, and with
-// a pan and an export in each cycle by -3.1 to +15.7 MB (malloc holding 14 to 31 MB free).
+// 39 to 41 ms (load 2), 0.31 to 0.37 s with stalls of 64 to 88 ms beside 8 busy threads.
+// Longest stalls of the dialog's steps at load 4 to 5 (two hours, first query of a process,
+// a week and all dates, resize, zoom): 74, 46, 72, 83 and 34 ms; beside 8 busy threads (load
+// 8): 61, 93, 71, 227 and 87 ms, the resize's being its first to 1920 x 1080 (the chart's
+// buffers and Qt's window surface first touched: 72 + 36 ms quiet, later resizes 20 ms).
+// 20 cycles with a pan and an export each: the resident size ends at 36 to 41 MB, grown by
+// 0.1 to 5.5 MB since the first cycle (it ended at 53 to 66 MB while the export held its whole
+// stream and malloc kept the freed pages).
 //
 // The database is generated once (a few minutes, about 6 GB) into the folder named by
 // TERVANA_HISTORY_SCALE_DIR (default /tmp/tervana-history-scale) and kept for later runs.
