@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -73,8 +74,9 @@ CDlgHistoryChart::~CDlgHistoryChart()
     if (m_cancel) {
         m_cancel->store(true);
     }
-    // Once the members are gone: the curves' points are the largest blocks the dialog frees.
-    QTimer::singleShot(0, GiveFreedMemoryBack);
+    // Once the members are gone (the curves' points are the largest blocks the dialog frees),
+    // on a thread of its own: handing pages back can take a while on a busy machine.
+    QTimer::singleShot(0, [] { std::thread(GiveFreedMemoryBack).detach(); });
 }
 
 void CDlgHistoryChart::CreateControls()

@@ -32,6 +32,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -114,6 +115,7 @@ struct Cycle {
     // The dialog's steps in order: its device list, 查询, the zoom, the pan, the export.
     static constexpr const char* kSteps[] = {"list", "query", "zoom", "pan", "export"};
     std::vector<UiStep> steps;
+    double afterCloseMs = 0;  // the window's events right after the dialog closed
     bool done = false;
 
     double LongestStallMs() const
@@ -147,15 +149,16 @@ void WorkOnDialog(CDlgHistoryChart& dialog, Cycle& cycle)
     cycle.done = step(Query(dialog)) && step(Zoom(dialog, 4, 6)) && step(Pan(dialog)) && step(ExportXls(dialog));
 }
 
-// "list 12 query 80 ..." : the longest stall of each step in ms.
+// "list 12 query 80 ... close 3": the longest stall of each step in ms, then the time the
+// window took for its events right after the dialog closed.
 std::string StepStalls(const Cycle& cycle)
 {
     std::string text;
     for (size_t i = 0; i < cycle.steps.size(); ++i) {
-        text += std::string(i ? " " : "") + Cycle::kSteps[i] + " " +
-                std::to_string(static_cast<int>(cycle.steps[i].longestStallMs));
+        text += std::string(Cycle::kSteps[i]) + " " + std::to_string(static_cast<int>(cycle.steps[i].longestStallMs)) +
+                " ";
     }
-    return text;
+    return text + "close " + std::to_string(static_cast<int>(cycle.afterCloseMs));
 }
 
 Cycle RunCycle(CMainFrame& frame, bool allDates)
@@ -169,7 +172,10 @@ Cycle RunCycle(CMainFrame& frame, bool allDates)
         }
     });
     frame.OnHistoryCurve();
-    QCoreApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    QCoreApplication::processEvents();  // what the closed dialog left to do
+    cycle.afterCloseMs = clock.nsecsElapsed() / 1e6;
     return cycle;
 }
 
