@@ -361,6 +361,9 @@ TEST_F(DlgHistoryChartTest, ExportOfMorePointsThanASheetHoldsSaysHowManyItWrote)
 // larger than before it.
 TEST_F(DlgHistoryChartTest, ExportGivesItsMemoryBack)
 {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitizer's allocator keeps freed memory its own way";
+#endif
     FillSecondsOfChannel1(70000);
     auto dialog = Open();
     dialog->ChannelCombo()->setCurrentIndex(1);
