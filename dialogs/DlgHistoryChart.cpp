@@ -1,6 +1,7 @@
 #include "dialogs/DlgHistoryChart.h"
 
 #include "controls/ChartCtrl.h"
+#include "dialogs/FreedMemory.h"
 #include "dialogs/HistoryQueryControls.h"
 #include "dialogs/LedTileFace.h"
 #include "dialogs/LiveCurveSeries.h"
@@ -22,8 +23,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -71,6 +74,9 @@ CDlgHistoryChart::~CDlgHistoryChart()
     if (m_cancel) {
         m_cancel->store(true);
     }
+    // Once the members are gone (the curves' points are the largest blocks the dialog frees),
+    // on a thread of its own: handing pages back can take a while on a busy machine.
+    QTimer::singleShot(0, [] { std::thread(GiveFreedMemoryBack).detach(); });
 }
 
 void CDlgHistoryChart::CreateControls()
@@ -388,11 +394,14 @@ void CDlgHistoryChart::OnExportXls()
         m_exportLink, [records = std::make_shared<HistorySeriesList>(std::move(records)), range = m_queriedRange,
                        file = path.toStdString(), sheet = LoadString(34702)](const CHistoryJob& job) {
             Export done;
-            std::vector<XlsTableRow> rows;
-            if (BuildHistoryExportRows(*records, range, rows) && !job.IsCancelled()) {
-                done.written = ExportTableToXls(rows, file, sheet, [&job] { return job.IsCancelled(); }) != 0;
-                done.rows = rows.size();
+            {
+                std::vector<XlsTableRow> rows;
+                if (BuildHistoryExportRows(*records, range, rows) && !job.IsCancelled()) {
+                    done.written = ExportTableToXls(rows, file, sheet, [&job] { return job.IsCancelled(); }) != 0;
+                    done.rows = rows.size();
+                }
             }
+            GiveFreedMemoryBack();
             // A cancel that came too late to stop the file leaves it written, and says so.
             done.cancelled = !done.written && job.IsCancelled();
             return done;

@@ -136,15 +136,14 @@ void WriteFormatting(Biff8Stream& out, const Workbook& workbook)
     out.EndRecord();
 }
 
-uint32_t WriteBoundSheet(Biff8Stream& out, const Worksheet& sheet)
+void WriteBoundSheet(Biff8Stream& out, const Worksheet& sheet, uint32_t sheetStart)
 {
-    const uint32_t positionField = out.BeginRecord(kBoundSheet) + 4;
-    out.U32(0);  // stream position of the sheet's BOF, filled in later
-    out.U8(0);   // visible
-    out.U8(0);   // worksheet
+    out.BeginRecord(kBoundSheet);
+    out.U32(sheetStart);
+    out.U8(0);  // visible
+    out.U8(0);  // worksheet
     out.ShortString(sheet.Name());
     out.EndRecord();
-    return positionField;
 }
 
 uint32_t CellCount(const Worksheet& sheet)
@@ -158,14 +157,14 @@ uint32_t CellCount(const Worksheet& sheet)
 
 }  // namespace
 
-uint32_t WriteBiff8Globals(const Workbook& workbook, Biff8Stream& out)
+void WriteBiff8Globals(const Workbook& workbook, Biff8Stream& out, uint32_t sheetStart)
 {
     WriteBof(out, kGlobalsSubstream);
     WriteInterfaceAndAccess(out);
     WriteProtectionAndWindow(out);
     WriteFormatting(out, workbook);
     WriteU16Record(out, kUsesElfs, 0);
-    const uint32_t sheetPositionField = WriteBoundSheet(out, workbook.Sheet());
+    WriteBoundSheet(out, workbook.Sheet(), sheetStart);
 
     out.BeginRecord(kCountry);
     out.U16(kChinaCountryCode);
@@ -174,5 +173,4 @@ uint32_t WriteBiff8Globals(const Workbook& workbook, Biff8Stream& out)
 
     workbook.Strings().Write(out, CellCount(workbook.Sheet()));
     out.Record(kEof);
-    return sheetPositionField;
 }

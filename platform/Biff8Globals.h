@@ -3,6 +3,6 @@
 
 class Workbook;
 
-// Writes the workbook globals substream. Returns the position of the sheet's stream-position
-// field in BOUNDSHEET, which the caller fills in once the sheet's BOF is placed.
-uint32_t WriteBiff8Globals(const Workbook& workbook, Biff8Stream& out);
+// Writes the workbook globals substream; BOUNDSHEET names `sheetStart` as the stream position
+// of the sheet's BOF.
+void WriteBiff8Globals(const Workbook& workbook, Biff8Stream& out, uint32_t sheetStart);

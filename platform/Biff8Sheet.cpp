@@ -58,17 +58,19 @@ std::vector<uint32_t> FindBlocks(const Worksheet& sheet)
     return blocks;
 }
 
-// INDEX, with room for the DBCELL positions that are filled in as the blocks are written.
-uint32_t WriteIndex(Biff8Stream& out, const UsedRange& range, size_t blocks)
+// INDEX: the DEFCOLWIDTH position, then one DBCELL position a block, as `known` has them.
+void WriteIndex(Biff8Stream& out, const UsedRange& range, size_t blocks, const Biff8Layout& known)
 {
+    const bool positionsKnown = known.dbCells.size() == blocks;
     out.BeginRecord(kIndex);
     out.U32(0);
     out.U32(range.firstRow);
     out.U32(range.endRow);
-    const uint32_t fields = out.Position();
-    out.Zeros(4 + 4 * blocks);  // DEFCOLWIDTH position, then one DBCELL position a block
+    out.U32(positionsKnown ? known.defColWidth : 0);
+    for (size_t b = 0; b < blocks; ++b) {
+        out.U32(positionsKnown ? known.dbCells[b] : 0);
+    }
     out.EndRecord();
-    return fields;
 }
 
 void WriteCalculationAndPrintSettings(Biff8Stream& out)
@@ -213,25 +215,26 @@ void WriteWindow(Biff8Stream& out)
 
 }  // namespace
 
-void WriteBiff8Sheet(const Worksheet& sheet, Biff8Stream& out)
+void WriteBiff8Sheet(const Worksheet& sheet, Biff8Stream& out, const Biff8Layout& known, Biff8Layout& found)
 {
     const UsedRange range = FindUsedRange(sheet);
     const std::vector<uint32_t> blocks = FindBlocks(sheet);
 
     WriteBof(out, kWorksheetSubstream);
-    const uint32_t indexFields = WriteIndex(out, range, blocks.size());
+    WriteIndex(out, range, blocks.size(), known);
     WriteCalculationAndPrintSettings(out);
 
-    out.PatchU32(indexFields, out.Position());
-    out.BeginRecord(kDefColWidth);
+    found.defColWidth = out.BeginRecord(kDefColWidth);
     out.U16(kDefaultColumnWidthChars);
     out.EndRecord();
     WriteColumnWidths(out, sheet);
     WriteDimensions(out, range);
 
-    for (size_t b = 0; b < blocks.size(); ++b) {
-        const uint32_t end = std::min<uint32_t>(blocks[b] + kRowsPerBlock, range.endRow);
-        out.PatchU32(static_cast<uint32_t>(indexFields + 4 + 4 * b), WriteRowBlock(out, sheet, blocks[b], end));
+    found.dbCells.clear();
+    found.dbCells.reserve(blocks.size());
+    for (const uint32_t block : blocks) {
+        const uint32_t end = std::min<uint32_t>(block + kRowsPerBlock, range.endRow);
+        found.dbCells.push_back(WriteRowBlock(out, sheet, block, end));
     }
 
     WriteWindow(out);

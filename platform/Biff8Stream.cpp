@@ -5,12 +5,17 @@
 #include <bit>
 #include <stdexcept>
 
+Biff8Stream::Biff8Stream(Sink sink) : m_sink(std::move(sink))
+{
+    m_bytes.reserve(kChunkSize + kMaxRecordData + 4);
+}
+
 uint32_t Biff8Stream::BeginRecord(uint16_t type)
 {
     m_recordStart = m_bytes.size();
     U16(type);
     U16(0);
-    return static_cast<uint32_t>(m_recordStart);
+    return Position() - 4;
 }
 
 void Biff8Stream::EndRecord()
@@ -21,6 +26,25 @@ void Biff8Stream::EndRecord()
     }
     m_bytes[m_recordStart + 2] = static_cast<char>(length & 0xFF);
     m_bytes[m_recordStart + 3] = static_cast<char>(length >> 8);
+    if (m_bytes.size() >= kChunkSize) {
+        HandOn();
+    }
+}
+
+void Biff8Stream::HandOn()
+{
+    if (m_sink && !m_refused) {
+        m_refused = !m_sink(m_bytes);
+    }
+    m_handedOn += m_bytes.size();
+    m_bytes.clear();
+    m_recordStart = 0;
+}
+
+bool Biff8Stream::Finish()
+{
+    HandOn();
+    return !m_refused;
 }
 
 void Biff8Stream::Record(uint16_t type, std::string_view data)
@@ -74,11 +98,4 @@ void Biff8Stream::String(std::u16string_view text)
     U16(static_cast<uint16_t>(text.size()));
     U8(compressed ? 0 : 1);
     Chars(text, compressed);
-}
-
-void Biff8Stream::PatchU32(uint32_t position, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) {
-        m_bytes[position + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    }
 }

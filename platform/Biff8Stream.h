@@ -1,13 +1,24 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 // The bytes of a BIFF8 workbook stream, built record by record. A record is a 2-byte type,
-// a 2-byte length and at most kMaxRecordData bytes of data, all little-endian.
+// a 2-byte length and at most kMaxRecordData bytes of data, all little-endian. Whole records
+// are handed to the sink in chunks of about kChunkSize bytes, so the stream is never held whole.
 class Biff8Stream {
 public:
     static constexpr size_t kMaxRecordData = 8224;
+    static constexpr size_t kChunkSize = 256 * 1024;
+
+    // Takes the next bytes of the stream; false refuses them and every later chunk.
+    using Sink = std::function<bool(std::string_view)>;
+
+    // Without a sink the stream only counts its bytes.
+    explicit Biff8Stream(Sink sink = {});
+    Biff8Stream(const Biff8Stream&) = delete;
+    Biff8Stream& operator=(const Biff8Stream&) = delete;
 
     // Starts a record; its length is filled in by EndRecord. Returns the record's position.
     uint32_t BeginRecord(uint16_t type);
@@ -27,14 +38,19 @@ public:
     void ShortString(std::u16string_view text);
     void String(std::u16string_view text);
 
-    void PatchU32(uint32_t position, uint32_t v);
-
-    uint32_t Position() const { return static_cast<uint32_t>(m_bytes.size()); }
+    uint32_t Position() const { return static_cast<uint32_t>(m_handedOn + m_bytes.size()); }
     // Data bytes written so far into the open record.
     size_t RecordDataSize() const { return m_bytes.size() - m_recordStart - 4; }
-    std::string Take() { return std::move(m_bytes); }
+
+    // Hands on the bytes still held; false when the sink refused any chunk.
+    bool Finish();
 
 private:
-    std::string m_bytes;
+    void HandOn();
+
+    Sink m_sink;
+    std::string m_bytes;  // not yet handed on
+    uint64_t m_handedOn = 0;
     size_t m_recordStart = 0;
+    bool m_refused = false;
 };

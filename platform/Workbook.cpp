@@ -29,11 +29,35 @@ uint16_t Workbook::AddCellFormat(uint16_t fontIndex)
     return static_cast<uint16_t>(kFirstAddedCellFormat + m_cellFormatFonts.size() - 1);
 }
 
+Biff8Layout Workbook::Emit(Biff8Stream& out, const Biff8Layout& known) const
+{
+    Biff8Layout found;
+    WriteBiff8Globals(*this, out, known.sheetStart);
+    found.sheetStart = out.Position();
+    WriteBiff8Sheet(m_sheet, out, known, found);
+    found.size = out.Position();
+    return found;
+}
+
+Biff8Layout Workbook::LayOutBiff8() const
+{
+    Biff8Stream counter;
+    return Emit(counter, {});
+}
+
+bool Workbook::WriteBiff8(const Biff8Layout& layout, const Biff8Stream::Sink& sink) const
+{
+    Biff8Stream out(sink);
+    const bool asLaidOut = Emit(out, layout) == layout;
+    return out.Finish() && asLaidOut;
+}
+
 std::string Workbook::ToBiff8() const
 {
-    Biff8Stream out;
-    const uint32_t sheetPositionField = WriteBiff8Globals(*this, out);
-    out.PatchU32(sheetPositionField, out.Position());
-    WriteBiff8Sheet(m_sheet, out);
-    return out.Take();
+    std::string bytes;
+    WriteBiff8(LayOutBiff8(), [&bytes](std::string_view chunk) {
+        bytes.append(chunk);
+        return true;
+    });
+    return bytes;
 }

@@ -1,5 +1,7 @@
 #pragma once
+#include "platform/Biff8Layout.h"
 #include "platform/Biff8SharedStrings.h"
+#include "platform/Biff8Stream.h"
 #include "platform/Worksheet.h"
 
 #include <cstdint>
@@ -36,7 +38,14 @@ public:
     // and bottom vertical alignment, no rotation, borders or fill; returns its XF index.
     uint16_t AddCellFormat(uint16_t fontIndex);
 
-    // The BIFF8 workbook stream.
+    // Where the BIFF8 workbook stream's records lie, and its size: the stream is built once
+    // and its bytes dropped.
+    Biff8Layout LayOutBiff8() const;
+    // Hands the BIFF8 workbook stream laid out as `layout` to `sink`, chunk by chunk, never
+    // holding all of it; false when the sink refused a chunk or the stream did not come out as
+    // laid out (the workbook changed since).
+    bool WriteBiff8(const Biff8Layout& layout, const Biff8Stream::Sink& sink) const;
+    // The whole BIFF8 workbook stream.
     std::string ToBiff8() const;
 
     const std::vector<XlsFont>& Fonts() const { return m_fonts; }
@@ -45,6 +54,9 @@ public:
     const Biff8SharedStrings& Strings() const { return m_strings; }
 
 private:
+    // Writes the stream naming the positions in `known`; returns the positions as written.
+    Biff8Layout Emit(Biff8Stream& out, const Biff8Layout& known) const;
+
     Biff8SharedStrings m_strings;
     Worksheet m_sheet{m_strings};
     std::vector<XlsFont> m_fonts;

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <initializer_list>
 #include <string_view>
 
 namespace {
@@ -21,36 +20,55 @@ bool Cancelled(const XlsCancelCheck& cancel)
     return cancel && cancel();
 }
 
-// Writes the parts one after the other and flushes them, looking at the cancel flag before each
-// chunk of kCancelChunk bytes and once the data is on disk: the rename that follows takes no
-// time worth a look.
-int WriteUnlessCancelled(int fd, std::initializer_list<std::string_view> parts, const XlsCancelCheck& cancel)
-{
-    size_t sinceLook = kCancelChunk;
-    for (std::string_view bytes : parts) {
-        while (!bytes.empty()) {
-            if (sinceLook == kCancelChunk) {
-                if (Cancelled(cancel)) {
-                    return ECANCELED;
+// Writes bytes to the file in turn, looking at the cancel flag before each chunk of
+// kCancelChunk bytes; the first failure (an errno value, ECANCELED for a cancel) stops it.
+class CancellableWrites {
+public:
+    CancellableWrites(int fd, const XlsCancelCheck& cancel) : m_fd(fd), m_cancel(cancel) {}
+
+    bool Write(std::string_view bytes)
+    {
+        while (!bytes.empty() && m_error == 0) {
+            if (m_sinceLook == kCancelChunk) {
+                if (Cancelled(m_cancel)) {
+                    m_error = ECANCELED;
+                    break;
                 }
-                sinceLook = 0;
+                m_sinceLook = 0;
             }
-            const ssize_t written = write(fd, bytes.data(), std::min(bytes.size(), kCancelChunk - sinceLook));
+            const ssize_t written = write(m_fd, bytes.data(), std::min(bytes.size(), kCancelChunk - m_sinceLook));
             if (written < 0 && errno == EINTR) {
                 continue;
             }
             if (written <= 0) {
-                return written < 0 ? errno : ENOSPC;
+                m_error = written < 0 ? errno : ENOSPC;
+                break;
             }
             bytes.remove_prefix(static_cast<size_t>(written));
-            sinceLook += static_cast<size_t>(written);
+            m_sinceLook += static_cast<size_t>(written);
         }
+        return m_error == 0;
     }
-    if (fsync(fd) != 0) {
-        return errno;
+
+    // Flushes what was written and looks at the cancel flag a last time: the rename that
+    // follows takes no time worth a look.
+    int Finish()
+    {
+        if (m_error == 0 && fsync(m_fd) != 0) {
+            m_error = errno;
+        }
+        if (m_error == 0 && Cancelled(m_cancel)) {
+            m_error = ECANCELED;
+        }
+        return m_error;
     }
-    return Cancelled(cancel) ? ECANCELED : 0;
-}
+
+private:
+    int m_fd;
+    const XlsCancelCheck& m_cancel;
+    size_t m_sinceLook = kCancelChunk;
+    int m_error = 0;
+};
 
 }  // namespace
 
@@ -60,9 +78,20 @@ bool WriteXlsFile(const Workbook& workbook, const std::string& path, std::string
     if (Cancelled(cancel)) {
         return false;
     }
-    // The workbook stream goes to the file as it is, between the compound file's head and tail.
-    const std::string stream = workbook.ToBiff8();
-    const CompoundFileFrame frame = FrameCompoundFile(u"Workbook", stream.size());
+    // The workbook stream goes to the file as it is built, between the compound file's head and
+    // tail, which its size alone decides.
+    const Biff8Layout layout = workbook.LayOutBiff8();
+    const CompoundFileFrame frame = FrameCompoundFile(u"Workbook", layout.size);
     return WriteFileAtomicallyWith(
-        path, [&](int fd) { return WriteUnlessCancelled(fd, {frame.head, stream, frame.tail}, cancel); }, error);
+        path,
+        [&](int fd) {
+            CancellableWrites file(fd, cancel);
+            file.Write(frame.head);
+            const bool whole =
+                workbook.WriteBiff8(layout, [&file](std::string_view chunk) { return file.Write(chunk); });
+            file.Write(frame.tail);
+            const int failure = file.Finish();
+            return failure != 0 ? failure : whole ? 0 : EIO;
+        },
+        error);
 }

@@ -32,12 +32,20 @@
 // 11.5 MB; 17.7 s and 16 MB; 0.9 s; 10.7 ms; 0.2 s; 4.9 ms. With other work on the machine (load
 // 7 to 10): the first query of a new dialog 0.22 to 0.24 s with stalls of 17 to 29 ms, a resize
 // 12 to 22 ms with stalls of 30 to 49 ms. The first query of a new process: 0.24 s with stalls of
-// 39 to 41 ms (load 2), 0.31 to 0.37 s with stalls of 64 to 88 ms beside 8 busy threads; 20 cycles grew the resident size by -2.6 MB, and with
-// a pan and an export in each cycle by -3.1 to +15.7 MB (malloc holding 14 to 31 MB free).
+// 39 to 41 ms (load 2), 0.31 to 0.37 s with stalls of 64 to 88 ms beside 8 busy threads.
+// Longest stalls of the dialog's steps at load 4 to 5 (two hours, first query of a process,
+// a week and all dates, resize, zoom): 74, 46, 72, 83 and 34 ms; beside 8 busy threads (load
+// 8): 61, 93, 71, 227 and 87 ms, the resize's being its first to 1920 x 1080 (the chart's
+// buffers and Qt's window surface first touched: 72 + 36 ms quiet, later resizes 20 ms).
+// 20 cycles with a pan and an export each: the resident size ends at 36 to 41 MB, grown by
+// 0.1 to 5.5 MB since the first cycle (it ended at 53 to 66 MB while the export held its whole
+// stream and malloc kept the freed pages).
 //
 // The database is generated once (a few minutes, about 6 GB) into the folder named by
 // TERVANA_HISTORY_SCALE_DIR (default /tmp/tervana-history-scale) and kept for later runs.
 #include "bench/ProcessMemory.h"
+#include "bench/dialogs/DialogSteps.h"
+#include "bench/dialogs/GeneratedLog.h"
 #include "controls/ChartCtrl.h"
 #include "dialogs/DlgHistoryChart.h"
 #include "dialogs/HistoryQuery.h"
@@ -79,8 +87,8 @@ namespace {
 
 constexpr int64_t kRows = 100'000'000;
 constexpr int64_t kStart = 1700000000;
-constexpr int kDevices = 15;
-constexpr int kChannels = 8;
+constexpr int kDevices = kLogDevices;
+constexpr int kChannels = kLogChannels;
 constexpr unsigned kPlotWidth = 1200;  // the chart's plotting width on a full-HD screen
 
 std::string ScaleDir()
@@ -93,18 +101,7 @@ std::string ScaleDir()
 // adds the indexes; a marker file says the database is complete.
 bool GenerateLog(const std::string& dir)
 {
-    const std::string sql =
-        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kRows - 1) +
-        ") INSERT INTO history (stime, station, deviceid, channelid, pv) SELECT " + std::to_string(kStart) +
-        " + i / " + std::to_string(kDevices * kChannels) + ", 1, 1 + (i / " + std::to_string(kChannels) + ") % " +
-        std::to_string(kDevices) + ", 1 + i % " + std::to_string(kChannels) +
-        ", 20 + ((i * 7919) % 1000) / 10.0 FROM n;";
-    const bool written = WithHistoryDbWriter([&](CSqliteDb& db) {
-        db.ExecDml("BEGIN;");
-        db.ExecDml(sql);
-        db.ExecDml("COMMIT;");
-        return true;
-    });
+    const bool written = WriteGeneratedLog(kStart, kRows, 1);
     if (!written) {
         return false;
     }
@@ -281,43 +278,6 @@ void BM_ZoomOneChannel(benchmark::State& state)
 }
 BENCHMARK(BM_ZoomOneChannel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-struct UiStep {
-    double seconds = 0;
-    double longestStallMs = 0;
-    bool done = false;  // false: given up after a minute
-};
-
-// Starts `action` from the event loop and serves events until `done` holds, ticking every
-// millisecond: the step's time, and the longest the UI thread went between two ticks.
-UiStep RunUiStep(const std::function<void()>& action, const std::function<bool()>& done)
-{
-    QEventLoop loop;
-    QElapsedTimer clock;
-    UiStep step;
-    qint64 lastTick = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        step.longestStallMs = std::max(step.longestStallMs, (now - lastTick) / 1e6);
-        lastTick = now;
-        step.done = done();
-        if (step.done || now > 60'000'000'000) {
-            loop.quit();
-        }
-    });
-    QTimer::singleShot(0, [&] {
-        clock.start();
-        tick.start();
-        action();
-    });
-    loop.exec();
-    QCoreApplication::processEvents();  // the chart's paint
-    step.seconds = clock.nsecsElapsed() / 1e9;
-    return step;
-}
-
 // The dialog on the log, showing every channel over two hours in the middle.
 std::unique_ptr<CDlgHistoryChart> OpenDialogOnTwoHours()
 {
@@ -330,24 +290,6 @@ std::unique_ptr<CDlgHistoryChart> OpenDialogOnTwoHours()
     SetPickerSeconds(dialog->StartPicker(), kMiddle);
     SetPickerSeconds(dialog->EndPicker(), kMiddle + 2 * kHour - 1);
     return dialog;
-}
-
-// The id of the first curve drawn, none before a drawing; a new result draws new curves.
-std::optional<unsigned> FirstCurveId(const CDlgHistoryChart& dialog)
-{
-    for (const CChartLineSerie* curve : dialog.Curves()) {
-        if (curve) {
-            return curve->GetId();
-        }
-    }
-    return std::nullopt;
-}
-
-UiStep Query(CDlgHistoryChart& dialog)
-{
-    const std::optional<unsigned> before = FirstCurveId(dialog);
-    return RunUiStep([&] { dialog.QueryButton()->click(); },
-                     [&] { return dialog.QueryButton()->isEnabled() && FirstCurveId(dialog) != before; });
 }
 
 void ReportStalls(benchmark::State& state, double longest)
@@ -477,58 +419,6 @@ void BM_DialogResize(benchmark::State& state)
     });
 }
 BENCHMARK(BM_DialogResize)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-
-// A left drag over the tenths `from`..`to` of the plot's width and its full height; a drag
-// from right to left undoes the zoom.
-void DragZoom(CChartCtrl* chart, int from, int to)
-{
-    const Rect plot = chart->PlottingRect();
-    const int x0 = plot.left + (plot.right - plot.left) * from / 10;
-    const int x1 = plot.left + (plot.right - plot.left) * to / 10;
-    const int y0 = from < to ? plot.top + 1 : plot.bottom - 1;
-    const int y1 = from < to ? plot.bottom - 1 : plot.top + 1;
-    for (const auto& [type, at] : {std::pair{QEvent::MouseButtonPress, QPoint(x0, y0)},
-                                   std::pair{QEvent::MouseMove, QPoint(x1, y1)},
-                                   std::pair{QEvent::MouseButtonRelease, QPoint(x1, y1)}}) {
-        QMouseEvent event(type, QPointF(at), QPointF(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(chart, &event);
-    }
-}
-
-UiStep Zoom(CDlgHistoryChart& dialog, int from, int to)
-{
-    return RunUiStep([&] { DragZoom(dialog.Chart(), from, to); }, [&] { return !dialog.DetailJob(); });
-}
-
-// A right drag across the plot in three moves of a twentieth of its width each.
-UiStep Pan(CDlgHistoryChart& dialog)
-{
-    CChartCtrl* chart = dialog.Chart();
-    const Rect plot = chart->PlottingRect();
-    const int y = (plot.top + plot.bottom) / 2;
-    const int step = (plot.right - plot.left) / 20;
-    const int x0 = (plot.left + plot.right) / 2;
-    return RunUiStep(
-        [&] {
-            const auto send = [chart](QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons held) {
-                QMouseEvent event(type, QPointF(x, y), QPointF(x, y), button, held, Qt::NoModifier);
-                QApplication::sendEvent(chart, &event);
-            };
-            send(QEvent::MouseButtonPress, x0, y, Qt::RightButton, Qt::RightButton);
-            for (int move = 1; move <= 3; ++move) {
-                send(QEvent::MouseMove, x0 + move * step, y, Qt::NoButton, Qt::RightButton);
-            }
-            send(QEvent::MouseButtonRelease, x0 + 3 * step, y, Qt::RightButton, Qt::NoButton);
-        },
-        [&] { return !dialog.DetailJob() && !dialog.DetailWaiting(); });
-}
-
-// 导出Excel of what the dialog shows, to a file in the log's folder, up to its prompt.
-UiStep ExportXls(CDlgHistoryChart& dialog)
-{
-    return RunUiStep([&] { dialog.ExportButton()->click(); }, [&] { return !dialog.ExportJob(); });
-}
 
 void BM_DialogZoomAllChannels(benchmark::State& state)
 {

@@ -2,6 +2,7 @@
 
 #include "HistoryDialogTestSupport.h"
 #include "XlsReadBack.h"
+#include "bench/ProcessMemory.h"
 #include "CurveContrast.h"
 #include "controls/ChartCtrl.h"
 #include "dialogs/LiveCurveSeries.h"
@@ -353,6 +354,26 @@ TEST_F(DlgHistoryChartTest, ExportOfMorePointsThanASheetHoldsSaysHowManyItWrote)
     EXPECT_EQ(book.Cell(65535, 0)->text,
               QDateTime::fromSecsSinceEpoch(kT0 + 65535).toString("yyyy-MM-dd HH:mm:ss").toStdString());
     EXPECT_EQ(book.Cell(65535, 1)->text, "35.00");
+}
+
+// An export of a full sheet builds its rows and cells on its thread and frees them at once;
+// malloc would keep most of them resident. Once the file is written the process is hardly
+// larger than before it.
+TEST_F(DlgHistoryChartTest, ExportGivesItsMemoryBack)
+{
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitizer's allocator keeps freed memory its own way";
+#endif
+    FillSecondsOfChannel1(70000);
+    auto dialog = Open();
+    dialog->ChannelCombo()->setCurrentIndex(1);
+    Query(*dialog);
+    m_saveAs = m_dir.File("long.xls");
+    const double before = RssMb();
+    dialog->ExportButton()->click();
+    FinishQueries();
+    ASSERT_TRUE(std::filesystem::exists(m_saveAs));
+    EXPECT_LT(RssMb() - before, 8.0);  // kept, the rows and cells come to about 19 MB
 }
 
 // Drags a zoom box over the tenths `from`..`to` of the plot.

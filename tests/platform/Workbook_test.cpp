@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -161,4 +163,38 @@ TEST(Workbook, RowIndexPointsAtEveryRowBlock)
         }
     }
     EXPECT_EQ(rowsFound, usedRows);
+}
+
+// A full sheet's stream reaches the sink in chunks of a few hundred KB, each ending at a
+// record's end, never as one piece; a layout the workbook has outgrown is refused.
+TEST(Workbook, StreamIsHandedOnInBoundedChunksOfWholeRecords)
+{
+    Workbook workbook;
+    Worksheet& sheet = workbook.Sheet();
+    for (uint32_t row = 0; row < Worksheet::kRows; ++row) {
+        sheet.SetText(row, 0, "2024-03-05 08:00:" + std::to_string(row));
+        sheet.SetText(row, 1, std::to_string(row % 1000));
+    }
+    const Biff8Layout layout = workbook.LayOutBiff8();
+    std::string stream;
+    std::vector<uint32_t> chunkEnds;
+    size_t largest = 0;
+    ASSERT_TRUE(workbook.WriteBiff8(layout, [&](std::string_view chunk) {
+        largest = std::max(largest, chunk.size());
+        stream.append(chunk);
+        chunkEnds.push_back(static_cast<uint32_t>(stream.size()));
+        return true;
+    }));
+    EXPECT_EQ(stream.size(), layout.size);
+    EXPECT_GT(layout.size, 4 * Biff8Stream::kChunkSize);
+    EXPECT_LE(largest, Biff8Stream::kChunkSize + 4 + Biff8Stream::kMaxRecordData);
+    const auto records = RecordsOf(stream);
+    chunkEnds.pop_back();
+    for (uint32_t end : chunkEnds) {
+        EXPECT_TRUE(records.contains(end)) << end;
+    }
+    EXPECT_EQ(stream, workbook.ToBiff8());
+
+    sheet.SetText(0, 2, "one cell more");
+    EXPECT_FALSE(workbook.WriteBiff8(layout, [](std::string_view) { return true; }));
 }

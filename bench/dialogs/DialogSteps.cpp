@@ -1,0 +1,114 @@
+#include "bench/dialogs/DialogSteps.h"
+
+#include "controls/ChartCtrl.h"
+#include "dialogs/DlgHistoryChart.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <optional>
+
+UiStep RunUiStep(const std::function<void()>& action, const std::function<bool()>& done)
+{
+    QEventLoop loop;
+    QElapsedTimer clock;
+    UiStep step;
+    qint64 lastTick = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        step.longestStallMs = std::max(step.longestStallMs, (now - lastTick) / 1e6);
+        lastTick = now;
+        step.done = done();
+        if (step.done || now > 60'000'000'000) {
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(0, [&] {
+        clock.start();
+        tick.start();
+        action();
+    });
+    loop.exec();
+    QCoreApplication::processEvents();  // the chart's paint
+    step.seconds = clock.nsecsElapsed() / 1e9;
+    return step;
+}
+
+namespace {
+
+// The id of the first curve drawn, none before a drawing; a new result draws new curves.
+std::optional<unsigned> FirstCurveId(const CDlgHistoryChart& dialog)
+{
+    for (const CChartLineSerie* curve : dialog.Curves()) {
+        if (curve) {
+            return curve->GetId();
+        }
+    }
+    return std::nullopt;
+}
+
+// A left drag over the tenths `from`..`to` of the plot's width and its full height.
+void DragZoom(CChartCtrl* chart, int from, int to)
+{
+    const Rect plot = chart->PlottingRect();
+    const int x0 = plot.left + (plot.right - plot.left) * from / 10;
+    const int x1 = plot.left + (plot.right - plot.left) * to / 10;
+    const int y0 = from < to ? plot.top + 1 : plot.bottom - 1;
+    const int y1 = from < to ? plot.bottom - 1 : plot.top + 1;
+    for (const auto& [type, at] : {std::pair{QEvent::MouseButtonPress, QPoint(x0, y0)},
+                                   std::pair{QEvent::MouseMove, QPoint(x1, y1)},
+                                   std::pair{QEvent::MouseButtonRelease, QPoint(x1, y1)}}) {
+        QMouseEvent event(type, QPointF(at), QPointF(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(chart, &event);
+    }
+}
+
+}  // namespace
+
+UiStep Query(CDlgHistoryChart& dialog)
+{
+    const std::optional<unsigned> before = FirstCurveId(dialog);
+    return RunUiStep([&] { dialog.QueryButton()->click(); },
+                     [&] { return dialog.QueryButton()->isEnabled() && FirstCurveId(dialog) != before; });
+}
+
+UiStep Zoom(CDlgHistoryChart& dialog, int from, int to)
+{
+    return RunUiStep([&] { DragZoom(dialog.Chart(), from, to); }, [&] { return !dialog.DetailJob(); });
+}
+
+UiStep Pan(CDlgHistoryChart& dialog)
+{
+    CChartCtrl* chart = dialog.Chart();
+    const Rect plot = chart->PlottingRect();
+    const int y = (plot.top + plot.bottom) / 2;
+    const int step = (plot.right - plot.left) / 20;
+    const int x0 = (plot.left + plot.right) / 2;
+    return RunUiStep(
+        [&] {
+            const auto send = [chart](QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons held) {
+                QMouseEvent event(type, QPointF(x, y), QPointF(x, y), button, held, Qt::NoModifier);
+                QApplication::sendEvent(chart, &event);
+            };
+            send(QEvent::MouseButtonPress, x0, y, Qt::RightButton, Qt::RightButton);
+            for (int move = 1; move <= 3; ++move) {
+                send(QEvent::MouseMove, x0 + move * step, y, Qt::NoButton, Qt::RightButton);
+            }
+            send(QEvent::MouseButtonRelease, x0 + 3 * step, y, Qt::RightButton, Qt::NoButton);
+        },
+        [&] { return !dialog.DetailJob() && !dialog.DetailWaiting(); });
+}
+
+UiStep ExportXls(CDlgHistoryChart& dialog)
+{
+    return RunUiStep([&] { dialog.ExportButton()->click(); }, [&] { return !dialog.ExportJob(); });
+}

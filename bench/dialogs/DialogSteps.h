@@ -1,0 +1,26 @@
+#pragma once
+#include <functional>
+
+class CDlgHistoryChart;
+
+// The history-curve dialog driven as a user drives it, one step at a time, each timed from the
+// event loop with the longest time the UI thread went without serving its events.
+struct UiStep {
+    double seconds = 0;
+    double longestStallMs = 0;
+    bool done = false;  // false: given up after a minute
+};
+
+// Starts `action` from the event loop and serves events until `done` holds, ticking every
+// millisecond: the step's time, and the longest the UI thread went between two ticks.
+UiStep RunUiStep(const std::function<void()>& action, const std::function<bool()>& done);
+
+// 查询 up to the new curves drawn.
+UiStep Query(CDlgHistoryChart& dialog);
+// A left drag over the tenths `from`..`to` of the plot's width up to the finer drawing; a drag
+// from right to left undoes the zoom.
+UiStep Zoom(CDlgHistoryChart& dialog, int from, int to);
+// A right drag across the plot in three moves of a twentieth of its width each.
+UiStep Pan(CDlgHistoryChart& dialog);
+// 导出Excel of what the dialog shows, to the file the save chooser names, up to its prompt.
+UiStep ExportXls(CDlgHistoryChart& dialog);

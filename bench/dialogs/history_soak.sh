@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The whole program (the release build's bench_dialogs_HistorySoak) monitoring 15 devices x 8
+# channels of qm6sim at 38400 baud for SECONDS (default 1200) while the history-curve dialog is
+# opened, queried (全部 over the last week and over all dates in turn) on a log of DAYS
+# (default 8) of every channel every 10 s, zoomed, panned, exported to .xls and closed, again
+# and again. Prints each cycle and the program's resident size every minute, then per device
+# the seconds of the run without a row (and which, counted from the start of monitoring).
+# Usage: bench/dialogs/history_soak.sh [SECONDS] [DAYS]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+seconds=${1:-1200}
+days=${2:-8}
+build=${TERVANA_BUILD_DIR:-build}
+bin=$build/bin
+
+source bench/shell/monitor_bus.sh
+
+export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$work/config
+soak=$build/bench/bench_dialogs_HistorySoak
+run=$(program_folder "$soak")
+"$run" --generate-log "$days"
+start_monitor_run "$soak" "$seconds"
+status=0
+wait "${pids[-1]}" || status=$?
+grep -v '^monitoring' "$work/run.out" || true
+echo "exit status $status"
+
+db=$(dirname "$run")/db/db_qm6.db3
+rows="SELECT stime, deviceid FROM history"
+[[ -f $db-recent ]] && rows="$rows UNION ALL SELECT stime, deviceid FROM recent.history"
+first=$(grep -m1 '^monitoring' "$work/run.out" | cut -d' ' -f2)
+last=$((first + seconds - 1))  # the run's last second may be cut short
+sqlite3 -column -header "$db" <<SQL
+$([[ -f $db-recent ]] && echo "ATTACH '$db-recent' AS recent;")
+CREATE TEMP VIEW rows AS SELECT * FROM ($rows) WHERE stime > $first AND stime < $last;
+WITH RECURSIVE devices(d) AS (SELECT 1 UNION ALL SELECT d + 1 FROM devices WHERE d < 15)
+SELECT d AS device,
+  ($last - $first - 1) - (SELECT COUNT(DISTINCT stime) FROM rows WHERE deviceid = d) AS seconds_without_row,
+  (WITH RECURSIVE s(t) AS (SELECT $first + 1 UNION ALL SELECT t + 1 FROM s WHERE t < $last - 1)
+   SELECT COALESCE(GROUP_CONCAT(t - $first, ' '), '') FROM s
+   WHERE NOT EXISTS (SELECT 1 FROM rows WHERE deviceid = d AND stime = t)) AS seconds_without_row_at
+FROM devices;
+SQL
+exit "$status"
