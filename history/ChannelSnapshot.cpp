@@ -43,18 +43,22 @@ std::vector<HistorySample> SnapshotOnlineChannels(const std::vector<std::shared_
         const uint32_t channels = table.ServedChannels(number, std::min(device->m_nChannelCount, kMaxChannels));
         auto lastTaken = std::numeric_limits<std::chrono::steady_clock::rep>::min();
         for (uint32_t index = 0; index < channels; ++index) {
-            const auto readAt = device->ChannelReadAt(index);
-            if (readAt < readSince.time_since_epoch().count() || (stamp && !stamp->IsNewReading(number, readAt))) {
-                continue;
+            // The serial worker forgets values before it stores a new scale: a sample taken
+            // while the channel's reading changed may pair an old value with new decimals, so
+            // it is taken again from the reading in force now.
+            for (;;) {
+                const auto readAt = device->ChannelReadAt(index);
+                if (readAt < readSince.time_since_epoch().count() ||
+                    (stamp && !stamp->IsNewReading(number, readAt))) {
+                    break;
+                }
+                HistorySample sample = SampleOf(*device, index, stime);
+                if (device->ChannelReadAt(index) == readAt) {
+                    samples.push_back(sample);
+                    lastTaken = std::max(lastTaken, readAt);
+                    break;
+                }
             }
-            HistorySample sample = SampleOf(*device, index, stime);
-            // The serial worker forgets values before it stores a new scale: a reading
-            // forgotten meanwhile may pair an old value with new decimals.
-            if (device->ChannelReadAt(index) != readAt) {
-                continue;
-            }
-            samples.push_back(sample);
-            lastTaken = std::max(lastTaken, readAt);
         }
         if (stamp) {
             stamp->NoteLogged(number, lastTaken);

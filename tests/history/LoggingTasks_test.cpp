@@ -100,6 +100,27 @@ TEST(ChannelSnapshot, TakesOnlyDevicesReadSinceTheLastSecond)
     EXPECT_EQ(samples[2].deviceId, 2u);
 }
 
+// A cycle storing a new reading while the beat takes its snapshot: the channel is logged with
+// the reading in force, never left out of its second.
+TEST(ChannelSnapshot, AReadingStoredDuringTheSnapshotIsTakenNotSkipped)
+{
+    const CMainUnitTable unknownTable;
+    auto device = MakeDevice(1, 8, true);
+    std::atomic<bool> stop{false};
+    std::thread cycles([&] {
+        while (!stop) {
+            device->NoteValuesRead(8);
+        }
+    });
+    size_t fewest = 8;
+    for (int beat = 0; beat < 500000; ++beat) {
+        fewest = std::min(fewest, SnapshotOnlineChannels({device}, unknownTable, beat).size());
+    }
+    stop = true;
+    cycles.join();
+    EXPECT_EQ(fewest, 8u);
+}
+
 // A table read from the main unit limits the snapshot to what it serves: device 1 listed with
 // 4 of its 8 channels, device 2's entry empty, device 3 past the table.
 TEST(ChannelSnapshot, TakesOnlyTheChannelsTheMainUnitServes)
