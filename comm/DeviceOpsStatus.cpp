@@ -288,6 +288,16 @@ void ResetDeviceConfirmations()
     g_lastReadAt.reset();
 }
 
+void NoteDevicesConfirmedByPoll(const CDevice* device)
+{
+    const auto now = Clock::now();
+    for (const auto& each : g_Project.Devices()) {
+        if ((device == nullptr || each.get() == device) && each->m_bOnline && g_Project.ServedChannelsOf(*each) > 0) {
+            g_confirmations.Confirmed(each->m_nDeviceId, now);
+        }
+    }
+}
+
 void DoubtDeviceScale(CDevice& device)
 {
     device.ForgetValuesRead();

@@ -317,7 +317,7 @@ TEST_F(DeviceOpsTest, WatchStartForgetsTheLastRunsBlocks)
     ASSERT_EQ(bus.OpenPort(), COMM_OK);
     const int requests = bus.RequestCount();
     ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
-    EXPECT_EQ(bus.RequestCount(), requests + 4);  // the table's count and entries, the decimal points, the bulk request
+    EXPECT_EQ(bus.RequestCount(), requests + 3);  // the table's count and entries, the bulk request: the start read the decimal points
     EXPECT_TRUE(device->m_bOnline);
     EXPECT_EQ(device->m_decimals[0], 2);
 }

@@ -182,6 +182,36 @@ TEST_F(SerialCommandPoolTest, ScanThenMonitoringCyclesStoreEveryChannel)
     EXPECT_EQ(CountMessages(notify->Messages(), WM_LINK_STATE_CHANGED), 6u);
 }
 
+// 开始 of every device polls each one, reading its decimal points directly: the first cycle
+// then reads the table and the bulk block only, so its reading comes within the first second
+// at 9600 baud too.
+TEST_F(SerialCommandPoolTest, FirstCycleAfterStartReadsNoDecimalPointsAgain)
+{
+    SimBus bus({"--devices", "3", "--channels", "8", "--frozen"});
+    UseBus(bus);
+    pool.Start();
+    pool.QueueGetMainAllDevice();
+    ASSERT_TRUE(WaitForReportCount(1));
+    pool.QueueOnceReadAllPlcConnect();
+    ASSERT_TRUE(WaitForReportCount(2));
+
+    int startedAt = 0;
+    int firstCycleRequests = -1;
+    notify->onReport = [&](CSerialCommandBase& command, COMM_RESULT) {
+        // The worker waits for each report, so the counts fall between commands.
+        if (command.Kind() == Kind::WatchStart) {
+            startedAt = bus.RequestCount();
+        } else if (command.Kind() == Kind::ReadAllStatus && firstCycleRequests < 0) {
+            firstCycleRequests = bus.RequestCount() - startedAt;
+        }
+    };
+    pool.QueueWatchStart(nullptr);
+    ASSERT_TRUE(notify->WaitForReports([](const auto& reports) { return CountReports(reports, Kind::ReadAllStatus) >= 1; }));
+    pool.SetWatchEnabled(false);
+    EXPECT_EQ(notify->Reports()[2].result, COMM_OK);
+    EXPECT_EQ(firstCycleRequests, 3);  // the table (its count, its entries) and the bulk block
+}
+
 // The watch start sends five reads: its own decimal-point read, then the poll. Letting the
 // third, fourth or fifth reply fail shows which values were read before it.
 TEST_F(SerialCommandPoolTest, WatchStartReadsDecimalsPvSvAndStatusInThatOrder)
