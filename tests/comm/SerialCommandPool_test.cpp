@@ -43,6 +43,17 @@ protected:
         g_SerialBaudRate = 38400;
     }
 
+    // The bus scanned and the devices found brought online: the first two reports.
+    void ScanAndConnect()
+    {
+        pool.Start();
+        pool.QueueGetMainAllDevice();
+        ASSERT_TRUE(WaitForReportCount(1));
+        ASSERT_EQ(notify->Reports()[0].result, COMM_OK);
+        pool.QueueOnceReadAllPlcConnect();
+        ASSERT_TRUE(WaitForReportCount(2));
+    }
+
     bool WaitForReportCount(size_t count)
     {
         return notify->WaitForReports([count](const auto& reports) { return reports.size() >= count; });
@@ -124,13 +135,8 @@ TEST_F(SerialCommandPoolTest, ScanThenMonitoringCyclesStoreEveryChannel)
 {
     SimBus bus({"--devices", "2", "--channels", "4,3", "--frozen"});
     UseBus(bus);
-    pool.Start();
-    pool.QueueGetMainAllDevice();
-    ASSERT_TRUE(WaitForReportCount(1));
-    ASSERT_EQ(notify->Reports()[0].result, COMM_OK);
+    ASSERT_NO_FATAL_FAILURE(ScanAndConnect());
     ASSERT_EQ(g_Project.DeviceCount(), 2u);
-    pool.QueueOnceReadAllPlcConnect();
-    ASSERT_TRUE(WaitForReportCount(2));
     auto first = g_Project.GetDevice(0);
     auto second = g_Project.GetDevice(1);
     ASSERT_TRUE(first->m_bOnline && second->m_bOnline);
@@ -189,11 +195,7 @@ TEST_F(SerialCommandPoolTest, FirstCycleAfterStartReadsNoDecimalPointsAgain)
 {
     SimBus bus({"--devices", "3", "--channels", "8", "--frozen"});
     UseBus(bus);
-    pool.Start();
-    pool.QueueGetMainAllDevice();
-    ASSERT_TRUE(WaitForReportCount(1));
-    pool.QueueOnceReadAllPlcConnect();
-    ASSERT_TRUE(WaitForReportCount(2));
+    ASSERT_NO_FATAL_FAILURE(ScanAndConnect());
 
     int startedAt = 0;
     int firstCycleRequests = -1;
