@@ -92,6 +92,10 @@ COMM_RESULT ReadAllStatusBlock(TableReport* report = nullptr);
 // Every device's block trusted again and nothing confirmed yet: a start of monitoring and a
 // connect read every device anew.
 void ResetDeviceConfirmations();
+// The devices a start of monitoring polled (`device`, or every one with null) answered a direct
+// read of their served decimal points just now: each one online and served counts as confirmed,
+// so the first cycle need not read them again before its bulk request.
+void NoteDevicesConfirmedByPoll(const CDevice* device);
 // A decimal point of the device may have changed without being read (a write whose reply was
 // lost): its values count as unread, and the next cycle reads its decimal points before it
 // takes its block again.

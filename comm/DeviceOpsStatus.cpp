@@ -169,17 +169,17 @@ COMM_RESULT ConfirmTable(TableReport* report)
     return COMM_OK;
 }
 
-// What a read of `count` registers is reckoned to take on the bus: its frames' time on the
-// wire and the wait for a late reply of its shape, or, when it will likely go unanswered
-// (`silent`), its whole time-out.
-milliseconds ReadCost(uint8_t station, uint16_t count, bool silent)
+// What a read of `count` registers from `start` is reckoned to take on the bus: its frames'
+// time on the wire and the wait for a late reply of another request of its shape, or, when it
+// will likely go unanswered (`silent`), its whole time-out.
+milliseconds ReadCost(uint8_t station, uint16_t start, uint16_t count, bool silent)
 {
     constexpr size_t kRequestBytes = 8;
     const size_t replyBytes = ReadRegistersReplyLength(count);
     const milliseconds exchange = silent ? ReplyTimeout(kRequestBytes, replyBytes)
                                          : std::chrono::ceil<milliseconds>(WireTime(kRequestBytes + replyBytes)) +
                                                kExchangeOverhead;
-    return ModbusReadLateWait(station, count) + exchange;
+    return ModbusReadLateWait(station, start, count) + exchange;
 }
 
 // When the bulk request must go out for its reading to follow the last one within
@@ -211,9 +211,9 @@ COMM_RESULT ConfirmDue(TableReport* report)
         const auto device = std::find_if(devices.begin(), devices.end(),
                                          [&](const auto& each) { return each->m_nDeviceId == turn->device; });
         const milliseconds cost =
-            turn->table ? ReadCost(kMainUnitStation,
+            turn->table ? ReadCost(kMainUnitStation, CMainUnitTable::kCountRegister,
                                    static_cast<uint16_t>(1 + CMainUnitTable::kEntryWords * g_Project.m_table.Size()), false)
-                        : ReadCost(static_cast<uint8_t>((*device)->m_nStation),
+                        : ReadCost(static_cast<uint8_t>((*device)->m_nStation), static_cast<uint16_t>((*device)->m_nDptAddr),
                                    static_cast<uint16_t>(g_Project.ServedChannelsOf(**device)), turn->retry);
         if (sendBulkBy && now + cost > *sendBulkBy) {
             continue;
@@ -286,6 +286,16 @@ void ResetDeviceConfirmations()
     g_confirmations.Reset();
     g_blocks.Clear();
     g_lastReadAt.reset();
+}
+
+void NoteDevicesConfirmedByPoll(const CDevice* device)
+{
+    const auto now = Clock::now();
+    for (const auto& each : g_Project.Devices()) {
+        if ((device == nullptr || each.get() == device) && each->m_bOnline && g_Project.ServedChannelsOf(*each) > 0) {
+            g_confirmations.Confirmed(each->m_nDeviceId, now);
+        }
+    }
 }
 
 void DoubtDeviceScale(CDevice& device)
@@ -367,7 +377,8 @@ bool MonitoringCycleDue()
     if (!pool.IsWatchEnabled() || !sendBulkBy) {
         return pool.CycleDue();
     }
-    return Clock::now() + ReadCost(kMainUnitStation, kMaxChannels, false) > *sendBulkBy;
+    // A user read's next request is reckoned as a parameter of every channel.
+    return Clock::now() + ReadCost(kMainUnitStation, CMainUnitTable::kCountRegister, kMaxChannels, false) > *sendBulkBy;
 }
 
 COMM_RESULT ReadAllStatusCycle(TableReport* report)

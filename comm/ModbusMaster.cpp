@@ -21,9 +21,12 @@ using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
 // After a request timed out, its reply may still come. One of another shape is told apart by
-// what it is; a request of the same shape waits until the late window has passed (or the
-// late reply has come and gone) before it goes out. The serial worker alone runs exchanges.
+// what it is; another request of the same shape waits until the late window has passed (or
+// the late reply has come and gone) before it goes out. The same request again goes out at
+// once: the late reply answers it as well as its own, and the window then covers its own
+// reply too. The serial worker alone runs exchanges.
 struct LateWindow {
+    std::vector<uint8_t> request;
     AwaitedReply shape;
     Clock::time_point until;
 };
@@ -69,12 +72,18 @@ void WaitOutLine(Clock::time_point bound)
     g_RxBuffer.Clear();
 }
 
-void WaitOutLateWindow(const AwaitedReply& awaited)
+// Whether the late reply watched for answers `request` as well: it read the same registers.
+bool LateReplyAnswers(const std::vector<uint8_t>& request)
+{
+    return g_lateWindow && g_lateWindow->shape.function == kFunctionReadRegisters && g_lateWindow->request == request;
+}
+
+void WaitOutLateWindow(const std::vector<uint8_t>& request, const AwaitedReply& awaited)
 {
     if (g_lateWindow && Clock::now() >= g_lateWindow->until) {
         g_lateWindow.reset();
     }
-    if (g_lateWindow && SameShape(g_lateWindow->shape, awaited)) {
+    if (g_lateWindow && SameShape(g_lateWindow->shape, awaited) && !LateReplyAnswers(request)) {
         g_RxBuffer.Clear();  // what earlier exchanges left is no sign of the late reply
         WaitOutLine(g_lateWindow->until);
         g_lateWindow.reset();
@@ -88,7 +97,8 @@ void WaitOutLateWindow(const AwaitedReply& awaited)
 COMM_RESULT Exchange(const std::vector<uint8_t>& request, const AwaitedReply& awaited, std::vector<uint8_t>& reply,
                      uint8_t* exceptionCode = nullptr, const std::function<void()>& beforeWaitOut = {})
 {
-    WaitOutLateWindow(awaited);
+    WaitOutLateWindow(request, awaited);
+    const bool lateReplyAnswers = LateReplyAnswers(request);
     SComPort* port = g_pComPort;
     DiscardComPortInput(port);
     if (!port || !port->IsOpen()) {
@@ -112,7 +122,7 @@ COMM_RESULT Exchange(const std::vector<uint8_t>& request, const AwaitedReply& aw
             if (held.size() > head) {
                 WaitOutLine(deadline + timeout);
             }
-            g_lateWindow = LateWindow{awaited, sentAt + LateWindowOf(awaited, timeout)};
+            g_lateWindow = LateWindow{request, awaited, sentAt + LateWindowOf(awaited, timeout)};
             return COMM_TIMEOUT;
         }
         const size_t before = held.size();
@@ -133,6 +143,10 @@ COMM_RESULT Exchange(const std::vector<uint8_t>& request, const AwaitedReply& aw
         }
     }
     reply.assign(held.begin() + static_cast<std::ptrdiff_t>(head), held.end());
+    if (lateReplyAnswers) {
+        // The reply taken may have been the late one: this request's own may still follow.
+        g_lateWindow->until = std::max(g_lateWindow->until, sentAt + LateWindowOf(awaited, timeout));
+    }
     return COMM_OK;
 }
 
@@ -231,10 +245,11 @@ COMM_RESULT ModbusReadAllDevices(uint16_t devices, uint8_t* blocks, const std::f
     return COMM_OK;
 }
 
-std::chrono::milliseconds ModbusReadLateWait(uint8_t station, uint16_t count)
+std::chrono::milliseconds ModbusReadLateWait(uint8_t station, uint16_t start, uint16_t count)
 {
     const AwaitedReply shape{station, kFunctionReadRegisters, ReadRegistersReplyLength(count)};
-    if (!g_lateWindow || !SameShape(g_lateWindow->shape, shape)) {
+    if (!g_lateWindow || !SameShape(g_lateWindow->shape, shape) ||
+        LateReplyAnswers(BuildReadRegistersRequest(station, start, count))) {
         return milliseconds{0};
     }
     return std::max(milliseconds{0}, std::chrono::ceil<milliseconds>(g_lateWindow->until - Clock::now()));

@@ -39,6 +39,6 @@ COMM_RESULT ModbusWriteRegister(uint8_t station, uint16_t address, uint16_t valu
 // before the line is waited out.
 COMM_RESULT ModbusReadAllDevices(uint16_t devices, uint8_t* blocks, const std::function<void()>& beforeWaitOut = {});
 
-// How long a read of `count` registers from `station` would wait now for the late reply of
-// one of its shape that timed out.
-std::chrono::milliseconds ModbusReadLateWait(uint8_t station, uint16_t count);
+// How long a read of `count` registers from `start` of `station` would wait now for the late
+// reply of another request of its shape that timed out (none for the same request).
+std::chrono::milliseconds ModbusReadLateWait(uint8_t station, uint16_t start, uint16_t count);

@@ -102,6 +102,9 @@ COMM_RESULT CSerialCommandWatchStart_MultiChannel::Execute()
         pool.SetLinkOnline(false);
     }
     const COMM_RESULT result = PollDevices(device);
+    if (result == COMM_OK) {
+        NoteDevicesConfirmedByPoll(device);
+    }
     pool.SetWatchEnabled(result == COMM_OK);
     pool.SetLinkOnline(result == COMM_OK);
     CloseCommandPort();

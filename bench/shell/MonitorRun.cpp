@@ -1,11 +1,14 @@
 // The whole program on the bus that TERVANA_COM_MAP names, monitoring every device it finds:
-//     bench_shell_MonitorRun SECONDS [--open PROJECT] [--save PROJECT]
+//     bench_shell_MonitorRun SECONDS [--open PROJECT] [--save PROJECT] [--read-all AFTER]
 // scans the bus (or, with --open, opens the project), runs 一键联机 and waits for its report,
 // starts monitoring, prints "monitoring" once monitoring runs, goes on for SECONDS in the
 // event loop and closes as the Exit command does; --save saves the project just before.
 // Every box is printed as "box: TEXT" and answered No. An opened project's devices that
 // stay offline are printed as "device D offline". A failure prints its reason and ends with 1.
+// --read-all runs 读全部 of the first device AFTER seconds into monitoring, as its button does,
+// and prints "read all from T to T: N ms" (wall times in seconds) once its parameters show.
 #include "comm/SerialCommandPool.h"
+#include "dialogs/CurrentSelection.h"
 #include "framework/Locale.h"
 #include "framework/MessageBox.h"
 #include "model/Project.h"
@@ -16,7 +19,9 @@
 #include "shell/MainFrame.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <cstdio>
@@ -57,6 +62,7 @@ struct Options {
     int seconds = 60;
     std::string open;
     std::string save;
+    int readAllAfter = -1;
 };
 
 Options ParseOptions(int argc, char** argv)
@@ -66,6 +72,8 @@ Options ParseOptions(int argc, char** argv)
         const std::string arg = argv[i];
         if ((arg == "--open" || arg == "--save") && i + 1 < argc) {
             (arg == "--open" ? options.open : options.save) = argv[++i];
+        } else if (arg == "--read-all" && i + 1 < argc) {
+            options.readAllAfter = std::atoi(argv[++i]);
         } else {
             options.seconds = std::atoi(argv[i]);
         }
@@ -109,6 +117,21 @@ const char* ScanAndConnect(CMainFrame& frame)
     return nullptr;
 }
 
+// 读全部 of the first device through the frame: its dialog runs until the last parameter
+// is read, and the parameter page shows them once the events it posted are handled.
+void ReadAllOfFirstDevice(CMainFrame& frame)
+{
+    g_pCurDevice = g_Project.Devices().front();
+    const double from = QDateTime::currentMSecsSinceEpoch() / 1000.0;
+    QElapsedTimer took;
+    took.start();
+    frame.OnReadDeviceParams();
+    QCoreApplication::processEvents();
+    std::printf("read all from %.3f to %.3f: %lld ms\n", from, QDateTime::currentMSecsSinceEpoch() / 1000.0,
+                static_cast<long long>(took.elapsed()));
+    std::fflush(stdout);
+}
+
 int Fail(const char* step)
 {
     std::printf("failed: %s\n", step);
@@ -149,6 +172,9 @@ int main(int argc, char** argv)
         }
         frame->close();
     });
+    if (options.readAllAfter >= 0) {
+        QTimer::singleShot(options.readAllAfter * 1000, frame, [frame] { ReadAllOfFirstDevice(*frame); });
+    }
     const int code = QApplication::exec();
     theApp.ExitInstance();
     return code;

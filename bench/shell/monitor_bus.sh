@@ -48,12 +48,12 @@ start_controlled_sim() {
 }
 
 # Starts program $1 (bench_shell_MonitorRun) with the device profile's baud set to $2,
-# monitoring for $3 seconds; returns once it monitors (or fails with its output), with $run
+# monitoring for $3 seconds (further arguments go to the program); returns once it monitors (or fails with its output), with $run
 # its path and $start the time monitoring began. Its pid is the last of pids.
 start_paced_run() {
   run=$(program_folder "$1")
   sed -i "s|<BAUDRATE>[0-9]*</BAUDRATE>|<BAUDRATE>$2</BAUDRATE>|" "$(dirname "$run")/devices/QM-6.xml"
-  "$run" "$3" >"$work/run.out" 2>&1 &
+  "$run" "${@:3}" >"$work/run.out" 2>&1 &
   pids+=($!)
   for _ in $(seq 1200); do grep -q '^monitoring\|^failed' "$work/run.out" && break; sleep 0.1; done
   grep -q '^monitoring' "$work/run.out" || { cat "$work/run.out" >&2; return 1; }

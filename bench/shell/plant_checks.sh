@@ -11,6 +11,8 @@
 #   zeros    device 3's PVs, SVs and status words all 0 for 75 s: the seconds it logged 0.0.
 #   shrink   device 7's entry shrunk 8 -> 4 channels on a main unit that refuses registers past
 #            an entry's channels: when its channels 1-4 were logged again.
+#   readall  读全部 of device 1 10 s into monitoring: how long from the click to its parameters
+#            shown, and the seconds each device went without a row meanwhile.
 # Usage: bench/shell/plant_checks.sh BAUD CHECK
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -19,11 +21,13 @@ check=${2:?CHECK}
 build=${TERVANA_BUILD_DIR:-build}
 bin=$build/bin
 sim_options=(--devices 15 --channels 8 --frozen --baud "$baud")
+run_options=()
 case $check in
   silent) seconds=110 ;;
   faults) seconds=310 ;;
   zeros) seconds=85 ;;
   shrink) seconds=30 sim_options+=(--refuse-past-entry) ;;
+  readall) seconds=40 run_options=(--read-all 10) ;;
   *) echo "unknown check $check" >&2; exit 2 ;;
 esac
 
@@ -39,7 +43,7 @@ if [[ $check == zeros ]]; then
   done
 fi
 
-start_paced_run "$build/bench/bench_shell_MonitorRun" "$baud" "$seconds"
+start_paced_run "$build/bench/bench_shell_MonitorRun" "$baud" "$seconds" "${run_options[@]}"
 first=$(printf '%.0f' "$start")
 last=$((first + seconds - 1))  # the run's last second may be cut short
 
@@ -79,6 +83,7 @@ case $check in
              ' of ' || ($last - $at_shrink) || ' s; rows of channels 5-8 since: ' ||
              (SELECT COUNT(*) FROM rows WHERE deviceid = 7 AND stime > $at_shrink + 3 AND channelid > 4);"
     ;;
+  readall) ;;
 esac
 wait "${pids[-1]}"
 echo quit >&3
@@ -103,3 +108,15 @@ FROM devices;
 .headers off
 $extra
 SQL
+if [[ $check == readall ]]; then
+  read -r from to < <(sed -n 's/^read all from \([0-9.]*\) to \([0-9.]*\).*/\1 \2/p' "$work/run.out")
+  [[ -n ${from:-} ]] || { echo "read all did not end" >&2; exit 1; }
+  sqlite3 "$db" <<SQL
+$([[ -f $db-recent ]] && echo "ATTACH '$db-recent' AS recent;")
+CREATE TEMP VIEW rows AS SELECT * FROM ($rows);
+WITH RECURSIVE devices(d) AS (SELECT 1 UNION ALL SELECT d + 1 FROM devices WHERE d < 15),
+  s(t) AS (SELECT CAST($from AS INTEGER) UNION ALL SELECT t + 1 FROM s WHERE t < CAST($to AS INTEGER) + 1)
+SELECT 'seconds without a row from the click to 1 s after its end, all devices: ' ||
+  (SELECT COUNT(*) FROM devices, s WHERE NOT EXISTS (SELECT 1 FROM rows WHERE deviceid = d AND stime = t));
+SQL
+fi

@@ -317,7 +317,7 @@ TEST_F(DeviceOpsTest, WatchStartForgetsTheLastRunsBlocks)
     ASSERT_EQ(bus.OpenPort(), COMM_OK);
     const int requests = bus.RequestCount();
     ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
-    EXPECT_EQ(bus.RequestCount(), requests + 4);  // the table's count and entries, the decimal points, the bulk request
+    EXPECT_EQ(bus.RequestCount(), requests + 3);  // the table's count and entries, the bulk request: the start read the decimal points
     EXPECT_TRUE(device->m_bOnline);
     EXPECT_EQ(device->m_decimals[0], 2);
 }
@@ -468,8 +468,8 @@ TEST_F(DeviceOpsTest, LateCycleLeavesItsConfirmationsToTheNext)
     ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
     DoubtDeviceScale(*device);
     uint16_t words[3] = {};
-    for (int held = 0; held < 2; ++held) {  // a command that waits out a silent instrument, over a second
-        ModbusReadRegisters(1, 0x0210, 3, words);
+    for (uint16_t held = 0; held < 2; ++held) {  // a command that waits out a silent instrument, over a second
+        ModbusReadRegisters(1, static_cast<uint16_t>(0x0210 + 3 * held), 3, words);
     }
     int requests = bus.RequestCount();
     ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);

@@ -173,8 +173,10 @@ TEST(ModbusMaster, SilentInstrumentCostsItsTimeOutOnly)
 }
 
 // A reply that comes after its request timed out is never taken for another request's
-// answer: one of another shape is told apart by what it is, and a request of the same shape
-// waits until a second has passed since the one that timed out went out.
+// answer: one of another shape is told apart by what it is, and another request of the same
+// shape waits until a second has passed since the one that timed out went out. The same
+// request again goes out at once and takes the late reply, which answers it as well; its own
+// reply, following, is then waited out like a late one.
 TEST(ModbusMaster, LateReplyIsNeverTheNextRequestsAnswer)
 {
     PtyPair pty;
@@ -215,16 +217,35 @@ TEST(ModbusMaster, LateReplyIsNeverTheNextRequestsAnswer)
     write(reply(111, 8));
     write(reply(222, 4));
     EXPECT_EQ(other.get(), std::make_pair(COMM_OK, uint16_t{222}));
-    // The same shape again: it goes out only once the late window has passed.
-    auto same = std::async(std::launch::async, [] {
-        uint16_t eight[8] = {};
-        const COMM_RESULT result = ModbusReadRegisters(1, 0x0100, 8, eight);
-        return std::make_pair(result, eight[0]);
-    });
+    const auto readEight = [](uint16_t address) {
+        return std::async(std::launch::async, [address] {
+            uint16_t eight[8] = {};
+            const COMM_RESULT result = ModbusReadRegisters(1, address, 8, eight);
+            return std::make_pair(result, eight[0]);
+        });
+    };
+    // Another request of the same shape: it goes out only once the late window has passed.
+    auto sameShape = readEight(0x0300);
     readRequest();
     EXPECT_GE(ElapsedMs(start), 1000);
     write(reply(333, 8));
-    EXPECT_EQ(same.get(), std::make_pair(COMM_OK, uint16_t{333}));
+    EXPECT_EQ(sameShape.get(), std::make_pair(COMM_OK, uint16_t{333}));
+
+    const auto again = Clock::now();
+    EXPECT_EQ(ModbusReadRegisters(1, 0x0100, 8, values), COMM_TIMEOUT);
+    readRequest();
+    auto sameRequest = readEight(0x0100);
+    readRequest();
+    EXPECT_LT(ElapsedMs(again), 500);
+    write(reply(444, 8));  // the late reply
+    EXPECT_EQ(sameRequest.get(), std::make_pair(COMM_OK, uint16_t{444}));
+    EXPECT_EQ(ModbusReadLateWait(1, 0x0100, 8).count(), 0);
+    EXPECT_GT(ModbusReadLateWait(1, 0x0300, 8).count(), 500);
+    write(reply(445, 8));  // its own
+    auto afterIt = readEight(0x0300);
+    readRequest();
+    write(reply(555, 8));
+    EXPECT_EQ(afterIt.get(), std::make_pair(COMM_OK, uint16_t{555}));
     CloseSharedComPort();
 }
 

@@ -43,6 +43,17 @@ protected:
         g_SerialBaudRate = 38400;
     }
 
+    // The bus scanned and the devices found brought online: the first two reports.
+    void ScanAndConnect()
+    {
+        pool.Start();
+        pool.QueueGetMainAllDevice();
+        ASSERT_TRUE(WaitForReportCount(1));
+        ASSERT_EQ(notify->Reports()[0].result, COMM_OK);
+        pool.QueueOnceReadAllPlcConnect();
+        ASSERT_TRUE(WaitForReportCount(2));
+    }
+
     bool WaitForReportCount(size_t count)
     {
         return notify->WaitForReports([count](const auto& reports) { return reports.size() >= count; });
@@ -124,13 +135,8 @@ TEST_F(SerialCommandPoolTest, ScanThenMonitoringCyclesStoreEveryChannel)
 {
     SimBus bus({"--devices", "2", "--channels", "4,3", "--frozen"});
     UseBus(bus);
-    pool.Start();
-    pool.QueueGetMainAllDevice();
-    ASSERT_TRUE(WaitForReportCount(1));
-    ASSERT_EQ(notify->Reports()[0].result, COMM_OK);
+    ASSERT_NO_FATAL_FAILURE(ScanAndConnect());
     ASSERT_EQ(g_Project.DeviceCount(), 2u);
-    pool.QueueOnceReadAllPlcConnect();
-    ASSERT_TRUE(WaitForReportCount(2));
     auto first = g_Project.GetDevice(0);
     auto second = g_Project.GetDevice(1);
     ASSERT_TRUE(first->m_bOnline && second->m_bOnline);
@@ -180,6 +186,32 @@ TEST_F(SerialCommandPoolTest, ScanThenMonitoringCyclesStoreEveryChannel)
     // Scan, online check (two: its start shows the link down), watch start (two) and
     // connection test; the cycles post none.
     EXPECT_EQ(CountMessages(notify->Messages(), WM_LINK_STATE_CHANGED), 6u);
+}
+
+// 开始 of every device polls each one, reading its decimal points directly: the first cycle
+// then reads the table and the bulk block only, so its reading comes within the first second
+// at 9600 baud too.
+TEST_F(SerialCommandPoolTest, FirstCycleAfterStartReadsNoDecimalPointsAgain)
+{
+    SimBus bus({"--devices", "3", "--channels", "8", "--frozen"});
+    UseBus(bus);
+    ASSERT_NO_FATAL_FAILURE(ScanAndConnect());
+
+    int startedAt = 0;
+    int firstCycleRequests = -1;
+    notify->onReport = [&](CSerialCommandBase& command, COMM_RESULT) {
+        // The worker waits for each report, so the counts fall between commands.
+        if (command.Kind() == Kind::WatchStart) {
+            startedAt = bus.RequestCount();
+        } else if (command.Kind() == Kind::ReadAllStatus && firstCycleRequests < 0) {
+            firstCycleRequests = bus.RequestCount() - startedAt;
+        }
+    };
+    pool.QueueWatchStart(nullptr);
+    ASSERT_TRUE(notify->WaitForReports([](const auto& reports) { return CountReports(reports, Kind::ReadAllStatus) >= 1; }));
+    pool.SetWatchEnabled(false);
+    EXPECT_EQ(notify->Reports()[2].result, COMM_OK);
+    EXPECT_EQ(firstCycleRequests, 3);  // the table (its count, its entries) and the bulk block
 }
 
 // The watch start sends five reads: its own decimal-point read, then the poll. Letting the

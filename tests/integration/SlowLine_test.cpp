@@ -1,6 +1,7 @@
 // The whole program monitoring the fullest bus (15 devices x 8 channels) at 9600 baud, where
 // the bulk reply alone takes 0.76 s of every second: every device is logged in every second,
-// also while one instrument is silent, and the silent one is logged again soon after it answers.
+// also while one instrument is silent or 读全部 reads another, and the silent one is logged
+// again soon after it answers.
 #include "ProgramFolder.h"
 #include "ProgramProcess.h"
 #include "SimBus.h"
@@ -12,12 +13,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -75,19 +79,42 @@ std::string SecondsMissing(CSqliteDb& db, int device, int64_t from, int64_t to, 
     return missing;
 }
 
+// The program of `folder` monitoring for kRunSeconds with `options` more; returns once it monitors.
+std::unique_ptr<ProgramProcess> LaunchMonitoring(ProgramFolder& folder, std::vector<std::string> options)
+{
+    SetProfileBaud(folder, 9600);
+    options.insert(options.begin(), std::to_string(kRunSeconds));
+    auto program = folder.Launch(options, {"QT_QPA_PLATFORM=offscreen"});
+    std::string line;
+    while (line.rfind("monitoring", 0) != 0) {
+        line = program->ReadLine(kStartTimeoutMs);
+        EXPECT_EQ(line.rfind("failed", 0), std::string::npos) << line;
+        if (line.empty() || line.rfind("failed", 0) == 0) {
+            return nullptr;
+        }
+    }
+    return program;
+}
+
+// The database the program of `folder` left, with its file of recent rows attached if any.
+bool OpenHistory(CSqliteDb& db, const ProgramFolder& folder)
+{
+    db.Open(folder.DatabasePath(), SQLITE_OPEN_READONLY);
+    const bool withRecent = fs::exists(folder.DatabasePath() + "-recent");
+    if (withRecent) {
+        db.ExecDml("ATTACH '" + folder.DatabasePath() + "-recent' AS recent;");
+    }
+    return withRecent;
+}
+
 }  // namespace
 
 TEST(SlowLine, EveryDeviceIsLoggedInEverySecondWhileOneIsSilent)
 {
     SimBus bus({"--devices", std::to_string(kDevices), "--channels", "8", "--frozen", "--baud", "9600"});
     ProgramFolder folder(TERVANA_BENCH_DIR "/bench_shell_MonitorRun");
-    SetProfileBaud(folder, 9600);
-    auto program = folder.Launch({std::to_string(kRunSeconds)}, {"QT_QPA_PLATFORM=offscreen"});
-    std::string line;
-    while (line.rfind("monitoring", 0) != 0) {
-        line = program->ReadLine(kStartTimeoutMs);
-        ASSERT_EQ(line.rfind("failed", 0), std::string::npos) << line;
-    }
+    auto program = LaunchMonitoring(folder, {});
+    ASSERT_TRUE(program);
     const int64_t start = WallSecond();
     std::this_thread::sleep_for(kSilentFrom);
     bus.Expect("silent " + std::to_string(kSilentDevice));
@@ -99,11 +126,7 @@ TEST(SlowLine, EveryDeviceIsLoggedInEverySecondWhileOneIsSilent)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
     CSqliteDb db;
-    db.Open(folder.DatabasePath(), SQLITE_OPEN_READONLY);
-    const bool withRecent = fs::exists(folder.DatabasePath() + "-recent");
-    if (withRecent) {
-        db.ExecDml("ATTACH '" + folder.DatabasePath() + "-recent' AS recent;");
-    }
+    const bool withRecent = OpenHistory(db, folder);
     // The first second may begin before the first reading; the last one may be cut short.
     const int64_t from = start + 2;
     const int64_t to = start + kRunSeconds - 1;
@@ -123,5 +146,38 @@ TEST(SlowLine, EveryDeviceIsLoggedInEverySecondWhileOneIsSilent)
         }
         EXPECT_EQ(RowsCount(db, "COUNT(DISTINCT stime)", own, withRecent), to - from) << "device " << device << " has no row in seconds"
             << SecondsMissing(db, device, from, to, start, withRecent);
+    }
+}
+
+// 读全部 of one instrument, as its button runs it, within 10 s from the click to its parameters
+// shown, while every device is logged in every second meanwhile.
+TEST(SlowLine, ReadAllTakesAtMostTenSecondsAndCostsNoLoggedSecond)
+{
+    SimBus bus({"--devices", std::to_string(kDevices), "--channels", "8", "--frozen", "--baud", "9600"});
+    ProgramFolder folder(TERVANA_BENCH_DIR "/bench_shell_MonitorRun");
+    auto program = LaunchMonitoring(folder, {"--read-all", "2"});
+    ASSERT_TRUE(program);
+    std::string line;
+    while (line.rfind("read all", 0) != 0) {
+        line = program->ReadLine(kRunSeconds * 1000);
+        ASSERT_FALSE(line.empty()) << "读全部 did not end";
+    }
+    double clicked = 0;
+    double shown = 0;
+    long long took = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "read all from %lf to %lf: %lld ms", &clicked, &shown, &took), 3) << line;
+    EXPECT_LT(took, 10000);
+    const int status = program->WaitForExit(kRunSeconds * 1000 + kExitTimeoutMs);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    CSqliteDb db;
+    const bool withRecent = OpenHistory(db, folder);
+    const auto from = static_cast<int64_t>(clicked);
+    const auto to = static_cast<int64_t>(shown) + 2;
+    const std::string span = "stime >= " + std::to_string(from) + " AND stime < " + std::to_string(to);
+    for (int device = 1; device <= kDevices; ++device) {
+        EXPECT_EQ(RowsCount(db, "COUNT(DISTINCT stime)", span + " AND deviceid = " + std::to_string(device), withRecent),
+                  to - from)
+            << "device " << device << " has no row in seconds" << SecondsMissing(db, device, from, to, from, withRecent);
     }
 }
