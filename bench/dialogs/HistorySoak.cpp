@@ -14,6 +14,7 @@
 #include "bench/ProcessMemory.h"
 #include "bench/dialogs/DialogSteps.h"
 #include "bench/dialogs/GeneratedLog.h"
+#include "bench/shell/ProgramSteps.h"
 #include "comm/SerialCommandPool.h"
 #include "dialogs/DlgHistoryChart.h"
 #include "dialogs/HistoryQueryControls.h"
@@ -48,20 +49,8 @@
 
 namespace {
 
-constexpr int kConnectAllCommand = 32784;
-constexpr int kStepTimeoutMs = 120000;
 constexpr int64_t kDay = 86400;
 constexpr int kLogPeriod = 10;
-
-// Runs the event loop until `done` holds; false after `timeoutMs`.
-bool RunUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    }
-    return done();
-}
 
 int Fail(const char* step)
 {
@@ -85,21 +74,10 @@ int GenerateLog(int days)
     return 0;
 }
 
-bool AllOnline()
-{
-    const auto devices = g_Project.Devices();
-    return !devices.empty() && std::all_of(devices.begin(), devices.end(), [](const auto& d) -> bool { return d->m_bOnline; });
-}
-
 const char* ScanConnectAndMonitor(CMainFrame& frame)
 {
-    frame.ScanDevices();
-    if (!RunUntil([] { return g_Project.DeviceCount() > 0 && !GetSerialCommandPool().IsSerialBusy(); }, kStepTimeoutMs)) {
-        return "scan";
-    }
-    frame.GetClassView()->OnTreeCommand(kConnectAllCommand);
-    if (!RunUntil(AllOnline, kStepTimeoutMs)) {
-        return "online check";
+    if (const char* failed = ScanAndConnect(frame)) {
+        return failed;
     }
     frame.OnStartMonitor();
     if (!RunUntil([&frame] { return frame.GetChartView()->IsWatching(); }, kStepTimeoutMs)) {

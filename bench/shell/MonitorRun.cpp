@@ -7,6 +7,7 @@
 // stay offline are printed as "device D offline". A failure prints its reason and ends with 1.
 // --read-all runs 读全部 of the first device AFTER seconds into monitoring, as its button does,
 // and prints "read all from T to T: N ms" (wall times in seconds) once its parameters show.
+#include "bench/shell/ProgramSteps.h"
 #include "comm/SerialCommandPool.h"
 #include "dialogs/CurrentSelection.h"
 #include "framework/Locale.h"
@@ -30,33 +31,6 @@
 #include <string>
 
 namespace {
-
-constexpr int kConnectAllCommand = 32784;
-constexpr int kStepTimeoutMs = 120000;
-
-// Runs the event loop until `done` holds; false after `timeoutMs`. The loop sleeps between
-// events: processEvents with a time limit never waits, so a timer wakes it to look again.
-bool RunUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    QTimer wake;
-    wake.start(100);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return done();
-}
-
-bool AllOnline()
-{
-    const auto devices = g_Project.Devices();
-    for (const auto& device : devices) {
-        if (!device->m_bOnline) {
-            return false;
-        }
-    }
-    return !devices.empty();
-}
 
 struct Options {
     int seconds = 60;
@@ -103,19 +77,6 @@ bool OpenAndConnect(CMainFrame& frame, const std::string& path)
     return anyOnline;
 }
 
-// Scans the bus and brings every device it found online.
-const char* ScanAndConnect(CMainFrame& frame)
-{
-    frame.ScanDevices();
-    if (!RunUntil([] { return g_Project.DeviceCount() > 0 && !GetSerialCommandPool().IsSerialBusy(); }, kStepTimeoutMs)) {
-        return "scan";
-    }
-    frame.GetClassView()->OnTreeCommand(kConnectAllCommand);
-    if (!RunUntil(AllOnline, kStepTimeoutMs)) {
-        return "online check";
-    }
-    return nullptr;
-}
 
 // 读全部 of the first device through the frame: its dialog runs until the last parameter
 // is read, and the parameter page shows them once the events it posted are handled.

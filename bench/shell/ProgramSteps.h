@@ -1,0 +1,17 @@
+// Steps that bench programs driving the whole program share: running the event loop until a
+// condition holds, and bringing the bus's devices online.
+#pragma once
+
+#include <functional>
+
+class CMainFrame;
+
+inline constexpr int kConnectAllCommand = 32784;
+inline constexpr int kStepTimeoutMs = 120000;
+
+// Runs the event loop until `done` holds; false after `timeoutMs`.
+bool RunUntil(const std::function<bool()>& done, int timeoutMs);
+// Every device of the project is online (and there is one).
+bool AllOnline();
+// Scans the bus and brings every device it found online; the failed step's name, or null.
+const char* ScanAndConnect(CMainFrame& frame);
