@@ -415,7 +415,8 @@ void BM_DialogResize(benchmark::State& state)
     bool small = false;
     TimeUiSteps(state, "the resize did not end", [&] {
         small = !small;
-        return RunUiStep([&] { dialog->resize(small ? own : QSize(1920, 1080)); }, [] { return true; });
+        return RunUiStep([&] { dialog->resize(small ? own : QSize(1920, 1080)); },
+                         [&] { return !dialog->Chart()->IsDrawing(); });
     });
 }
 BENCHMARK(BM_DialogResize)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);

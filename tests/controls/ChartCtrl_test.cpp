@@ -430,3 +430,65 @@ TEST_F(ChartTest, TicksOutsideThePlotKeepTheirGridPosition)
     EXPECT_LT(ticks.front(), chart.PlottingRect().left);
     EXPECT_EQ(ticks.back(), timeAxis->ValueToScreen(start));
 }
+
+// The curves are drawn on the chart's own thread: until that picture is finished the window
+// shows the one before, and of several refreshes in a row only the last picture is shown.
+TEST_F(ChartTest, TheWindowShowsOnlyFinishedPicturesAndTheNewestOfThem)
+{
+    CChartLineSerie* series = AddRisingSeries(0x0000FF);
+    const QImage before = FinishedPicture(chart).copy();
+    int shown = 0;
+    QObject::connect(&chart, &CChartCtrl::PictureReady, [&shown] { ++shown; });
+    const COLORREF colours[] = {0x00AA00, 0xAA0000, 0x0000AA, 0x00AAAA, 0xAA00AA};
+    for (COLORREF colour : colours) {
+        series->SetColor(colour);
+    }
+    EXPECT_TRUE(chart.IsDrawing());
+    EXPECT_EQ(chart.grab().toImage().convertToFormat(QImage::Format_RGB32), before);
+
+    const QImage& after = FinishedPicture(chart);
+    EXPECT_FALSE(chart.IsDrawing());
+    EXPECT_EQ(shown, 1);
+    EXPECT_GT(CountColour(after, chart.PlottingRect(), colours[4]), 60);
+    for (COLORREF older : {colours[0], colours[1], colours[2], colours[3], COLORREF{0x0000FF}}) {
+        EXPECT_EQ(CountColour(after, chart.PlottingRect(), older), 0) << older;
+    }
+}
+
+// Points that come while a picture is drawn, which that picture does not hold, are drawn onto it.
+TEST_F(ChartTest, PointsAppendedWhileAPictureIsDrawnAreOnIt)
+{
+    timeAxis->SetAutomatic(false);
+    timeAxis->SetMinMax(start, start + 10 * kMinute);
+    CChartLineSerie* series = chart.CreateLineSerie();
+    series->SetColor(0x00AA00);
+    series->AddPoint({start + kMinute, 10});
+    series->AddPoint({start + 2 * kMinute, 10});
+    chart.Refresh();
+    ASSERT_TRUE(chart.IsDrawing());
+    series->AddPoint({start + 9 * kMinute, 10});
+    const int y = valueAxis->ValueToScreen(10);
+    const int middle = timeAxis->ValueToScreen(start + 6 * kMinute);
+    EXPECT_EQ(PixelOf(FinishedPicture(chart), middle, y), 0x00AA00u);
+}
+
+// A chart ended while its picture is drawn waits for it; nothing of it is used afterwards.
+TEST_F(ChartTest, AChartEndedWhileItsPictureIsDrawnEndsCleanly)
+{
+    for (int round = 0; round < 3; ++round) {
+        auto other = std::make_unique<CChartCtrl>();
+        other->resize(1600, 900);
+        other->CreateStandardAxis();
+        other->AttachCustomAxis(std::make_unique<CChartDateTimeAxis>(), CChartCtrl::AxisPosition::Bottom);
+        std::vector<double> x(200'000), y(200'000);
+        for (size_t i = 0; i < x.size(); ++i) {
+            x[i] = start + i * kMinute / 60;
+            y[i] = 20 + static_cast<double>(i % 97) / 10;
+        }
+        other->CreateLineSerie()->AddPoints(x.data(), y.data(), static_cast<uint32_t>(x.size()));
+        other->Refresh();
+        EXPECT_TRUE(other->IsDrawing());
+        other.reset();
+        QCoreApplication::processEvents();
+    }
+}
