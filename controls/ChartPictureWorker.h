@@ -3,12 +3,14 @@
 #include "platform/Rect.h"
 
 #include <QImage>
-#include <QThreadPool>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 class QObject;
@@ -38,8 +40,14 @@ public:
     void Draw(std::shared_ptr<ChartPictureJob> job);
 
 private:
+    void Run();
+
     QObject* m_receiver;
     std::function<void(std::shared_ptr<ChartPictureJob>)> m_finished;
     std::atomic<uint64_t> m_latest{0};
-    QThreadPool m_pool;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::shared_ptr<ChartPictureJob> m_waiting;  // guarded by m_mutex
+    bool m_stop = false;                         // guarded by m_mutex
+    std::thread m_thread;                        // last: it starts once the rest is ready
 };
