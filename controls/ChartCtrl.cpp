@@ -1,6 +1,7 @@
 #include "controls/ChartCtrl.h"
 
 #include "controls/ChartPainting.h"
+#include "controls/ChartPlotCanvas.h"
 #include "framework/QtColor.h"
 
 #include <QFileInfo>
@@ -209,7 +210,8 @@ bool CChartCtrl::SaveAsImage(const std::string& path, const Rect& captureRect)
     QImage picture(area.Width(), area.Height(), QImage::Format_RGB32);
     picture.fill(ToQColor(m_backColor));
     const std::vector<ChartSeriesPicture> series = RenderFrame(picture, area);
-    DrawSeriesPictures(picture, m_plottingRect, series);
+    ChartPlotCanvas canvas;
+    DrawSeriesPictures(picture, m_plottingRect, series, canvas);
 
     const QString fileName = QString::fromStdString(path);
     QSaveFile file(fileName);

@@ -6,7 +6,7 @@
 
 ChartPictureWorker::ChartPictureWorker(QObject* receiver,
                                        std::function<void(std::shared_ptr<ChartPictureJob>)> finished)
-    : m_receiver(receiver), m_finished(std::move(finished)), m_thread([this] { Run(); })
+    : m_receiver(receiver), m_finished(std::move(finished))
 {
 }
 
@@ -15,22 +15,30 @@ ChartPictureWorker::~ChartPictureWorker()
     std::shared_ptr<ChartPictureJob> dropped;
     {
         const std::lock_guard lock(m_mutex);
-        m_stop = true;
         dropped = std::move(m_waiting);
     }
-    m_wake.notify_one();
-    m_thread.join();
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
 }
 
 void ChartPictureWorker::Draw(std::shared_ptr<ChartPictureJob> job)
 {
     m_latest.store(job->generation);
     std::shared_ptr<ChartPictureJob> dropped;
+    bool start = false;
     {
         const std::lock_guard lock(m_mutex);
         dropped = std::exchange(m_waiting, std::move(job));
+        start = !std::exchange(m_running, true);
     }
-    m_wake.notify_one();
+    if (start) {
+        // The thread before has left its loop, or is about to.
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+        m_thread = std::thread([this] { Run(); });
+    }
 }
 
 void ChartPictureWorker::Run()
@@ -38,15 +46,15 @@ void ChartPictureWorker::Run()
     for (;;) {
         std::shared_ptr<ChartPictureJob> job;
         {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stop || m_waiting; });
-            if (m_stop) {
+            const std::lock_guard lock(m_mutex);
+            if (!m_waiting) {
+                m_running = false;
                 return;
             }
             job = std::move(m_waiting);
         }
         if (job->generation == m_latest.load()) {
-            DrawSeriesPictures(job->picture, job->plot, job->series);
+            DrawSeriesPictures(job->picture, job->plot, job->series, m_canvas);
             job->drawn = true;
         }
         // The job goes whole to the receiver, none of it is released here.

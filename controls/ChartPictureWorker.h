@@ -1,4 +1,5 @@
 #pragma once
+#include "controls/ChartPlotCanvas.h"
 #include "controls/ChartSeriesPicture.h"
 #include "platform/Rect.h"
 
@@ -25,7 +26,8 @@ struct ChartPictureJob {
     bool drawn = false;  // false for a job dropped because a newer one came
 };
 
-// Draws the curves of a chart's pictures on a thread of its own, one picture at a time; a job
+// Draws the curves of a chart's pictures on a thread of its own, which runs only while there are
+// pictures to draw, one picture at a time, on a canvas the worker keeps; a job
 // newer than the one waiting replaces it, and one that was overtaken while it waited is handed
 // back undrawn. Every job goes back to `finished` on the receiver's thread, so the points it
 // shares are released there.
@@ -48,6 +50,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::shared_ptr<ChartPictureJob> m_waiting;  // guarded by m_mutex
-    bool m_stop = false;                         // guarded by m_mutex
-    std::thread m_thread;                        // last: it starts once the rest is ready
+    bool m_running = false;                      // guarded by m_mutex
+    std::thread m_thread;
+    ChartPlotCanvas m_canvas;  // used by the running thread only
 };

@@ -24,15 +24,14 @@ void DrawSeries(ChartPlotCanvas& canvas, const ChartSeriesPicture& series)
 
 }  // namespace
 
-void DrawSeriesPictures(QImage& image, const Rect& plot, const std::vector<ChartSeriesPicture>& series)
+void DrawSeriesPictures(QImage& image, const Rect& plot, const std::vector<ChartSeriesPicture>& series,
+                        ChartPlotCanvas& canvas)
 {
     ChartPixelSurface surface(reinterpret_cast<uint32_t*>(image.bits()), image.width(), image.height(),
                               static_cast<int>(image.bytesPerLine() / 4),
                               {plot.left, plot.top, plot.right + 1, plot.bottom + 1});
     ResetUpperVectorState();
-    // The canvas takes the curves from the top one down. Every chart drawn on a thread uses one
-    // canvas, whose buffers a new chart finds ready for its plot.
-    static thread_local ChartPlotCanvas canvas;
+    // The canvas takes the curves from the top one down.
     canvas.Begin(surface);
     uint32_t order = static_cast<uint32_t>(series.size());
     for (auto it = series.rbegin(); it != series.rend(); ++it) {

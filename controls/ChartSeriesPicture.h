@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class ChartPlotCanvas;
 class QImage;
 
 // What drawing one curve takes, held apart from the chart's objects so that another thread
@@ -22,5 +23,6 @@ struct ChartSeriesPicture {
 };
 
 // Draws the curves, in ascending id (the last on top), onto the plot of `image`, whose
-// border is the plotting rectangle's.
-void DrawSeriesPictures(QImage& image, const Rect& plot, const std::vector<ChartSeriesPicture>& series);
+// border is the plotting rectangle's, on `canvas`, whose buffers are kept for the next drawing.
+void DrawSeriesPictures(QImage& image, const Rect& plot, const std::vector<ChartSeriesPicture>& series,
+                        ChartPlotCanvas& canvas);
