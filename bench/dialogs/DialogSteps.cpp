@@ -78,15 +78,12 @@ UiStep Query(CDlgHistoryChart& dialog)
 {
     const std::optional<unsigned> before = FirstCurveId(dialog);
     return RunUiStep([&] { dialog.QueryButton()->click(); },
-                     [&] {
-                         return dialog.QueryButton()->isEnabled() && FirstCurveId(dialog) != before &&
-                                !dialog.Chart()->IsDrawing();
-                     });
+                     [&] { return dialog.QueryButton()->isEnabled() && FirstCurveId(dialog) != before; });
 }
 
 UiStep Zoom(CDlgHistoryChart& dialog, int from, int to)
 {
-    return RunUiStep([&] { DragZoom(dialog.Chart(), from, to); }, [&] { return !dialog.DetailJob() && !dialog.Chart()->IsDrawing(); });
+    return RunUiStep([&] { DragZoom(dialog.Chart(), from, to); }, [&] { return !dialog.DetailJob(); });
 }
 
 UiStep Pan(CDlgHistoryChart& dialog)
@@ -108,7 +105,7 @@ UiStep Pan(CDlgHistoryChart& dialog)
             }
             send(QEvent::MouseButtonRelease, x0 + 3 * step, y, Qt::RightButton, Qt::NoButton);
         },
-        [&] { return !dialog.DetailJob() && !dialog.DetailWaiting() && !chart->IsDrawing(); });
+        [&] { return !dialog.DetailJob() && !dialog.DetailWaiting(); });
 }
 
 UiStep ExportXls(CDlgHistoryChart& dialog)

@@ -4,7 +4,6 @@
 
 #include "TestApplication.h"
 #include "platform/OleDate.h"
-#include "ChartPicture.h"
 
 #include <QImage>
 
@@ -101,7 +100,7 @@ TEST_F(ChartGapsTest, LinesBreakOnlyWhereTheyAreToldAndLoneLinesAreMarksOnTheirC
     series->AddPoints(x.data(), y.data(), static_cast<uint32_t>(x.size()), starts);
     chart.Refresh();
 
-    const QImage& image = FinishedPicture(chart);
+    const QImage& image = chart.Surface();
     const Rect plot = chart.PlottingRect();
     const auto column = [&](double second) { return timeAxis->ValueToScreen(start + second * kSecond); };
     for (int px = column(0); px <= column(119); ++px) {
@@ -149,7 +148,7 @@ TEST_F(ChartGapsTest, TheLaterCurveIsOnTopWhereCurvesCross)
         chart.EnableRefresh(true);
         const int x = timeAxis->ValueToScreen(start + 50 * kSecond);
         const int y = valueAxis->ValueToScreen(25);
-        EXPECT_EQ(PixelOf(FinishedPicture(chart), x, y), flatOnTop ? 0x0000FFu : kCurve) << flatOnTop;
-        EXPECT_EQ(PixelOf(FinishedPicture(chart), x, valueAxis->ValueToScreen(40)), kCurve) << flatOnTop;
+        EXPECT_EQ(PixelOf(chart.Surface(), x, y), flatOnTop ? 0x0000FFu : kCurve) << flatOnTop;
+        EXPECT_EQ(PixelOf(chart.Surface(), x, valueAxis->ValueToScreen(40)), kCurve) << flatOnTop;
     }
 }

@@ -10,7 +10,6 @@
 #include "framework/QtColor.h"
 #include "history/HistoryInserts.h"
 #include "platform/OleDate.h"
-#include "ChartPicture.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -95,9 +94,9 @@ protected:
 std::vector<std::vector<bool>> InkOf(CDlgHistoryChart& dialog)
 {
     CChartLineSerie* curve = dialog.Curves().at(0);
-    const QImage with = FinishedPicture(*dialog.Chart()).copy();
+    const QImage with = dialog.Chart()->Surface().copy();
     curve->SetVisible(false);
-    const QImage without = FinishedPicture(*dialog.Chart()).copy();
+    const QImage without = dialog.Chart()->Surface().copy();
     curve->SetVisible(true);
     std::vector<std::vector<bool>> ink(static_cast<size_t>(with.width()), std::vector<bool>(with.height(), false));
     for (int x = 0; x < with.width(); ++x) {
@@ -263,7 +262,7 @@ TEST_F(HistoryCurveLinesTest, LoneReadingsAtTheEndsOfADarkCurveAreMarksInsideThe
         dialog->ChannelCombo()->setCurrentIndex(static_cast<int>(kChannel));
         Query(*dialog);
         ASSERT_TRUE(dialog->Curves().at(0));
-        const QImage& image = FinishedPicture(*dialog->Chart());
+        const QImage& image = dialog->Chart()->Surface();
         const Rect plot = dialog->Chart()->PlottingRect();
         for (const auto& [t, value] : {std::pair<int64_t, double>{0, 20}, {12 * 3600, 45}}) {
             const int x = dialog->Chart()->GetBottomAxis()->ValueToScreen(OleDateFromUnixTime(kT0 + t));
