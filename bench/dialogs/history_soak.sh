@@ -26,19 +26,13 @@ grep -v '^monitoring' "$work/run.out" || true
 echo "exit status $status"
 
 db=$(dirname "$run")/db/db_qm6.db3
-rows="SELECT stime, deviceid FROM history"
-[[ -f $db-recent ]] && rows="$rows UNION ALL SELECT stime, deviceid FROM recent.history"
 first=$(grep -m1 '^monitoring' "$work/run.out" | cut -d' ' -f2)
 last=$((first + seconds - 1))  # the run's last second may be cut short
 sqlite3 -column -header "$db" <<SQL
-$([[ -f $db-recent ]] && echo "ATTACH '$db-recent' AS recent;")
-CREATE TEMP VIEW rows AS SELECT * FROM ($rows) WHERE stime > $first AND stime < $last;
+$(rows_view_sql "$db" "$first" "$last")
 WITH RECURSIVE devices(d) AS (SELECT 1 UNION ALL SELECT d + 1 FROM devices WHERE d < 15)
 SELECT d AS device,
-  ($last - $first - 1) - (SELECT COUNT(DISTINCT stime) FROM rows WHERE deviceid = d) AS seconds_without_row,
-  (WITH RECURSIVE s(t) AS (SELECT $first + 1 UNION ALL SELECT t + 1 FROM s WHERE t < $last - 1)
-   SELECT COALESCE(GROUP_CONCAT(t - $first, ' '), '') FROM s
-   WHERE NOT EXISTS (SELECT 1 FROM rows WHERE deviceid = d AND stime = t)) AS seconds_without_row_at
+$(seconds_without_row_sql "$first" "$last")
 FROM devices;
 SQL
 exit "$status"

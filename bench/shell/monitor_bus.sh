@@ -68,3 +68,36 @@ at() {
   echo "$2" >&3
   date +%s.%N
 }
+
+# Waits for the paced run to end, ends qm6sim and prints what either said besides monitoring.
+end_paced_run() {
+  wait "${pids[-1]}"
+  echo quit >&3
+  grep -v '^monitoring' "$work/run.out" || true
+  grep '^error' "$work/sim.out" || true
+}
+
+# SQL for database $1: attaches its file of recent rows when there is one and makes the view
+# rows (stime, deviceid, channelid, pv) of both, of the seconds after $2 and before $3 if given.
+rows_view_sql() {
+  local columns="stime, deviceid, channelid, pv"
+  local rows="SELECT $columns FROM history"
+  if [[ -f $1-recent ]]; then
+    echo "ATTACH '$1-recent' AS recent;"
+    rows="$rows UNION ALL SELECT $columns FROM recent.history"
+  fi
+  local range=""
+  [[ $# -ge 3 ]] && range=" WHERE stime > $2 AND stime < $3"
+  echo "CREATE TEMP VIEW rows AS SELECT * FROM ($rows)$range;"
+}
+
+# SQL columns for device d of the view rows: how many seconds after $1 and before $2 have no
+# row of it, and which (counted from $1).
+seconds_without_row_sql() {
+  cat <<SQL
+  ($2 - $1 - 1) - (SELECT COUNT(DISTINCT stime) FROM rows WHERE deviceid = d) AS seconds_without_row,
+  (WITH RECURSIVE s(t) AS (SELECT $1 + 1 UNION ALL SELECT t + 1 FROM s WHERE t < $2 - 1)
+   SELECT COALESCE(GROUP_CONCAT(t - $1, ' '), '') FROM s
+   WHERE NOT EXISTS (SELECT 1 FROM rows WHERE deviceid = d AND stime = t)) AS seconds_without_row_at
+SQL
+}

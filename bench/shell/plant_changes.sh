@@ -29,14 +29,9 @@ silent_start=$(at "$silent_from" "silent $silent_device")
 silent_end=$(at "$silent_to" "answer $silent_device")
 scale_time=$(at "$scale_at" "set $scale_device 0x10 0")
 scale_back_time=$(at "$scale_back_at" "set $scale_device 0x10 1")
-wait "${pids[-1]}"
-echo quit >&3
-grep -v '^monitoring' "$work/run.out" || true
-grep '^error' "$work/sim.out" || true
+end_paced_run
 
 db=$(dirname "$run")/db/db_qm6.db3
-rows="SELECT stime, deviceid, channelid, pv FROM history"
-[[ -f $db-recent ]] && rows="$rows UNION ALL SELECT stime, deviceid, channelid, pv FROM recent.history"
 first=$(printf '%.0f' "$start")
 last=$((first + seconds - 1))  # the run's last second may be cut short
 silent_start=${silent_start%.*}
@@ -45,23 +40,19 @@ echo "baud $baud, $seconds s monitored; device $silent_device silent from +$((si
   "device $scale_device channel 1 decimal point 1 -> 0 at +$(( ${scale_time%.*} - first)) s," \
   "0 -> 1 at +$(( ${scale_back_time%.*} - first)) s"
 sqlite3 -column -header "$db" <<SQL
-$([[ -f $db-recent ]] && echo "ATTACH '$db-recent' AS recent;")
-CREATE TEMP VIEW rows AS SELECT * FROM ($rows) WHERE stime > $first AND stime < $last;
+$(rows_view_sql "$db" "$first" "$last")
 -- a channel's temperature: the value it logs most often
 CREATE TEMP TABLE truth AS SELECT deviceid, channelid, pv, MAX(n) FROM
   (SELECT deviceid, channelid, pv, COUNT(*) AS n FROM rows WHERE pv <> 0 GROUP BY deviceid, channelid, pv)
   GROUP BY deviceid, channelid;
 WITH RECURSIVE devices(d) AS (SELECT 1 UNION ALL SELECT d + 1 FROM devices WHERE d < 15)
 SELECT d AS device,
-  ($last - $first - 1) - (SELECT COUNT(DISTINCT stime) FROM rows WHERE deviceid = d) AS seconds_without_row,
+$(seconds_without_row_sql "$first" "$last"),
   (SELECT COUNT(*) FROM rows r JOIN truth t USING (deviceid, channelid)
      WHERE r.deviceid = d AND r.pv <> 0 AND (ABS(r.pv) >= 5 * ABS(t.pv) OR 5 * ABS(r.pv) <= ABS(t.pv))) AS wrong_scale_rows,
   (SELECT COUNT(*) FROM rows WHERE deviceid = d AND d = $silent_device
      AND stime > $silent_start AND stime < $silent_end) AS rows_while_silent,
-  (SELECT COUNT(*) FROM rows WHERE deviceid = d AND pv = 0) AS zero_rows,
-  (WITH RECURSIVE s(t) AS (SELECT $first + 1 UNION ALL SELECT t + 1 FROM s WHERE t < $last - 1)
-   SELECT COALESCE(GROUP_CONCAT(t - $first, ' '), '') FROM s
-   WHERE NOT EXISTS (SELECT 1 FROM rows WHERE deviceid = d AND stime = t)) AS seconds_without_row_at
+  (SELECT COUNT(*) FROM rows WHERE deviceid = d AND pv = 0) AS zero_rows
 FROM devices;
 .headers off
 SELECT COALESCE('device $silent_device: first row after answering again at +' ||

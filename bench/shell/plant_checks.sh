@@ -85,25 +85,16 @@ case $check in
     ;;
   readall) ;;
 esac
-wait "${pids[-1]}"
-echo quit >&3
-grep -v '^monitoring' "$work/run.out" || true
-grep '^error' "$work/sim.out" || true
+end_paced_run
 
 db=$(dirname "$run")/db/db_qm6.db3
-rows="SELECT stime, deviceid, channelid, pv FROM history"
-[[ -f $db-recent ]] && rows="$rows UNION ALL SELECT stime, deviceid, channelid, pv FROM recent.history"
 echo "check $check at $baud baud, $seconds s monitored"
 sqlite3 -column -header "$db" <<SQL
-$([[ -f $db-recent ]] && echo "ATTACH '$db-recent' AS recent;")
-CREATE TEMP VIEW rows AS SELECT * FROM ($rows) WHERE stime > $first AND stime < $last;
+$(rows_view_sql "$db" "$first" "$last")
 WITH RECURSIVE devices(d) AS (SELECT 1 UNION ALL SELECT d + 1 FROM devices WHERE d < 15)
 SELECT d AS device,
-  ($last - $first - 1) - (SELECT COUNT(DISTINCT stime) FROM rows WHERE deviceid = d) AS seconds_without_row,
-  (SELECT COUNT(*) FROM rows WHERE deviceid = d AND pv = 0) AS zero_rows,
-  (WITH RECURSIVE s(t) AS (SELECT $first + 1 UNION ALL SELECT t + 1 FROM s WHERE t < $last - 1)
-   SELECT COALESCE(GROUP_CONCAT(t - $first, ' '), '') FROM s
-   WHERE NOT EXISTS (SELECT 1 FROM rows WHERE deviceid = d AND stime = t)) AS seconds_without_row_at
+$(seconds_without_row_sql "$first" "$last"),
+  (SELECT COUNT(*) FROM rows WHERE deviceid = d AND pv = 0) AS zero_rows
 FROM devices;
 .headers off
 $extra
@@ -112,8 +103,7 @@ if [[ $check == readall ]]; then
   read -r from to < <(sed -n 's/^read all from \([0-9.]*\) to \([0-9.]*\).*/\1 \2/p' "$work/run.out")
   [[ -n ${from:-} ]] || { echo "read all did not end" >&2; exit 1; }
   sqlite3 "$db" <<SQL
-$([[ -f $db-recent ]] && echo "ATTACH '$db-recent' AS recent;")
-CREATE TEMP VIEW rows AS SELECT * FROM ($rows);
+$(rows_view_sql "$db")
 WITH RECURSIVE devices(d) AS (SELECT 1 UNION ALL SELECT d + 1 FROM devices WHERE d < 15),
   s(t) AS (SELECT CAST($from AS INTEGER) UNION ALL SELECT t + 1 FROM s WHERE t < CAST($to AS INTEGER) + 1)
 SELECT 'seconds without a row from the click to 1 s after its end, all devices: ' ||
