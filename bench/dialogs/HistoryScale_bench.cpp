@@ -37,6 +37,15 @@
 // a week and all dates, resize, zoom): 74, 46, 72, 83 and 34 ms; beside 8 busy threads (load
 // 8): 61, 93, 71, 227 and 87 ms, the resize's being its first to 1920 x 1080 (the chart's
 // buffers and Qt's window surface first touched: 72 + 36 ms quiet, later resizes 20 ms).
+// With the curves drawn on the chart's own thread (the window's thread lays out and draws the
+// frame and axes, then shows the finished picture), each step ending once that picture is
+// shown, side by side with the earlier drawing on the window's thread at load 3 to 10 (another
+// build on the machine): two hours 33 to 44 ms (before 33 to 46), first query of a process 46
+// to 48 (42 to 47), a week and all dates 16 to 33 with one run of 102 (36 to 56), resize 46 to 77
+// (80 to 82; the window's own time in it 8 to 14 ms of CPU, before 29 to 31), zoom 15 to 18 (34
+// to 37). Beside 8 busy threads (load 6 to 10) the window's thread itself waits to be run:
+// two hours 100 to 130 (33 to 66), first query of a process 157 to 185 (78 to 134), a week and
+// all dates 115 to 213 (102 to 128), resize 65 to 127 (108 to 170), zoom 17 to 35 (89 to 98).
 // 20 cycles with a pan and an export each: the resident size ends at 36 to 41 MB, grown by
 // 0.1 to 5.5 MB since the first cycle (it ended at 53 to 66 MB while the export held its whole
 // stream and malloc kept the freed pages).
@@ -415,7 +424,8 @@ void BM_DialogResize(benchmark::State& state)
     bool small = false;
     TimeUiSteps(state, "the resize did not end", [&] {
         small = !small;
-        return RunUiStep([&] { dialog->resize(small ? own : QSize(1920, 1080)); }, [] { return true; });
+        return RunUiStep([&] { dialog->resize(small ? own : QSize(1920, 1080)); },
+                         [&] { return !dialog->Chart()->IsDrawing(); });
     });
 }
 BENCHMARK(BM_DialogResize)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
