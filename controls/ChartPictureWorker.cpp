@@ -2,7 +2,18 @@
 
 #include "framework/ReceiverThreadCall.h"
 
+#include <chrono>
 #include <utility>
+
+namespace {
+
+// How long the drawing thread waits for the next picture before it ends: long enough that the
+// pictures of one piece of work (a query, a zoom, a pan, a resize) find it running.
+constexpr std::chrono::seconds kIdleLinger{5};
+
+}  // namespace
+
+std::atomic<int> ChartPictureWorker::s_runningThreads{0};
 
 ChartPictureWorker::ChartPictureWorker(QObject* receiver,
                                        std::function<void(std::shared_ptr<ChartPictureJob>)> finished)
@@ -15,8 +26,10 @@ ChartPictureWorker::~ChartPictureWorker()
     std::shared_ptr<ChartPictureJob> dropped;
     {
         const std::lock_guard lock(m_mutex);
+        m_stop = true;
         dropped = std::move(m_waiting);
     }
+    m_wake.notify_one();
     if (m_thread.joinable()) {
         m_thread.join();
     }
@@ -32,13 +45,19 @@ void ChartPictureWorker::Draw(std::shared_ptr<ChartPictureJob> job)
         dropped = std::exchange(m_waiting, std::move(job));
         start = !std::exchange(m_running, true);
     }
-    if (start) {
-        // The thread before has left its loop, or is about to.
-        if (m_thread.joinable()) {
-            m_thread.join();
-        }
-        m_thread = std::thread([this] { Run(); });
+    if (!start) {
+        m_wake.notify_one();
+        return;
     }
+    // The thread before, if any, ended after a long idle wait: it is gone, or nearly.
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+    s_runningThreads.fetch_add(1);
+    m_thread = std::thread([this] {
+        Run();
+        s_runningThreads.fetch_sub(1);
+    });
 }
 
 void ChartPictureWorker::Run()
@@ -46,8 +65,8 @@ void ChartPictureWorker::Run()
     for (;;) {
         std::shared_ptr<ChartPictureJob> job;
         {
-            const std::lock_guard lock(m_mutex);
-            if (!m_waiting) {
+            std::unique_lock lock(m_mutex);
+            if (!m_wake.wait_for(lock, kIdleLinger, [this] { return m_stop || m_waiting; }) || m_stop) {
                 m_running = false;
                 return;
             }

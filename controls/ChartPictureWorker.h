@@ -26,20 +26,24 @@ struct ChartPictureJob {
     bool drawn = false;  // false for a job dropped because a newer one came
 };
 
-// Draws the curves of a chart's pictures on a thread of its own, which runs only while there are
-// pictures to draw, one picture at a time, on a canvas the worker keeps; a job
+// Draws the curves of a chart's pictures on a thread of its own, one picture at a time, on a
+// canvas the worker keeps. The thread starts with the first picture and ends after a few
+// seconds without one, or with the worker; handing it a picture never waits for a drawing. A job
 // newer than the one waiting replaces it, and one that was overtaken while it waited is handed
 // back undrawn. Every job goes back to `finished` on the receiver's thread, so the points it
 // shares are released there.
 class ChartPictureWorker {
 public:
     ChartPictureWorker(QObject* receiver, std::function<void(std::shared_ptr<ChartPictureJob>)> finished);
-    // Drops the job waiting and waits for the one being drawn.
+    // Drops the job waiting, waits for the one being drawn and ends the thread.
     ~ChartPictureWorker();
     ChartPictureWorker(const ChartPictureWorker&) = delete;
     ChartPictureWorker& operator=(const ChartPictureWorker&) = delete;
 
     void Draw(std::shared_ptr<ChartPictureJob> job);
+
+    // The drawing threads of every chart in the process that have not ended yet.
+    static int RunningThreads() { return s_runningThreads.load(); }
 
 private:
     void Run();
@@ -51,6 +55,8 @@ private:
     std::condition_variable m_wake;
     std::shared_ptr<ChartPictureJob> m_waiting;  // guarded by m_mutex
     bool m_running = false;                      // guarded by m_mutex
+    bool m_stop = false;                         // guarded by m_mutex
     std::thread m_thread;
     ChartPlotCanvas m_canvas;  // used by the running thread only
+    static std::atomic<int> s_runningThreads;
 };

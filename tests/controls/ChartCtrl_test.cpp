@@ -231,6 +231,34 @@ TEST_F(ChartTest, AppendedPointsAreDrawnWithThePen)
 
 // A point that begins a new line leaves the stretch before it empty, whether the segments are
 // drawn as they come or in a full redraw.
+// Points built apart replace the series' points and lines whole: the lines of the points before
+// are gone, the new ones begin where they are told.
+TEST_F(ChartTest, SetPointsReplacesThePointsAndTheirLines)
+{
+    timeAxis->SetAutomatic(false);
+    timeAxis->SetMinMax(start, start + 10 * kMinute);
+    CChartLineSerie* series = chart.CreateLineSerie();
+    series->SetColor(0x00AA00);
+    const double x[] = {start + kMinute, start + 3 * kMinute, start + 6 * kMinute, start + 9 * kMinute};
+    const double high[] = {40, 40, 40, 40};
+    const double low[] = {10, 10, 10, 10};
+    const uint32_t breakBeforeThird[] = {2};
+    series->AddPoints(x, high, 4, breakBeforeThird);
+    ChartPointStore replacement;
+    replacement.AppendBatch(x, low, 4);
+    const uint32_t breakBeforeSecond[] = {1};
+    series->SetPoints(std::move(replacement), breakBeforeSecond);
+
+    EXPECT_EQ(series->GetPointsCount(), 4u);
+    const QImage& surface = FinishedPicture(chart);
+    const Rect plot = chart.PlottingRect();
+    const int y10 = valueAxis->ValueToScreen(10);
+    const auto column = [this](int minute) { return timeAxis->ValueToScreen(start + minute * kMinute); };
+    EXPECT_EQ(CountColour(surface, {plot.left + 1, plot.top + 1, plot.right, y10 - 4}, 0x00AA00), 0);
+    EXPECT_EQ(CountColour(surface, {column(1) + 2, y10 - 3, column(3) - 1, y10 + 4}, 0x00AA00), 0);
+    EXPECT_GT(CountColour(surface, {column(3) + 2, y10 - 3, column(6) - 1, y10 + 4}, 0x00AA00), 0);
+}
+
 TEST_F(ChartTest, NewLineLeavesTheStretchBeforeItEmpty)
 {
     timeAxis->SetAutomatic(false);
@@ -472,23 +500,33 @@ TEST_F(ChartTest, PointsAppendedWhileAPictureIsDrawnAreOnIt)
     EXPECT_EQ(PixelOf(FinishedPicture(chart), middle, y), 0x00AA00u);
 }
 
-// A chart ended while its picture is drawn waits for it; nothing of it is used afterwards.
+// A chart ended while its picture is drawn waits for it and ends its drawing thread; nothing of
+// it is used afterwards.
 TEST_F(ChartTest, AChartEndedWhileItsPictureIsDrawnEndsCleanly)
 {
+    std::vector<double> x(200'000), y(200'000);
+    for (size_t i = 0; i < x.size(); ++i) {
+        x[i] = start + i * kMinute / 60;
+        y[i] = 20 + static_cast<double>(i % 97) / 10;
+    }
+    const int threadsBefore = ChartPictureWorker::RunningThreads();
     for (int round = 0; round < 3; ++round) {
         auto other = std::make_unique<CChartCtrl>();
         other->resize(1600, 900);
         other->CreateStandardAxis();
         other->AttachCustomAxis(std::make_unique<CChartDateTimeAxis>(), CChartCtrl::AxisPosition::Bottom);
-        std::vector<double> x(200'000), y(200'000);
-        for (size_t i = 0; i < x.size(); ++i) {
-            x[i] = start + i * kMinute / 60;
-            y[i] = 20 + static_cast<double>(i % 97) / 10;
+        // Curves that take a while to draw, in one picture.
+        other->EnableRefresh(false);
+        for (int curve = 0; curve < 8; ++curve) {
+            other->CreateLineSerie()->AddPoints(x.data(), y.data(), static_cast<uint32_t>(x.size()));
         }
-        other->CreateLineSerie()->AddPoints(x.data(), y.data(), static_cast<uint32_t>(x.size()));
+        other->EnableRefresh(true);
+        // Once the thread waits for more, a new picture wakes it.
+        FinishedPicture(*other);
         other->Refresh();
         EXPECT_TRUE(other->IsDrawing());
         other.reset();
+        EXPECT_EQ(ChartPictureWorker::RunningThreads(), threadsBefore);
         QCoreApplication::processEvents();
     }
 }
