@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QSaveFile>
 
+#include <utility>
+
 namespace {
 
 // Default series colours, by the number of series attached before.
@@ -66,8 +68,8 @@ void CChartCtrl::Refresh()
     // A picture on its way shows what is about to change: it is dropped when it comes.
     auto job = std::make_shared<ChartPictureJob>();
     job->generation = ++m_generation;
-    job->picture = m_spare.size() == size() ? std::move(m_spare) : QImage(size(), QImage::Format_RGB32);
-    m_spare = QImage();
+    job->memory = std::move(m_spareMemory);
+    job->picture = job->memory.Picture(size());
     job->series = RenderFrame(job->picture, client);
     job->plot = m_plottingRect;
     m_worker.Draw(std::move(job));
@@ -76,11 +78,12 @@ void CChartCtrl::Refresh()
 void CChartCtrl::ShowPicture(std::shared_ptr<ChartPictureJob> job)
 {
     if (!job->drawn || job->generation != m_generation) {
-        m_spare = std::move(job->picture);
+        job->picture = QImage();
+        m_spareMemory = std::move(job->memory);
         return;
     }
-    m_spare = std::move(m_surface);
     m_surface = std::move(job->picture);
+    m_spareMemory = std::exchange(m_surfaceMemory, std::move(job->memory));
     m_shownGeneration = job->generation;
     // Points appended while the picture was drawn are drawn onto it now, unless a full redraw
     // is held back.

@@ -113,8 +113,9 @@ private:
 
     int m_refreshCounter = 1;
     bool m_pendingRefresh = false;
+    ChartPictureMemory m_surfaceMemory;  // the pixels of the picture shown
+    ChartPictureMemory m_spareMemory;    // those of the one shown before, kept for the next one
     QImage m_surface;
-    QImage m_spare;  // the picture shown before, its buffer kept for the next one
     uint64_t m_generation = 0;  // of the last picture begun
     uint64_t m_shownGeneration = 0;
     bool m_painted = false;

@@ -1,4 +1,5 @@
 #pragma once
+#include "controls/ChartPictureMemory.h"
 #include "controls/ChartPlotCanvas.h"
 #include "controls/ChartSeriesPicture.h"
 #include "platform/Rect.h"
@@ -20,6 +21,7 @@ class QObject;
 // the curves still to draw.
 struct ChartPictureJob {
     uint64_t generation = 0;
+    ChartPictureMemory memory;  // the pixels' keeper, back to the chart with the job
     QImage picture;
     Rect plot;
     std::vector<ChartSeriesPicture> series;
