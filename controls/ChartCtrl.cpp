@@ -68,7 +68,10 @@ void CChartCtrl::Refresh()
     // A picture on its way shows what is about to change: it is dropped when it comes.
     auto job = std::make_shared<ChartPictureJob>();
     job->generation = ++m_generation;
-    job->memory = std::move(m_spareMemory);
+    if (!m_spareMemory.empty()) {
+        job->memory = std::move(m_spareMemory.back());
+        m_spareMemory.pop_back();
+    }
     job->picture = job->memory.Picture(size());
     job->series = RenderFrame(job->picture, client);
     job->plot = m_plottingRect;
@@ -79,11 +82,11 @@ void CChartCtrl::ShowPicture(std::shared_ptr<ChartPictureJob> job)
 {
     if (!job->drawn || job->generation != m_generation) {
         job->picture = QImage();
-        m_spareMemory = std::move(job->memory);
+        KeepSpare(std::move(job->memory));
         return;
     }
     m_surface = std::move(job->picture);
-    m_spareMemory = std::exchange(m_surfaceMemory, std::move(job->memory));
+    KeepSpare(std::exchange(m_surfaceMemory, std::move(job->memory)));
     m_shownGeneration = job->generation;
     // Points appended while the picture was drawn are drawn onto it now, unless a full redraw
     // is held back.
@@ -100,6 +103,15 @@ void CChartCtrl::ShowPicture(std::shared_ptr<ChartPictureJob> job)
     }
     update();
     emit PictureReady();
+}
+
+void CChartCtrl::KeepSpare(ChartPictureMemory memory)
+{
+    // Pictures asked for in a row are drawn one after the other: a few spares serve them all.
+    constexpr size_t kSpares = 2;
+    if (m_spareMemory.size() < kSpares) {
+        m_spareMemory.push_back(std::move(memory));
+    }
 }
 
 void CChartCtrl::EnableRefresh(bool enable)

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The curve chart: a framed background, title lines at the top, a value axis on the left,
 // a time axis at the bottom, dotted grid lines at the ticks and line series inside the
@@ -108,13 +109,14 @@ private:
     void DrawBackground(QPainter& painter, const Rect& area) const;
     void DrawFrame(QImage& image, const Rect& area);
     void ShowPicture(std::shared_ptr<ChartPictureJob> job);
+    void KeepSpare(ChartPictureMemory memory);
     void ZoomTo(const Rect& dragged);
     void PanTo(const QPoint& point);
 
     int m_refreshCounter = 1;
     bool m_pendingRefresh = false;
     ChartPictureMemory m_surfaceMemory;  // the pixels of the picture shown
-    ChartPictureMemory m_spareMemory;    // those of the one shown before, kept for the next one
+    std::vector<ChartPictureMemory> m_spareMemory;  // of pictures shown or dropped, kept for the next ones
     QImage m_surface;
     uint64_t m_generation = 0;  // of the last picture begun
     uint64_t m_shownGeneration = 0;
