@@ -39,13 +39,15 @@
 // buffers and Qt's window surface first touched: 72 + 36 ms quiet, later resizes 20 ms).
 // With the curves drawn on the chart's own thread (the window's thread lays out and draws the
 // frame and axes, then shows the finished picture), each step ending once that picture is
-// shown, side by side with the earlier drawing on the window's thread at load 3 to 10 (another
-// build on the machine): two hours 33 to 44 ms (before 33 to 46), first query of a process 46
-// to 48 (42 to 47), a week and all dates 16 to 33 with one run of 102 (36 to 56), resize 46 to 77
-// (80 to 82; the window's own time in it 8 to 14 ms of CPU, before 29 to 31), zoom 15 to 18 (34
-// to 37). Beside 8 busy threads (load 6 to 10) the window's thread itself waits to be run:
-// two hours 100 to 130 (33 to 66), first query of a process 157 to 185 (78 to 134), a week and
-// all dates 115 to 213 (102 to 128), resize 65 to 127 (108 to 170), zoom 17 to 35 (89 to 98).
+// shown: beside 8 busy threads the window's thread was seen to spend its time in page faults
+// (a new picture's pixels, the copy of every point into the curves: 864,000 for two hours of
+// every channel), each stretched by the load. The query's job now builds the curves' points,
+// the chart keeps its pictures' pixels (in huge pages) and its drawing thread waits for the
+// next picture instead of being joined and started anew. Side by side with the drawing on the
+// window's thread, alternate runs beside 8 busy threads (load 12 to 17, another build at nice
+// 19 on the machine): two hours 18 to 28 ms (before 40 to 57), first query of a process 16 to
+// 22 (103 to 130), a week and all dates 40 to 62 (55 to 212), resize 25 to 96 (161 to 238),
+// zoom 11 to 30 (56 to 94).
 // 20 cycles with a pan and an export each: the resident size ends at 36 to 41 MB, grown by
 // 0.1 to 5.5 MB since the first cycle (it ended at 53 to 66 MB while the export held its whole
 // stream and malloc kept the freed pages).
