@@ -521,9 +521,8 @@ TEST_F(ChartTest, AChartEndedWhileItsPictureIsDrawnEndsCleanly)
             other->CreateLineSerie()->AddPoints(x.data(), y.data(), static_cast<uint32_t>(x.size()));
         }
         other->EnableRefresh(true);
-        // Once the thread waits for more, a new picture wakes it.
-        FinishedPicture(*other);
-        other->Refresh();
+        // The window goes on meanwhile: it shows the picture before.
+        other->grab();
         EXPECT_TRUE(other->IsDrawing());
         other.reset();
         EXPECT_EQ(ChartPictureWorker::RunningThreads(), threadsBefore);
