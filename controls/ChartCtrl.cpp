@@ -75,7 +75,7 @@ void CChartCtrl::Refresh()
     job->picture = job->memory.Picture(size());
     job->series = RenderFrame(job->picture, client);
     job->plot = m_plottingRect;
-    m_worker.Draw(std::move(job));
+    m_worker.Draw(std::move(job), isVisible());
 }
 
 void CChartCtrl::ShowPicture(std::shared_ptr<ChartPictureJob> job)

@@ -30,6 +30,12 @@ void CChartCtrl::paintEvent(QPaintEvent*)
     }
 }
 
+void CChartCtrl::hideEvent(QHideEvent*)
+{
+    // A chart off screen keeps no drawing thread waiting.
+    m_worker.End();
+}
+
 void CChartCtrl::resizeEvent(QResizeEvent*)
 {
     Refresh();

@@ -26,16 +26,26 @@ ChartPictureWorker::~ChartPictureWorker()
     std::shared_ptr<ChartPictureJob> dropped;
     {
         const std::lock_guard lock(m_mutex);
-        m_stop = true;
         dropped = std::move(m_waiting);
+    }
+    End();
+}
+
+void ChartPictureWorker::End()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop = true;
     }
     m_wake.notify_one();
     if (m_thread.joinable()) {
         m_thread.join();
     }
+    const std::lock_guard lock(m_mutex);
+    m_stop = false;
 }
 
-void ChartPictureWorker::Draw(std::shared_ptr<ChartPictureJob> job)
+void ChartPictureWorker::Draw(std::shared_ptr<ChartPictureJob> job, bool linger)
 {
     m_latest.store(job->generation);
     std::shared_ptr<ChartPictureJob> dropped;
@@ -43,13 +53,14 @@ void ChartPictureWorker::Draw(std::shared_ptr<ChartPictureJob> job)
     {
         const std::lock_guard lock(m_mutex);
         dropped = std::exchange(m_waiting, std::move(job));
+        m_linger = linger;
         start = !std::exchange(m_running, true);
     }
     if (!start) {
         m_wake.notify_one();
         return;
     }
-    // The thread before, if any, ended after a long idle wait: it is gone, or nearly.
+    // The thread before, if any, has left its loop: it is gone, or nearly.
     if (m_thread.joinable()) {
         m_thread.join();
     }
@@ -66,7 +77,9 @@ void ChartPictureWorker::Run()
         std::shared_ptr<ChartPictureJob> job;
         {
             std::unique_lock lock(m_mutex);
-            if (!m_wake.wait_for(lock, kIdleLinger, [this] { return m_stop || m_waiting; }) || m_stop) {
+            m_wake.wait_for(lock, m_linger ? kIdleLinger : std::chrono::seconds(0),
+                            [this] { return m_stop || m_waiting; });
+            if (!m_waiting) {
                 m_running = false;
                 return;
             }

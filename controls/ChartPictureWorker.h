@@ -29,11 +29,12 @@ struct ChartPictureJob {
 };
 
 // Draws the curves of a chart's pictures on a thread of its own, one picture at a time, on a
-// canvas the worker keeps. The thread starts with the first picture and ends after a few
-// seconds without one, or with the worker; handing it a picture never waits for a drawing. A job
-// newer than the one waiting replaces it, and one that was overtaken while it waited is handed
-// back undrawn. Every job goes back to `finished` on the receiver's thread, so the points it
-// shares are released there.
+// canvas the worker keeps. The thread starts with a picture; after its last one it waits a few
+// seconds for the next when asked to linger (a chart on screen, whose pictures come in runs),
+// else it ends at once. Handing it a picture never waits for a drawing. A job newer than the
+// one waiting replaces it, and one that was overtaken while it waited is handed back undrawn.
+// Every job goes back to `finished` on the receiver's thread, so the points it shares are
+// released there.
 class ChartPictureWorker {
 public:
     ChartPictureWorker(QObject* receiver, std::function<void(std::shared_ptr<ChartPictureJob>)> finished);
@@ -42,7 +43,9 @@ public:
     ChartPictureWorker(const ChartPictureWorker&) = delete;
     ChartPictureWorker& operator=(const ChartPictureWorker&) = delete;
 
-    void Draw(std::shared_ptr<ChartPictureJob> job);
+    void Draw(std::shared_ptr<ChartPictureJob> job, bool linger);
+    // Draws what is asked for, then ends the thread; a later Draw starts it again.
+    void End();
 
     // The drawing threads of every chart in the process that have not ended yet.
     static int RunningThreads() { return s_runningThreads.load(); }
@@ -58,6 +61,7 @@ private:
     std::shared_ptr<ChartPictureJob> m_waiting;  // guarded by m_mutex
     bool m_running = false;                      // guarded by m_mutex
     bool m_stop = false;                         // guarded by m_mutex
+    bool m_linger = false;                       // guarded by m_mutex
     std::thread m_thread;
     ChartPlotCanvas m_canvas;  // used by the running thread only
     static std::atomic<int> s_runningThreads;
