@@ -45,9 +45,9 @@
 // the chart keeps its pictures' pixels (in huge pages) and its drawing thread waits for the
 // next picture instead of being joined and started anew. Side by side with the drawing on the
 // window's thread, alternate runs beside 8 busy threads (load 12 to 17, another build at nice
-// 19 on the machine): two hours 18 to 28 ms (before 40 to 57), first query of a process 16 to
-// 22 (103 to 130), a week and all dates 40 to 62 (55 to 212), resize 25 to 96 (161 to 238),
-// zoom 11 to 30 (56 to 94).
+// 19 on the machine), five runs each: two hours 13 to 28 ms (before 40 to 93), first query of a
+// process 16 to 36 (96 to 137), a week and all dates 40 to 65 with one run of 155 (55 to 213),
+// resize 25 to 96 (95 to 369), zoom 11 to 30 (56 to 150).
 // 20 cycles with a pan and an export each: the resident size ends at 36 to 41 MB, grown by
 // 0.1 to 5.5 MB since the first cycle (it ended at 53 to 66 MB while the export held its whole
 // stream and malloc kept the freed pages).
