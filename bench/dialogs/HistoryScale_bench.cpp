@@ -47,7 +47,8 @@
 // window's thread, alternate runs beside 8 busy threads (load 12 to 17, another build at nice
 // 19 on the machine), five runs each: two hours 13 to 28 ms (before 40 to 93), first query of a
 // process 16 to 36 (96 to 137), a week and all dates 40 to 65 with one run of 155 (55 to 213),
-// resize 25 to 96 (95 to 369), zoom 11 to 30 (56 to 150).
+// resize 25 to 96 (95 to 369), zoom 11 to 30 (56 to 150). Quiet (load 0.5): 13, 11, 10, 28
+// and 8 ms (before 45, 45, 42, 80 and 30).
 // 20 cycles with a pan and an export each: the resident size ends at 36 to 41 MB, grown by
 // 0.1 to 5.5 MB since the first cycle (it ended at 53 to 66 MB while the export held its whole
 // stream and malloc kept the freed pages).
