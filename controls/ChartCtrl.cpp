@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QSaveFile>
 
+#include <utility>
+
 namespace {
 
 // Default series colours, by the number of series attached before.
@@ -63,11 +65,53 @@ void CChartCtrl::Refresh()
     if (client.IsEmpty()) {
         return;
     }
-    if (m_surface.size() != size()) {
-        m_surface = QImage(size(), QImage::Format_RGB32);
+    // A picture on its way shows what is about to change: it is dropped when it comes.
+    auto job = std::make_shared<ChartPictureJob>();
+    job->generation = ++m_generation;
+    if (!m_spareMemory.empty()) {
+        job->memory = std::move(m_spareMemory.back());
+        m_spareMemory.pop_back();
     }
-    Render(m_surface, client);
+    job->picture = job->memory.Picture(size());
+    job->series = RenderFrame(job->picture, client);
+    job->plot = m_plottingRect;
+    m_worker.Draw(std::move(job), isVisible());
+}
+
+void CChartCtrl::ShowPicture(std::shared_ptr<ChartPictureJob> job)
+{
+    if (!job->drawn || job->generation != m_generation) {
+        job->picture = QImage();
+        KeepSpare(std::move(job->memory));
+        return;
+    }
+    m_surface = std::move(job->picture);
+    KeepSpare(std::exchange(m_surfaceMemory, std::move(job->memory)));
+    m_shownGeneration = job->generation;
+    // Points appended while the picture was drawn are drawn onto it now, unless a full redraw
+    // is held back.
+    if (!m_pendingRefresh) {
+        auto drawn = job->series.begin();
+        for (const auto& [id, series] : m_series) {
+            while (drawn != job->series.end() && drawn->id < id) {
+                ++drawn;
+            }
+            const bool inPicture = drawn != job->series.end() && drawn->id == id;
+            series->DrawPointsAfter(inPicture ? static_cast<uint32_t>(drawn->points->size()) : 0, m_surface,
+                                    m_plottingRect);
+        }
+    }
     update();
+    emit PictureReady();
+}
+
+void CChartCtrl::KeepSpare(ChartPictureMemory memory)
+{
+    // Pictures asked for in a row are drawn one after the other: a few spares serve them all.
+    constexpr size_t kSpares = 2;
+    if (m_spareMemory.size() < kSpares) {
+        m_spareMemory.push_back(std::move(memory));
+    }
 }
 
 void CChartCtrl::EnableRefresh(bool enable)
@@ -180,7 +224,9 @@ bool CChartCtrl::SaveAsImage(const std::string& path, const Rect& captureRect)
     }
     QImage picture(area.Width(), area.Height(), QImage::Format_RGB32);
     picture.fill(ToQColor(m_backColor));
-    Render(picture, area);
+    const std::vector<ChartSeriesPicture> series = RenderFrame(picture, area);
+    ChartPlotCanvas canvas;
+    DrawSeriesPictures(picture, m_plottingRect, series, canvas);
 
     const QString fileName = QString::fromStdString(path);
     QSaveFile file(fileName);
@@ -197,20 +243,29 @@ bool CChartCtrl::SaveAsImage(const std::string& path, const Rect& captureRect)
 
 void CChartCtrl::DrawLastPoints(CChartSerie& series)
 {
-    if (m_surface.isNull()) {
+    // A picture on its way draws them when it comes.
+    if (m_surface.isNull() || IsDrawing()) {
         return;
     }
     series.DrawLastPoints(m_surface, m_plottingRect);
     update();
 }
 
-void CChartCtrl::Render(QImage& image, Rect area)
+std::vector<ChartSeriesPicture> CChartCtrl::RenderFrame(QImage& image, Rect area)
 {
     {
         QPainter painter(&image);
         DrawBackground(painter, area);
     }
-    DrawChart(image, Inset(area, kChartInset));
+    DrawFrame(image, Inset(area, kChartInset));
+    std::vector<ChartSeriesPicture> pictures;
+    pictures.reserve(m_series.size());
+    for (const auto& [id, series] : m_series) {
+        if (std::optional<ChartSeriesPicture> picture = series->TakePicture()) {
+            pictures.push_back(std::move(*picture));
+        }
+    }
+    return pictures;
 }
 
 void CChartCtrl::DrawBackground(QPainter& painter, const Rect& area) const
@@ -227,49 +282,33 @@ void CChartCtrl::DrawBackground(QPainter& painter, const Rect& area) const
     DrawEdgeRing(painter, Inset(area, 1), kEdgeInnerLight, kEdgeInnerShadow);
 }
 
-void CChartCtrl::DrawChart(QImage& image, const Rect& area)
+void CChartCtrl::DrawFrame(QImage& image, const Rect& area)
 {
     m_plottingRect = area;
     Rect working = area;
-    {
-        QPainter painter(&image);
-        const ChartTextSize titleSize = m_title.GetSize();
-        if (titleSize.height > 0) {
-            m_title.Draw(painter, {area.left, area.top, area.right, area.top + titleSize.height});
-            working.top += titleSize.height;
-        }
-        // The first pass sizes the margins, the second lays the ticks out on the final
-        // plotting rectangle and draws.
-        for (const auto& axis : m_axes) {
-            if (axis) {
-                axis->SetExtentAndBand(m_plottingRect, working);
-                axis->RefreshTicks();
-                axis->ReserveMargin(m_plottingRect, working);
-            }
-        }
-        for (const auto& axis : m_axes) {
-            if (axis) {
-                axis->SetExtentAndBand(m_plottingRect, working);
-                axis->RefreshTicks();
-                axis->Draw(painter, m_plottingRect);
-            }
-        }
-        const Rect& plot = m_plottingRect;
-        painter.setPen(QPen(ToQColor(m_borderColor), 0));
-        painter.drawRect(plot.left, plot.top, plot.Width(), plot.Height());
+    QPainter painter(&image);
+    const ChartTextSize titleSize = m_title.GetSize();
+    if (titleSize.height > 0) {
+        m_title.Draw(painter, {area.left, area.top, area.right, area.top + titleSize.height});
+        working.top += titleSize.height;
     }
-    const Rect plot = m_plottingRect;
-    ChartPixelSurface surface(reinterpret_cast<uint32_t*>(image.bits()), image.width(), image.height(),
-                              static_cast<int>(image.bytesPerLine() / 4),
-                              {plot.left, plot.top, plot.right + 1, plot.bottom + 1});
-    // The series come in ascending id; the canvas takes them from the top one down. Every chart
-    // of the thread draws on one canvas, whose buffers a new chart finds ready for its plot.
-    static thread_local ChartPlotCanvas canvas;
-    canvas.Begin(surface);
-    uint32_t order = static_cast<uint32_t>(m_series.size());
-    for (auto it = m_series.rbegin(); it != m_series.rend(); ++it) {
-        canvas.BeginSeries(--order, it->second->GetColor());
-        it->second->DrawAll(canvas);
+    // The first pass sizes the margins, the second lays the ticks out on the final
+    // plotting rectangle and draws.
+    for (const auto& axis : m_axes) {
+        if (axis) {
+            axis->SetExtentAndBand(m_plottingRect, working);
+            axis->RefreshTicks();
+            axis->ReserveMargin(m_plottingRect, working);
+        }
     }
-    canvas.Finish();
+    for (const auto& axis : m_axes) {
+        if (axis) {
+            axis->SetExtentAndBand(m_plottingRect, working);
+            axis->RefreshTicks();
+            axis->Draw(painter, m_plottingRect);
+        }
+    }
+    const Rect& plot = m_plottingRect;
+    painter.setPen(QPen(ToQColor(m_borderColor), 0));
+    painter.drawRect(plot.left, plot.top, plot.Width(), plot.Height());
 }

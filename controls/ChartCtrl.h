@@ -2,6 +2,7 @@
 #include "controls/ChartAxis.h"
 #include "controls/ChartDateTimeAxis.h"
 #include "controls/ChartLineSerie.h"
+#include "controls/ChartPictureWorker.h"
 #include "controls/ChartStandardAxis.h"
 #include "controls/ChartTitle.h"
 #include "platform/ColorRef.h"
@@ -15,11 +16,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The curve chart: a framed background, title lines at the top, a value axis on the left,
 // a time axis at the bottom, dotted grid lines at the ticks and line series inside the
 // plotting rectangle. Everything is drawn into an off-screen picture that painting only
-// copies; a left drag zooms, a left drag up or to the left undoes, a right drag pans.
+// copies: the frame, axes and grid on the window's thread, the curves on a thread of the
+// chart's own, so the window shows the last finished picture meanwhile. A left drag zooms, a
+// left drag up or to the left undoes, a right drag pans.
 class CChartCtrl : public QWidget {
     Q_OBJECT
 
@@ -29,7 +33,8 @@ public:
     explicit CChartCtrl(QWidget* parent = nullptr);
     ~CChartCtrl() override;
 
-    // Redraws the off-screen picture, or remembers the request while refresh is held back.
+    // Lays the chart out and starts a new off-screen picture, or remembers the request while
+    // refresh is held back.
     void Refresh();
     // Holds refresh back (false) or lets it go again (true); calls nest, and the last
     // release carries out a refresh asked for meanwhile, once.
@@ -75,9 +80,11 @@ public:
     // leaves no file.
     bool SaveAsImage(const std::string& path, const Rect& captureRect);
 
-    // The off-screen picture and the plotting rectangle of the last layout.
+    // The last finished picture and the plotting rectangle of the last layout.
     const QImage& Surface() const { return m_surface; }
     const Rect& PlottingRect() const { return m_plottingRect; }
+    // Whether a picture asked for is not finished yet (PictureReady follows).
+    bool IsDrawing() const { return m_shownGeneration != m_generation; }
 
     // Draws a series' appended segments straight into the off-screen picture.
     void DrawLastPoints(CChartSerie& series);
@@ -85,25 +92,35 @@ public:
 signals:
     // The user zoomed, panned or undid them: the axes show another range.
     void ViewChanged();
+    // The picture of the last refresh is finished and shown.
+    void PictureReady();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void AttachAxis(std::unique_ptr<CChartAxis> axis, AxisPosition position);
-    void Render(QImage& image, Rect area);
+    // Draws the background, frame, axes and grid of `area` and returns the series' pictures.
+    std::vector<ChartSeriesPicture> RenderFrame(QImage& image, Rect area);
     void DrawBackground(QPainter& painter, const Rect& area) const;
-    void DrawChart(QImage& image, const Rect& area);
+    void DrawFrame(QImage& image, const Rect& area);
+    void ShowPicture(std::shared_ptr<ChartPictureJob> job);
+    void KeepSpare(ChartPictureMemory memory);
     void ZoomTo(const Rect& dragged);
     void PanTo(const QPoint& point);
 
     int m_refreshCounter = 1;
     bool m_pendingRefresh = false;
+    ChartPictureMemory m_surfaceMemory;  // the pixels of the picture shown
+    std::vector<ChartPictureMemory> m_spareMemory;  // of pictures shown or dropped, kept for the next ones
     QImage m_surface;
+    uint64_t m_generation = 0;  // of the last picture begun
+    uint64_t m_shownGeneration = 0;
     bool m_painted = false;
     bool m_backGradient = false;
     COLORREF m_gradientColor1 = 0xF0F0F0;
@@ -121,4 +138,6 @@ private:
     bool m_zooming = false;
     Rect m_zoomRect;
     COLORREF m_zoomRectColor = 0xFFFFFF;
+    // Last: destroyed first, it waits for the picture being drawn.
+    ChartPictureWorker m_worker{this, [this](std::shared_ptr<ChartPictureJob> job) { ShowPicture(std::move(job)); }};
 };

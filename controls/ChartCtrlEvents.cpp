@@ -15,7 +15,12 @@ void CChartCtrl::paintEvent(QPaintEvent*)
         m_painted = true;
     }
     QPainter painter(this);
+    // While a new picture is drawn, the last one stays at its size.
     painter.drawImage(0, 0, m_surface);
+    const QRegion uncovered = QRegion(rect()) - QRegion(m_surface.rect());
+    for (const QRect& r : uncovered) {
+        painter.fillRect(r, ToQColor(m_backColor));
+    }
     if (m_zoomEnabled && m_zooming) {
         const Rect& r = m_zoomRect;
         const QPoint outline[5] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom},
@@ -25,9 +30,14 @@ void CChartCtrl::paintEvent(QPaintEvent*)
     }
 }
 
+void CChartCtrl::hideEvent(QHideEvent*)
+{
+    // A chart off screen keeps no drawing thread waiting.
+    m_worker.End();
+}
+
 void CChartCtrl::resizeEvent(QResizeEvent*)
 {
-    m_surface = QImage();
     Refresh();
 }
 

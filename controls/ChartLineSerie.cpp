@@ -3,8 +3,6 @@
 #include "controls/ChartAxis.h"
 #include "controls/ChartCtrl.h"
 #include "controls/ChartPainting.h"
-#include "controls/ChartPolyline.h"
-#include "controls/ChartVectorState.h"
 #include "framework/QtColor.h"
 
 #include <QImage>
@@ -16,23 +14,21 @@ void CChartLineSerie::SetWidth(int width)
     m_chart->Refresh();
 }
 
-void CChartLineSerie::DrawAll(ChartPlotCanvas& canvas)
+std::optional<ChartSeriesPicture> CChartLineSerie::TakePicture()
 {
     const uint32_t count = m_points.Count();
     if (!IsVisible() || count == 0 || !m_horizontalAxis || !m_verticalAxis) {
-        return;
-    }
-    ResetUpperVectorState();
-    // One polyline for every line of points.
-    uint32_t from = 0;
-    for (size_t line = 0; line <= m_lineStarts.size(); ++line) {
-        const uint32_t to = line < m_lineStarts.size() ? m_lineStarts[line] : count;
-        const std::vector<ChartPixel> pixels = MapToColumnEnvelope(m_points.Data() + from, to - from,
-                                                                   m_horizontalAxis->Scale(), m_verticalAxis->Scale());
-        TracePolyline(canvas, pixels);
-        from = to;
+        return std::nullopt;
     }
     m_lastDrawn = count - 1;
+    return ChartSeriesPicture{GetId(), m_color, m_points.Share(), m_lineStarts, m_horizontalAxis->Scale(),
+                              m_verticalAxis->Scale()};
+}
+
+void CChartLineSerie::DrawPointsAfter(uint32_t drawn, QImage& surface, const Rect& plot)
+{
+    m_lastDrawn = drawn > 0 ? drawn - 1 : 0;
+    DrawLastPoints(surface, plot);
 }
 
 void CChartLineSerie::DrawLastPoints(QImage& surface, const Rect& plot)

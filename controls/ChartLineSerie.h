@@ -12,8 +12,9 @@ public:
     // Pen width of appended segments; refreshes the chart.
     void SetWidth(int width);
 
-    void DrawAll(ChartPlotCanvas& canvas) override;
+    std::optional<ChartSeriesPicture> TakePicture() override;
     void DrawLastPoints(QImage& surface, const Rect& plot) override;
+    void DrawPointsAfter(uint32_t drawn, QImage& surface, const Rect& plot) override;
 
 private:
     int m_lineWidth = 1;

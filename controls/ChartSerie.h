@@ -1,13 +1,14 @@
 #pragma once
+#include "controls/ChartSeriesPicture.h"
 #include "platform/ColorRef.h"
 #include "platform/Rect.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class CChartAxis;
 class CChartCtrl;
-class ChartPlotCanvas;
 class QImage;
 
 // One curve of a chart, mapped by the chart's bottom (X) and left (Y) axes. The chart
@@ -35,10 +36,13 @@ public:
     virtual bool GetSerieXMinMax(double& min, double& max) const = 0;
     virtual bool GetSerieYMinMax(double& min, double& max) const = 0;
 
-    // A full redraw onto the chart's canvas, which the chart has begun for this series.
-    virtual void DrawAll(ChartPlotCanvas& canvas) = 0;
+    // What a full redraw draws, on the axes' present layout; its points count as drawn.
+    // Nothing for a hidden or empty series or one without axes.
+    virtual std::optional<ChartSeriesPicture> TakePicture() = 0;
     // Only the segments added since the last drawing, clipped to the plotting rectangle.
     virtual void DrawLastPoints(QImage& surface, const Rect& plot) = 0;
+    // The segments after the first `drawn` points, onto a picture that holds those.
+    virtual void DrawPointsAfter(uint32_t drawn, QImage& surface, const Rect& plot) = 0;
 
 protected:
     explicit CChartSerie(CChartCtrl* chart);

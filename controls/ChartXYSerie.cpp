@@ -4,6 +4,7 @@
 #include "controls/ChartCtrl.h"
 
 #include <algorithm>
+#include <utility>
 
 void CChartXYSerie::AddPoint(const SChartXYPoint& point, bool beginsLine)
 {
@@ -24,6 +25,22 @@ void CChartXYSerie::AddPoints(const double* x, const double* y, uint32_t count, 
     }
     m_points.AppendBatch(x, y, count);
     AfterAppend();
+}
+
+void CChartXYSerie::SetPoints(ChartPointStore points, std::span<const uint32_t> lineStarts)
+{
+    m_points = std::move(points);
+    m_lineStarts.clear();
+    for (uint32_t start : lineStarts) {
+        if (start > 0 && start < m_points.Count()) {
+            m_lineStarts.push_back(start);
+        }
+    }
+    m_lastDrawn = 0;
+    m_chart->EnableRefresh(false);
+    RefreshAxisRanges();
+    m_chart->Refresh();
+    m_chart->EnableRefresh(true);
 }
 
 bool CChartXYSerie::BeginsLine(uint32_t index) const

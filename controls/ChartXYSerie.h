@@ -16,6 +16,9 @@ public:
     // Appends count points (x[i], y[i]) with one growth of the store and one redraw; the
     // points of `lineStarts` (ascending indexes into x and y) begin new lines.
     void AddPoints(const double* x, const double* y, uint32_t count, std::span<const uint32_t> lineStarts = {});
+    // Replaces every point with `points`, which can be built on another thread beforehand,
+    // the points of `lineStarts` (ascending indexes) beginning new lines; redraws the chart.
+    void SetPoints(ChartPointStore points, std::span<const uint32_t> lineStarts = {});
     // Drops the first count points (at most those there are) and redraws the chart.
     void RemoveFirstPoints(uint32_t count);
 

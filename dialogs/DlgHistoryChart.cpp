@@ -181,8 +181,11 @@ void CDlgHistoryChart::OnQuery()
     m_cancel = std::make_shared<std::atomic<bool>>(false);
     request.cancel = m_cancel;
     ShowRunning(true);
-    m_queryJob = StartQuery<CDlgHistoryChart, HistoryQueryOutcome>(
-        m_queryLink, [request](const CHistoryJob&) { return RunHistoryQuery(request); });
+    m_queryJob = StartQuery<CDlgHistoryChart, HistoryQueryOutcome>(m_queryLink, [request](const CHistoryJob&) {
+        HistoryQueryOutcome outcome = RunHistoryQuery(request);
+        outcome.points = ChartPointsOf(outcome.series);
+        return outcome;
+    });
 }
 
 void CDlgHistoryChart::OnCancel()
@@ -215,6 +218,7 @@ void CDlgHistoryChart::OnQueryFinished(HistoryQueryOutcome& outcome)
     }
     if (outcome.replacesSeries) {
         m_seriesList = std::move(outcome.series);
+        m_queriedPoints = std::move(outcome.points);
         m_queriedRange = outcome.range;
         m_queriedRows = CountHistoryRows(m_seriesList);
     }
@@ -268,9 +272,9 @@ void CDlgHistoryChart::OnQueryDone(uintptr_t succeeded)
         series->SetColor(LiveSeriesColor(static_cast<int>(record.deviceId), record.channelId));
         series->SetWidth(kSeriesLineWidth);
         series->SetName(FormatChannelTitle(static_cast<int>(record.deviceId), record.channelId));
-        series->AddPoints(record.times.data(), record.values.data(), static_cast<uint32_t>(record.Count()),
-                          record.lineStarts);
+        series->SetPoints(std::move(m_queriedPoints[i]), record.lineStarts);
     }
+    m_queriedPoints.clear();
     FitAxes();
     // The redraw held back meanwhile runs once here.
     m_chart->EnableRefresh(true);
@@ -332,7 +336,9 @@ void CDlgHistoryChart::StartDetail(const HistoryDetailRequest& request)
 {
     m_detailJob = StartJob<CDlgHistoryChart, Detail>(
         m_detailLink, [request, number = m_queryNumber, view = ++m_detailNumber](const CHistoryJob& job) {
-            return Detail{number, view, RunHistoryDetailQuery(request, &job.CancelFlag())};
+            Detail detail{number, view, RunHistoryDetailQuery(request, &job.CancelFlag())};
+            detail.outcome.points = ChartPointsOf(detail.outcome.series);
+            return detail;
         });
 }
 
@@ -361,9 +367,7 @@ void CDlgHistoryChart::OnDetailFinished(Detail& detail)
         m_chart->EnableRefresh(false);
         for (size_t i = 0; i < finer.size(); ++i) {
             if (CChartLineSerie* series = m_pSeries[i]) {
-                series->RemoveFirstPoints(series->GetPointsCount());
-                series->AddPoints(finer[i]->times.data(), finer[i]->values.data(),
-                                  static_cast<uint32_t>(finer[i]->Count()), finer[i]->lineStarts);
+                series->SetPoints(std::move(detail.outcome.points[i]), finer[i]->lineStarts);
             }
         }
         m_chart->EnableRefresh(true);
@@ -441,6 +445,7 @@ void CDlgHistoryChart::closeEvent(QCloseEvent* event)
     OnCancel();
     CancelJobs();
     ClearSeriesList(m_seriesList);
+    m_queriedPoints.clear();
     m_pSeries.clear();
     m_drawnChannels.clear();
     m_deviceIds.clear();

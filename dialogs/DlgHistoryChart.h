@@ -90,6 +90,7 @@ private:
     std::vector<HistoryChannel> m_drawnChannels;  // what slot i of m_pSeries draws
     QueriedTimeRange m_drawnRange;                // what the curves were read over
     HistorySeriesList m_seriesList;
+    std::vector<ChartPointStore> m_queriedPoints;  // the curves' points of m_seriesList, until drawn
     QueriedTimeRange m_queriedRange;  // what m_seriesList was read over, for the export
     size_t m_queriedRows = 0;         // the logged rows of the last result
     QPushButton* m_btnSavePng = nullptr;

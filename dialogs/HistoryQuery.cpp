@@ -140,6 +140,16 @@ std::vector<HistoryChannel> ChannelsOfSeries(const HistorySeriesList& list)
     return channels;
 }
 
+std::vector<ChartPointStore> ChartPointsOf(const HistorySeriesList& list)
+{
+    std::vector<ChartPointStore> points(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        const HistorySeries& record = *list[i];
+        points[i].AppendBatch(record.times.data(), record.values.data(), static_cast<uint32_t>(record.Count()));
+    }
+    return points;
+}
+
 std::optional<ValueRange> FittedValueRange(const HistorySeriesList& list)
 {
     std::optional<ValueRange> range;

@@ -1,4 +1,5 @@
 #pragma once
+#include "controls/ChartPointStore.h"
 #include "dialogs/XlsExport.h"
 #include "history/HistoryQueries.h"
 #include "history/HistorySeries.h"
@@ -57,6 +58,7 @@ struct HistoryQueryOutcome {
     bool succeeded = false;        // the wParam of WM_HISTORY_QUERY_DONE
     bool cancelled = false;        // stopped by the user: nothing is replaced or reported
     QueriedTimeRange range;        // what `series` were read over
+    std::vector<ChartPointStore> points;  // ChartPointsOf(series), when the dialog's job built them
 };
 
 // Checks the request, builds one record per logged channel of the chosen device and channel
@@ -73,6 +75,7 @@ struct HistoryDetailRequest {
 struct HistoryDetailOutcome {
     bool succeeded = false;
     HistorySeriesList series;  // one per channel of the request, in its order
+    std::vector<ChartPointStore> points;  // ChartPointsOf(series), when the dialog's job built them
 };
 HistoryDetailOutcome RunHistoryDetailQuery(const HistoryDetailRequest& request, const std::atomic<bool>* cancel);
 // The part of the time range [start, end] (seconds) that lies inside what a query read: all of
@@ -80,6 +83,10 @@ HistoryDetailOutcome RunHistoryDetailQuery(const HistoryDetailRequest& request, 
 QueriedTimeRange WithinQueried(QueriedTimeRange wanted, QueriedTimeRange queried);
 // The channels the records of a result stand for.
 std::vector<HistoryChannel> ChannelsOfSeries(const HistorySeriesList& list);
+
+// The records' points as the chart takes them, one store per record: built on the query's
+// thread, they leave the window only the hand-over.
+std::vector<ChartPointStore> ChartPointsOf(const HistorySeriesList& list);
 
 // The value range that shows every point of the records with a margin of a twentieth of it
 // on each side (a flat curve gets 1 above and below); nothing without points.

@@ -78,12 +78,15 @@ UiStep Query(CDlgHistoryChart& dialog)
 {
     const std::optional<unsigned> before = FirstCurveId(dialog);
     return RunUiStep([&] { dialog.QueryButton()->click(); },
-                     [&] { return dialog.QueryButton()->isEnabled() && FirstCurveId(dialog) != before; });
+                     [&] {
+                         return dialog.QueryButton()->isEnabled() && FirstCurveId(dialog) != before &&
+                                !dialog.Chart()->IsDrawing();
+                     });
 }
 
 UiStep Zoom(CDlgHistoryChart& dialog, int from, int to)
 {
-    return RunUiStep([&] { DragZoom(dialog.Chart(), from, to); }, [&] { return !dialog.DetailJob(); });
+    return RunUiStep([&] { DragZoom(dialog.Chart(), from, to); }, [&] { return !dialog.DetailJob() && !dialog.Chart()->IsDrawing(); });
 }
 
 UiStep Pan(CDlgHistoryChart& dialog)
@@ -105,7 +108,7 @@ UiStep Pan(CDlgHistoryChart& dialog)
             }
             send(QEvent::MouseButtonRelease, x0 + 3 * step, y, Qt::RightButton, Qt::NoButton);
         },
-        [&] { return !dialog.DetailJob() && !dialog.DetailWaiting(); });
+        [&] { return !dialog.DetailJob() && !dialog.DetailWaiting() && !chart->IsDrawing(); });
 }
 
 UiStep ExportXls(CDlgHistoryChart& dialog)

@@ -15,6 +15,8 @@ struct UiStep {
 // millisecond: the step's time, and the longest the UI thread went between two ticks.
 UiStep RunUiStep(const std::function<void()>& action, const std::function<bool()>& done);
 
+// Each step ends once the chart's picture of its outcome is finished.
+
 // 查询 up to the new curves drawn.
 UiStep Query(CDlgHistoryChart& dialog);
 // A left drag over the tenths `from`..`to` of the plot's width up to the finer drawing; a drag

@@ -37,6 +37,18 @@
 // a week and all dates, resize, zoom): 74, 46, 72, 83 and 34 ms; beside 8 busy threads (load
 // 8): 61, 93, 71, 227 and 87 ms, the resize's being its first to 1920 x 1080 (the chart's
 // buffers and Qt's window surface first touched: 72 + 36 ms quiet, later resizes 20 ms).
+// With the curves drawn on the chart's own thread (the window's thread lays out and draws the
+// frame and axes, then shows the finished picture), each step ending once that picture is
+// shown: beside 8 busy threads the window's thread was seen to spend its time in page faults
+// (a new picture's pixels, the copy of every point into the curves: 864,000 for two hours of
+// every channel), each stretched by the load. The query's job now builds the curves' points,
+// the chart keeps its pictures' pixels (in huge pages) and its drawing thread waits for the
+// next picture instead of being joined and started anew. Side by side with the drawing on the
+// window's thread, alternate runs beside 8 busy threads (load 12 to 17, another build at nice
+// 19 on the machine), five runs each: two hours 13 to 28 ms (before 40 to 93), first query of a
+// process 16 to 36 (96 to 137), a week and all dates 40 to 65 with one run of 155 (55 to 213),
+// resize 25 to 96 (95 to 369), zoom 11 to 30 (56 to 150). Quiet (load 0.5): 13, 11, 10, 28
+// and 8 ms (before 45, 45, 42, 80 and 30).
 // 20 cycles with a pan and an export each: the resident size ends at 36 to 41 MB, grown by
 // 0.1 to 5.5 MB since the first cycle (it ended at 53 to 66 MB while the export held its whole
 // stream and malloc kept the freed pages).
@@ -415,7 +427,8 @@ void BM_DialogResize(benchmark::State& state)
     bool small = false;
     TimeUiSteps(state, "the resize did not end", [&] {
         small = !small;
-        return RunUiStep([&] { dialog->resize(small ? own : QSize(1920, 1080)); }, [] { return true; });
+        return RunUiStep([&] { dialog->resize(small ? own : QSize(1920, 1080)); },
+                         [&] { return !dialog->Chart()->IsDrawing(); });
     });
 }
 BENCHMARK(BM_DialogResize)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);

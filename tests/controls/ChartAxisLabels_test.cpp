@@ -4,6 +4,7 @@
 
 #include "TestApplication.h"
 #include "platform/OleDate.h"
+#include "ChartPicture.h"
 
 #include <QImage>
 
@@ -48,7 +49,7 @@ std::vector<QRgb> BareEdge(int width)
     bare.resize(width, kChartHeight);
     bare.SetBackColor(kLiveBackground);
     bare.Refresh();
-    return EdgePixels(bare.Surface());
+    return EdgePixels(FinishedPicture(bare));
 }
 
 class ChartAxisLabels : public ::testing::Test, private WithCNumericAndTime {
@@ -73,7 +74,7 @@ protected:
         for (int step = 0; step < steps; ++step) {
             const double shift = span * step / (steps * 1.7);
             timeAxis->SetMinMax(end + shift - span, end + shift + 1.0 / 86400);
-            const bool kept = EdgePixels(chart->Surface()) == bare;
+            const bool kept = EdgePixels(FinishedPicture(*chart)) == bare;
             EXPECT_TRUE(kept) << what << " width " << chart->width() << " step " << step;
             if (!kept)
                 return;

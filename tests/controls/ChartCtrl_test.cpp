@@ -3,6 +3,7 @@
 #include "TestApplication.h"
 #include "platform/OleDate.h"
 #include "TempDir.h"
+#include "ChartPicture.h"
 
 #include <QImage>
 #include <QMouseEvent>
@@ -129,7 +130,7 @@ protected:
 TEST_F(ChartTest, DrawsSeriesInsideTheFramedPlot)
 {
     AddRisingSeries(0x0000FF);
-    const QImage& surface = chart.Surface();
+    const QImage& surface = FinishedPicture(chart);
     ASSERT_EQ(surface.size(), QSize(800, 400));
     const Rect plot = chart.PlottingRect();
     EXPECT_GT(plot.left, 3 + 10);   // room for the value labels
@@ -151,9 +152,9 @@ TEST_F(ChartTest, RefreshWaitsForTheLastRelease)
     chart.EnableRefresh(false);
     chart.SetBackColor(0x00FF00);
     chart.EnableRefresh(true);
-    EXPECT_EQ(PixelOf(chart.Surface(), 400, 390), kBackground);
+    EXPECT_EQ(PixelOf(FinishedPicture(chart), 400, 390), kBackground);
     chart.EnableRefresh(true);
-    EXPECT_EQ(PixelOf(chart.Surface(), 400, 390), 0x00FF00u);
+    EXPECT_EQ(PixelOf(FinishedPicture(chart), 400, 390), 0x00FF00u);
 }
 
 TEST_F(ChartTest, SeriesTakeDefaultColoursInTurn)
@@ -206,7 +207,7 @@ TEST_F(ChartTest, RemoveFirstPointsRedrawsWithoutThem)
     series->RemoveFirstPoints(100);
     EXPECT_EQ(series->GetPointsCount(), 0u);
     const Rect plot = chart.PlottingRect();
-    EXPECT_EQ(CountInk(chart.Surface(), {plot.left + 1, plot.top + 1, plot.right, plot.bottom}), 0);
+    EXPECT_EQ(CountInk(FinishedPicture(chart), {plot.left + 1, plot.top + 1, plot.right, plot.bottom}), 0);
 }
 
 TEST_F(ChartTest, AppendedPointsAreDrawnWithThePen)
@@ -220,16 +221,44 @@ TEST_F(ChartTest, AppendedPointsAreDrawnWithThePen)
     series->AddPoint({start + 2 * kMinute, 10});
     const Rect plot = chart.PlottingRect();
     const Rect inside{plot.left + 1, plot.top + 1, plot.right, plot.bottom};
-    EXPECT_EQ(CountColour(chart.Surface(), inside, 0x00AA00), 0);  // one point draws nothing
+    EXPECT_EQ(CountColour(FinishedPicture(chart), inside, 0x00AA00), 0);  // one point draws nothing
     series->AddPoint({start + 8 * kMinute, 10});
     const int x0 = timeAxis->ValueToScreen(start + 2 * kMinute);
     const int y = valueAxis->ValueToScreen(10);
-    EXPECT_EQ(PixelOf(chart.Surface(), x0 + 50, y), 0x00AA00u);
-    EXPECT_GT(CountColour(chart.Surface(), inside, 0x00AA00), 2 * (timeAxis->ValueToScreen(start + 8 * kMinute) - x0));
+    EXPECT_EQ(PixelOf(FinishedPicture(chart), x0 + 50, y), 0x00AA00u);
+    EXPECT_GT(CountColour(FinishedPicture(chart), inside, 0x00AA00), 2 * (timeAxis->ValueToScreen(start + 8 * kMinute) - x0));
 }
 
 // A point that begins a new line leaves the stretch before it empty, whether the segments are
 // drawn as they come or in a full redraw.
+// Points built apart replace the series' points and lines whole: the lines of the points before
+// are gone, the new ones begin where they are told.
+TEST_F(ChartTest, SetPointsReplacesThePointsAndTheirLines)
+{
+    timeAxis->SetAutomatic(false);
+    timeAxis->SetMinMax(start, start + 10 * kMinute);
+    CChartLineSerie* series = chart.CreateLineSerie();
+    series->SetColor(0x00AA00);
+    const double x[] = {start + kMinute, start + 3 * kMinute, start + 6 * kMinute, start + 9 * kMinute};
+    const double high[] = {40, 40, 40, 40};
+    const double low[] = {10, 10, 10, 10};
+    const uint32_t breakBeforeThird[] = {2};
+    series->AddPoints(x, high, 4, breakBeforeThird);
+    ChartPointStore replacement;
+    replacement.AppendBatch(x, low, 4);
+    const uint32_t breakBeforeSecond[] = {1};
+    series->SetPoints(std::move(replacement), breakBeforeSecond);
+
+    EXPECT_EQ(series->GetPointsCount(), 4u);
+    const QImage& surface = FinishedPicture(chart);
+    const Rect plot = chart.PlottingRect();
+    const int y10 = valueAxis->ValueToScreen(10);
+    const auto column = [this](int minute) { return timeAxis->ValueToScreen(start + minute * kMinute); };
+    EXPECT_EQ(CountColour(surface, {plot.left + 1, plot.top + 1, plot.right, y10 - 4}, 0x00AA00), 0);
+    EXPECT_EQ(CountColour(surface, {column(1) + 2, y10 - 3, column(3) - 1, y10 + 4}, 0x00AA00), 0);
+    EXPECT_GT(CountColour(surface, {column(3) + 2, y10 - 3, column(6) - 1, y10 + 4}, 0x00AA00), 0);
+}
+
 TEST_F(ChartTest, NewLineLeavesTheStretchBeforeItEmpty)
 {
     timeAxis->SetAutomatic(false);
@@ -250,7 +279,7 @@ TEST_F(ChartTest, NewLineLeavesTheStretchBeforeItEmpty)
         if (redrawn) {
             chart.Refresh();
         }
-        const QImage& surface = chart.Surface();
+        const QImage& surface = FinishedPicture(chart);
         EXPECT_GT(CountColour(surface, {column(1), plot.top + 1, column(3), plot.bottom}, 0x00AA00), 0) << redrawn;
         EXPECT_EQ(CountColour(surface, {column(3) + 2, y10 - 3, column(9) - 1, y10 + 4}, 0x00AA00), 0) << redrawn;
         EXPECT_GT(CountColour(surface, {column(9), plot.top + 1, column(10), plot.bottom}, 0x00AA00), 0) << redrawn;
@@ -338,7 +367,7 @@ TEST_F(ChartTest, TinyWindowKeepsThePlotInsideAndRecovers)
         chart.resize(size);
         chart.Refresh();
         if (!size.isEmpty()) {
-            EXPECT_EQ(chart.Surface().size(), size);
+            EXPECT_EQ(FinishedPicture(chart).size(), size);
         }
         const Rect plot = chart.PlottingRect();
         if (!plot.IsEmpty()) {
@@ -350,7 +379,7 @@ TEST_F(ChartTest, TinyWindowKeepsThePlotInsideAndRecovers)
     }
     chart.resize(800, 400);
     chart.Refresh();
-    EXPECT_GT(CountInk(chart.Surface(), chart.PlottingRect()), 200);
+    EXPECT_GT(CountInk(FinishedPicture(chart), chart.PlottingRect()), 200);
 }
 
 TEST_F(ChartTest, SavesThePictureAtTheCaptureRectangle)
@@ -391,8 +420,9 @@ TEST_F(ChartTest, ReplacingAnAxisMovesItsSeries)
 TEST_F(ChartTest, PaintShowsThePictureAndTheZoomRectangleWhileDragging)
 {
     AddRisingSeries(0x0000FF);
+    FinishedPicture(chart);
     QImage screen = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(screen, chart.Surface());
+    EXPECT_EQ(screen, FinishedPicture(chart));
 
     Mouse(QEvent::MouseButtonPress, Qt::LeftButton, {300, 200});
     Mouse(QEvent::MouseMove, Qt::LeftButton, {100, 50});  // dragged backwards: drawn as dragged
@@ -427,4 +457,75 @@ TEST_F(ChartTest, TicksOutsideThePlotKeepTheirGridPosition)
     ASSERT_FALSE(ticks.empty());
     EXPECT_LT(ticks.front(), chart.PlottingRect().left);
     EXPECT_EQ(ticks.back(), timeAxis->ValueToScreen(start));
+}
+
+// The curves are drawn on the chart's own thread: until that picture is finished the window
+// shows the one before, and of several refreshes in a row only the last picture is shown.
+TEST_F(ChartTest, TheWindowShowsOnlyFinishedPicturesAndTheNewestOfThem)
+{
+    CChartLineSerie* series = AddRisingSeries(0x0000FF);
+    const QImage before = FinishedPicture(chart).copy();
+    int shown = 0;
+    QObject::connect(&chart, &CChartCtrl::PictureReady, [&shown] { ++shown; });
+    const COLORREF colours[] = {0x00AA00, 0xAA0000, 0x0000AA, 0x00AAAA, 0xAA00AA};
+    for (COLORREF colour : colours) {
+        series->SetColor(colour);
+    }
+    EXPECT_TRUE(chart.IsDrawing());
+    EXPECT_EQ(chart.grab().toImage().convertToFormat(QImage::Format_RGB32), before);
+
+    const QImage& after = FinishedPicture(chart);
+    EXPECT_FALSE(chart.IsDrawing());
+    EXPECT_EQ(shown, 1);
+    EXPECT_GT(CountColour(after, chart.PlottingRect(), colours[4]), 60);
+    for (COLORREF older : {colours[0], colours[1], colours[2], colours[3], COLORREF{0x0000FF}}) {
+        EXPECT_EQ(CountColour(after, chart.PlottingRect(), older), 0) << older;
+    }
+}
+
+// Points that come while a picture is drawn, which that picture does not hold, are drawn onto it.
+TEST_F(ChartTest, PointsAppendedWhileAPictureIsDrawnAreOnIt)
+{
+    timeAxis->SetAutomatic(false);
+    timeAxis->SetMinMax(start, start + 10 * kMinute);
+    CChartLineSerie* series = chart.CreateLineSerie();
+    series->SetColor(0x00AA00);
+    series->AddPoint({start + kMinute, 10});
+    series->AddPoint({start + 2 * kMinute, 10});
+    chart.Refresh();
+    ASSERT_TRUE(chart.IsDrawing());
+    series->AddPoint({start + 9 * kMinute, 10});
+    const int y = valueAxis->ValueToScreen(10);
+    const int middle = timeAxis->ValueToScreen(start + 6 * kMinute);
+    EXPECT_EQ(PixelOf(FinishedPicture(chart), middle, y), 0x00AA00u);
+}
+
+// A chart ended while its picture is drawn waits for it and ends its drawing thread; nothing of
+// it is used afterwards.
+TEST_F(ChartTest, AChartEndedWhileItsPictureIsDrawnEndsCleanly)
+{
+    std::vector<double> x(200'000), y(200'000);
+    for (size_t i = 0; i < x.size(); ++i) {
+        x[i] = start + i * kMinute / 60;
+        y[i] = 20 + static_cast<double>(i % 97) / 10;
+    }
+    const int threadsBefore = ChartPictureWorker::RunningThreads();
+    for (int round = 0; round < 3; ++round) {
+        auto other = std::make_unique<CChartCtrl>();
+        other->resize(1600, 900);
+        other->CreateStandardAxis();
+        other->AttachCustomAxis(std::make_unique<CChartDateTimeAxis>(), CChartCtrl::AxisPosition::Bottom);
+        // Curves that take a while to draw, in one picture.
+        other->EnableRefresh(false);
+        for (int curve = 0; curve < 8; ++curve) {
+            other->CreateLineSerie()->AddPoints(x.data(), y.data(), static_cast<uint32_t>(x.size()));
+        }
+        other->EnableRefresh(true);
+        // The window goes on meanwhile: it shows the picture before.
+        other->grab();
+        EXPECT_TRUE(other->IsDrawing());
+        other.reset();
+        EXPECT_EQ(ChartPictureWorker::RunningThreads(), threadsBefore);
+        QCoreApplication::processEvents();
+    }
 }

@@ -4,6 +4,7 @@
 
 #include "TestApplication.h"
 #include "platform/OleDate.h"
+#include "ChartPicture.h"
 
 #include <QImage>
 
@@ -100,7 +101,7 @@ TEST_F(ChartGapsTest, LinesBreakOnlyWhereTheyAreToldAndLoneLinesAreMarksOnTheirC
     series->AddPoints(x.data(), y.data(), static_cast<uint32_t>(x.size()), starts);
     chart.Refresh();
 
-    const QImage& image = chart.Surface();
+    const QImage& image = FinishedPicture(chart);
     const Rect plot = chart.PlottingRect();
     const auto column = [&](double second) { return timeAxis->ValueToScreen(start + second * kSecond); };
     for (int px = column(0); px <= column(119); ++px) {
@@ -148,7 +149,7 @@ TEST_F(ChartGapsTest, TheLaterCurveIsOnTopWhereCurvesCross)
         chart.EnableRefresh(true);
         const int x = timeAxis->ValueToScreen(start + 50 * kSecond);
         const int y = valueAxis->ValueToScreen(25);
-        EXPECT_EQ(PixelOf(chart.Surface(), x, y), flatOnTop ? 0x0000FFu : kCurve) << flatOnTop;
-        EXPECT_EQ(PixelOf(chart.Surface(), x, valueAxis->ValueToScreen(40)), kCurve) << flatOnTop;
+        EXPECT_EQ(PixelOf(FinishedPicture(chart), x, y), flatOnTop ? 0x0000FFu : kCurve) << flatOnTop;
+        EXPECT_EQ(PixelOf(FinishedPicture(chart), x, valueAxis->ValueToScreen(40)), kCurve) << flatOnTop;
     }
 }

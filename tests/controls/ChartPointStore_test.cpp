@@ -53,3 +53,29 @@ TEST(ChartPointStore, RemovesAtMostThePointsThereAre)
     EXPECT_EQ(store.Extremes().xMin, 3);
     EXPECT_EQ(store.Extremes().yMax, 7);
 }
+
+// The points handed to a drawing stay as they were whatever the store does next.
+TEST(ChartPointStore, SharedPointsStayAsTheyWereAfterChanges)
+{
+    ChartPointStore store;
+    const double x[] = {1, 2, 3};
+    const double y[] = {10, 20, 30};
+    store.AppendBatch(x, y, 3);
+    const auto shared = store.Share();
+    const auto xs = [](const std::vector<SChartXYPoint>& points) {
+        std::vector<double> values;
+        for (const SChartXYPoint& point : points) {
+            values.push_back(point.X);
+        }
+        return values;
+    };
+
+    store.Append({4, 40});
+    store.RemoveFirst(2);
+    store.AppendBatch(x, y, 3);
+
+    EXPECT_EQ(xs(*shared), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(store.Count(), 5u);
+    EXPECT_EQ(store.At(0).X, 3);
+    EXPECT_EQ(store.Capacity(), 1000u);
+}

@@ -4,6 +4,7 @@
 #include "controls/ChartCtrl.h"
 #include "controls/ChartLineSerie.h"
 #include "framework/ColorContrast.h"
+#include "ChartPicture.h"
 
 #include <QImage>
 
@@ -51,7 +52,7 @@ double PaintedLineContrast(CChartCtrl& chart, COLORREF color)
     chart.Refresh();
 
     // The axes may follow the line's points: read the place once it is drawn.
-    const QImage& image = chart.Surface();
+    const QImage& image = FinishedPicture(chart);
     const int x = times.ValueToScreen(OffTick(times));
     const int y = values.ValueToScreen(level);
     const QColor background = BackgroundAround(image, x, y);

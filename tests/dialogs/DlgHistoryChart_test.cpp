@@ -12,6 +12,7 @@
 #include "model/SeriesColors.h"
 #include "platform/OleDate.h"
 #include "platform/PrivateProfile.h"
+#include "ChartPicture.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -93,7 +94,7 @@ TEST_F(DlgHistoryChartTest, QueryDrawsTheChosenChannelInItsColour)
     EXPECT_EQ(static_cast<const CChartDateTimeAxis*>(chart->GetBottomAxis())->GetTickLabelFormat(), "%H:%M");
 
     // The curve is drawn in green (entry 5 of the curve colours) on the light background.
-    const QImage surface = chart->Surface();
+    const QImage surface = FinishedPicture(*chart);
     const QRgb green = ToQColor(g_SeriesColors[5]).rgb();
     int greenPixels = 0;
     for (int y = 0; y < surface.height(); ++y) {
@@ -138,7 +139,7 @@ TEST_F(DlgHistoryChartTest, CurveBreaksWhereNothingWasLogged)
     const CChartCtrl* chart = dialog->Chart();
     const CChartAxis* times = chart->GetBottomAxis();
     const auto column = [times](int minute) { return times->ValueToScreen(OleDateFromUnixTime(kT0 + 60 * minute)); };
-    const QImage surface = chart->Surface();
+    const QImage surface = FinishedPicture(*chart);
     EXPECT_GT(CurvePixels(surface, column(5), column(55)), 0);
     EXPECT_EQ(CurvePixels(surface, column(65), column(235)), 0);
     EXPECT_GT(CurvePixels(surface, column(245), column(295)), 0);
@@ -150,7 +151,7 @@ TEST_F(DlgHistoryChartTest, EveryCurveColourStandsOutOnTheBackgroundAndAgainstTh
     for (int i = 0; i < kSeriesColorCount; ++i) {
         EXPECT_GE(PaintedLineContrast(*dialog->Chart(), g_SeriesColors[i]), 3.0) << "colour " << i;
         const Rect plot = dialog->Chart()->PlottingRect();
-        const QColor frame = QColor::fromRgb(dialog->Chart()->Surface().pixel(plot.left + plot.Width() / 2, plot.top));
+        const QColor frame = QColor::fromRgb(FinishedPicture(*dialog->Chart()).pixel(plot.left + plot.Width() / 2, plot.top));
         EXPECT_GE(ContrastRatio(ToQColor(g_SeriesColors[i]), frame), 2.0) << "colour " << i;
     }
 }
@@ -253,7 +254,7 @@ TEST_F(DlgHistoryChartTest, RangeQueryOrdersItsEndsAndAnEmptyResultClearsTheChar
     EXPECT_TRUE(m_boxes.empty());
     EXPECT_EQ(dialog->SeriesList()[0]->Count(), 0u);
     // No curve is left: the plot holds no green.
-    const QImage surface = dialog->Chart()->Surface();
+    const QImage surface = FinishedPicture(*dialog->Chart());
     for (int y = 0; y < surface.height(); y += 2) {
         for (int x = 0; x < surface.width(); x += 2) {
             const QColor c = surface.pixelColor(x, y);

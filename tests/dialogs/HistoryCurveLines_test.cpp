@@ -10,6 +10,7 @@
 #include "framework/QtColor.h"
 #include "history/HistoryInserts.h"
 #include "platform/OleDate.h"
+#include "ChartPicture.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -94,9 +95,9 @@ protected:
 std::vector<std::vector<bool>> InkOf(CDlgHistoryChart& dialog)
 {
     CChartLineSerie* curve = dialog.Curves().at(0);
-    const QImage with = dialog.Chart()->Surface().copy();
+    const QImage with = FinishedPicture(*dialog.Chart()).copy();
     curve->SetVisible(false);
-    const QImage without = dialog.Chart()->Surface().copy();
+    const QImage without = FinishedPicture(*dialog.Chart()).copy();
     curve->SetVisible(true);
     std::vector<std::vector<bool>> ink(static_cast<size_t>(with.width()), std::vector<bool>(with.height(), false));
     for (int x = 0; x < with.width(); ++x) {
@@ -262,7 +263,7 @@ TEST_F(HistoryCurveLinesTest, LoneReadingsAtTheEndsOfADarkCurveAreMarksInsideThe
         dialog->ChannelCombo()->setCurrentIndex(static_cast<int>(kChannel));
         Query(*dialog);
         ASSERT_TRUE(dialog->Curves().at(0));
-        const QImage& image = dialog->Chart()->Surface();
+        const QImage& image = FinishedPicture(*dialog->Chart());
         const Rect plot = dialog->Chart()->PlottingRect();
         for (const auto& [t, value] : {std::pair<int64_t, double>{0, 20}, {12 * 3600, 45}}) {
             const int x = dialog->Chart()->GetBottomAxis()->ValueToScreen(OleDateFromUnixTime(kT0 + t));

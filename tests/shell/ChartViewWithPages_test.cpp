@@ -8,6 +8,7 @@
 #include "dialogs/DlgScroll.h"
 #include "framework/QtColor.h"
 #include "model/Project.h"
+#include "ChartPicture.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -121,7 +122,7 @@ TEST_F(ChartViewWithPagesTest, LiveCurveFarAboveTheFirstAxisRangeIsVisible)
     EXPECT_LE(axis->GetMin(), 100.0);
     EXPECT_GE(axis->GetMax(), 100.4);
     EXPECT_LT(axis->GetMax(), 102.0);
-    const QImage& surface = curve->Chart()->Surface();
+    const QImage& surface = FinishedPicture(*curve->Chart());
     const Rect plot = curve->Chart()->PlottingRect();
     const QRgb ink = ToQColor(device->m_channels[0].m_crCurve).rgb();
     int inkPixels = 0;
