@@ -218,12 +218,18 @@ COMM_RESULT ConfirmDue(TableReport* report)
         if (sendBulkBy && now + cost > *sendBulkBy) {
             continue;
         }
+        // A confirmation that went unanswered may be answered late, which would hold up every
+        // request after it, the bulk request too: the rest wait for the next cycle. A retry
+        // of a device that did not answer is expected to go unanswered.
         if (turn->table) {
             if (const COMM_RESULT result = ConfirmTable(report); result != COMM_OK) {
                 return result;
             }
-        } else {
-            ConfirmDevice(**device);
+            if (!g_Project.m_table.IsCurrent()) {
+                return COMM_OK;
+            }
+        } else if (ConfirmDevice(**device).result == COMM_TIMEOUT && !turn->retry) {
+            return COMM_OK;
         }
     }
 }
@@ -237,12 +243,15 @@ COMM_RESULT FailStatusCycle(COMM_RESULT result)
     return result;
 }
 
-// A bulk reply that did not come or came damaged: nothing of it is shown, and the next cycle
-// checks the table (its size may have changed) before it asks again.
+// A bulk reply that did not come or came damaged: nothing of it is shown. One that may still
+// come is listened for by the next cycle before it asks again; one that came damaged or of
+// another length may tell of another table: the next cycle checks it first.
 COMM_RESULT FailBulkExchange(COMM_RESULT result)
 {
-    g_confirmations.CheckTableNext();
-    g_lastReadAt.reset();  // no reading to follow: the next cycle checks the table first
+    if (!ModbusBulkReplyPending()) {
+        g_confirmations.CheckTableNext();
+        g_lastReadAt.reset();  // no reading to follow: the next cycle checks the table first
+    }
     TakeOnlineDevicesOffline();
     GetSerialCommandPool().SetStatusValid(false);
     return result;
@@ -283,6 +292,7 @@ void StoreReading(CDevice& device, const uint8_t* block, uint32_t served, Clock:
 
 void ResetDeviceConfirmations()
 {
+    ModbusForgetLateReply();
     g_confirmations.Reset();
     g_blocks.Clear();
     g_lastReadAt.reset();
@@ -309,8 +319,12 @@ COMM_RESULT ReadAllStatusBlock(TableReport* report)
     if (!IsCommPortUsable()) {
         return FailStatusCycle(COMM_PORT_BUSY);
     }
-    const COMM_RESULT confirmed =
-        g_Project.m_table.IsCurrent() ? ConfirmDue(report) : RefreshTableAndScales(report);
+    // While the last bulk reply may still come, the main unit may still be answering: no
+    // confirmation goes before it, and it is listened for until the request must go out.
+    const bool replyPending = ModbusBulkReplyPending();
+    const COMM_RESULT confirmed = !g_Project.m_table.IsCurrent() ? RefreshTableAndScales(report)
+                                  : replyPending                ? COMM_OK
+                                                                : ConfirmDue(report);
     if (confirmed != COMM_OK) {
         return FailStatusCycle(confirmed);
     }
@@ -318,8 +332,8 @@ COMM_RESULT ReadAllStatusBlock(TableReport* report)
     std::vector<uint8_t> blocks(CMainUnitTable::kBlockSize * static_cast<size_t>(tableSize));
     // Values that a late or lost reply left behind are not shown or logged while the line
     // is waited out.
-    const COMM_RESULT result =
-        ModbusReadAllDevices(static_cast<uint16_t>(tableSize), blocks.data(), TakeOnlineDevicesOffline);
+    const COMM_RESULT result = ModbusReadAllDevices(static_cast<uint16_t>(tableSize), blocks.data(),
+                                                    TakeOnlineDevicesOffline, SendBulkBy());
     if (result != COMM_OK) {
         return FailBulkExchange(result);
     }

@@ -20,29 +20,27 @@ namespace {
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
-// After a request timed out, its reply may still come. One of another shape is told apart by
-// what it is; another request of the same shape waits until the late window has passed (or
-// the late reply has come and gone) before it goes out. The same request again goes out at
-// once: the late reply answers it as well as its own, and the window then covers its own
-// reply too. The serial worker alone runs exchanges.
+// After a request timed out unheard, its reply may still come. One of another shape is told
+// apart by what it is; another request of the same shape waits until the late window has
+// passed (or the late reply has come and gone) before it goes out. The same request again
+// goes out at once, or is first listened for (the bulk request): the late reply answers it as
+// well as its own, and the window then covers its own reply too, once. The serial worker
+// alone runs exchanges.
 struct LateWindow {
     std::vector<uint8_t> request;
     AwaitedReply shape;
     Clock::time_point until;
+    bool answered = false;  // a reply was taken by the same request sent again
 };
 std::optional<LateWindow> g_lateWindow;
 
-// How long after its request a late reply is still waited for by a request of the same
-// shape. A register request, which an instrument behind the main unit answers, waits twice
-// its time-out and at least a second; the bulk reply, the main unit's own, a little past its
-// time-out, so that one lost bulk reply costs no more than two readings at 9600 baud.
-constexpr milliseconds kLeastRegisterLateWindow{1000};
-constexpr milliseconds kBulkLateMargin{100};
+// How long after its request a late reply is still waited for: twice its time-out, at least
+// a second.
+constexpr milliseconds kLeastLateWindow{1000};
 
-milliseconds LateWindowOf(const AwaitedReply& awaited, milliseconds timeout)
+milliseconds LateWindowOf(milliseconds timeout)
 {
-    const bool bulk = awaited.function == kFunctionReadAllDevices;
-    return bulk ? timeout + kBulkLateMargin : std::max(2 * timeout, kLeastRegisterLateWindow);
+    return std::max(2 * timeout, kLeastLateWindow);
 }
 
 bool SameShape(const AwaitedReply& a, const AwaitedReply& b)
@@ -72,17 +70,23 @@ void WaitOutLine(Clock::time_point bound)
     g_RxBuffer.Clear();
 }
 
-// Whether the late reply watched for answers `request` as well: it read the same registers.
-bool LateReplyAnswers(const std::vector<uint8_t>& request)
-{
-    return g_lateWindow && g_lateWindow->shape.function == kFunctionReadRegisters && g_lateWindow->request == request;
-}
-
-void WaitOutLateWindow(const std::vector<uint8_t>& request, const AwaitedReply& awaited)
+void ExpireLateWindow()
 {
     if (g_lateWindow && Clock::now() >= g_lateWindow->until) {
         g_lateWindow.reset();
     }
+}
+
+// Whether the late reply watched for answers `request` as well: it is the same request.
+bool LateReplyAnswers(const std::vector<uint8_t>& request)
+{
+    ExpireLateWindow();
+    return g_lateWindow && g_lateWindow->request == request;
+}
+
+void WaitOutLateWindow(const std::vector<uint8_t>& request, const AwaitedReply& awaited)
+{
+    ExpireLateWindow();
     if (g_lateWindow && SameShape(g_lateWindow->shape, awaited) && !LateReplyAnswers(request)) {
         g_RxBuffer.Clear();  // what earlier exchanges left is no sign of the late reply
         WaitOutLine(g_lateWindow->until);
@@ -90,14 +94,77 @@ void WaitOutLateWindow(const std::vector<uint8_t>& request, const AwaitedReply& 
     }
 }
 
+// What the receive buffer gave while a request waited for its reply.
+enum class Received { Reply, Exception, Nothing, Partial };
+
+// Waits until `deadline` for exactly the awaited reply, skipping whole frames of other
+// requests ahead of it (their bytes count in `head` of `held`, which mirrors the buffer); a
+// reply begun by then is waited for until `grace`. An exception from the asked station ends
+// the wait with its code in `exceptionCode`.
+Received Receive(const AwaitedReply& awaited, Clock::time_point deadline, Clock::time_point grace,
+                 std::vector<uint8_t>& held, size_t& head, uint8_t& exceptionCode)
+{
+    while (held.size() - head != awaited.length) {
+        // A reply longer than the 1024 bytes the buffer keeps can never complete.
+        const bool begun = held.size() > head;
+        if (!g_RxBuffer.WaitForMoreThan(static_cast<uint32_t>(held.size()), begun ? grace : deadline)) {
+            return held.size() > head ? Received::Partial : Received::Nothing;
+        }
+        const size_t before = held.size();
+        held.resize(g_RxBuffer.Count());
+        g_RxBuffer.CopyOut(before, held.data() + before, held.size() - before);
+        for (;;) {
+            const ReplyHead found = ClassifyReplyHead(held.data() + head, held.size() - head, awaited);
+            if (found.kind == ReplyHeadKind::Exception) {
+                exceptionCode = found.exceptionCode;
+                return Received::Exception;
+            }
+            if (found.kind != ReplyHeadKind::Foreign) {
+                break;
+            }
+            head += found.length;
+        }
+    }
+    return Received::Reply;
+}
+
+// Before the same request goes out again, its late reply is listened for until `until` (a
+// reply begun by then, until its end): true when it came whole and landed in `reply`. A late
+// reply that came damaged, or none after one was taken already, leaves nothing to watch for.
+bool ListenForLateReply(const AwaitedReply& awaited, Clock::time_point until, std::vector<uint8_t>& reply)
+{
+    std::vector<uint8_t> held;
+    size_t head = 0;
+    uint8_t ignored = 0;
+    const Received received =
+        Receive(awaited, until, until + ReplyTimeout(g_lateWindow->request.size(), awaited.length), held, head, ignored);
+    if (received == Received::Reply) {
+        reply.assign(held.begin() + static_cast<std::ptrdiff_t>(head), held.end());
+        g_RxBuffer.Clear();
+        g_lateWindow.reset();
+        return true;
+    }
+    if (received != Received::Nothing || g_lateWindow->answered) {
+        g_lateWindow.reset();
+    }
+    return false;
+}
+
 // Sends the request and waits for exactly the awaited reply, which lands in `reply`; whole
-// frames of other requests ahead of it are skipped. An exception from the asked station ends
-// the wait with COMM_READ_ERROR and its code in `exceptionCode`. After a time-out
-// `beforeWaitOut` runs (when given), a reply begun is waited out and a late one is watched for.
+// frames of other requests ahead of it are skipped, and a reply begun within the time-out is
+// taken when it ends. An exception from the asked station ends the wait with
+// COMM_READ_ERROR and its code in `exceptionCode`. After a time-out `beforeWaitOut` runs
+// (when given), a reply begun is waited out and, when none was heard, a late one is watched
+// for. When the same request timed out before, its late reply is first listened for until
+// `listenUntil` (when given) and taken as the answer when it comes.
 COMM_RESULT Exchange(const std::vector<uint8_t>& request, const AwaitedReply& awaited, std::vector<uint8_t>& reply,
-                     uint8_t* exceptionCode = nullptr, const std::function<void()>& beforeWaitOut = {})
+                     uint8_t* exceptionCode = nullptr, const std::function<void()>& beforeWaitOut = {},
+                     std::optional<Clock::time_point> listenUntil = std::nullopt)
 {
     WaitOutLateWindow(request, awaited);
+    if (listenUntil && LateReplyAnswers(request) && ListenForLateReply(awaited, *listenUntil, reply)) {
+        return COMM_OK;
+    }
     const bool lateReplyAnswers = LateReplyAnswers(request);
     SComPort* port = g_pComPort;
     DiscardComPortInput(port);
@@ -113,39 +180,34 @@ COMM_RESULT Exchange(const std::vector<uint8_t>& request, const AwaitedReply& aw
     }
     std::vector<uint8_t> held;
     size_t head = 0;  // bytes of other requests' frames skipped
-    while (held.size() - head != awaited.length) {
-        // A reply longer than the 1024 bytes the buffer keeps can never complete.
-        if (!g_RxBuffer.WaitForMoreThan(static_cast<uint32_t>(held.size()), deadline)) {
-            if (beforeWaitOut) {
-                beforeWaitOut();
-            }
-            if (held.size() > head) {
-                WaitOutLine(deadline + timeout);
-            }
-            g_lateWindow = LateWindow{request, awaited, sentAt + LateWindowOf(awaited, timeout)};
-            return COMM_TIMEOUT;
+    uint8_t refusal = 0;
+    switch (Receive(awaited, deadline, deadline + timeout, held, head, refusal)) {
+    case Received::Exception:
+        if (exceptionCode != nullptr) {
+            *exceptionCode = refusal;
         }
-        const size_t before = held.size();
-        held.resize(g_RxBuffer.Count());
-        g_RxBuffer.CopyOut(before, held.data() + before, held.size() - before);
-        for (;;) {
-            const ReplyHead found = ClassifyReplyHead(held.data() + head, held.size() - head, awaited);
-            if (found.kind == ReplyHeadKind::Exception) {
-                if (exceptionCode != nullptr) {
-                    *exceptionCode = found.exceptionCode;
-                }
-                return COMM_READ_ERROR;
-            }
-            if (found.kind != ReplyHeadKind::Foreign) {
-                break;
-            }
-            head += found.length;
+        return COMM_READ_ERROR;
+    case Received::Nothing:
+        if (beforeWaitOut) {
+            beforeWaitOut();
         }
+        g_lateWindow = LateWindow{request, awaited, sentAt + LateWindowOf(timeout)};
+        return COMM_TIMEOUT;
+    case Received::Partial:
+        if (beforeWaitOut) {
+            beforeWaitOut();
+        }
+        WaitOutLine(deadline + timeout);
+        return COMM_TIMEOUT;
+    case Received::Reply:
+        break;
     }
     reply.assign(held.begin() + static_cast<std::ptrdiff_t>(head), held.end());
-    if (lateReplyAnswers) {
+    g_RxBuffer.Clear();  // what comes next is no part of this reply
+    if (lateReplyAnswers && !g_lateWindow->answered) {
         // The reply taken may have been the late one: this request's own may still follow.
-        g_lateWindow->until = std::max(g_lateWindow->until, sentAt + LateWindowOf(awaited, timeout));
+        g_lateWindow->until = std::max(g_lateWindow->until, sentAt + LateWindowOf(timeout));
+        g_lateWindow->answered = true;
     }
     return COMM_OK;
 }
@@ -221,14 +283,15 @@ COMM_RESULT ModbusWriteRegister(uint8_t station, uint16_t address, uint16_t valu
     return COMM_OK;
 }
 
-COMM_RESULT ModbusReadAllDevices(uint16_t devices, uint8_t* blocks, const std::function<void()>& beforeWaitOut)
+COMM_RESULT ModbusReadAllDevices(uint16_t devices, uint8_t* blocks, const std::function<void()>& beforeWaitOut,
+                                 std::optional<std::chrono::steady_clock::time_point> listenUntil)
 {
     std::lock_guard lock(g_SerialMutex);
     std::vector<uint8_t> reply;
     const auto request = BuildReadAllDevicesRequest();
     const COMM_RESULT result = Exchange(
         request, {kMainUnitStation, kFunctionReadAllDevices, ReadAllDevicesReplyLength(devices)}, reply, nullptr,
-        beforeWaitOut);
+        beforeWaitOut, listenUntil);
     if (result != COMM_OK) {
         return result;
     }
@@ -253,4 +316,14 @@ std::chrono::milliseconds ModbusReadLateWait(uint8_t station, uint16_t start, ui
         return milliseconds{0};
     }
     return std::max(milliseconds{0}, std::chrono::ceil<milliseconds>(g_lateWindow->until - Clock::now()));
+}
+
+bool ModbusBulkReplyPending()
+{
+    return LateReplyAnswers(BuildReadAllDevicesRequest());
+}
+
+void ModbusForgetLateReply()
+{
+    g_lateWindow.reset();
 }

@@ -37,6 +37,16 @@ protected:
         return device;
     }
 
+    // Devices 1-3 of two channels each, connected, after one monitoring cycle; false when
+    // either failed.
+    bool ThreeDevicesAfterOneCycle(SimBus& bus)
+    {
+        for (uint32_t number = 1; number <= 3; ++number) {
+            project.AddDevice(number, 2);
+        }
+        return bus.OpenPort() == COMM_OK && CheckAllDevicesOnline() == COMM_OK && ReadAllStatusCycle() == COMM_OK;
+    }
+
     // Both channels of device 1 get `decimals` at the instrument's front panel.
     static void SetDecimalPointsAtTheInstrument(SimBus& bus, int decimals)
     {
@@ -433,12 +443,7 @@ TEST_F(DeviceOpsTest, RefusedConfirmationHasTheTableCheckedNext)
 TEST_F(DeviceOpsTest, FailedBulkReplyIsRetriedAfterACheckOfTheTable)
 {
     SimBus bus({"--devices", "3", "--channels", "2", "--frozen"});
-    for (uint32_t number = 1; number <= 3; ++number) {
-        project.AddDevice(number, 2);
-    }
-    ASSERT_EQ(bus.OpenPort(), COMM_OK);
-    ASSERT_EQ(CheckAllDevicesOnline(), COMM_OK);
-    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    ASSERT_TRUE(ThreeDevicesAfterOneCycle(bus));
 
     bus.Expect("fault crc");
     EXPECT_EQ(ReadAllStatusCycle(), COMM_CRC_ERROR);
@@ -454,6 +459,50 @@ TEST_F(DeviceOpsTest, FailedBulkReplyIsRetriedAfterACheckOfTheTable)
     requests = bus.RequestCount();
     ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
     EXPECT_EQ(bus.RequestCount(), requests + 3);  // count, entries, bulk
+}
+
+// A bulk reply that did not come may still come: the next cycle sends nothing before it (no
+// check of the table, no confirmation due) and asks again. The reply it gets may have been the
+// late one, so the cycle after listens for its own before asking; then the confirmation goes.
+TEST_F(DeviceOpsTest, LostBulkReplyIsAskedAgainBeforeAnythingElse)
+{
+    SimBus bus({"--devices", "3", "--channels", "2", "--frozen"});
+    ASSERT_TRUE(ThreeDevicesAfterOneCycle(bus));
+
+    bus.Expect("fault silence");
+    EXPECT_EQ(ReadAllStatusCycle(), COMM_TIMEOUT);
+    DoubtDeviceScale(*g_Project.Devices()[1]);
+    int requests = bus.RequestCount();
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_EQ(bus.RequestCount(), requests + 1);  // the bulk request alone
+    EXPECT_TRUE(g_Project.Devices()[0]->m_bOnline);
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_EQ(bus.RequestCount(), requests + 2);
+    EXPECT_FALSE(g_Project.Devices()[1]->m_bOnline);
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);  // with the doubted device's decimal points
+    EXPECT_TRUE(g_Project.Devices()[1]->m_bOnline);
+}
+
+// A confirmation that goes unanswered may be answered late, holding the main unit up: the
+// cycle makes no other confirmation, which would wait behind it, and goes to its bulk request,
+// whose reply, delayed by the late one, is taken by the next cycle without asking again.
+TEST_F(DeviceOpsTest, UnansweredConfirmationEndsTheCyclesConfirmations)
+{
+    SimBus bus({"--devices", "3", "--channels", "2", "--frozen"});
+    ASSERT_TRUE(ThreeDevicesAfterOneCycle(bus));
+    DoubtDeviceScale(*g_Project.Devices()[0]);
+    DoubtDeviceScale(*g_Project.Devices()[1]);
+
+    bus.Expect("fault late");
+    const int requests = bus.RequestCount();
+    EXPECT_EQ(ReadAllStatusCycle(), COMM_TIMEOUT);
+    EXPECT_EQ(bus.RequestCount(), requests + 2);  // one confirmation, the bulk request
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_EQ(bus.RequestCount(), requests + 2);
+    EXPECT_TRUE(g_Project.Devices()[2]->m_bOnline);
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_TRUE(g_Project.Devices()[0]->m_bOnline);
+    EXPECT_TRUE(g_Project.Devices()[1]->m_bOnline);
 }
 
 // A cycle that starts late (a command held the bus for the span of a reading) confirms

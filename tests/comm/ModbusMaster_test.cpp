@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -25,6 +26,16 @@ using Clock = std::chrono::steady_clock;
 long ElapsedMs(Clock::time_point start)
 {
     return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+// The shared port opened at 38400 baud on the pseudo-terminal's slave, as COM13; the test
+// plays the instruments on its master side.
+COMM_RESULT OpenPtyAsTheSharedPort(const PtyPair& pty)
+{
+    MapComPort(13, pty.SlavePath());
+    g_SerialPortNumber = 13;
+    g_SerialBaudRate = 38400;
+    return OpenSharedComPort();
 }
 
 }  // namespace
@@ -180,10 +191,7 @@ TEST(ModbusMaster, SilentInstrumentCostsItsTimeOutOnly)
 TEST(ModbusMaster, LateReplyIsNeverTheNextRequestsAnswer)
 {
     PtyPair pty;
-    MapComPort(13, pty.SlavePath());
-    g_SerialPortNumber = 13;
-    g_SerialBaudRate = 38400;
-    ASSERT_EQ(OpenSharedComPort(), COMM_OK);
+    ASSERT_EQ(OpenPtyAsTheSharedPort(pty), COMM_OK);
     const auto readRequest = [&pty] {
         pollfd in = {pty.MasterFd(), POLLIN, 0};
         EXPECT_EQ(poll(&in, 1, 2000), 1);
@@ -246,6 +254,63 @@ TEST(ModbusMaster, LateReplyIsNeverTheNextRequestsAnswer)
     readRequest();
     write(reply(555, 8));
     EXPECT_EQ(afterIt.get(), std::make_pair(COMM_OK, uint16_t{555}));
+    CloseSharedComPort();
+}
+
+// A bulk reply that comes late is a reading still: the next bulk request is not sent over it
+// but listens for it first, and a reply begun by its time-out is taken when it ends.
+TEST(ModbusMaster, LateBulkReplyIsTakenAsTheReading)
+{
+    PtyPair pty;
+    ASSERT_EQ(OpenPtyAsTheSharedPort(pty), COMM_OK);
+    const auto requestsSent = [&pty](int waitMs) {
+        pollfd in = {pty.MasterFd(), POLLIN, 0};
+        if (poll(&in, 1, waitMs) != 1) {
+            return 0;
+        }
+        std::vector<uint8_t> bytes(64);
+        return static_cast<int>(read(pty.MasterFd(), bytes.data(), bytes.size()) / 5);
+    };
+    const auto bulkReply = [](uint8_t firstByte) {
+        std::vector<uint8_t> frame{1, kFunctionReadAllDevices, 1};
+        frame.resize(kBulkHeaderSize + kBulkBlockSize);
+        frame[kBulkHeaderSize] = firstByte;
+        AppendModbusCrc(frame);
+        return frame;
+    };
+    const auto write = [&pty](const uint8_t* bytes, size_t length) {
+        ASSERT_EQ(::write(pty.MasterFd(), bytes, length), static_cast<ssize_t>(length));
+    };
+
+    uint8_t block[kBulkBlockSize] = {};
+    EXPECT_EQ(ModbusReadAllDevices(1, block), COMM_TIMEOUT);
+    EXPECT_EQ(requestsSent(1000), 1);
+    EXPECT_TRUE(ModbusBulkReplyPending());
+    auto listening = std::async(std::launch::async, [] {
+        uint8_t late[kBulkBlockSize] = {};
+        const COMM_RESULT result = ModbusReadAllDevices(1, late, {}, Clock::now() + std::chrono::milliseconds(600));
+        return std::make_pair(result, late[0]);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto late = bulkReply(7);
+    write(late.data(), late.size());
+    EXPECT_EQ(listening.get(), std::make_pair(COMM_OK, uint8_t{7}));
+    EXPECT_EQ(requestsSent(100), 0);
+    EXPECT_FALSE(ModbusBulkReplyPending());
+
+    const auto timeout = ReplyTimeout(5, late.size());
+    auto slow = std::async(std::launch::async, [] {
+        uint8_t taken[kBulkBlockSize] = {};
+        const COMM_RESULT result = ModbusReadAllDevices(1, taken);
+        return std::make_pair(result, taken[0]);
+    });
+    EXPECT_EQ(requestsSent(1000), 1);
+    const auto begun = bulkReply(9);
+    write(begun.data(), 10);
+    std::this_thread::sleep_for(timeout + std::chrono::milliseconds(50));
+    write(begun.data() + 10, begun.size() - 10);
+    EXPECT_EQ(slow.get(), std::make_pair(COMM_OK, uint8_t{9}));
+    EXPECT_FALSE(ModbusBulkReplyPending());
     CloseSharedComPort();
 }
 
