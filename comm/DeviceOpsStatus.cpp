@@ -215,7 +215,9 @@ COMM_RESULT ConfirmDue(TableReport* report)
                                    static_cast<uint16_t>(1 + CMainUnitTable::kEntryWords * g_Project.m_table.Size()), false)
                         : ReadCost(static_cast<uint8_t>((*device)->m_nStation), static_cast<uint16_t>((*device)->m_nDptAddr),
                                    static_cast<uint16_t>(g_Project.ServedChannelsOf(**device)), turn->retry);
-        if (sendBulkBy && now + cost > *sendBulkBy) {
+        // A check of the table that a damaged bulk reply called for goes first, fitting or not:
+        // the bulk request may not fit the table any more.
+        if (sendBulkBy && now + cost > *sendBulkBy && !(turn->table && g_confirmations.TableCheckDueAtOnce())) {
             continue;
         }
         // A confirmation that went unanswered may be answered late, which would hold up every
@@ -245,12 +247,12 @@ COMM_RESULT FailStatusCycle(COMM_RESULT result)
 
 // A bulk reply that did not come or came damaged: nothing of it is shown. One that may still
 // come is listened for by the next cycle before it asks again; one that came damaged or of
-// another length may tell of another table: the next cycle checks it first.
+// another length may tell of another table: the next cycle checks it first, and makes the
+// other confirmations only as the span to the next reading allows.
 COMM_RESULT FailBulkExchange(COMM_RESULT result)
 {
     if (!ModbusBulkReplyPending()) {
         g_confirmations.CheckTableNext();
-        g_lastReadAt.reset();  // no reading to follow: the next cycle checks the table first
     }
     TakeOnlineDevicesOffline();
     GetSerialCommandPool().SetStatusValid(false);
@@ -330,10 +332,17 @@ COMM_RESULT ReadAllStatusBlock(TableReport* report)
     }
     const int tableSize = g_Project.m_table.Size();
     std::vector<uint8_t> blocks(CMainUnitTable::kBlockSize * static_cast<size_t>(tableSize));
-    // Values that a late or lost reply left behind are not shown or logged while the line
-    // is waited out.
-    const COMM_RESULT result = ModbusReadAllDevices(static_cast<uint16_t>(tableSize), blocks.data(),
-                                                    TakeOnlineDevicesOffline, SendBulkBy());
+    // Values that a damaged reply left behind are not shown or logged while the line is waited
+    // out. A reply not heard by its time-out may still come: the cycle listens for it until the
+    // reading is due and asks again, while the devices keep their last reading.
+    const auto readBulk = [&] {
+        return ModbusReadAllDevices(static_cast<uint16_t>(tableSize), blocks.data(), TakeOnlineDevicesOffline,
+                                    SendBulkBy());
+    };
+    COMM_RESULT result = readBulk();
+    if (result == COMM_TIMEOUT && ModbusBulkReplyPending()) {
+        result = readBulk();
+    }
     if (result != COMM_OK) {
         return FailBulkExchange(result);
     }

@@ -49,12 +49,12 @@ bool SameShape(const AwaitedReply& a, const AwaitedReply& b)
 }
 
 // Everything that arrives is discarded until the line has been quiet for a frame gap after
-// it, or `bound` has passed.
-void WaitOutLine(Clock::time_point bound)
+// it (after now, when a reply was just `heard`), or `bound` has passed.
+void WaitOutLine(Clock::time_point bound, bool heard)
 {
     const milliseconds gap = FrameGap();
     uint32_t seen = g_RxBuffer.Count();
-    bool heard = seen > 0;
+    heard = heard || seen > 0;
     for (;;) {
         const auto quietUntil = heard ? std::min(bound, Clock::now() + gap) : bound;
         if (!g_RxBuffer.WaitForMoreThan(seen, quietUntil)) {
@@ -89,7 +89,7 @@ void WaitOutLateWindow(const std::vector<uint8_t>& request, const AwaitedReply& 
     ExpireLateWindow();
     if (g_lateWindow && SameShape(g_lateWindow->shape, awaited) && !LateReplyAnswers(request)) {
         g_RxBuffer.Clear();  // what earlier exchanges left is no sign of the late reply
-        WaitOutLine(g_lateWindow->until);
+        WaitOutLine(g_lateWindow->until, false);
         g_lateWindow.reset();
     }
 }
@@ -99,16 +99,22 @@ enum class Received { Reply, Exception, Nothing, Partial };
 
 // Waits until `deadline` for exactly the awaited reply, skipping whole frames of other
 // requests ahead of it (their bytes count in `head` of `held`, which mirrors the buffer); a
-// reply begun by then is waited for until `grace`. An exception from the asked station ends
-// the wait with its code in `exceptionCode`.
+// reply begun by then is waited for while it keeps coming (no frame gap of quiet), until
+// `grace` at most. One that grew past its length can never complete. An exception from the
+// asked station ends the wait with its code in `exceptionCode`.
 Received Receive(const AwaitedReply& awaited, Clock::time_point deadline, Clock::time_point grace,
                  std::vector<uint8_t>& held, size_t& head, uint8_t& exceptionCode)
 {
+    const milliseconds gap = FrameGap();
     while (held.size() - head != awaited.length) {
         // A reply longer than the 1024 bytes the buffer keeps can never complete.
+        if (held.size() - head > awaited.length) {
+            return Received::Partial;
+        }
         const bool begun = held.size() > head;
-        if (!g_RxBuffer.WaitForMoreThan(static_cast<uint32_t>(held.size()), begun ? grace : deadline)) {
-            return held.size() > head ? Received::Partial : Received::Nothing;
+        const auto until = begun ? std::min(grace, std::max(deadline, Clock::now() + gap)) : deadline;
+        if (!g_RxBuffer.WaitForMoreThan(static_cast<uint32_t>(held.size()), until)) {
+            return begun ? Received::Partial : Received::Nothing;
         }
         const size_t before = held.size();
         held.resize(g_RxBuffer.Count());
@@ -153,9 +159,8 @@ bool ListenForLateReply(const AwaitedReply& awaited, Clock::time_point until, st
 // Sends the request and waits for exactly the awaited reply, which lands in `reply`; whole
 // frames of other requests ahead of it are skipped, and a reply begun within the time-out is
 // taken when it ends. An exception from the asked station ends the wait with
-// COMM_READ_ERROR and its code in `exceptionCode`. After a time-out `beforeWaitOut` runs
-// (when given), a reply begun is waited out and, when none was heard, a late one is watched
-// for. When the same request timed out before, its late reply is first listened for until
+// COMM_READ_ERROR and its code in `exceptionCode`. After a time-out a reply begun is waited
+// out, `beforeWaitOut` first (when given), and when none was heard a late one is watched for. When the same request timed out before, its late reply is first listened for until
 // `listenUntil` (when given) and taken as the answer when it comes.
 COMM_RESULT Exchange(const std::vector<uint8_t>& request, const AwaitedReply& awaited, std::vector<uint8_t>& reply,
                      uint8_t* exceptionCode = nullptr, const std::function<void()>& beforeWaitOut = {},
@@ -188,16 +193,13 @@ COMM_RESULT Exchange(const std::vector<uint8_t>& request, const AwaitedReply& aw
         }
         return COMM_READ_ERROR;
     case Received::Nothing:
-        if (beforeWaitOut) {
-            beforeWaitOut();
-        }
         g_lateWindow = LateWindow{request, awaited, sentAt + LateWindowOf(timeout)};
         return COMM_TIMEOUT;
     case Received::Partial:
         if (beforeWaitOut) {
             beforeWaitOut();
         }
-        WaitOutLine(deadline + timeout);
+        WaitOutLine(deadline + timeout, true);
         return COMM_TIMEOUT;
     case Received::Reply:
         break;
@@ -224,7 +226,7 @@ COMM_RESULT RefuseForeignReply(milliseconds timeout, const std::function<void()>
     if (beforeWaitOut) {
         beforeWaitOut();
     }
-    WaitOutLine(Clock::now() + timeout);
+    WaitOutLine(Clock::now() + timeout, true);
     return COMM_READ_ERROR;
 }
 

@@ -37,7 +37,7 @@ COMM_RESULT ModbusWriteRegister(uint8_t station, uint16_t address, uint16_t valu
 // Function 0x67 to the main unit: copies the 48-byte blocks of `devices` devices into
 // `blocks`. A bad function byte gives COMM_READ_ERROR before the CRC is
 // checked. Replies above 1024 bytes (more than 21 blocks) cannot complete. When the reply
-// did not come, or answered another request, `beforeWaitOut` runs as soon as that is known,
+// came in part, or answered another request, `beforeWaitOut` runs as soon as that is known,
 // before the line is waited out. While the reply of the last bulk request may still come
 // (ModbusBulkReplyPending), it is listened for until `listenUntil` before the request goes
 // out again, and taken as the answer when it comes.

@@ -461,31 +461,35 @@ TEST_F(DeviceOpsTest, FailedBulkReplyIsRetriedAfterACheckOfTheTable)
     EXPECT_EQ(bus.RequestCount(), requests + 3);  // count, entries, bulk
 }
 
-// A bulk reply that did not come may still come: the next cycle sends nothing before it (no
-// check of the table, no confirmation due) and asks again. The reply it gets may have been the
-// late one, so the cycle after listens for its own before asking; then the confirmation goes.
+// A bulk reply that did not come may still come: the cycle listens for it, then asks again,
+// while the devices keep their last reading. The reply it gets may have been the late one, so
+// the next cycle sends nothing before it listens for its own (no confirmation due, no check of
+// the table); the confirmation goes a cycle later.
 TEST_F(DeviceOpsTest, LostBulkReplyIsAskedAgainBeforeAnythingElse)
 {
     SimBus bus({"--devices", "3", "--channels", "2", "--frozen"});
     ASSERT_TRUE(ThreeDevicesAfterOneCycle(bus));
 
     bus.Expect("fault silence");
-    EXPECT_EQ(ReadAllStatusCycle(), COMM_TIMEOUT);
-    DoubtDeviceScale(*g_Project.Devices()[1]);
     int requests = bus.RequestCount();
+    EXPECT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_EQ(bus.RequestCount(), requests + 2);  // the bulk request twice
+    DoubtDeviceScale(*g_Project.Devices()[1]);
     ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
-    EXPECT_EQ(bus.RequestCount(), requests + 1);  // the bulk request alone
+    EXPECT_EQ(bus.RequestCount(), requests + 3);  // the bulk request alone
     EXPECT_TRUE(g_Project.Devices()[0]->m_bOnline);
-    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
-    EXPECT_EQ(bus.RequestCount(), requests + 2);
     EXPECT_FALSE(g_Project.Devices()[1]->m_bOnline);
     ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);  // with the doubted device's decimal points
     EXPECT_TRUE(g_Project.Devices()[1]->m_bOnline);
+
+    bus.Expect("fault silence 2");
+    EXPECT_EQ(ReadAllStatusCycle(), COMM_TIMEOUT);
+    EXPECT_FALSE(g_Project.Devices()[0]->m_bOnline);
 }
 
 // A confirmation that goes unanswered may be answered late, holding the main unit up: the
 // cycle makes no other confirmation, which would wait behind it, and goes to its bulk request,
-// whose reply, delayed by the late one, is taken by the next cycle without asking again.
+// whose reply, delayed by the late one, it takes when it comes without asking again.
 TEST_F(DeviceOpsTest, UnansweredConfirmationEndsTheCyclesConfirmations)
 {
     SimBus bus({"--devices", "3", "--channels", "2", "--frozen"});
@@ -495,10 +499,8 @@ TEST_F(DeviceOpsTest, UnansweredConfirmationEndsTheCyclesConfirmations)
 
     bus.Expect("fault late");
     const int requests = bus.RequestCount();
-    EXPECT_EQ(ReadAllStatusCycle(), COMM_TIMEOUT);
-    EXPECT_EQ(bus.RequestCount(), requests + 2);  // one confirmation, the bulk request
     ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
-    EXPECT_EQ(bus.RequestCount(), requests + 2);
+    EXPECT_EQ(bus.RequestCount(), requests + 2);  // one confirmation, the bulk request
     EXPECT_TRUE(g_Project.Devices()[2]->m_bOnline);
     ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
     EXPECT_TRUE(g_Project.Devices()[0]->m_bOnline);

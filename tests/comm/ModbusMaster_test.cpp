@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <poll.h>
@@ -136,10 +137,11 @@ TEST(ModbusMaster, FaultsGiveTheirResults)
     } cases[] = {
         {"crc", false, COMM_CRC_ERROR, 0},
         {"short", false, COMM_TIMEOUT, readTimeout},
-        {"long", false, COMM_TIMEOUT, readTimeout},
+        // Longer than the reply: it can never be the reply, known once the line is quiet.
+        {"long", false, COMM_TIMEOUT, 0},
         // Nothing heard: no reply to wait out.
         {"silence", false, COMM_TIMEOUT, readTimeout},
-        {"garbage", false, COMM_TIMEOUT, readTimeout},
+        {"garbage", false, COMM_TIMEOUT, 0},
         {"exception", false, COMM_READ_ERROR, 0},  // a refusal, told at once
         {"split", false, COMM_OK, 0},
         {"badfunc", false, COMM_READ_ERROR, 0},  // the answer to another request
@@ -159,7 +161,7 @@ TEST(ModbusMaster, FaultsGiveTheirResults)
         const long elapsed = ElapsedMs(start);
         EXPECT_EQ(result, c.expected);
         EXPECT_GE(elapsed, c.minimumMs);
-        EXPECT_LT(elapsed, c.minimumMs + 150);
+        EXPECT_LT(elapsed, c.minimumMs + 100);
     }
 }
 
@@ -305,10 +307,13 @@ TEST(ModbusMaster, LateBulkReplyIsTakenAsTheReading)
         return std::make_pair(result, taken[0]);
     });
     EXPECT_EQ(requestsSent(1000), 1);
+    // Begun just before the time-out, it comes on past it in pieces 8 ms apart.
+    std::this_thread::sleep_for(timeout - std::chrono::milliseconds(40));
     const auto begun = bulkReply(9);
-    write(begun.data(), 10);
-    std::this_thread::sleep_for(timeout + std::chrono::milliseconds(50));
-    write(begun.data() + 10, begun.size() - 10);
+    for (size_t sent = 0; sent < begun.size(); sent += 4) {
+        write(begun.data() + sent, std::min<size_t>(4, begun.size() - sent));
+        std::this_thread::sleep_for(std::chrono::milliseconds(8));
+    }
     EXPECT_EQ(slow.get(), std::make_pair(COMM_OK, uint8_t{9}));
     EXPECT_FALSE(ModbusBulkReplyPending());
     CloseSharedComPort();
