@@ -40,6 +40,9 @@ COMM_RESULT ScanMainDevices(TableReport* report = nullptr);
 // The decimal-point, PV, SV or status registers of every channel of the device, in one
 // request from its station. PV and SV also go into word items k and 8 + k of channel k.
 COMM_RESULT ReadDeviceDecimals(CDevice* device);
+// The device's served decimal points from the late reply to its read that timed out, when it
+// came meanwhile (ModbusTakeLateRead); false when none came.
+bool TakeLateDeviceDecimals(CDevice& device);
 // Whether `address` is the decimal-point register of one of the device's channels.
 bool IsDecimalPointAddress(const CDevice& device, int address);
 COMM_RESULT ReadDevicePV(CDevice* device);

@@ -283,6 +283,21 @@ bool ConfirmSignOfChange(CDevice& device, const BlockSigns& signs)
     return confirmation.result == COMM_OK && !confirmation.scaleChanged;
 }
 
+// A confirmation that timed out in this cycle and whose reply came late, while the bulk reply
+// was awaited, is answered still: the device is confirmed, on the scale read (a scale that
+// changed leaves it doubted, confirmed again by the next cycle).
+void TakeLateConfirmation(CDevice& device)
+{
+    const auto scaleBefore = DecimalsOf(device);
+    if (!TakeLateDeviceDecimals(device)) {
+        return;
+    }
+    g_confirmations.Confirmed(device.m_nDeviceId, Clock::now());
+    if (DecimalsOf(device) != scaleBefore) {
+        g_confirmations.Doubt(device.m_nDeviceId);
+    }
+}
+
 void StoreReading(CDevice& device, const uint8_t* block, uint32_t served, Clock::time_point readAt)
 {
     StoreBlock(device, block, served);
@@ -364,6 +379,9 @@ COMM_RESULT ReadAllStatusBlock(TableReport* report)
         if (served == 0) {
             device->m_bOnline = false;  // no block of the table is its own
             continue;
+        }
+        if (!g_confirmations.IsTrusted(device->m_nDeviceId)) {
+            TakeLateConfirmation(*device);
         }
         const uint8_t* block = blocks.data() + CMainUnitTable::BlockOffsetOf(device->m_nDeviceId);
         const BlockSigns signs = g_blocks.Note(device->m_nDeviceId, block, served);

@@ -33,6 +33,13 @@ struct LateWindow {
     bool answered = false;  // a reply was taken by the same request sent again
 };
 std::optional<LateWindow> g_lateWindow;
+// The late reply of a read that timed out, come while another request awaited its own, and the
+// request it answers: kept for ModbusTakeLateRead.
+struct LateRead {
+    std::vector<uint8_t> request;
+    std::vector<uint8_t> reply;
+};
+std::optional<LateRead> g_lateRead;
 
 // How long after its request a late reply is still waited for: twice its time-out, at least
 // a second.
@@ -94,6 +101,18 @@ void WaitOutLateWindow(const std::vector<uint8_t>& request, const AwaitedReply& 
     }
 }
 
+// A whole frame skipped ahead of another reply that is the late reply of the read watched for
+// is kept, and nothing more is watched for.
+void KeepIfLateRead(const uint8_t* frame, size_t length)
+{
+    if (g_lateWindow && !g_lateWindow->answered && g_lateWindow->shape.function == kFunctionReadRegisters &&
+        frame[0] == g_lateWindow->shape.station && frame[1] == kFunctionReadRegisters &&
+        length == g_lateWindow->shape.length) {
+        g_lateRead = LateRead{g_lateWindow->request, std::vector<uint8_t>(frame, frame + length)};
+        g_lateWindow.reset();
+    }
+}
+
 // What the receive buffer gave while a request waited for its reply.
 enum class Received { Reply, Exception, Nothing, Partial };
 
@@ -128,6 +147,7 @@ Received Receive(const AwaitedReply& awaited, Clock::time_point deadline, Clock:
             if (found.kind != ReplyHeadKind::Foreign) {
                 break;
             }
+            KeepIfLateRead(held.data() + head, found.length);
             head += found.length;
         }
     }
@@ -167,6 +187,9 @@ COMM_RESULT Exchange(const std::vector<uint8_t>& request, const AwaitedReply& aw
                      std::optional<Clock::time_point> listenUntil = std::nullopt)
 {
     WaitOutLateWindow(request, awaited);
+    if (g_lateRead && g_lateRead->request == request) {
+        g_lateRead.reset();  // asked again: its new answer is the one to take
+    }
     if (listenUntil && LateReplyAnswers(request) && ListenForLateReply(awaited, *listenUntil, reply)) {
         return COMM_OK;
     }
@@ -193,6 +216,7 @@ COMM_RESULT Exchange(const std::vector<uint8_t>& request, const AwaitedReply& aw
         }
         return COMM_READ_ERROR;
     case Received::Nothing:
+        g_lateRead.reset();
         g_lateWindow = LateWindow{request, awaited, sentAt + LateWindowOf(timeout)};
         return COMM_TIMEOUT;
     case Received::Partial:
@@ -325,7 +349,20 @@ bool ModbusBulkReplyPending()
     return LateReplyAnswers(BuildReadAllDevicesRequest());
 }
 
+bool ModbusTakeLateRead(uint8_t station, uint16_t start, uint16_t count, uint16_t* values)
+{
+    if (!g_lateRead || g_lateRead->request != BuildReadRegistersRequest(station, start, count)) {
+        return false;
+    }
+    for (size_t j = 0; j < count; ++j) {
+        values[j] = ReadBigEndian16(&g_lateRead->reply[3 + 2 * j]);
+    }
+    g_lateRead.reset();
+    return true;
+}
+
 void ModbusForgetLateReply()
 {
     g_lateWindow.reset();
+    g_lateRead.reset();
 }

@@ -52,5 +52,10 @@ bool ModbusBulkReplyPending();
 // reply of another request of its shape that timed out (none for the same request).
 std::chrono::milliseconds ModbusReadLateWait(uint8_t station, uint16_t start, uint16_t count);
 
-// No late reply is watched for any more: a connect or a start begins afresh.
+// The values of the late reply to a read of `count` registers from `start` of `station` that
+// timed out, when it came while another request awaited its reply (kept until the next one
+// comes or is taken); false when none came.
+bool ModbusTakeLateRead(uint8_t station, uint16_t start, uint16_t count, uint16_t* values);
+
+// No late reply is watched for or kept any more: a connect or a start begins afresh.
 void ModbusForgetLateReply();

@@ -507,6 +507,28 @@ TEST_F(DeviceOpsTest, UnansweredConfirmationEndsTheCyclesConfirmations)
     EXPECT_TRUE(g_Project.Devices()[1]->m_bOnline);
 }
 
+// At 9600 baud a confirmation answered 700 ms late delays the bulk reply behind it; the late
+// answer, come while the bulk reply was awaited, confirms the device in that same cycle.
+TEST_F(DeviceOpsTest, LateConfirmationAnswersInItsCycle)
+{
+    constexpr uint32_t kDevices = 15;
+    SimBus bus({"--devices", std::to_string(kDevices), "--channels", "2", "--frozen", "--baud", "9600", "--stream"});
+    for (uint32_t number = 1; number <= kDevices; ++number) {
+        project.AddDevice(number, 2);
+    }
+    ASSERT_EQ(bus.OpenPort(9600), COMM_OK);
+    ASSERT_EQ(CheckAllDevicesOnline(), COMM_OK);
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    auto device = g_Project.Devices()[0];
+    DoubtDeviceScale(*device);
+
+    bus.Expect("fault late");
+    const int requests = bus.RequestCount();
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_EQ(bus.RequestCount(), requests + 2);  // the confirmation, the bulk request
+    EXPECT_TRUE(device->m_bOnline);
+}
+
 // A cycle that starts late (a command held the bus for the span of a reading) confirms
 // nothing, so no time-out stands between it and the reading it owes; the confirmation due
 // goes to the next cycle.

@@ -186,10 +186,11 @@ TEST(ModbusMaster, SilentInstrumentCostsItsTimeOutOnly)
 }
 
 // A reply that comes after its request timed out is never taken for another request's
-// answer: one of another shape is told apart by what it is, and another request of the same
-// shape waits until a second has passed since the one that timed out went out. The same
-// request again goes out at once and takes the late reply, which answers it as well; its own
-// reply, following, is then waited out like a late one.
+// answer: another request of the same shape waits until a second has passed since the one
+// that timed out went out, unless the late reply came meanwhile ahead of a reply of another
+// shape, which told it apart by what it is. The same request again goes out at once and takes
+// the late reply, which answers it as well; its own reply, following, is then waited out like
+// a late one.
 TEST(ModbusMaster, LateReplyIsNeverTheNextRequestsAnswer)
 {
     PtyPair pty;
@@ -214,8 +215,25 @@ TEST(ModbusMaster, LateReplyIsNeverTheNextRequestsAnswer)
     };
 
     uint16_t values[8] = {};
+    const auto readEight = [](uint16_t address) {
+        return std::async(std::launch::async, [address] {
+            uint16_t eight[8] = {};
+            const COMM_RESULT result = ModbusReadRegisters(1, address, 8, eight);
+            return std::make_pair(result, eight[0]);
+        });
+    };
     const auto start = Clock::now();
     EXPECT_EQ(ModbusReadRegisters(1, 0x0100, 8, values), COMM_TIMEOUT);  // no answer in time
+    readRequest();
+    // Another request of the same shape: it goes out only once the late window has passed.
+    auto sameShape = readEight(0x0300);
+    readRequest();
+    EXPECT_GE(ElapsedMs(start), 1000);
+    write(reply(333, 8));
+    EXPECT_EQ(sameShape.get(), std::make_pair(COMM_OK, uint16_t{333}));
+
+    const auto lateCame = Clock::now();
+    EXPECT_EQ(ModbusReadRegisters(1, 0x0100, 8, values), COMM_TIMEOUT);
     readRequest();
     // Another shape (4 registers): the late reply of 8 ahead of its own is skipped.
     auto other = std::async(std::launch::async, [] {
@@ -227,19 +245,11 @@ TEST(ModbusMaster, LateReplyIsNeverTheNextRequestsAnswer)
     write(reply(111, 8));
     write(reply(222, 4));
     EXPECT_EQ(other.get(), std::make_pair(COMM_OK, uint16_t{222}));
-    const auto readEight = [](uint16_t address) {
-        return std::async(std::launch::async, [address] {
-            uint16_t eight[8] = {};
-            const COMM_RESULT result = ModbusReadRegisters(1, address, 8, eight);
-            return std::make_pair(result, eight[0]);
-        });
-    };
-    // Another request of the same shape: it goes out only once the late window has passed.
-    auto sameShape = readEight(0x0300);
+    auto afterTheLateOne = readEight(0x0300);
     readRequest();
-    EXPECT_GE(ElapsedMs(start), 1000);
-    write(reply(333, 8));
-    EXPECT_EQ(sameShape.get(), std::make_pair(COMM_OK, uint16_t{333}));
+    EXPECT_LT(ElapsedMs(lateCame), 500);
+    write(reply(334, 8));
+    EXPECT_EQ(afterTheLateOne.get(), std::make_pair(COMM_OK, uint16_t{334}));
 
     const auto again = Clock::now();
     EXPECT_EQ(ModbusReadRegisters(1, 0x0100, 8, values), COMM_TIMEOUT);
