@@ -116,15 +116,19 @@ void KeepIfLateRead(const uint8_t* frame, size_t length)
 // What the receive buffer gave while a request waited for its reply.
 enum class Received { Reply, Exception, Nothing, Partial };
 
+// A reply still coming past its time-out comes in pieces no further apart than this: a USB
+// adapter hands bytes on every 16 ms, later on a busy machine.
+constexpr milliseconds kReplyPieceGap{50};
+
 // Waits until `deadline` for exactly the awaited reply, skipping whole frames of other
 // requests ahead of it (their bytes count in `head` of `held`, which mirrors the buffer); a
-// reply begun by then is waited for while it keeps coming (no frame gap of quiet), until
+// reply begun by then is waited for while it keeps coming (pieces within kReplyPieceGap), until
 // `grace` at most. One that grew past its length can never complete. An exception from the
 // asked station ends the wait with its code in `exceptionCode`.
 Received Receive(const AwaitedReply& awaited, Clock::time_point deadline, Clock::time_point grace,
                  std::vector<uint8_t>& held, size_t& head, uint8_t& exceptionCode)
 {
-    const milliseconds gap = FrameGap();
+    const milliseconds gap = std::max(FrameGap(), kReplyPieceGap);
     while (held.size() - head != awaited.length) {
         // A reply longer than the 1024 bytes the buffer keeps can never complete.
         if (held.size() - head > awaited.length) {
