@@ -72,7 +72,7 @@ case $check in
     extra="SELECT 'device 5 repeated from +' || ($from - $first) || ' s: logged in ' ||
              (SELECT COUNT(DISTINCT stime) FROM rows WHERE deviceid = 5 AND stime > $from + 3 AND stime < $to) ||
              ' of its silent seconds past the first 3, logged up to +' ||
-             (SELECT MAX(stime) FROM rows WHERE deviceid = 5 AND stime >= $from AND stime < $to) - $from ||
+             ((SELECT MAX(stime) FROM rows WHERE deviceid = 5 AND stime >= $from AND stime < $to) - $from) ||
              ' s after; first row after answering at +' ||
              COALESCE((SELECT MIN(stime) FROM rows WHERE deviceid = 5 AND stime >= $to) - $to, -1) || ' s';"
     ;;
