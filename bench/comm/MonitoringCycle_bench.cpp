@@ -108,7 +108,7 @@ void BM_MonitoringCycle(benchmark::State& state)
     SetWireCounters(state, baud, cycleMs, from, CountOnTheLine(bus));
     g_Project.ClearDevices();
 }
-BENCHMARK(BM_MonitoringCycle)->Arg(0)->Arg(38400)->Arg(9600)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MonitoringCycle)->Arg(0)->Arg(38400)->Arg(9600)->MinTime(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Counts the finished cycles the worker reports; the report returns at once.
 class CycleCounter : public CommNotifyTarget {
@@ -169,7 +169,7 @@ void BM_MonitoringCyclePeriod(benchmark::State& state)
     state.counters["target_ms"] = state.counters["target_ms"] + CSerialCommandPool::kPassPause.count();
     g_Project.ClearDevices();
 }
-BENCHMARK(BM_MonitoringCyclePeriod)->Arg(0)->Arg(38400)->Arg(9600)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MonitoringCyclePeriod)->Arg(0)->Arg(38400)->Arg(9600)->MinTime(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -439,10 +439,11 @@ TEST_F(DeviceOpsTest, RefusedConfirmationHasTheTableCheckedNext)
 
 // One failed bulk reply costs the next cycle one check of the table, not the table read whole
 // with every decimal point; a check that fails has the table read whole by the cycle after,
-// and the devices whose entries stand keep their confirmed scale.
+// and the devices whose entries stand keep their confirmed scale. (The values move, so that no
+// block repeats and no routine confirmation falls due within the test on a busy machine.)
 TEST_F(DeviceOpsTest, FailedBulkReplyIsRetriedAfterACheckOfTheTable)
 {
-    SimBus bus({"--devices", "3", "--channels", "2", "--frozen"});
+    SimBus bus({"--devices", "3", "--channels", "2"});
     ASSERT_TRUE(ThreeDevicesAfterOneCycle(bus));
 
     bus.Expect("fault crc");
