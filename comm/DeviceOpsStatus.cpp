@@ -182,6 +182,18 @@ milliseconds ReadCost(uint8_t station, uint16_t start, uint16_t count, bool sile
     return ModbusReadLateWait(station, start, count) + exchange;
 }
 
+milliseconds TableCheckCost()
+{
+    return ReadCost(kMainUnitStation, CMainUnitTable::kCountRegister,
+                    static_cast<uint16_t>(1 + CMainUnitTable::kEntryWords * g_Project.m_table.Size()), false);
+}
+
+milliseconds ConfirmationCost(const CDevice& device, bool silent)
+{
+    return ReadCost(static_cast<uint8_t>(device.m_nStation), static_cast<uint16_t>(device.m_nDptAddr),
+                    static_cast<uint16_t>(g_Project.ServedChannelsOf(device)), silent);
+}
+
 // When the bulk request must go out for its reading to follow the last one within
 // kReadingSpan; none before the first reading.
 std::optional<Clock::time_point> SendBulkBy()
@@ -210,11 +222,7 @@ COMM_RESULT ConfirmDue(TableReport* report)
         made.push_back(*turn);
         const auto device = std::find_if(devices.begin(), devices.end(),
                                          [&](const auto& each) { return each->m_nDeviceId == turn->device; });
-        const milliseconds cost =
-            turn->table ? ReadCost(kMainUnitStation, CMainUnitTable::kCountRegister,
-                                   static_cast<uint16_t>(1 + CMainUnitTable::kEntryWords * g_Project.m_table.Size()), false)
-                        : ReadCost(static_cast<uint8_t>((*device)->m_nStation), static_cast<uint16_t>((*device)->m_nDptAddr),
-                                   static_cast<uint16_t>(g_Project.ServedChannelsOf(**device)), turn->retry);
+        const milliseconds cost = turn->table ? TableCheckCost() : ConfirmationCost(**device, turn->retry);
         // A check of the table that a damaged bulk reply called for goes first, fitting or not:
         // the bulk request may not fit the table any more.
         if (sendBulkBy && now + cost > *sendBulkBy && !(turn->table && g_confirmations.TableCheckDueAtOnce())) {
@@ -296,6 +304,16 @@ void TakeLateConfirmation(CDevice& device)
     if (DecimalsOf(device) != scaleBefore) {
         g_confirmations.Doubt(device.m_nDeviceId);
     }
+}
+
+// Whether the confirmation of a sign of change fits before the next bulk request must go out;
+// that of a block of zeros is reckoned as going unanswered.
+bool SignOfChangeFits(const BlockSigns& signs, const CDevice& device)
+{
+    const std::optional<Clock::time_point> sendBulkBy = SendBulkBy();
+    const milliseconds cost =
+        (signs.emptied ? TableCheckCost() : milliseconds{0}) + ConfirmationCost(device, signs.blank);
+    return !sendBulkBy || Clock::now() + cost <= *sendBulkBy;
 }
 
 void StoreReading(CDevice& device, const uint8_t* block, uint32_t served, Clock::time_point readAt)
@@ -398,6 +416,21 @@ COMM_RESULT ReadAllStatusBlock(TableReport* report)
         anyOnline = true;
     }
     for (const Signed& each : toConfirm) {
+        if (!SignOfChangeFits(each.signs, *each.device)) {
+            // Its confirmation would hold the next reading past its span: the next cycles make
+            // it, as the bus time allows, and nothing of the block is stored meanwhile. Zeros
+            // are likely a silent instrument's: its confirmation is reckoned as a retry's.
+            if (each.signs.emptied) {
+                g_confirmations.CheckTableNext();
+            }
+            if (each.signs.blank) {
+                g_confirmations.Failed(each.device->m_nDeviceId, Clock::now());
+            } else {
+                DoubtDeviceScale(*each.device);
+            }
+            each.device->m_bOnline = false;
+            continue;
+        }
         if (!ConfirmSignOfChange(*each.device, each.signs)) {
             each.device->m_bOnline = false;
             continue;

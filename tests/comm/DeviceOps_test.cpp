@@ -47,6 +47,22 @@ protected:
         return bus.OpenPort() == COMM_OK && CheckAllDevicesOnline() == COMM_OK && ReadAllStatusCycle() == COMM_OK;
     }
 
+    // 15 devices of two channels on a streamed line at 9600 baud.
+    static std::vector<std::string> SlowFullBusOptions()
+    {
+        return {"--devices", "15", "--channels", "2", "--frozen", "--baud", "9600", "--stream"};
+    }
+
+    // The 15 devices of SlowFullBusOptions, connected, after one monitoring cycle; false when
+    // either failed.
+    bool FullDevicesAfterOneCycleAt9600(SimBus& bus)
+    {
+        for (uint32_t number = 1; number <= 15; ++number) {
+            project.AddDevice(number, 2);
+        }
+        return bus.OpenPort(9600) == COMM_OK && CheckAllDevicesOnline() == COMM_OK && ReadAllStatusCycle() == COMM_OK;
+    }
+
     // Both channels of device 1 get `decimals` at the instrument's front panel.
     static void SetDecimalPointsAtTheInstrument(SimBus& bus, int decimals)
     {
@@ -512,14 +528,8 @@ TEST_F(DeviceOpsTest, UnansweredConfirmationEndsTheCyclesConfirmations)
 // answer, come while the bulk reply was awaited, confirms the device in that same cycle.
 TEST_F(DeviceOpsTest, LateConfirmationAnswersInItsCycle)
 {
-    constexpr uint32_t kDevices = 15;
-    SimBus bus({"--devices", std::to_string(kDevices), "--channels", "2", "--frozen", "--baud", "9600", "--stream"});
-    for (uint32_t number = 1; number <= kDevices; ++number) {
-        project.AddDevice(number, 2);
-    }
-    ASSERT_EQ(bus.OpenPort(9600), COMM_OK);
-    ASSERT_EQ(CheckAllDevicesOnline(), COMM_OK);
-    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    SimBus bus(SlowFullBusOptions());
+    ASSERT_TRUE(FullDevicesAfterOneCycleAt9600(bus));
     auto device = g_Project.Devices()[0];
     DoubtDeviceScale(*device);
 
@@ -528,6 +538,21 @@ TEST_F(DeviceOpsTest, LateConfirmationAnswersInItsCycle)
     ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
     EXPECT_EQ(bus.RequestCount(), requests + 2);  // the confirmation, the bulk request
     EXPECT_TRUE(device->m_bOnline);
+}
+
+// At 9600 baud with 15 devices a block of zeros (a silent instrument) cannot be confirmed after
+// the bulk reply without holding the next reading past its span: the device is offline and its
+// confirmation left to the next cycles, and the cycle asks nothing more.
+TEST_F(DeviceOpsTest, SignOfChangeThatDoesNotFitIsLeftToTheNextCycles)
+{
+    SimBus bus(SlowFullBusOptions());
+    ASSERT_TRUE(FullDevicesAfterOneCycleAt9600(bus));
+    bus.Expect("silent 1");
+    const int requests = bus.RequestCount();
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_EQ(bus.RequestCount(), requests + 1);  // the bulk request alone
+    EXPECT_FALSE(g_Project.Devices()[0]->m_bOnline);
+    EXPECT_TRUE(g_Project.Devices()[1]->m_bOnline);
 }
 
 // A cycle that starts late (a command held the bus for the span of a reading) confirms
