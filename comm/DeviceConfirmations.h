@@ -43,6 +43,7 @@ public:
     void TableConfirmed(Clock::time_point now);
     // The table is checked by the next cycle (a bulk reply did not come as it foretold).
     void CheckTableNext();
+    bool TableCheckDueAtOnce() const { return m_checkTableNext; }
     void Confirmed(int device, Clock::time_point now);
     void Failed(int device, Clock::time_point now);
     // Not trusted until the next cycle has read its decimal points.

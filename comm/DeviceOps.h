@@ -40,6 +40,9 @@ COMM_RESULT ScanMainDevices(TableReport* report = nullptr);
 // The decimal-point, PV, SV or status registers of every channel of the device, in one
 // request from its station. PV and SV also go into word items k and 8 + k of channel k.
 COMM_RESULT ReadDeviceDecimals(CDevice* device);
+// The device's served decimal points from the late reply to its read that timed out, when it
+// came meanwhile (ModbusTakeLateRead); false when none came.
+bool TakeLateDeviceDecimals(CDevice& device);
 // Whether `address` is the decimal-point register of one of the device's channels.
 bool IsDecimalPointAddress(const CDevice& device, int address);
 COMM_RESULT ReadDevicePV(CDevice* device);
@@ -85,12 +88,14 @@ COMM_RESULT ReadAllDeviceParams(CDevice* device, CommNotifyTarget* notify, Param
 // values of its served channels (the parameter list's PV and SV included) when the table
 // serves it, it is trusted, and a block that shows a sign of change (BlockSigns.h) passes the
 // confirmation made at once; every other goes offline and keeps nothing of the block. A failed
-// bulk exchange takes every device offline (nothing of it is shown or logged) and has the next
-// cycle check the table first. While monitoring, a cycle that leaves every device offline
+// bulk exchange takes every device offline (nothing of it is shown or logged); a reply that
+// may still come is listened for by the next cycle, before anything is sent, until its bulk
+// request must go out, and one that came damaged has the next cycle check the table first. A
+// confirmation that goes unanswered ends the cycle's confirmations. While monitoring, a cycle that leaves every device offline
 // fails too (the main unit answered for none).
 COMM_RESULT ReadAllStatusBlock(TableReport* report = nullptr);
-// Every device's block trusted again and nothing confirmed yet: a start of monitoring and a
-// connect read every device anew.
+// Every device's block trusted again, nothing confirmed yet and no late reply watched for: a
+// start of monitoring and a connect read every device anew.
 void ResetDeviceConfirmations();
 // The devices a start of monitoring polled (`device`, or every one with null) answered a direct
 // read of their served decimal points just now: each one online and served counts as confirmed,

@@ -1,6 +1,7 @@
 #include "comm/DeviceOps.h"
 
 #include "comm/DeviceOpsPort.h"
+#include "comm/ModbusMaster.h"
 #include "comm/SerialCommandPool.h"
 #include "model/Device.h"
 #include "model/Project.h"
@@ -88,6 +89,19 @@ COMM_RESULT ReadDeviceDecimals(CDevice* device)
 {
     return ReadDeviceRegisters(
         device, [](const CDevice& d) { return static_cast<uint16_t>(d.m_nDptAddr); }, StoreDecimals);
+}
+
+bool TakeLateDeviceDecimals(CDevice& device)
+{
+    const uint32_t channels = g_Project.ServedChannelsOf(device);
+    std::array<uint16_t, kMaxChannels> values{};
+    if (channels == 0 || !ModbusTakeLateRead(static_cast<uint8_t>(device.m_nStation),
+                                             static_cast<uint16_t>(device.m_nDptAddr),
+                                             static_cast<uint16_t>(channels), values.data())) {
+        return false;
+    }
+    StoreDecimals(device, std::span<const uint16_t>(values.data(), channels));
+    return true;
 }
 
 bool IsDecimalPointAddress(const CDevice& device, int address)

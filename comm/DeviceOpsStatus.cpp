@@ -182,6 +182,18 @@ milliseconds ReadCost(uint8_t station, uint16_t start, uint16_t count, bool sile
     return ModbusReadLateWait(station, start, count) + exchange;
 }
 
+milliseconds TableCheckCost()
+{
+    return ReadCost(kMainUnitStation, CMainUnitTable::kCountRegister,
+                    static_cast<uint16_t>(1 + CMainUnitTable::kEntryWords * g_Project.m_table.Size()), false);
+}
+
+milliseconds ConfirmationCost(const CDevice& device, bool silent)
+{
+    return ReadCost(static_cast<uint8_t>(device.m_nStation), static_cast<uint16_t>(device.m_nDptAddr),
+                    static_cast<uint16_t>(g_Project.ServedChannelsOf(device)), silent);
+}
+
 // When the bulk request must go out for its reading to follow the last one within
 // kReadingSpan; none before the first reading.
 std::optional<Clock::time_point> SendBulkBy()
@@ -210,20 +222,24 @@ COMM_RESULT ConfirmDue(TableReport* report)
         made.push_back(*turn);
         const auto device = std::find_if(devices.begin(), devices.end(),
                                          [&](const auto& each) { return each->m_nDeviceId == turn->device; });
-        const milliseconds cost =
-            turn->table ? ReadCost(kMainUnitStation, CMainUnitTable::kCountRegister,
-                                   static_cast<uint16_t>(1 + CMainUnitTable::kEntryWords * g_Project.m_table.Size()), false)
-                        : ReadCost(static_cast<uint8_t>((*device)->m_nStation), static_cast<uint16_t>((*device)->m_nDptAddr),
-                                   static_cast<uint16_t>(g_Project.ServedChannelsOf(**device)), turn->retry);
-        if (sendBulkBy && now + cost > *sendBulkBy) {
+        const milliseconds cost = turn->table ? TableCheckCost() : ConfirmationCost(**device, turn->retry);
+        // A check of the table that a damaged bulk reply called for goes first, fitting or not:
+        // the bulk request may not fit the table any more.
+        if (sendBulkBy && now + cost > *sendBulkBy && !(turn->table && g_confirmations.TableCheckDueAtOnce())) {
             continue;
         }
+        // A confirmation that went unanswered may be answered late, which would hold up every
+        // request after it, the bulk request too: the rest wait for the next cycle. A retry
+        // of a device that did not answer is expected to go unanswered.
         if (turn->table) {
             if (const COMM_RESULT result = ConfirmTable(report); result != COMM_OK) {
                 return result;
             }
-        } else {
-            ConfirmDevice(**device);
+            if (!g_Project.m_table.IsCurrent()) {
+                return COMM_OK;
+            }
+        } else if (ConfirmDevice(**device).result == COMM_TIMEOUT && !turn->retry) {
+            return COMM_OK;
         }
     }
 }
@@ -237,12 +253,15 @@ COMM_RESULT FailStatusCycle(COMM_RESULT result)
     return result;
 }
 
-// A bulk reply that did not come or came damaged: nothing of it is shown, and the next cycle
-// checks the table (its size may have changed) before it asks again.
+// A bulk reply that did not come or came damaged: nothing of it is shown. One that may still
+// come is listened for by the next cycle before it asks again; one that came damaged or of
+// another length may tell of another table: the next cycle checks it first, and makes the
+// other confirmations only as the span to the next reading allows.
 COMM_RESULT FailBulkExchange(COMM_RESULT result)
 {
-    g_confirmations.CheckTableNext();
-    g_lastReadAt.reset();  // no reading to follow: the next cycle checks the table first
+    if (!ModbusBulkReplyPending()) {
+        g_confirmations.CheckTableNext();
+    }
     TakeOnlineDevicesOffline();
     GetSerialCommandPool().SetStatusValid(false);
     return result;
@@ -272,6 +291,31 @@ bool ConfirmSignOfChange(CDevice& device, const BlockSigns& signs)
     return confirmation.result == COMM_OK && !confirmation.scaleChanged;
 }
 
+// A confirmation that timed out in this cycle and whose reply came late, while the bulk reply
+// was awaited, is answered still: the device is confirmed, on the scale read (a scale that
+// changed leaves it doubted, confirmed again by the next cycle).
+void TakeLateConfirmation(CDevice& device)
+{
+    const auto scaleBefore = DecimalsOf(device);
+    if (!TakeLateDeviceDecimals(device)) {
+        return;
+    }
+    g_confirmations.Confirmed(device.m_nDeviceId, Clock::now());
+    if (DecimalsOf(device) != scaleBefore) {
+        g_confirmations.Doubt(device.m_nDeviceId);
+    }
+}
+
+// Whether the confirmation of a sign of change fits before the next bulk request must go out;
+// that of a block of zeros is reckoned as going unanswered.
+bool SignOfChangeFits(const BlockSigns& signs, const CDevice& device)
+{
+    const std::optional<Clock::time_point> sendBulkBy = SendBulkBy();
+    const milliseconds cost =
+        (signs.emptied ? TableCheckCost() : milliseconds{0}) + ConfirmationCost(device, signs.blank);
+    return !sendBulkBy || Clock::now() + cost <= *sendBulkBy;
+}
+
 void StoreReading(CDevice& device, const uint8_t* block, uint32_t served, Clock::time_point readAt)
 {
     StoreBlock(device, block, served);
@@ -283,6 +327,7 @@ void StoreReading(CDevice& device, const uint8_t* block, uint32_t served, Clock:
 
 void ResetDeviceConfirmations()
 {
+    ModbusForgetLateReply();
     g_confirmations.Reset();
     g_blocks.Clear();
     g_lastReadAt.reset();
@@ -309,17 +354,28 @@ COMM_RESULT ReadAllStatusBlock(TableReport* report)
     if (!IsCommPortUsable()) {
         return FailStatusCycle(COMM_PORT_BUSY);
     }
-    const COMM_RESULT confirmed =
-        g_Project.m_table.IsCurrent() ? ConfirmDue(report) : RefreshTableAndScales(report);
+    // While the last bulk reply may still come, the main unit may still be answering: no
+    // confirmation goes before it, and it is listened for until the request must go out.
+    const bool replyPending = ModbusBulkReplyPending();
+    const COMM_RESULT confirmed = !g_Project.m_table.IsCurrent() ? RefreshTableAndScales(report)
+                                  : replyPending                ? COMM_OK
+                                                                : ConfirmDue(report);
     if (confirmed != COMM_OK) {
         return FailStatusCycle(confirmed);
     }
     const int tableSize = g_Project.m_table.Size();
     std::vector<uint8_t> blocks(CMainUnitTable::kBlockSize * static_cast<size_t>(tableSize));
-    // Values that a late or lost reply left behind are not shown or logged while the line
-    // is waited out.
-    const COMM_RESULT result =
-        ModbusReadAllDevices(static_cast<uint16_t>(tableSize), blocks.data(), TakeOnlineDevicesOffline);
+    // Values that a damaged reply left behind are not shown or logged while the line is waited
+    // out. A reply not heard by its time-out may still come: the cycle listens for it until the
+    // reading is due and asks again, while the devices keep their last reading.
+    const auto readBulk = [&] {
+        return ModbusReadAllDevices(static_cast<uint16_t>(tableSize), blocks.data(), TakeOnlineDevicesOffline,
+                                    SendBulkBy());
+    };
+    COMM_RESULT result = readBulk();
+    if (result == COMM_TIMEOUT && ModbusBulkReplyPending()) {
+        result = readBulk();
+    }
     if (result != COMM_OK) {
         return FailBulkExchange(result);
     }
@@ -342,6 +398,9 @@ COMM_RESULT ReadAllStatusBlock(TableReport* report)
             device->m_bOnline = false;  // no block of the table is its own
             continue;
         }
+        if (!g_confirmations.IsTrusted(device->m_nDeviceId)) {
+            TakeLateConfirmation(*device);
+        }
         const uint8_t* block = blocks.data() + CMainUnitTable::BlockOffsetOf(device->m_nDeviceId);
         const BlockSigns signs = g_blocks.Note(device->m_nDeviceId, block, served);
         g_confirmations.NoteBlock(device->m_nDeviceId, signs.repeated, signs.blank);
@@ -357,6 +416,21 @@ COMM_RESULT ReadAllStatusBlock(TableReport* report)
         anyOnline = true;
     }
     for (const Signed& each : toConfirm) {
+        if (!SignOfChangeFits(each.signs, *each.device)) {
+            // Its confirmation would hold the next reading past its span: the next cycles make
+            // it, as the bus time allows, and nothing of the block is stored meanwhile. Zeros
+            // are likely a silent instrument's: its confirmation is reckoned as a retry's.
+            if (each.signs.emptied) {
+                g_confirmations.CheckTableNext();
+            }
+            if (each.signs.blank) {
+                g_confirmations.Failed(each.device->m_nDeviceId, Clock::now());
+            } else {
+                DoubtDeviceScale(*each.device);
+            }
+            each.device->m_bOnline = false;
+            continue;
+        }
         if (!ConfirmSignOfChange(*each.device, each.signs)) {
             each.device->m_bOnline = false;
             continue;

@@ -20,29 +20,34 @@ namespace {
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
-// After a request timed out, its reply may still come. One of another shape is told apart by
-// what it is; another request of the same shape waits until the late window has passed (or
-// the late reply has come and gone) before it goes out. The same request again goes out at
-// once: the late reply answers it as well as its own, and the window then covers its own
-// reply too. The serial worker alone runs exchanges.
+// After a request timed out unheard, its reply may still come. One of another shape is told
+// apart by what it is; another request of the same shape waits until the late window has
+// passed (or the late reply has come and gone) before it goes out. The same request again
+// goes out at once, or is first listened for (the bulk request): the late reply answers it as
+// well as its own, and the window then covers its own reply too, once. The serial worker
+// alone runs exchanges.
 struct LateWindow {
     std::vector<uint8_t> request;
     AwaitedReply shape;
     Clock::time_point until;
+    bool answered = false;  // a reply was taken by the same request sent again
 };
 std::optional<LateWindow> g_lateWindow;
+// The late reply of a read that timed out, come while another request awaited its own, and the
+// request it answers: kept for ModbusTakeLateRead.
+struct LateRead {
+    std::vector<uint8_t> request;
+    std::vector<uint8_t> reply;
+};
+std::optional<LateRead> g_lateRead;
 
-// How long after its request a late reply is still waited for by a request of the same
-// shape. A register request, which an instrument behind the main unit answers, waits twice
-// its time-out and at least a second; the bulk reply, the main unit's own, a little past its
-// time-out, so that one lost bulk reply costs no more than two readings at 9600 baud.
-constexpr milliseconds kLeastRegisterLateWindow{1000};
-constexpr milliseconds kBulkLateMargin{100};
+// How long after its request a late reply is still waited for: twice its time-out, at least
+// a second.
+constexpr milliseconds kLeastLateWindow{1000};
 
-milliseconds LateWindowOf(const AwaitedReply& awaited, milliseconds timeout)
+milliseconds LateWindowOf(milliseconds timeout)
 {
-    const bool bulk = awaited.function == kFunctionReadAllDevices;
-    return bulk ? timeout + kBulkLateMargin : std::max(2 * timeout, kLeastRegisterLateWindow);
+    return std::max(2 * timeout, kLeastLateWindow);
 }
 
 bool SameShape(const AwaitedReply& a, const AwaitedReply& b)
@@ -51,12 +56,12 @@ bool SameShape(const AwaitedReply& a, const AwaitedReply& b)
 }
 
 // Everything that arrives is discarded until the line has been quiet for a frame gap after
-// it, or `bound` has passed.
-void WaitOutLine(Clock::time_point bound)
+// it (after now, when a reply was just `heard`), or `bound` has passed.
+void WaitOutLine(Clock::time_point bound, bool heard)
 {
     const milliseconds gap = FrameGap();
     uint32_t seen = g_RxBuffer.Count();
-    bool heard = seen > 0;
+    heard = heard || seen > 0;
     for (;;) {
         const auto quietUntil = heard ? std::min(bound, Clock::now() + gap) : bound;
         if (!g_RxBuffer.WaitForMoreThan(seen, quietUntil)) {
@@ -72,32 +77,126 @@ void WaitOutLine(Clock::time_point bound)
     g_RxBuffer.Clear();
 }
 
-// Whether the late reply watched for answers `request` as well: it read the same registers.
-bool LateReplyAnswers(const std::vector<uint8_t>& request)
-{
-    return g_lateWindow && g_lateWindow->shape.function == kFunctionReadRegisters && g_lateWindow->request == request;
-}
-
-void WaitOutLateWindow(const std::vector<uint8_t>& request, const AwaitedReply& awaited)
+void ExpireLateWindow()
 {
     if (g_lateWindow && Clock::now() >= g_lateWindow->until) {
         g_lateWindow.reset();
     }
+}
+
+// Whether the late reply watched for answers `request` as well: it is the same request.
+bool LateReplyAnswers(const std::vector<uint8_t>& request)
+{
+    ExpireLateWindow();
+    return g_lateWindow && g_lateWindow->request == request;
+}
+
+void WaitOutLateWindow(const std::vector<uint8_t>& request, const AwaitedReply& awaited)
+{
+    ExpireLateWindow();
     if (g_lateWindow && SameShape(g_lateWindow->shape, awaited) && !LateReplyAnswers(request)) {
         g_RxBuffer.Clear();  // what earlier exchanges left is no sign of the late reply
-        WaitOutLine(g_lateWindow->until);
+        WaitOutLine(g_lateWindow->until, false);
         g_lateWindow.reset();
     }
 }
 
+// A whole frame skipped ahead of another reply that is the late reply of the read watched for
+// is kept, and nothing more is watched for.
+void KeepIfLateRead(const uint8_t* frame, size_t length)
+{
+    if (g_lateWindow && !g_lateWindow->answered && g_lateWindow->shape.function == kFunctionReadRegisters &&
+        frame[0] == g_lateWindow->shape.station && frame[1] == kFunctionReadRegisters &&
+        length == g_lateWindow->shape.length) {
+        g_lateRead = LateRead{g_lateWindow->request, std::vector<uint8_t>(frame, frame + length)};
+        g_lateWindow.reset();
+    }
+}
+
+// What the receive buffer gave while a request waited for its reply.
+enum class Received { Reply, Exception, Nothing, Partial };
+
+// A reply still coming past its time-out comes in pieces no further apart than this: a USB
+// adapter hands bytes on every 16 ms, later on a busy machine.
+constexpr milliseconds kReplyPieceGap{50};
+
+// Waits until `deadline` for exactly the awaited reply, skipping whole frames of other
+// requests ahead of it (their bytes count in `head` of `held`, which mirrors the buffer); a
+// reply begun by then is waited for while it keeps coming (pieces within kReplyPieceGap), until
+// `grace` at most. One that grew past its length can never complete. An exception from the
+// asked station ends the wait with its code in `exceptionCode`.
+Received Receive(const AwaitedReply& awaited, Clock::time_point deadline, Clock::time_point grace,
+                 std::vector<uint8_t>& held, size_t& head, uint8_t& exceptionCode)
+{
+    const milliseconds gap = std::max(FrameGap(), kReplyPieceGap);
+    while (held.size() - head != awaited.length) {
+        // A reply longer than the 1024 bytes the buffer keeps can never complete.
+        if (held.size() - head > awaited.length) {
+            return Received::Partial;
+        }
+        const bool begun = held.size() > head;
+        const auto until = begun ? std::min(grace, std::max(deadline, Clock::now() + gap)) : deadline;
+        if (!g_RxBuffer.WaitForMoreThan(static_cast<uint32_t>(held.size()), until)) {
+            return begun ? Received::Partial : Received::Nothing;
+        }
+        const size_t before = held.size();
+        held.resize(g_RxBuffer.Count());
+        g_RxBuffer.CopyOut(before, held.data() + before, held.size() - before);
+        for (;;) {
+            const ReplyHead found = ClassifyReplyHead(held.data() + head, held.size() - head, awaited);
+            if (found.kind == ReplyHeadKind::Exception) {
+                exceptionCode = found.exceptionCode;
+                return Received::Exception;
+            }
+            if (found.kind != ReplyHeadKind::Foreign) {
+                break;
+            }
+            KeepIfLateRead(held.data() + head, found.length);
+            head += found.length;
+        }
+    }
+    return Received::Reply;
+}
+
+// Before the same request goes out again, its late reply is listened for until `until` (a
+// reply begun by then, until its end): true when it came whole and landed in `reply`. A late
+// reply that came damaged, or none after one was taken already, leaves nothing to watch for.
+bool ListenForLateReply(const AwaitedReply& awaited, Clock::time_point until, std::vector<uint8_t>& reply)
+{
+    std::vector<uint8_t> held;
+    size_t head = 0;
+    uint8_t ignored = 0;
+    const Received received =
+        Receive(awaited, until, until + ReplyTimeout(g_lateWindow->request.size(), awaited.length), held, head, ignored);
+    if (received == Received::Reply) {
+        reply.assign(held.begin() + static_cast<std::ptrdiff_t>(head), held.end());
+        g_RxBuffer.Clear();
+        g_lateWindow.reset();
+        return true;
+    }
+    if (received != Received::Nothing || g_lateWindow->answered) {
+        g_lateWindow.reset();
+    }
+    return false;
+}
+
 // Sends the request and waits for exactly the awaited reply, which lands in `reply`; whole
-// frames of other requests ahead of it are skipped. An exception from the asked station ends
-// the wait with COMM_READ_ERROR and its code in `exceptionCode`. After a time-out
-// `beforeWaitOut` runs (when given), a reply begun is waited out and a late one is watched for.
+// frames of other requests ahead of it are skipped, and a reply begun within the time-out is
+// taken when it ends. An exception from the asked station ends the wait with
+// COMM_READ_ERROR and its code in `exceptionCode`. After a time-out a reply begun is waited
+// out, `beforeWaitOut` first (when given), and when none was heard a late one is watched for. When the same request timed out before, its late reply is first listened for until
+// `listenUntil` (when given) and taken as the answer when it comes.
 COMM_RESULT Exchange(const std::vector<uint8_t>& request, const AwaitedReply& awaited, std::vector<uint8_t>& reply,
-                     uint8_t* exceptionCode = nullptr, const std::function<void()>& beforeWaitOut = {})
+                     uint8_t* exceptionCode = nullptr, const std::function<void()>& beforeWaitOut = {},
+                     std::optional<Clock::time_point> listenUntil = std::nullopt)
 {
     WaitOutLateWindow(request, awaited);
+    if (g_lateRead && g_lateRead->request == request) {
+        g_lateRead.reset();  // asked again: its new answer is the one to take
+    }
+    if (listenUntil && LateReplyAnswers(request) && ListenForLateReply(awaited, *listenUntil, reply)) {
+        return COMM_OK;
+    }
     const bool lateReplyAnswers = LateReplyAnswers(request);
     SComPort* port = g_pComPort;
     DiscardComPortInput(port);
@@ -113,39 +212,32 @@ COMM_RESULT Exchange(const std::vector<uint8_t>& request, const AwaitedReply& aw
     }
     std::vector<uint8_t> held;
     size_t head = 0;  // bytes of other requests' frames skipped
-    while (held.size() - head != awaited.length) {
-        // A reply longer than the 1024 bytes the buffer keeps can never complete.
-        if (!g_RxBuffer.WaitForMoreThan(static_cast<uint32_t>(held.size()), deadline)) {
-            if (beforeWaitOut) {
-                beforeWaitOut();
-            }
-            if (held.size() > head) {
-                WaitOutLine(deadline + timeout);
-            }
-            g_lateWindow = LateWindow{request, awaited, sentAt + LateWindowOf(awaited, timeout)};
-            return COMM_TIMEOUT;
+    uint8_t refusal = 0;
+    switch (Receive(awaited, deadline, deadline + timeout, held, head, refusal)) {
+    case Received::Exception:
+        if (exceptionCode != nullptr) {
+            *exceptionCode = refusal;
         }
-        const size_t before = held.size();
-        held.resize(g_RxBuffer.Count());
-        g_RxBuffer.CopyOut(before, held.data() + before, held.size() - before);
-        for (;;) {
-            const ReplyHead found = ClassifyReplyHead(held.data() + head, held.size() - head, awaited);
-            if (found.kind == ReplyHeadKind::Exception) {
-                if (exceptionCode != nullptr) {
-                    *exceptionCode = found.exceptionCode;
-                }
-                return COMM_READ_ERROR;
-            }
-            if (found.kind != ReplyHeadKind::Foreign) {
-                break;
-            }
-            head += found.length;
+        return COMM_READ_ERROR;
+    case Received::Nothing:
+        g_lateRead.reset();
+        g_lateWindow = LateWindow{request, awaited, sentAt + LateWindowOf(timeout)};
+        return COMM_TIMEOUT;
+    case Received::Partial:
+        if (beforeWaitOut) {
+            beforeWaitOut();
         }
+        WaitOutLine(deadline + timeout, true);
+        return COMM_TIMEOUT;
+    case Received::Reply:
+        break;
     }
     reply.assign(held.begin() + static_cast<std::ptrdiff_t>(head), held.end());
-    if (lateReplyAnswers) {
+    g_RxBuffer.Clear();  // what comes next is no part of this reply
+    if (lateReplyAnswers && !g_lateWindow->answered) {
         // The reply taken may have been the late one: this request's own may still follow.
-        g_lateWindow->until = std::max(g_lateWindow->until, sentAt + LateWindowOf(awaited, timeout));
+        g_lateWindow->until = std::max(g_lateWindow->until, sentAt + LateWindowOf(timeout));
+        g_lateWindow->answered = true;
     }
     return COMM_OK;
 }
@@ -162,7 +254,7 @@ COMM_RESULT RefuseForeignReply(milliseconds timeout, const std::function<void()>
     if (beforeWaitOut) {
         beforeWaitOut();
     }
-    WaitOutLine(Clock::now() + timeout);
+    WaitOutLine(Clock::now() + timeout, true);
     return COMM_READ_ERROR;
 }
 
@@ -221,14 +313,15 @@ COMM_RESULT ModbusWriteRegister(uint8_t station, uint16_t address, uint16_t valu
     return COMM_OK;
 }
 
-COMM_RESULT ModbusReadAllDevices(uint16_t devices, uint8_t* blocks, const std::function<void()>& beforeWaitOut)
+COMM_RESULT ModbusReadAllDevices(uint16_t devices, uint8_t* blocks, const std::function<void()>& beforeWaitOut,
+                                 std::optional<std::chrono::steady_clock::time_point> listenUntil)
 {
     std::lock_guard lock(g_SerialMutex);
     std::vector<uint8_t> reply;
     const auto request = BuildReadAllDevicesRequest();
     const COMM_RESULT result = Exchange(
         request, {kMainUnitStation, kFunctionReadAllDevices, ReadAllDevicesReplyLength(devices)}, reply, nullptr,
-        beforeWaitOut);
+        beforeWaitOut, listenUntil);
     if (result != COMM_OK) {
         return result;
     }
@@ -253,4 +346,27 @@ std::chrono::milliseconds ModbusReadLateWait(uint8_t station, uint16_t start, ui
         return milliseconds{0};
     }
     return std::max(milliseconds{0}, std::chrono::ceil<milliseconds>(g_lateWindow->until - Clock::now()));
+}
+
+bool ModbusBulkReplyPending()
+{
+    return LateReplyAnswers(BuildReadAllDevicesRequest());
+}
+
+bool ModbusTakeLateRead(uint8_t station, uint16_t start, uint16_t count, uint16_t* values)
+{
+    if (!g_lateRead || g_lateRead->request != BuildReadRegistersRequest(station, start, count)) {
+        return false;
+    }
+    for (size_t j = 0; j < count; ++j) {
+        values[j] = ReadBigEndian16(&g_lateRead->reply[3 + 2 * j]);
+    }
+    g_lateRead.reset();
+    return true;
+}
+
+void ModbusForgetLateReply()
+{
+    g_lateWindow.reset();
+    g_lateRead.reset();
 }

@@ -5,18 +5,20 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 // The Modbus RTU master's transactions over g_pComPort, which the caller has opened. Each
 // clears the shared receive buffer, sends its request and waits for a reply of exactly
 // the expected length, counting its time-out (fitted to the baud rate and the frames'
-// lengths, ModbusTiming.h) from before the write. Whole frames of another shape ahead of the
-// reply (late answers to earlier requests) are skipped; a Modbus exception from the asked
-// station ends the wait at once. A reply is checked for its CRC and for what it tells of its
-// request (station, function, byte count or echo); one of the right length that answers
-// another request gives COMM_READ_ERROR and the line is waited out. After a time-out, a
-// request of the same shape waits until the late window has passed since the one that timed
-// out was sent (a register request: twice the time-out, at least 1 s; the bulk request: its
-// time-out + 100 ms), so a late reply within it is never taken for the next one's. No retries.
+// lengths, ModbusTiming.h) from before the write; a reply begun within it is taken when it
+// ends. Whole frames of another shape ahead of the reply (late answers to earlier requests)
+// are skipped; a Modbus exception from the asked station ends the wait at once. A reply is
+// checked for its CRC and for what it tells of its request (station, function, byte count or
+// echo); one of the right length that answers another request gives COMM_READ_ERROR and the
+// line is waited out. After a time-out with nothing heard, another request of the same shape
+// waits until the late window has passed since the one that timed out was sent (twice the
+// time-out, at least 1 s), so a late reply within it is never taken for another request's;
+// the same request goes out at once and takes the late reply as its answer. No retries.
 
 // Held by the two read transactions for their whole run; recursive, so a caller that
 // holds it may run a read.
@@ -35,10 +37,25 @@ COMM_RESULT ModbusWriteRegister(uint8_t station, uint16_t address, uint16_t valu
 // Function 0x67 to the main unit: copies the 48-byte blocks of `devices` devices into
 // `blocks`. A bad function byte gives COMM_READ_ERROR before the CRC is
 // checked. Replies above 1024 bytes (more than 21 blocks) cannot complete. When the reply
-// did not come, or answered another request, `beforeWaitOut` runs as soon as that is known,
-// before the line is waited out.
-COMM_RESULT ModbusReadAllDevices(uint16_t devices, uint8_t* blocks, const std::function<void()>& beforeWaitOut = {});
+// came in part, or answered another request, `beforeWaitOut` runs as soon as that is known,
+// before the line is waited out. While the reply of the last bulk request may still come
+// (ModbusBulkReplyPending), it is listened for until `listenUntil` before the request goes
+// out again, and taken as the answer when it comes.
+COMM_RESULT ModbusReadAllDevices(uint16_t devices, uint8_t* blocks, const std::function<void()>& beforeWaitOut = {},
+                                 std::optional<std::chrono::steady_clock::time_point> listenUntil = std::nullopt);
+
+// Whether a reply to the bulk request may still come: the last one timed out with nothing
+// heard, or its late reply answered the request sent again and that one's own may follow.
+bool ModbusBulkReplyPending();
 
 // How long a read of `count` registers from `start` of `station` would wait now for the late
 // reply of another request of its shape that timed out (none for the same request).
 std::chrono::milliseconds ModbusReadLateWait(uint8_t station, uint16_t start, uint16_t count);
+
+// The values of the late reply to a read of `count` registers from `start` of `station` that
+// timed out, when it came while another request awaited its reply (kept until the next one
+// comes or is taken); false when none came.
+bool ModbusTakeLateRead(uint8_t station, uint16_t start, uint16_t count, uint16_t* values);
+
+// No late reply is watched for or kept any more: a connect or a start begins afresh.
+void ModbusForgetLateReply();

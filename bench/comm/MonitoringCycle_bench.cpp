@@ -9,10 +9,10 @@
 //   - BM_MonitoringCycle/0 (the cycle alone within 2 ms) and BM_MonitoringCyclePeriod/38400
 //     (wire time + 3 ms + the 10 ms pass) follow from these; the /9600 cases state their
 //     wire time and what the cycle takes beyond it (overhead_ms).
-// Anchor: the bus time itself, wire_ms = (5 + 48 * 8 + 5) bytes * 10 bits / baud plus the
-// confirmations' share of a cycle: the simulator's values are frozen, so every device's block
-// repeats and its decimal points (8 + 21 bytes) are read every second, and the table (8 + 55
-// bytes) every 2 s; a cycle carries that many bytes a second times its own length.
+// Anchor: the bus time itself, wire_ms: what the simulator carried during the run (every
+// request served and reply sent, as it counts them: the bulk ones, 5 + 48 * 8 + 5 bytes, and the
+// confirmations its frozen values call for), each character 10 bits at 8N1, and before each
+// reply the 3.5 characters of silence that end its request, per iteration.
 #include "BenchProject.h"
 #include "SimBus.h"
 #include "comm/CommNotifyTarget.h"
@@ -23,7 +23,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -32,9 +34,21 @@
 namespace {
 
 constexpr int kDevices = 8;
-constexpr int kRequestBytes = 5;
-constexpr int kReplyBytes = 48 * kDevices + 5;
-constexpr double kConfirmationBytesPerSecond = kDevices * (8 + 5 + 2 * 8) + (8 + 5 + 2 * (1 + 3 * kDevices)) / 2.0;
+constexpr double kBitsPerCharacter = 10;
+constexpr double kTurnaroundCharacters = 3.5;
+
+// What the simulator has carried so far: replies sent and the bytes of requests and replies.
+struct LineCount {
+    double replies = 0;
+    double bytes = 0;
+};
+
+LineCount CountOnTheLine(SimBus& bus)
+{
+    LineCount count;
+    std::sscanf(bus.Command("wire").c_str(), "ok %lf %lf", &count.replies, &count.bytes);
+    return count;
+}
 
 // qm6sim with the devices, replies paced at `baud` (0: at once).
 std::vector<std::string> SimulatorOptions(int baud)
@@ -57,12 +71,13 @@ void SetUpBus(const SimBus& bus, int baud)
     g_SerialStopBits = 0;
 }
 
-// `cycleMs`: the measured time per iteration, which the confirmations' share follows.
-void SetWireCounters(benchmark::State& state, int baud, double cycleMs)
+// `cycleMs`: the measured time per iteration; `from`, `to`: the line's count at the run's start
+// and end.
+void SetWireCounters(benchmark::State& state, int baud, double cycleMs, const LineCount& from, const LineCount& to)
 {
-    const double bulkMs = baud > 0 ? (kRequestBytes + kReplyBytes) * 10.0 * 1000.0 / baud : 0.0;
-    const double confirmationMs = baud > 0 ? kConfirmationBytesPerSecond * cycleMs / 1000.0 * 10.0 * 1000.0 / baud : 0.0;
-    const double wireMs = bulkMs + confirmationMs;
+    const double characters = (to.bytes - from.bytes) + kTurnaroundCharacters * (to.replies - from.replies);
+    const double iterations = std::max<double>(1, static_cast<double>(state.iterations()));
+    const double wireMs = baud > 0 ? characters * kBitsPerCharacter * 1000.0 / baud / iterations : 0.0;
     state.counters["wire_ms"] = wireMs;
     state.counters["overhead_ms"] = cycleMs - wireMs;
     state.counters["target_ms"] = baud > 0 ? wireMs + 3 : 2;
@@ -81,6 +96,7 @@ void BM_MonitoringCycle(benchmark::State& state)
     SimBus bus(SimulatorOptions(baud));
     SetUpBus(bus, baud);
     CSerialCommandReadAllStatus_MultiChannel cycle;
+    const LineCount from = CountOnTheLine(bus);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         if (cycle.Execute() != COMM_OK) {
@@ -88,10 +104,11 @@ void BM_MonitoringCycle(benchmark::State& state)
             break;
         }
     }
-    SetWireCounters(state, baud, MillisecondsPerIteration(state, start));
+    const double cycleMs = MillisecondsPerIteration(state, start);
+    SetWireCounters(state, baud, cycleMs, from, CountOnTheLine(bus));
     g_Project.ClearDevices();
 }
-BENCHMARK(BM_MonitoringCycle)->Arg(0)->Arg(38400)->Arg(9600)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MonitoringCycle)->Arg(0)->Arg(38400)->Arg(9600)->MinTime(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Counts the finished cycles the worker reports; the report returns at once.
 class CycleCounter : public CommNotifyTarget {
@@ -136,6 +153,7 @@ void BM_MonitoringCyclePeriod(benchmark::State& state)
     pool.Start();
     pool.SetWatchEnabled(true);
     counter->WaitForNextCycle();
+    const LineCount from = CountOnTheLine(bus);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         if (!counter->WaitForNextCycle()) {
@@ -143,13 +161,15 @@ void BM_MonitoringCyclePeriod(benchmark::State& state)
             break;
         }
     }
+    const double periodMs = MillisecondsPerIteration(state, start);
+    const LineCount to = CountOnTheLine(bus);
     pool.Stop();
     pool.SetNotifyTarget(nullptr);
-    SetWireCounters(state, baud, MillisecondsPerIteration(state, start) - CSerialCommandPool::kPassPause.count());
+    SetWireCounters(state, baud, periodMs - CSerialCommandPool::kPassPause.count(), from, to);
     state.counters["target_ms"] = state.counters["target_ms"] + CSerialCommandPool::kPassPause.count();
     g_Project.ClearDevices();
 }
-BENCHMARK(BM_MonitoringCyclePeriod)->Arg(0)->Arg(38400)->Arg(9600)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MonitoringCyclePeriod)->Arg(0)->Arg(38400)->Arg(9600)->MinTime(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The whole program (the release build's bench_shell_MonitorRun) monitoring 15 devices x 8
 # channels of qm6sim paced at BAUD (the device profile's baud set to match) through one plant
-# CHECK, then per device, from the database: the seconds without a row (counted from the start
+# CHECK (replies streamed as a line carries them), then per device, from the database: the seconds without a row (counted from the start
 # of monitoring), rows of 0, and what the check itself asks.
 #   silent   device 5 silent for 90 s (a bulk block of zeros for 45 s, then its last block
 #            repeated), then answering again: every other device logged in every second, device
 #            5 not logged while silent and logged again soon after.
+#   repeat   device 5 silent for 30 s with its last block repeated by the main unit (a steady
+#            instrument: every block repeats), then answering again: the seconds device 5 was
+#            logged while silent, past its first 3 s; every other device logged in every second.
 #   faults   one fault every 5 s for 5 minutes (crc, short, silence, garbage, late in turn, on
 #            whatever reply comes next): the seconds each device lost, and per fault.
 #   zeros    device 3's PVs, SVs and status words all 0 for 75 s: the seconds it logged 0.0.
@@ -20,10 +23,11 @@ baud=${1:?BAUD}
 check=${2:?CHECK}
 build=${TERVANA_BUILD_DIR:-build}
 bin=$build/bin
-sim_options=(--devices 15 --channels 8 --frozen --baud "$baud")
+sim_options=(--devices 15 --channels 8 --frozen --baud "$baud" --stream)
 run_options=()
 case $check in
   silent) seconds=110 ;;
+  repeat) seconds=50 ;;
   faults) seconds=310 ;;
   zeros) seconds=85 ;;
   shrink) seconds=30 sim_options+=(--refuse-past-entry) ;;
@@ -60,14 +64,39 @@ case $check in
              ' seconds after its first 3 s; first row after answering at +' ||
              COALESCE((SELECT MIN(stime) FROM rows WHERE deviceid = 5 AND stime >= $to) - $to, -1) || ' s';"
     ;;
+  repeat)
+    from=$(at 10 "repeat 5")
+    from=${from%.*}
+    to=$(at 40 "answer 5")
+    to=${to%.*}
+    extra="SELECT 'device 5 repeated from +' || ($from - $first) || ' s: logged in ' ||
+             (SELECT COUNT(DISTINCT stime) FROM rows WHERE deviceid = 5 AND stime > $from + 3 AND stime < $to) ||
+             ' of its silent seconds past the first 3, logged up to +' ||
+             ((SELECT MAX(stime) FROM rows WHERE deviceid = 5 AND stime >= $from AND stime < $to) - $from) ||
+             ' s after; first row after answering at +' ||
+             COALESCE((SELECT MIN(stime) FROM rows WHERE deviceid = 5 AND stime >= $to) - $to, -1) || ' s';"
+    ;;
   faults)
     names=(crc short silence garbage late)
     n=0
+    faults_sql="CREATE TEMP TABLE faults(name, at);"
     for t in $(seq 5 5 300); do
-      at "$t" "fault ${names[$((n % 5))]}" >/dev/null
+      went=$(at "$t" "fault ${names[$((n % 5))]}")
+      faults_sql+=" INSERT INTO faults VALUES ('${names[$((n % 5))]}', ${went%.*});"
       n=$((n + 1))
     done
-    extra="SELECT '$n faults over 300 s';"
+    # Each fault's seconds: from its second to the next fault's; what a device lost in them.
+    extra="$faults_sql
+      CREATE TEMP TABLE lost AS WITH RECURSIVE devices(d) AS (SELECT 1 UNION ALL SELECT d + 1 FROM devices WHERE d < 15)
+        SELECT f.name, f.at, d,
+          (COALESCE((SELECT MIN(at) FROM faults WHERE at > f.at), $last + 1) - f.at) -
+          (SELECT COUNT(DISTINCT stime) FROM rows WHERE deviceid = d AND stime >= f.at
+             AND stime < COALESCE((SELECT MIN(at) FROM faults WHERE at > f.at), $last + 1)) AS seconds
+        FROM faults f, devices;
+      SELECT '$n faults over 300 s; seconds lost per fault and device: ' || printf('%.2f', AVG(seconds)) ||
+        ', worst ' || MAX(seconds) || ' (fault at +' || ((SELECT at FROM lost ORDER BY seconds DESC LIMIT 1) - $first) || ' s)' FROM lost;
+      SELECT name || ': worst ' || MAX(seconds) || ' s for a device, ' || printf('%.2f', AVG(seconds)) || ' s on average, faults costing a device 2 s or more: ' ||
+        (SELECT COUNT(DISTINCT at) FROM lost l WHERE l.name = lost.name AND seconds >= 2) FROM lost GROUP BY name;"
     ;;
   zeros)
     extra="SELECT 'device 3: ' || (SELECT COUNT(DISTINCT stime) FROM rows WHERE deviceid = 3 AND pv = 0 AND stime >= $first + 5

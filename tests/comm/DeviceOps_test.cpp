@@ -37,6 +37,32 @@ protected:
         return device;
     }
 
+    // Devices 1-3 of two channels each, connected, after one monitoring cycle; false when
+    // either failed.
+    bool ThreeDevicesAfterOneCycle(SimBus& bus)
+    {
+        for (uint32_t number = 1; number <= 3; ++number) {
+            project.AddDevice(number, 2);
+        }
+        return bus.OpenPort() == COMM_OK && CheckAllDevicesOnline() == COMM_OK && ReadAllStatusCycle() == COMM_OK;
+    }
+
+    // 15 devices of two channels on a streamed line at 9600 baud.
+    static std::vector<std::string> SlowFullBusOptions()
+    {
+        return {"--devices", "15", "--channels", "2", "--frozen", "--baud", "9600", "--stream"};
+    }
+
+    // The 15 devices of SlowFullBusOptions, connected, after one monitoring cycle; false when
+    // either failed.
+    bool FullDevicesAfterOneCycleAt9600(SimBus& bus)
+    {
+        for (uint32_t number = 1; number <= 15; ++number) {
+            project.AddDevice(number, 2);
+        }
+        return bus.OpenPort(9600) == COMM_OK && CheckAllDevicesOnline() == COMM_OK && ReadAllStatusCycle() == COMM_OK;
+    }
+
     // Both channels of device 1 get `decimals` at the instrument's front panel.
     static void SetDecimalPointsAtTheInstrument(SimBus& bus, int decimals)
     {
@@ -429,16 +455,12 @@ TEST_F(DeviceOpsTest, RefusedConfirmationHasTheTableCheckedNext)
 
 // One failed bulk reply costs the next cycle one check of the table, not the table read whole
 // with every decimal point; a check that fails has the table read whole by the cycle after,
-// and the devices whose entries stand keep their confirmed scale.
+// and the devices whose entries stand keep their confirmed scale. (The values move, so that no
+// block repeats and no routine confirmation falls due within the test on a busy machine.)
 TEST_F(DeviceOpsTest, FailedBulkReplyIsRetriedAfterACheckOfTheTable)
 {
-    SimBus bus({"--devices", "3", "--channels", "2", "--frozen"});
-    for (uint32_t number = 1; number <= 3; ++number) {
-        project.AddDevice(number, 2);
-    }
-    ASSERT_EQ(bus.OpenPort(), COMM_OK);
-    ASSERT_EQ(CheckAllDevicesOnline(), COMM_OK);
-    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    SimBus bus({"--devices", "3", "--channels", "2"});
+    ASSERT_TRUE(ThreeDevicesAfterOneCycle(bus));
 
     bus.Expect("fault crc");
     EXPECT_EQ(ReadAllStatusCycle(), COMM_CRC_ERROR);
@@ -454,6 +476,83 @@ TEST_F(DeviceOpsTest, FailedBulkReplyIsRetriedAfterACheckOfTheTable)
     requests = bus.RequestCount();
     ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
     EXPECT_EQ(bus.RequestCount(), requests + 3);  // count, entries, bulk
+}
+
+// A bulk reply that did not come may still come: the cycle listens for it, then asks again,
+// while the devices keep their last reading. The reply it gets may have been the late one, so
+// the next cycle sends nothing before it listens for its own (no confirmation due, no check of
+// the table); the confirmation goes a cycle later.
+TEST_F(DeviceOpsTest, LostBulkReplyIsAskedAgainBeforeAnythingElse)
+{
+    SimBus bus({"--devices", "3", "--channels", "2", "--frozen"});
+    ASSERT_TRUE(ThreeDevicesAfterOneCycle(bus));
+
+    bus.Expect("fault silence");
+    int requests = bus.RequestCount();
+    EXPECT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_EQ(bus.RequestCount(), requests + 2);  // the bulk request twice
+    DoubtDeviceScale(*g_Project.Devices()[1]);
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_EQ(bus.RequestCount(), requests + 3);  // the bulk request alone
+    EXPECT_TRUE(g_Project.Devices()[0]->m_bOnline);
+    EXPECT_FALSE(g_Project.Devices()[1]->m_bOnline);
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);  // with the doubted device's decimal points
+    EXPECT_TRUE(g_Project.Devices()[1]->m_bOnline);
+
+    bus.Expect("fault silence 2");
+    EXPECT_EQ(ReadAllStatusCycle(), COMM_TIMEOUT);
+    EXPECT_FALSE(g_Project.Devices()[0]->m_bOnline);
+}
+
+// A confirmation that goes unanswered may be answered late, holding the main unit up: the
+// cycle makes no other confirmation, which would wait behind it, and goes to its bulk request,
+// whose reply, delayed by the late one, it takes when it comes without asking again.
+TEST_F(DeviceOpsTest, UnansweredConfirmationEndsTheCyclesConfirmations)
+{
+    SimBus bus({"--devices", "3", "--channels", "2", "--frozen"});
+    ASSERT_TRUE(ThreeDevicesAfterOneCycle(bus));
+    DoubtDeviceScale(*g_Project.Devices()[0]);
+    DoubtDeviceScale(*g_Project.Devices()[1]);
+
+    bus.Expect("fault late");
+    const int requests = bus.RequestCount();
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_EQ(bus.RequestCount(), requests + 2);  // one confirmation, the bulk request
+    EXPECT_TRUE(g_Project.Devices()[2]->m_bOnline);
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_TRUE(g_Project.Devices()[0]->m_bOnline);
+    EXPECT_TRUE(g_Project.Devices()[1]->m_bOnline);
+}
+
+// At 9600 baud a confirmation answered 700 ms late delays the bulk reply behind it; the late
+// answer, come while the bulk reply was awaited, confirms the device in that same cycle.
+TEST_F(DeviceOpsTest, LateConfirmationAnswersInItsCycle)
+{
+    SimBus bus(SlowFullBusOptions());
+    ASSERT_TRUE(FullDevicesAfterOneCycleAt9600(bus));
+    auto device = g_Project.Devices()[0];
+    DoubtDeviceScale(*device);
+
+    bus.Expect("fault late");
+    const int requests = bus.RequestCount();
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_EQ(bus.RequestCount(), requests + 2);  // the confirmation, the bulk request
+    EXPECT_TRUE(device->m_bOnline);
+}
+
+// At 9600 baud with 15 devices a block of zeros (a silent instrument) cannot be confirmed after
+// the bulk reply without holding the next reading past its span: the device is offline and its
+// confirmation left to the next cycles, and the cycle asks nothing more.
+TEST_F(DeviceOpsTest, SignOfChangeThatDoesNotFitIsLeftToTheNextCycles)
+{
+    SimBus bus(SlowFullBusOptions());
+    ASSERT_TRUE(FullDevicesAfterOneCycleAt9600(bus));
+    bus.Expect("silent 1");
+    const int requests = bus.RequestCount();
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_EQ(bus.RequestCount(), requests + 1);  // the bulk request alone
+    EXPECT_FALSE(g_Project.Devices()[0]->m_bOnline);
+    EXPECT_TRUE(g_Project.Devices()[1]->m_bOnline);
 }
 
 // A cycle that starts late (a command held the bus for the span of a reading) confirms

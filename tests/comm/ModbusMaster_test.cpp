@@ -10,12 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <poll.h>
 #include <unistd.h>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -25,6 +27,16 @@ using Clock = std::chrono::steady_clock;
 long ElapsedMs(Clock::time_point start)
 {
     return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+// The shared port opened at 38400 baud on the pseudo-terminal's slave, as COM13; the test
+// plays the instruments on its master side.
+COMM_RESULT OpenPtyAsTheSharedPort(const PtyPair& pty)
+{
+    MapComPort(13, pty.SlavePath());
+    g_SerialPortNumber = 13;
+    g_SerialBaudRate = 38400;
+    return OpenSharedComPort();
 }
 
 }  // namespace
@@ -125,10 +137,11 @@ TEST(ModbusMaster, FaultsGiveTheirResults)
     } cases[] = {
         {"crc", false, COMM_CRC_ERROR, 0},
         {"short", false, COMM_TIMEOUT, readTimeout},
-        {"long", false, COMM_TIMEOUT, readTimeout},
+        // Longer than the reply: it can never be the reply, known once the line is quiet.
+        {"long", false, COMM_TIMEOUT, 0},
         // Nothing heard: no reply to wait out.
         {"silence", false, COMM_TIMEOUT, readTimeout},
-        {"garbage", false, COMM_TIMEOUT, readTimeout},
+        {"garbage", false, COMM_TIMEOUT, 0},
         {"exception", false, COMM_READ_ERROR, 0},  // a refusal, told at once
         {"split", false, COMM_OK, 0},
         {"badfunc", false, COMM_READ_ERROR, 0},  // the answer to another request
@@ -148,7 +161,7 @@ TEST(ModbusMaster, FaultsGiveTheirResults)
         const long elapsed = ElapsedMs(start);
         EXPECT_EQ(result, c.expected);
         EXPECT_GE(elapsed, c.minimumMs);
-        EXPECT_LT(elapsed, c.minimumMs + 150);
+        EXPECT_LT(elapsed, c.minimumMs + 100);
     }
 }
 
@@ -173,17 +186,15 @@ TEST(ModbusMaster, SilentInstrumentCostsItsTimeOutOnly)
 }
 
 // A reply that comes after its request timed out is never taken for another request's
-// answer: one of another shape is told apart by what it is, and another request of the same
-// shape waits until a second has passed since the one that timed out went out. The same
-// request again goes out at once and takes the late reply, which answers it as well; its own
-// reply, following, is then waited out like a late one.
+// answer: another request of the same shape waits until a second has passed since the one
+// that timed out went out, unless the late reply came meanwhile ahead of a reply of another
+// shape, which told it apart by what it is. The same request again goes out at once and takes
+// the late reply, which answers it as well; its own reply, following, is then waited out like
+// a late one.
 TEST(ModbusMaster, LateReplyIsNeverTheNextRequestsAnswer)
 {
     PtyPair pty;
-    MapComPort(13, pty.SlavePath());
-    g_SerialPortNumber = 13;
-    g_SerialBaudRate = 38400;
-    ASSERT_EQ(OpenSharedComPort(), COMM_OK);
+    ASSERT_EQ(OpenPtyAsTheSharedPort(pty), COMM_OK);
     const auto readRequest = [&pty] {
         pollfd in = {pty.MasterFd(), POLLIN, 0};
         EXPECT_EQ(poll(&in, 1, 2000), 1);
@@ -204,8 +215,25 @@ TEST(ModbusMaster, LateReplyIsNeverTheNextRequestsAnswer)
     };
 
     uint16_t values[8] = {};
+    const auto readEight = [](uint16_t address) {
+        return std::async(std::launch::async, [address] {
+            uint16_t eight[8] = {};
+            const COMM_RESULT result = ModbusReadRegisters(1, address, 8, eight);
+            return std::make_pair(result, eight[0]);
+        });
+    };
     const auto start = Clock::now();
     EXPECT_EQ(ModbusReadRegisters(1, 0x0100, 8, values), COMM_TIMEOUT);  // no answer in time
+    readRequest();
+    // Another request of the same shape: it goes out only once the late window has passed.
+    auto sameShape = readEight(0x0300);
+    readRequest();
+    EXPECT_GE(ElapsedMs(start), 1000);
+    write(reply(333, 8));
+    EXPECT_EQ(sameShape.get(), std::make_pair(COMM_OK, uint16_t{333}));
+
+    const auto lateCame = Clock::now();
+    EXPECT_EQ(ModbusReadRegisters(1, 0x0100, 8, values), COMM_TIMEOUT);
     readRequest();
     // Another shape (4 registers): the late reply of 8 ahead of its own is skipped.
     auto other = std::async(std::launch::async, [] {
@@ -217,19 +245,11 @@ TEST(ModbusMaster, LateReplyIsNeverTheNextRequestsAnswer)
     write(reply(111, 8));
     write(reply(222, 4));
     EXPECT_EQ(other.get(), std::make_pair(COMM_OK, uint16_t{222}));
-    const auto readEight = [](uint16_t address) {
-        return std::async(std::launch::async, [address] {
-            uint16_t eight[8] = {};
-            const COMM_RESULT result = ModbusReadRegisters(1, address, 8, eight);
-            return std::make_pair(result, eight[0]);
-        });
-    };
-    // Another request of the same shape: it goes out only once the late window has passed.
-    auto sameShape = readEight(0x0300);
+    auto afterTheLateOne = readEight(0x0300);
     readRequest();
-    EXPECT_GE(ElapsedMs(start), 1000);
-    write(reply(333, 8));
-    EXPECT_EQ(sameShape.get(), std::make_pair(COMM_OK, uint16_t{333}));
+    EXPECT_LT(ElapsedMs(lateCame), 500);
+    write(reply(334, 8));
+    EXPECT_EQ(afterTheLateOne.get(), std::make_pair(COMM_OK, uint16_t{334}));
 
     const auto again = Clock::now();
     EXPECT_EQ(ModbusReadRegisters(1, 0x0100, 8, values), COMM_TIMEOUT);
@@ -246,6 +266,66 @@ TEST(ModbusMaster, LateReplyIsNeverTheNextRequestsAnswer)
     readRequest();
     write(reply(555, 8));
     EXPECT_EQ(afterIt.get(), std::make_pair(COMM_OK, uint16_t{555}));
+    CloseSharedComPort();
+}
+
+// A bulk reply that comes late is a reading still: the next bulk request is not sent over it
+// but listens for it first, and a reply begun by its time-out is taken when it ends.
+TEST(ModbusMaster, LateBulkReplyIsTakenAsTheReading)
+{
+    PtyPair pty;
+    ASSERT_EQ(OpenPtyAsTheSharedPort(pty), COMM_OK);
+    const auto requestsSent = [&pty](int waitMs) {
+        pollfd in = {pty.MasterFd(), POLLIN, 0};
+        if (poll(&in, 1, waitMs) != 1) {
+            return 0;
+        }
+        std::vector<uint8_t> bytes(64);
+        return static_cast<int>(read(pty.MasterFd(), bytes.data(), bytes.size()) / 5);
+    };
+    const auto bulkReply = [](uint8_t firstByte) {
+        std::vector<uint8_t> frame{1, kFunctionReadAllDevices, 1};
+        frame.resize(kBulkHeaderSize + kBulkBlockSize);
+        frame[kBulkHeaderSize] = firstByte;
+        AppendModbusCrc(frame);
+        return frame;
+    };
+    const auto write = [&pty](const uint8_t* bytes, size_t length) {
+        ASSERT_EQ(::write(pty.MasterFd(), bytes, length), static_cast<ssize_t>(length));
+    };
+
+    uint8_t block[kBulkBlockSize] = {};
+    EXPECT_EQ(ModbusReadAllDevices(1, block), COMM_TIMEOUT);
+    EXPECT_EQ(requestsSent(1000), 1);
+    EXPECT_TRUE(ModbusBulkReplyPending());
+    auto listening = std::async(std::launch::async, [] {
+        uint8_t late[kBulkBlockSize] = {};
+        const COMM_RESULT result = ModbusReadAllDevices(1, late, {}, Clock::now() + std::chrono::milliseconds(600));
+        return std::make_pair(result, late[0]);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto late = bulkReply(7);
+    write(late.data(), late.size());
+    EXPECT_EQ(listening.get(), std::make_pair(COMM_OK, uint8_t{7}));
+    EXPECT_EQ(requestsSent(100), 0);
+    EXPECT_FALSE(ModbusBulkReplyPending());
+
+    const auto timeout = ReplyTimeout(5, late.size());
+    auto slow = std::async(std::launch::async, [] {
+        uint8_t taken[kBulkBlockSize] = {};
+        const COMM_RESULT result = ModbusReadAllDevices(1, taken);
+        return std::make_pair(result, taken[0]);
+    });
+    EXPECT_EQ(requestsSent(1000), 1);
+    // Begun just before the time-out, it comes on past it in pieces 8 ms apart.
+    std::this_thread::sleep_for(timeout - std::chrono::milliseconds(40));
+    const auto begun = bulkReply(9);
+    for (size_t sent = 0; sent < begun.size(); sent += 4) {
+        write(begun.data() + sent, std::min<size_t>(4, begun.size() - sent));
+        std::this_thread::sleep_for(std::chrono::milliseconds(8));
+    }
+    EXPECT_EQ(slow.get(), std::make_pair(COMM_OK, uint8_t{9}));
+    EXPECT_FALSE(ModbusBulkReplyPending());
     CloseSharedComPort();
 }
 

@@ -461,6 +461,7 @@ TEST_F(SerialCommandPoolTest, DeviceRemovedWhileItsCommandIsQueuedStaysValid)
     EXPECT_EQ(notify->Reports()[1].kind, Kind::ReadSinglePlcStatus);
     EXPECT_EQ(notify->Reports()[1].result, COMM_PORT_BUSY);
     pool.Stop();
+    notify->receiver.Drain();  // the report's task, which holds the command, is over
     EXPECT_TRUE(held.expired());
 }
 

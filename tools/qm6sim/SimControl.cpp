@@ -77,6 +77,9 @@ std::string RunSimControl(const std::string& line, SimMainUnit& unit, SimFaultQu
     if (command == "stats" && numbers.empty()) {
         return "ok " + std::to_string(stats.requests) + (stats.lastRequest.empty() ? "" : " " + FormatFrameHex(stats.lastRequest));
     }
+    if (command == "wire" && numbers.empty()) {
+        return "ok " + std::to_string(stats.replies) + " " + std::to_string(stats.lineBytes);
+    }
     if (command == "bulk" && numbers.empty()) {
         return "ok " + std::to_string(stats.bulkRequests);
     }

@@ -10,6 +10,8 @@
 struct SimStats {
     uint64_t requests = 0;
     uint64_t bulkRequests = 0;  // of them, bulk reads of every device (function 0x67)
+    uint64_t replies = 0;
+    uint64_t lineBytes = 0;  // of every request served and every reply sent
     std::vector<uint8_t> lastRequest;
 };
 

@@ -59,8 +59,11 @@ const char* SimUsage()
            "  --model M[,M..]    model codes (default 0x0608)\n"
            "  --words W[,W..]    third words of the scan table entries (default 0)\n"
            "  --station S        station of the main unit (default 1)\n"
-           "  --baud B           pace replies as a line at B baud would (default: answer at once)\n"
+           "  --baud B           pace replies as a line at B baud would, each after the request and a\n"
+           "                     gap of 3.5 characters (default: answer at once)\n"
            "  --bits N           bits per character for the pacing (default 10, 8N1)\n"
+           "  --stream           paced replies come in pieces as the line carries them, 16 ms apart as\n"
+           "                     a USB adapter hands them on (default: whole, at the end of their time)\n"
            "  --frozen           PVs stay where they start instead of moving like temperatures\n"
            "  --refuse-past-entry  reads of a device's PV, SV, decimal-point or status registers past\n"
            "                     the channels its table entry lists are refused (exception 02)\n"
@@ -86,6 +89,7 @@ const char* SimUsage()
            "  entry D C          device D's table entry (and bulk block) lists C channels\n"
            "  stats              \"ok <requests served> <last request in hex>\"\n"
            "  bulk               \"ok <bulk requests served>\" (function 0x67, one per monitoring cycle)\n"
+           "  wire               \"ok <replies sent> <bytes of the requests served and the replies sent>\"\n"
            "  quit               end (so does the end of standard input)\n";
 }
 
@@ -101,8 +105,8 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& options, std::string& er
             (option == "--frozen" ? options.frozen : options.readControl) = option == "--frozen";
             continue;
         }
-        if (option == "--refuse-past-entry") {
-            options.refusePastEntry = true;
+        if (option == "--refuse-past-entry" || option == "--stream") {
+            (option == "--stream" ? options.stream : options.refusePastEntry) = true;
             continue;
         }
         static const char* const kValued[] = {"--devices", "--channels", "--model", "--words", "--station", "--baud",  "--bits",

@@ -18,6 +18,7 @@ struct SimOptions {
     uint8_t station = 1;
     int baudRate = 0;  // pacing of replies at this baud rate; 0 = answer at once
     int bitsPerChar = 10;
+    bool stream = false;  // paced replies come in pieces as the line carries them, not whole at their end
     bool frozen = false;
     bool refusePastEntry = false;  // registers of channels past a device's table entry are refused (exception 02)
     bool readControl = true;  // false: standard input is not read; the simulator runs until killed

@@ -12,6 +12,16 @@
 namespace {
 
 constexpr auto kSplitPause = std::chrono::milliseconds(20);
+// A streamed reply comes in pieces of this much line time, as a USB adapter hands them on.
+constexpr double kStreamPieceSeconds = 0.016;
+
+void SleepUntil(double seconds)
+{
+    const double wait = seconds - SimSeconds();
+    if (wait > 0) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    }
+}
 
 std::vector<SimDeviceSetup> DeviceSetups(const SimOptions& options)
 {
@@ -87,23 +97,49 @@ void SimServer::ServeFrame(const std::vector<uint8_t>& request, double arrivedAt
     }
     const SimFault fault = m_faults.Take(request[1]);
     const auto pieces = ApplySimFault(fault, reply);
+    m_stats.lineBytes += request.size();
+    for (const auto& piece : pieces) {
+        m_stats.lineBytes += piece.size();
+    }
+    m_stats.replies += pieces.empty() ? 0 : 1;
     if (fault == SimFault::Late) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kLateReplyMs));
     }
+    if (m_options.baudRate > 0 && m_options.stream && pieces.size() == 1) {
+        // Late or not, the reply begins once the request is in and comes as the line carries it.
+        WriteStreamed(pieces.front(), std::max(SimSeconds(), arrivedAt + WireSeconds(request.size()) + TurnaroundSeconds()));
+        return;
+    }
     if (m_options.baudRate > 0) {
         // The request's and the reply's time on the wire.
-        const double wire =
-            static_cast<double>((request.size() + reply.size()) * m_options.bitsPerChar) / m_options.baudRate;
-        const double wait = arrivedAt + wire - SimSeconds();
-        if (wait > 0) {
-            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-        }
+        SleepUntil(arrivedAt + WireSeconds(request.size() + reply.size()) + TurnaroundSeconds());
     }
     for (size_t i = 0; i < pieces.size(); ++i) {
         if (i > 0) {
             std::this_thread::sleep_for(kSplitPause);
         }
         WriteAll(m_pty.masterFd, pieces[i].data(), pieces[i].size());
+    }
+}
+
+double SimServer::WireSeconds(size_t bytes) const
+{
+    return static_cast<double>(bytes * static_cast<size_t>(m_options.bitsPerChar)) / m_options.baudRate;
+}
+
+double SimServer::TurnaroundSeconds() const
+{
+    return 3.5 * WireSeconds(1);
+}
+
+void SimServer::WriteStreamed(const std::vector<uint8_t>& frame, double beginAt)
+{
+    const auto piece = std::max<size_t>(1, static_cast<size_t>(kStreamPieceSeconds / WireSeconds(1)));
+    for (size_t sent = 0; sent < frame.size();) {
+        const size_t length = std::min(piece, frame.size() - sent);
+        SleepUntil(beginAt + WireSeconds(sent + length));
+        WriteAll(m_pty.masterFd, frame.data() + sent, length);
+        sent += length;
     }
 }
 

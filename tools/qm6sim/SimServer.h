@@ -25,6 +25,12 @@ public:
 
 private:
     void ServeFrame(const std::vector<uint8_t>& request, double arrivedAt);
+    // Time on the paced line of `bytes` characters.
+    double WireSeconds(size_t bytes) const;
+    // The silence of 3.5 characters that ends the request before a reply may begin.
+    double TurnaroundSeconds() const;
+    // Writes `frame` in pieces as the line carries them from `beginAt` (SimSeconds) on.
+    void WriteStreamed(const std::vector<uint8_t>& frame, double beginAt);
     // Reads control input; false at its end or after "quit".
     bool ReadControl(int controlIn, int controlOut);
 
