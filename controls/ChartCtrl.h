@@ -89,6 +89,10 @@ public:
     // Draws a series' appended segments straight into the off-screen picture.
     void DrawLastPoints(CChartSerie& series);
 
+    // Draws what was asked for and ends the chart's drawing thread; a later refresh starts it
+    // again.
+    void EndDrawing();
+
 signals:
     // The user zoomed, panned or undid them: the axes show another range.
     void ViewChanged();

@@ -33,6 +33,11 @@ void CChartCtrl::paintEvent(QPaintEvent*)
 void CChartCtrl::hideEvent(QHideEvent*)
 {
     // A chart off screen keeps no drawing thread waiting.
+    EndDrawing();
+}
+
+void CChartCtrl::EndDrawing()
+{
     m_worker.End();
 }
 

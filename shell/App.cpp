@@ -5,6 +5,7 @@
 #include "framework/ProfileSettings.h"
 #include "framework/QtTranslation.h"
 #include "framework/StringTable.h"
+#include "controls/ChartCtrl.h"
 #include "model/ChartSettings.h"
 #include "shell/AppCloseSignals.h"
 #include "shell/ChartView.h"
@@ -110,6 +111,12 @@ void CChartApp::OnExitInsideEventLoop()
         return;  // ExitInstance has run
     }
     theApp.m_pMainFrame->StopWorkers();
+    // The windows outlive the process, but no chart's drawing thread does.
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* chart = qobject_cast<CChartCtrl*>(widget)) {
+            chart->EndDrawing();
+        }
+    }
     SaveChartSettings();
     [[maybe_unused]] CMainFrame* leftToTheProcessEnd = theApp.m_pMainFrame.release();
 }
