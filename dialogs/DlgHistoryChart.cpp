@@ -11,6 +11,7 @@
 #include "framework/StringTable.h"
 #include "framework/WaitCursor.h"
 #include "framework/WindowMessage.h"
+#include "history/HistoryJobs.h"
 #include "history/HistoryQueries.h"
 #include "model/ChartSettings.h"
 #include "platform/OleDate.h"
@@ -26,7 +27,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <thread>
 
 namespace {
 
@@ -75,8 +75,9 @@ CDlgHistoryChart::~CDlgHistoryChart()
         m_cancel->store(true);
     }
     // Once the members are gone (the curves' points are the largest blocks the dialog frees),
-    // on a thread of its own: handing pages back can take a while on a busy machine.
-    QTimer::singleShot(0, [] { std::thread(GiveFreedMemoryBack).detach(); });
+    // as a history job: handing pages back can take a while on a busy machine, and closing the
+    // database waits for it as for any job.
+    QTimer::singleShot(0, [] { StartHistoryJob([](const CHistoryJob&) { GiveFreedMemoryBack(); }); });
 }
 
 void CDlgHistoryChart::CreateControls()
