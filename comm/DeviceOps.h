@@ -88,11 +88,11 @@ COMM_RESULT ReadAllDeviceParams(CDevice* device, CommNotifyTarget* notify, Param
 // values of its served channels (the parameter list's PV and SV included) when the table
 // serves it, it is trusted, and a block that shows a sign of change (BlockSigns.h) passes the
 // confirmation made at once; every other goes offline and keeps nothing of the block. A failed
-// bulk exchange takes every device offline (nothing of it is shown or logged); a reply that
-// may still come is listened for by the next cycle, before anything is sent, until its bulk
-// request must go out, and one that came damaged has the next cycle check the table first. A
-// confirmation that goes unanswered ends the cycle's confirmations. While monitoring, a cycle that leaves every device offline
-// fails too (the main unit answered for none).
+// bulk exchange takes every device offline (nothing of it is shown or logged); a reply that may
+// still come is listened for by the next cycle, before anything is sent, until its bulk request
+// must go out, and one that came damaged has the next cycle check the table first. A confirmation
+// that goes unanswered ends the cycle's confirmations. While monitoring, a cycle that leaves every
+// device offline fails too (the main unit answered for none).
 COMM_RESULT ReadAllStatusBlock(TableReport* report = nullptr);
 // Every device's block trusted again, nothing confirmed yet and no late reply watched for: a
 // start of monitoring and a connect read every device anew.

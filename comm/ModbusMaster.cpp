@@ -180,12 +180,13 @@ bool ListenForLateReply(const AwaitedReply& awaited, Clock::time_point until, st
     return false;
 }
 
-// Sends the request and waits for exactly the awaited reply, which lands in `reply`; whole
-// frames of other requests ahead of it are skipped, and a reply begun within the time-out is
-// taken when it ends. An exception from the asked station ends the wait with
-// COMM_READ_ERROR and its code in `exceptionCode`. After a time-out a reply begun is waited
-// out, `beforeWaitOut` first (when given), and when none was heard a late one is watched for. When the same request timed out before, its late reply is first listened for until
-// `listenUntil` (when given) and taken as the answer when it comes.
+// Sends the request and waits for exactly the awaited reply, which lands in `reply`; whole frames
+// of other requests ahead of it are skipped, and a reply begun within the time-out is taken when it
+// ends. An exception from the asked station ends the wait with COMM_READ_ERROR and its code in
+// `exceptionCode`. After a time-out a reply begun is waited out, `beforeWaitOut` first (when
+// given), and when none was heard a late one is watched for. When the same request timed out
+// before, its late reply is first listened for until `listenUntil` (when given) and taken as the
+// answer when it comes.
 COMM_RESULT Exchange(const std::vector<uint8_t>& request, const AwaitedReply& awaited, std::vector<uint8_t>& reply,
                      uint8_t* exceptionCode = nullptr, const std::function<void()>& beforeWaitOut = {},
                      std::optional<Clock::time_point> listenUntil = std::nullopt)

@@ -6,10 +6,12 @@
 // The history dialog with every channel of 15 devices: 120 curves of 2 x 1600 points on a
 // 1600 x 900 chart. BM_Redraw120NoisyCurves: values spread over the whole value axis, a full
 // redraw in at most 100 ms (aim 30); BM_Redraw120SmoothCurves: temperatures, in at most 30 ms.
+// A redraw is timed up to its finished picture, curves drawn on the chart's own thread included.
 #include "controls/ChartCtrl.h"
 #include "controls/ChartPolyline.h"
 #include "framework/Locale.h"
 #include "platform/OleDate.h"
+#include "tests/support/ChartPicture.h"
 
 #include <QApplication>
 
@@ -92,6 +94,7 @@ void BM_ChartRefresh(benchmark::State& state)
 
     for (auto _ : state) {
         chart.Refresh();
+        FinishedPicture(chart);
     }
     state.counters["plot_width"] = chart.PlottingRect().Width();
     state.counters["plot_height"] = chart.PlottingRect().Height();
@@ -172,6 +175,7 @@ void Redraw120Curves(benchmark::State& state, bool noisy)
     chart.EnableRefresh(true);
     for (auto _ : state) {
         chart.Refresh();
+        FinishedPicture(chart);
     }
     state.counters["plot_width"] = chart.PlottingRect().Width();
 }

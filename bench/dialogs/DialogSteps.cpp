@@ -86,7 +86,8 @@ UiStep Query(CDlgHistoryChart& dialog)
 
 UiStep Zoom(CDlgHistoryChart& dialog, int from, int to)
 {
-    return RunUiStep([&] { DragZoom(dialog.Chart(), from, to); }, [&] { return !dialog.DetailJob() && !dialog.Chart()->IsDrawing(); });
+    return RunUiStep([&] { DragZoom(dialog.Chart(), from, to); },
+                     [&] { return !dialog.DetailJob() && !dialog.Chart()->IsDrawing(); });
 }
 
 UiStep Pan(CDlgHistoryChart& dialog)
