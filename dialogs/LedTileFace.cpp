@@ -1,9 +1,11 @@
 #include "dialogs/LedTileFace.h"
 
+#include "model/ChannelReading.h"
 #include "model/Device.h"
 #include "model/Project.h"
 
 #include <cstdio>
+#include <optional>
 
 const std::array<LedLamp, kLedLampCount> g_LedLamps = {{
     {82, 245, 98, 251, kLedGreen},    // OUT1
@@ -40,29 +42,31 @@ void RefreshLedFace(LedTileFace& face, const CDevice* device, const CDeviceChann
     RefreshLedTitle(face, device, channel);
     face.pv.text = "0.0";
     face.sv.text = "0.0";
-    if (!device->m_bOnline) {
-        // Nothing of an instrument that is offline or not trusted is shown as a value.
+    const uint32_t index = channel->m_nChannelNo - 1u;
+    if (device->m_bOnline && index >= g_Project.ServedChannelsOf(*device)) {
+        face.pv.text.clear();  // the main unit does not serve it: never read
+        face.sv.text.clear();
+        return;
+    }
+    const std::optional<ChannelReading> reading =
+        device->m_bOnline ? TakeChannelReading(*device, index) : std::nullopt;
+    if (!reading) {
+        // Nothing of an instrument that is offline or not trusted is shown as a value, nor a
+        // value that was not read under the decimal points in force.
         face.pv = {kLedNoValue, kLedGrey, kLedGrey};
         face.sv = {kLedNoValue, kLedGrey, kLedGrey};
         face.lamps = {};
         return;
     }
-
-    const uint32_t index = channel->m_nChannelNo - 1u;
-    if (index >= g_Project.ServedChannelsOf(*device)) {
-        face.pv.text.clear();  // the main unit does not serve it: never read
-        face.sv.text.clear();
-        return;
-    }
     if (channel->HasAlarm()) {
-        face.pv = {device->FormatChannelPV(index), kLedRed, kLedGrey};
+        face.pv = {reading->PVText(), kLedRed, kLedGrey};
     } else if (channel->m_bCommError) {
         face.pv = {"ERR", kLedRed, kLedDarkRed};
         return;
     } else {
-        face.pv = {device->FormatChannelPV(index), kLedGreen, kLedGrey};
+        face.pv = {reading->PVText(), kLedGreen, kLedGrey};
     }
-    face.sv = {device->FormatChannelSV(index), kLedWhite, kLedGrey};
+    face.sv = {reading->SVText(), kLedWhite, kLedGrey};
     face.lamps[0] = channel->m_wStatusLow;
     face.lamps[2] = channel->m_wStatusHigh;
     face.lamps[3] = channel->m_reserved[1];

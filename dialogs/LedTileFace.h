@@ -39,8 +39,9 @@ std::string FormatChannelTitle(int deviceId, unsigned channelNo);
 LedTileFace ResetLedFace();
 
 // Copies the device and channel records into the face. Null records change nothing. An
-// offline device (offline or not trusted) shows dashes in the off colour and no lamp; a communication error shows "ERR"
-// in red and keeps SV at "0.0" and the lamps; an alarm wins over a communication error.
+// offline device (offline or not trusted), or a channel whose value was not read under the
+// decimal points in force, shows dashes in the off colour and no lamp; a communication error
+// shows "ERR" in red and keeps SV at "0.0" and the lamps; an alarm wins over a communication error.
 void RefreshLedFace(LedTileFace& face, const CDevice* device, const CDeviceChannel* channel);
 // The title alone (the part of the refresh that needs no display).
 void RefreshLedTitle(LedTileFace& face, const CDevice* device, const CDeviceChannel* channel);

@@ -1,6 +1,7 @@
 #include "history/ChannelSnapshot.h"
 
 #include "history/BeatStamp.h"
+#include "model/ChannelReading.h"
 #include "model/Device.h"
 #include "model/MainUnitTable.h"
 
@@ -9,7 +10,7 @@
 
 namespace {
 
-HistorySample SampleOf(const CDevice& device, uint32_t index, int64_t stime)
+HistorySample SampleOf(const CDevice& device, uint32_t index, const ChannelReading& reading, int64_t stime)
 {
     const CDeviceChannel& channel = device.m_channels[index];
     HistorySample sample;
@@ -17,13 +18,12 @@ HistorySample SampleOf(const CDevice& device, uint32_t index, int64_t stime)
     sample.station = channel.m_nStation;
     sample.deviceId = static_cast<uint32_t>(device.m_nDeviceId);
     sample.channelId = channel.m_nChannelNo;
-    sample.pv = device.GetChannelPV(index);
-    sample.sv = device.GetChannelSV(index);
-    const uint16_t alarmStatus = channel.m_wStatusHigh;
+    sample.pv = reading.ScaledPV();
+    sample.sv = reading.ScaledSV();
     for (size_t bit = 0; bit < sample.alarmBits.size(); ++bit) {
-        sample.alarmBits[bit] = (alarmStatus >> bit) & 1;
+        sample.alarmBits[bit] = (reading.alarmBits >> bit) & 1;
     }
-    sample.decimals = device.m_decimals[index];
+    sample.decimals = reading.decimals;
     return sample;
 }
 
@@ -43,22 +43,13 @@ std::vector<HistorySample> SnapshotOnlineChannels(const std::vector<std::shared_
         const uint32_t channels = table.ServedChannels(number, std::min(device->m_nChannelCount, kMaxChannels));
         auto lastTaken = std::numeric_limits<std::chrono::steady_clock::rep>::min();
         for (uint32_t index = 0; index < channels; ++index) {
-            // The serial worker forgets values before it stores a new scale: a sample taken
-            // while the channel's reading changed may pair an old value with new decimals, so
-            // it is taken again from the reading in force now.
-            for (;;) {
-                const auto readAt = device->ChannelReadAt(index);
-                if (readAt < readSince.time_since_epoch().count() ||
-                    (stamp && !stamp->IsNewReading(number, readAt))) {
-                    break;
-                }
-                HistorySample sample = SampleOf(*device, index, stime);
-                if (device->ChannelReadAt(index) == readAt) {
-                    samples.push_back(sample);
-                    lastTaken = std::max(lastTaken, readAt);
-                    break;
-                }
+            const std::optional<ChannelReading> reading = TakeChannelReading(*device, index);
+            if (!reading || reading->readAt < readSince.time_since_epoch().count() ||
+                (stamp && !stamp->IsNewReading(number, reading->readAt))) {
+                continue;
             }
+            samples.push_back(SampleOf(*device, index, *reading, stime));
+            lastTaken = std::max(lastTaken, reading->readAt);
         }
         if (stamp) {
             stamp->NoteLogged(number, lastTaken);

@@ -5,12 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-constexpr auto kNeverRead = std::numeric_limits<std::chrono::steady_clock::rep>::min();
-
-}  // namespace
-
 CDevice::CDevice()
 {
     ForgetValuesRead();
@@ -59,19 +53,19 @@ CDevice& CDevice::operator=(const CDevice& other)
 void CDevice::NoteValuesRead(uint32_t channels, std::chrono::steady_clock::time_point when)
 {
     for (uint32_t k = 0; k < kMaxChannels; ++k) {
-        m_channelReadAt[k] = k < channels ? when.time_since_epoch().count() : kNeverRead;
+        m_channelReadAt[k] = k < channels ? when.time_since_epoch().count() : kValueNeverRead;
     }
 }
 
 std::chrono::steady_clock::rep CDevice::ChannelReadAt(uint32_t k) const
 {
-    return k < kMaxChannels ? m_channelReadAt[k].load() : kNeverRead;
+    return k < kMaxChannels ? m_channelReadAt[k].load() : kValueNeverRead;
 }
 
 void CDevice::ForgetValuesRead()
 {
     for (auto& readAt : m_channelReadAt) {
-        readAt = kNeverRead;
+        readAt = kValueNeverRead;
     }
 }
 

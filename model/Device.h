@@ -10,6 +10,8 @@
 #include <vector>
 
 constexpr uint32_t kMaxChannels = 8;
+// CDevice::ChannelReadAt of a channel that holds no value read.
+constexpr auto kValueNeverRead = std::numeric_limits<std::chrono::steady_clock::rep>::min();
 
 // One temperature controller on the bus: identity, station and register addresses, channel
 // count, per-channel decimal counts, online state, live-curve range and its 8 channels.
@@ -42,7 +44,7 @@ public:
     // A poll or monitoring cycle has just read the values of the first `channels` channels,
     // on the table and decimal points in force; the others hold none read.
     void NoteValuesRead(uint32_t channels, std::chrono::steady_clock::time_point when = std::chrono::steady_clock::now());
-    // Steady-clock time at which channel k's value was last read; the clock's minimum when it
+    // Steady-clock time at which channel k's value was last read; kValueNeverRead when it
     // holds none (values carried over are not measured).
     std::chrono::steady_clock::rep ChannelReadAt(uint32_t k) const;
     // The values held may not be the instrument's any more (its scale changed, or may have):

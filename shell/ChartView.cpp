@@ -7,6 +7,7 @@
 #include "framework/StringTable.h"
 #include "framework/WindowMessage.h"
 #include "history/SampleClock.h"
+#include "model/ChannelReading.h"
 #include "model/Project.h"
 #include "platform/OleDate.h"
 #include "shell/ChartViewBeats.h"
@@ -383,7 +384,13 @@ void CChartView::PlotCurrentChannel()
     if (!m_pChannelPage->HasLiveCurve()) {
         return;
     }
-    const double value = device->GetChannelPV(static_cast<uint32_t>(channel->m_nChannelNo) - 1);
+    // A value not read under the decimal points in force is no sample: the curve waits a second.
+    const std::optional<ChannelReading> reading =
+        TakeChannelReading(*device, static_cast<uint32_t>(channel->m_nChannelNo) - 1);
+    if (!reading) {
+        return;
+    }
+    const double value = reading->ScaledPV();
     channel->PushChannelSample(now, value);
     m_pChannelPage->AddSample(channel, channel->m_crCurve, value, now);
     const double minValue = channel->m_samples.minValue;

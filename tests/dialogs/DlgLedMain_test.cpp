@@ -67,6 +67,30 @@ TEST(LedFace, NullRecordsChangeNothingAndResetShowsOne)
     EXPECT_EQ(face.sv.onColor, kLedWhite);
 }
 
+// A confirmation that finds a new decimal point makes the values held unread before it stores
+// it: the tile shows no value until the next block is read on the new scale, never 20.1 read
+// as 2.01.
+TEST(LedFace, AValueIsShownOnlyWithTheDecimalPointsItWasReadUnder)
+{
+    auto device = MakeTestDevice(3, 2, true);
+    CDeviceChannel& channel = device->m_channels[1];
+    device->ForgetValuesRead();
+    device->m_decimals[1] = 2;
+
+    LedTileFace face;
+    RefreshLedFace(face, device.get(), &channel);
+    EXPECT_EQ(face.pv.text, kLedNoValue);
+    EXPECT_EQ(face.sv.text, kLedNoValue);
+    EXPECT_EQ(face.pv.onColor, kLedGrey);
+
+    channel.m_nPV = 2010;
+    channel.m_nSV = 3010;
+    device->NoteValuesRead(2);
+    RefreshLedFace(face, device.get(), &channel);
+    EXPECT_EQ(face.pv.text, "20.10");
+    EXPECT_EQ(face.sv.text, "30.10");
+}
+
 QRgb PixelAt(const QImage& image, const LedLamp& lamp)
 {
     return image.pixel((lamp.left + lamp.right) / 2, (lamp.top + lamp.bottom) / 2);

@@ -16,6 +16,7 @@ std::shared_ptr<CDevice> MakeTestDevice(int deviceId, uint32_t channels, bool on
         device->m_channels[k].m_nPV = static_cast<int16_t>(200 + k);
         device->m_channels[k].m_nSV = static_cast<int16_t>(300 + k);
     }
+    device->NoteValuesRead(channels);
     return device;
 }
 

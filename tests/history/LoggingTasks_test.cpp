@@ -121,6 +121,38 @@ TEST(ChannelSnapshot, AReadingStoredDuringTheSnapshotIsTakenNotSkipped)
     EXPECT_EQ(fewest, 8u);
 }
 
+// A cycle finding a new decimal point while the beat takes its snapshot (the worker forgets
+// the values, stores the scale, then the values read on it): the instrument reads 181 on either
+// scale, and no sample pairs a value with decimal points it was not read under.
+TEST(ChannelSnapshot, AScaleStoredDuringTheSnapshotIsNeverPairedWithAnOldValue)
+{
+    const CMainUnitTable unknownTable;
+    auto device = MakeDevice(1, 8, true);
+    for (uint32_t k = 0; k < 8; ++k) {
+        device->m_channels[k].m_nPV = 181;
+    }
+    std::atomic<bool> stop{false};
+    std::thread cycles([&] {
+        for (uint16_t decimals = 1; !stop; decimals ^= 1) {
+            device->ForgetValuesRead();
+            for (uint32_t k = 0; k < 8; ++k) {
+                device->m_decimals[k] = decimals;
+                device->m_channels[k].m_nPV = static_cast<int16_t>(decimals == 1 ? 1810 : 181);
+            }
+            device->NoteValuesRead(8);
+        }
+    });
+    int wrong = 0;
+    for (int beat = 0; beat < 200000 && wrong == 0; ++beat) {
+        for (const HistorySample& sample : SnapshotOnlineChannels({device}, unknownTable, beat)) {
+            wrong += sample.pv != 181 ? 1 : 0;
+        }
+    }
+    stop = true;
+    cycles.join();
+    EXPECT_EQ(wrong, 0);
+}
+
 // A table read from the main unit limits the snapshot to what it serves: device 1 listed with
 // 4 of its 8 channels, device 2's entry empty, device 3 past the table.
 TEST(ChannelSnapshot, TakesOnlyTheChannelsTheMainUnitServes)

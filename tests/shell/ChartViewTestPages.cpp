@@ -113,6 +113,7 @@ std::shared_ptr<CDevice> AddProjectDevice(uint16_t station, uint32_t channels, b
     for (uint32_t i = 0; i < kMaxChannels; ++i) {
         device->m_channels[i].m_nChannelNo = static_cast<uint16_t>(i + 1);
     }
+    device->NoteValuesRead(channels);
     g_Project.AddDevice(device);
     return device;
 }

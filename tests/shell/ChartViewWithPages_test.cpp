@@ -99,6 +99,33 @@ TEST_F(ChartViewWithPagesTest, MonitoringPlotsOnTheLiveCurveAndShowsItsSeries)
     EXPECT_EQ(device->m_channels[1].m_samples.count, 2u);
 }
 
+// After a confirmation stored a new decimal point, the value held until the next block was
+// read on the old scale: the live curve takes no sample of it (181 never drawn as 18.1).
+TEST_F(ChartViewWithPagesTest, TheLiveCurveTakesAValueOnlyWithTheDecimalPointsItWasReadUnder)
+{
+    const auto device = AddDevice(3, 1);
+    CDeviceChannel& channel = device->m_channels[0];
+    channel.m_nPV = 181;
+    channel.m_samples.Reset(600);
+    view.OnRebuildOverview();
+    g_pCurDevice = device;
+    g_pCurChannel = {device, 0};
+    GetSerialCommandPool().SetWatchEnabled(true);
+
+    view.OnSampleTick();
+    device->ForgetValuesRead();
+    device->m_decimals[0] = 1;
+    view.OnSampleTick();
+    channel.m_nPV = 1810;
+    device->NoteValuesRead(1);
+    view.OnSampleTick();
+
+    ASSERT_EQ(channel.m_samples.count, 2u);
+    EXPECT_EQ(channel.m_samples.minValue, 181.0);
+    EXPECT_EQ(channel.m_samples.maxValue, 181.0);
+    EXPECT_EQ(view.ParamScrollPage()->LiveCurve()->CurrentSeries()->GetPointsCount(), 2u);
+}
+
 // A curve at 100 degrees is visible from its first sample: the axis leaves 0..50 for the
 // device's range, and the curve's pixels are inside the plot, on screen and in a screenshot.
 TEST_F(ChartViewWithPagesTest, LiveCurveFarAboveTheFirstAxisRangeIsVisible)
