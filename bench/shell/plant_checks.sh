@@ -11,6 +11,8 @@
 #            logged while silent, past its first 3 s; every other device logged in every second.
 #   faults   one fault every 5 s for 5 minutes (crc, short, silence, garbage, late in turn, on
 #            whatever reply comes next): the seconds each device lost, and per fault.
+#   bulkfaults  the same with every fault on the next bulk reply (crc, short, silence, garbage,
+#            late, split in turn), the reply that carries most of the line's bytes.
 #   zeros    device 3's PVs, SVs and status words all 0 for 75 s: the seconds it logged 0.0.
 #   shrink   device 7's entry shrunk 8 -> 4 channels on a main unit that refuses registers past
 #            an entry's channels: when its channels 1-4 were logged again.
@@ -28,7 +30,7 @@ run_options=()
 case $check in
   silent) seconds=110 ;;
   repeat) seconds=50 ;;
-  faults) seconds=310 ;;
+  faults | bulkfaults) seconds=310 ;;
   zeros) seconds=85 ;;
   shrink) seconds=30 sim_options+=(--refuse-past-entry) ;;
   readall) seconds=40 run_options=(--read-all 10) ;;
@@ -76,13 +78,16 @@ case $check in
              ' s after; first row after answering at +' ||
              COALESCE((SELECT MIN(stime) FROM rows WHERE deviceid = 5 AND stime >= $to) - $to, -1) || ' s';"
     ;;
-  faults)
+  faults | bulkfaults)
     names=(crc short silence garbage late)
+    aim=""
+    [[ $check == bulkfaults ]] && names+=(split) aim=" 1 bulk"
     n=0
     faults_sql="CREATE TEMP TABLE faults(name, at);"
     for t in $(seq 5 5 300); do
-      went=$(at "$t" "fault ${names[$((n % 5))]}")
-      faults_sql+=" INSERT INTO faults VALUES ('${names[$((n % 5))]}', ${went%.*});"
+      name=${names[$((n % ${#names[@]}))]}
+      went=$(at "$t" "fault $name$aim")
+      faults_sql+=" INSERT INTO faults VALUES ('$name', ${went%.*});"
       n=$((n + 1))
     done
     # Each fault's seconds: from its second to the next fault's; what a device lost in them.

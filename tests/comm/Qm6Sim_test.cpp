@@ -132,15 +132,21 @@ TEST(Qm6SimMainUnit, SilentDeviceBlockIsZerosOrItsLastOne)
     EXPECT_TRUE(std::all_of(zeros.begin() + 3, zeros.end() - 2, [](uint8_t byte) { return byte == 0; }));
 }
 
-TEST(Qm6SimFaults, AFaultForWritesWaitsForAWriteAndHoldsTheFaultsAfterIt)
+// A fault aimed at one function waits for a reply to it, holding the faults queued after it.
+TEST(Qm6SimFaults, AFaultForOneFunctionWaitsForItsReplyAndHoldsTheFaultsAfterIt)
 {
-    SimFaultQueue faults;
-    faults.Push(SimFault::Silence, 1, true);
-    faults.Push(SimFault::BadCrc, 1);
-    EXPECT_EQ(faults.Take(kFunctionReadAllDevices), SimFault::None);
-    EXPECT_EQ(faults.Take(kFunctionReadRegisters), SimFault::None);
-    EXPECT_EQ(faults.Take(kFunctionWriteRegisters), SimFault::Silence);
-    EXPECT_EQ(faults.Take(kFunctionReadAllDevices), SimFault::BadCrc);
+    for (const uint8_t aimed : {kFunctionWriteRegisters, kFunctionReadAllDevices}) {
+        SimFaultQueue faults;
+        faults.Push(SimFault::Silence, 1, aimed);
+        faults.Push(SimFault::BadCrc, 1);
+        for (const uint8_t other : {kFunctionReadAllDevices, kFunctionReadRegisters, kFunctionWriteRegisters}) {
+            if (other != aimed) {
+                EXPECT_EQ(faults.Take(other), SimFault::None) << int(aimed) << " " << int(other);
+            }
+        }
+        EXPECT_EQ(faults.Take(aimed), SimFault::Silence);
+        EXPECT_EQ(faults.Take(kFunctionReadRegisters), SimFault::BadCrc);
+    }
 }
 
 TEST(Qm6SimMainUnit, TemperaturesSettleAroundTheSetValue)

@@ -27,8 +27,10 @@ std::string RunSimControl(const std::string& line, SimMainUnit& unit, SimFaultQu
     for (std::string word; in >> word;) {
         words.push_back(word);
     }
-    const bool writesOnly = command == "fault" && words.size() > 1 && words.back() == "write";
-    if (writesOnly) {
+    // "fault NAME [K] write|bulk": only on replies to register writes, or to the bulk read.
+    uint8_t onlyFunction = SimFaultQueue::kAnyFunction;
+    if (command == "fault" && words.size() > 1 && (words.back() == "write" || words.back() == "bulk")) {
+        onlyFunction = words.back() == "write" ? kFunctionWriteRegisters : kFunctionReadAllDevices;
         words.pop_back();
     }
     for (size_t i = command == "fault" ? 1 : 0; i < words.size(); ++i) {
@@ -46,7 +48,7 @@ std::string RunSimControl(const std::string& line, SimMainUnit& unit, SimFaultQu
         if (!ParseSimFault(words[0], fault)) {
             return "error unknown fault " + words[0];
         }
-        faults.Push(fault, numbers.empty() ? 1 : static_cast<int>(numbers[0]), writesOnly);
+        faults.Push(fault, numbers.empty() ? 1 : static_cast<int>(numbers[0]), onlyFunction);
         return "ok";
     }
     if (command == "clear" && numbers.empty()) {

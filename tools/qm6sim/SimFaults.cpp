@@ -34,16 +34,17 @@ bool ParseSimFault(std::string_view name, SimFault& fault)
     return false;
 }
 
-void SimFaultQueue::Push(SimFault fault, int count, bool writesOnly)
+void SimFaultQueue::Push(SimFault fault, int count, uint8_t onlyFunction)
 {
     for (int i = 0; i < count; ++i) {
-        m_faults.push_back({fault, writesOnly});
+        m_faults.push_back({fault, onlyFunction});
     }
 }
 
 SimFault SimFaultQueue::Take(uint8_t function)
 {
-    if (m_faults.empty() || (m_faults.front().writesOnly && function != kFunctionWriteRegisters)) {
+    const uint8_t only = m_faults.empty() ? kAnyFunction : m_faults.front().onlyFunction;
+    if (m_faults.empty() || (only != kAnyFunction && only != function)) {
         return SimFault::None;
     }
     const SimFault fault = m_faults.front().fault;

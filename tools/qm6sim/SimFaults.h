@@ -24,20 +24,23 @@ constexpr int kLateReplyMs = 700;
 // The fault of a name above; false for an unknown name.
 bool ParseSimFault(std::string_view name, SimFault& fault);
 
-// Faults waiting for the next replies, first in first out. A fault pushed for writes only
-// waits, with those queued after it, for the next reply to a register write.
+// Faults waiting for the next replies, first in first out. A fault pushed for one function
+// only (register writes, the bulk read) waits, with those queued after it, for the next reply
+// to a request of that function.
 class SimFaultQueue {
 public:
-    void Push(SimFault fault, int count, bool writesOnly = false);
+    static constexpr uint8_t kAnyFunction = 0;
+
+    void Push(SimFault fault, int count, uint8_t onlyFunction = kAnyFunction);
     // The fault for the next reply, to a request of `function` (None when the queue is empty
-    // or its first fault waits for a write).
+    // or its first fault waits for another function).
     SimFault Take(uint8_t function);
     void Clear() { m_faults.clear(); }
 
 private:
     struct Pending {
         SimFault fault;
-        bool writesOnly;
+        uint8_t onlyFunction;
     };
     std::deque<Pending> m_faults;
 };
