@@ -90,7 +90,8 @@ COMM_RESULT ReadAllDeviceParams(CDevice* device, CommNotifyTarget* notify, Param
 // confirmation made at once; every other goes offline and keeps nothing of the block. A failed
 // bulk exchange takes every device offline (nothing of it is shown or logged); a reply that may
 // still come is listened for by the next cycle, before anything is sent, until its bulk request
-// must go out, and one that came damaged has the next cycle check the table first. A confirmation
+// must go out (with no reading to follow, as long as a reply takes); one that came damaged has
+// the table checked as soon as the bus time allows, first of all after a second one in a row. A confirmation
 // that goes unanswered ends the cycle's confirmations. While monitoring, a cycle that leaves every
 // device offline fails too (the main unit answered for none).
 COMM_RESULT ReadAllStatusBlock(TableReport* report = nullptr);

@@ -59,6 +59,8 @@ using std::chrono::milliseconds;
 CDeviceConfirmations g_confirmations;
 CBlockHistory g_blocks;
 std::optional<Clock::time_point> g_lastReadAt;
+// Bulk replies in a row that came damaged (heard, not whole or not right).
+int g_damagedBulkInARow = 0;
 
 // Readings follow each other no further apart than this, so that every beat of the second
 // finds one of its own: confirmations take only the bus time the bulk exchange leaves.
@@ -223,9 +225,10 @@ COMM_RESULT ConfirmDue(TableReport* report)
         const auto device = std::find_if(devices.begin(), devices.end(),
                                          [&](const auto& each) { return each->m_nDeviceId == turn->device; });
         const milliseconds cost = turn->table ? TableCheckCost() : ConfirmationCost(**device, turn->retry);
-        // A check of the table that a damaged bulk reply called for goes first, fitting or not:
-        // the bulk request may not fit the table any more.
-        if (sendBulkBy && now + cost > *sendBulkBy && !(turn->table && g_confirmations.TableCheckDueAtOnce())) {
+        // A check of the table that two damaged bulk replies in a row called for goes first,
+        // fitting or not: the bulk request may not fit the table any more.
+        const bool checkFirst = turn->table && g_confirmations.TableCheckDueAtOnce() && g_damagedBulkInARow > 1;
+        if (sendBulkBy && now + cost > *sendBulkBy && !checkFirst) {
             continue;
         }
         // A confirmation that went unanswered may be answered late, which would hold up every
@@ -254,13 +257,15 @@ COMM_RESULT FailStatusCycle(COMM_RESULT result)
 }
 
 // A bulk reply that did not come or came damaged: nothing of it is shown. One that may still
-// come is listened for by the next cycle before it asks again; one that came damaged or of
-// another length may tell of another table: the next cycle checks it first, and makes the
-// other confirmations only as the span to the next reading allows.
+// come is listened for by the next cycle before it asks again. One that came damaged or of
+// another length may tell of another table: the table is checked as soon as the span to the
+// next reading allows, and first of all, fitting or not, after a second one in a row (a single
+// one is most likely the line's noise, and the bulk request goes out again at once).
 COMM_RESULT FailBulkExchange(COMM_RESULT result)
 {
     if (!ModbusBulkReplyPending()) {
         g_confirmations.CheckTableNext();
+        ++g_damagedBulkInARow;
     }
     TakeOnlineDevicesOffline();
     GetSerialCommandPool().SetStatusValid(false);
@@ -331,6 +336,7 @@ void ResetDeviceConfirmations()
     g_confirmations.Reset();
     g_blocks.Clear();
     g_lastReadAt.reset();
+    g_damagedBulkInARow = 0;
 }
 
 void NoteDevicesConfirmedByPoll(const CDevice* device)
@@ -367,10 +373,14 @@ COMM_RESULT ReadAllStatusBlock(TableReport* report)
     std::vector<uint8_t> blocks(CMainUnitTable::kBlockSize * static_cast<size_t>(tableSize));
     // Values that a damaged reply left behind are not shown or logged while the line is waited
     // out. A reply not heard by its time-out may still come: the cycle listens for it until the
-    // reading is due and asks again, while the devices keep their last reading.
+    // reading is due (with no reading to follow, as long as a reply takes) and asks again, while
+    // the devices keep their last reading.
     const auto readBulk = [&] {
+        const auto listenUntil = SendBulkBy().value_or(
+            Clock::now() + ReplyTimeout(BuildReadAllDevicesRequest().size(),
+                                        ReadAllDevicesReplyLength(static_cast<size_t>(tableSize))));
         return ModbusReadAllDevices(static_cast<uint16_t>(tableSize), blocks.data(), TakeOnlineDevicesOffline,
-                                    SendBulkBy());
+                                    listenUntil);
     };
     COMM_RESULT result = readBulk();
     if (result == COMM_TIMEOUT && ModbusBulkReplyPending()) {
@@ -379,6 +389,7 @@ COMM_RESULT ReadAllStatusBlock(TableReport* report)
     if (result != COMM_OK) {
         return FailBulkExchange(result);
     }
+    g_damagedBulkInARow = 0;
     // The values are what the main unit held when its reply began.
     const auto readAt = Clock::now() - WireTime(ReadAllDevicesReplyLength(static_cast<size_t>(tableSize)));
     g_lastReadAt = readAt;

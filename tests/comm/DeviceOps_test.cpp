@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 
 namespace {
 
@@ -323,8 +322,6 @@ TEST_F(DeviceOpsTest, CycleAfterALostDecimalPointWriteReadsTheScaleFirst)
     EXPECT_NEAR(device->GetChannelPV(0), 123.4, 1e-4);
 }
 
-constexpr auto kNeverRead = std::numeric_limits<std::chrono::steady_clock::rep>::min();
-
 // 开始 begins with no memory of the last run's blocks: a decimal point changed while
 // monitoring was off is read with the table, and the first cycle's block, ten times the last
 // run's, is not confirmed again.
@@ -357,7 +354,7 @@ TEST_F(DeviceOpsTest, TenfoldBlockIsConfirmedAtOnce)
     auto device = DeviceAfterOneCycle(bus);
     ASSERT_TRUE(device);
     const double before = device->GetChannelPV(0);
-    ASSERT_NE(device->ChannelReadAt(0), kNeverRead);
+    ASSERT_NE(device->ChannelReadAt(0), kValueNeverRead);
 
     SetDecimalPointsAtTheInstrument(bus, 2);
     const int requests = bus.RequestCount();
@@ -365,7 +362,7 @@ TEST_F(DeviceOpsTest, TenfoldBlockIsConfirmedAtOnce)
     EXPECT_EQ(bus.RequestCount(), requests + 2);  // the bulk request, then the device's decimal points
     EXPECT_EQ(device->m_decimals[0], 2);
     EXPECT_FALSE(device->m_bOnline);
-    EXPECT_EQ(device->ChannelReadAt(0), kNeverRead);
+    EXPECT_EQ(device->ChannelReadAt(0), kValueNeverRead);
 
     ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
     EXPECT_TRUE(device->m_bOnline);
@@ -395,7 +392,7 @@ TEST_F(DeviceOpsTest, AllZeroBlockIsAReadingOnceConfirmed)
         ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
         EXPECT_TRUE(zero->m_bOnline);
         EXPECT_EQ(zero->m_channels[1].m_nPV, 0);
-        EXPECT_NE(zero->ChannelReadAt(1), kNeverRead);
+        EXPECT_NE(zero->ChannelReadAt(1), kValueNeverRead);
         EXPECT_FALSE(silent->m_bOnline);
     }
     pool.SetWatchEnabled(false);
@@ -408,12 +405,12 @@ TEST_F(DeviceOpsTest, ConnectForgetsTheValuesReadBeforeIt)
     SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
     auto device = DeviceAfterOneCycle(bus);
     ASSERT_TRUE(device);
-    ASSERT_NE(device->ChannelReadAt(0), kNeverRead);
+    ASSERT_NE(device->ChannelReadAt(0), kValueNeverRead);
     bus.Expect("silent 1");
     EXPECT_EQ(CheckAllDevicesOnline(), COMM_TIMEOUT);
     EXPECT_FALSE(device->m_bOnline);
-    EXPECT_EQ(device->ChannelReadAt(0), kNeverRead);
-    EXPECT_EQ(device->ChannelReadAt(1), kNeverRead);
+    EXPECT_EQ(device->ChannelReadAt(0), kValueNeverRead);
+    EXPECT_EQ(device->ChannelReadAt(1), kValueNeverRead);
 }
 
 // A device is confirmed by what the table serves now: after its entry shrank from 8 to 4
@@ -431,8 +428,31 @@ TEST_F(DeviceOpsTest, ShrunkEntryIsConfirmedByItsServedChannels)
     EXPECT_TRUE(device->m_bOnline);
     ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
     EXPECT_TRUE(device->m_bOnline);
-    EXPECT_NE(device->ChannelReadAt(3), kNeverRead);
-    EXPECT_EQ(device->ChannelReadAt(4), kNeverRead);
+    EXPECT_NE(device->ChannelReadAt(3), kValueNeverRead);
+    EXPECT_EQ(device->ChannelReadAt(4), kValueNeverRead);
+}
+
+// A device confirmed before whose entry grew from 4 to 8 channels keeps no scale it was not
+// read on: the table read whole has its decimal points read again, the new channels' too.
+TEST_F(DeviceOpsTest, GrownEntryHasItsDecimalPointsReadAgain)
+{
+    SimBus bus({"--devices", "1", "--channels", "8", "--frozen"});
+    auto device = project.AddDevice(1, 8);
+    bus.Expect("entry 1 4");
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+    ASSERT_EQ(CheckAllDevicesOnline(), COMM_OK);
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    ASSERT_NE(device->m_decimals[7], 2);
+    for (int k = 4; k < 8; ++k) {
+        bus.Expect("set 1 " + std::to_string(0x10 + k) + " 2");
+    }
+    bus.Expect("entry 1 8");
+    g_Project.m_table.MarkStale();  // as a check of the table that found it changed
+
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_EQ(g_Project.ServedChannelsOf(*device), 8u);
+    EXPECT_EQ(device->m_decimals[7], 2);
+    EXPECT_TRUE(device->m_bOnline);
 }
 
 // A confirmation that the main unit refuses (its entry shrank, registers past it refused)
@@ -450,7 +470,7 @@ TEST_F(DeviceOpsTest, RefusedConfirmationHasTheTableCheckedNext)
     ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
     EXPECT_TRUE(device->m_bOnline);
     EXPECT_EQ(g_Project.ServedChannelsOf(*device), 4u);
-    EXPECT_NE(device->ChannelReadAt(3), kNeverRead);
+    EXPECT_NE(device->ChannelReadAt(3), kValueNeverRead);
 }
 
 // One failed bulk reply costs the next cycle one check of the table, not the table read whole
@@ -476,6 +496,30 @@ TEST_F(DeviceOpsTest, FailedBulkReplyIsRetriedAfterACheckOfTheTable)
     requests = bus.RequestCount();
     ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
     EXPECT_EQ(bus.RequestCount(), requests + 3);  // count, entries, bulk
+}
+
+// At 9600 baud with 15 devices the check of the table that a damaged bulk reply calls for does
+// not fit before the next reading is due: the next cycle asks again at once (a damaged reply is
+// most likely the line's noise), and checks the table in a later cycle. Two damaged replies in
+// a row may tell of a table of another size: the table is then checked first, fitting or not.
+TEST_F(DeviceOpsTest, DamagedBulkReplyAt9600IsAskedAgainAtOnceAndTwoInARowHaveTheTableCheckedFirst)
+{
+    SimBus bus(SlowFullBusOptions());
+    ASSERT_TRUE(FullDevicesAfterOneCycleAt9600(bus));
+
+    bus.Expect("fault crc 1 bulk");
+    EXPECT_EQ(ReadAllStatusCycle(), COMM_CRC_ERROR);
+    int requests = bus.RequestCount();
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_EQ(bus.RequestCount(), requests + 1);  // the bulk request alone
+    EXPECT_TRUE(g_Project.Devices()[14]->m_bOnline);
+
+    bus.Expect("fault crc 2 bulk");
+    EXPECT_EQ(ReadAllStatusCycle(), COMM_CRC_ERROR);
+    EXPECT_EQ(ReadAllStatusCycle(), COMM_CRC_ERROR);
+    requests = bus.RequestCount();
+    ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_EQ(bus.RequestCount(), requests + 2);  // the table checked, the bulk request
 }
 
 // A bulk reply that did not come may still come: the cycle listens for it, then asks again,
@@ -525,11 +569,17 @@ TEST_F(DeviceOpsTest, UnansweredConfirmationEndsTheCyclesConfirmations)
 }
 
 // At 9600 baud a confirmation answered 700 ms late delays the bulk reply behind it; the late
-// answer, come while the bulk reply was awaited, confirms the device in that same cycle.
+// answer, come while the bulk reply was awaited, confirms the device in that same cycle. (The
+// first cycle after the connect follows no reading, so the time the test takes to set the
+// fault up costs it no confirmation on a busy machine.)
 TEST_F(DeviceOpsTest, LateConfirmationAnswersInItsCycle)
 {
     SimBus bus(SlowFullBusOptions());
-    ASSERT_TRUE(FullDevicesAfterOneCycleAt9600(bus));
+    for (uint32_t number = 1; number <= 15; ++number) {
+        project.AddDevice(number, 2);
+    }
+    ASSERT_EQ(bus.OpenPort(9600), COMM_OK);
+    ASSERT_EQ(CheckAllDevicesOnline(), COMM_OK);
     auto device = g_Project.Devices()[0];
     DoubtDeviceScale(*device);
 
