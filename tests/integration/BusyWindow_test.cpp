@@ -1,9 +1,12 @@
 // The whole program monitoring the simulated bus while its window is busy (a long paint, a
-// dialog's work): the bus and the history go on, every device is logged in every second.
+// dialog's work, timers of its own): the bus and the history go on, every device is logged in
+// every second, and the scan, 一键联机 and 开始 succeed.
 #include "RunningProgram.h"
 
 #include "comm/SerialCommandPool.h"
+#include "model/Project.h"
 #include "shell/ChartView.h"
+#include "shell/MainFrame.h"
 
 #include <QTimer>
 
@@ -64,4 +67,57 @@ TEST_F(BusyWindow, EveryDeviceIsLoggedInEverySecondTheWindowIsBusy)
             << busyTo - busyFrom - 1 << " seconds logged while the window was busy";
     }
     EXPECT_TRUE(GetSerialCommandPool().IsWatchEnabled());
+}
+
+// The fullest bus at 38400 baud, paced as the line carries it, with the window's thread kept
+// busy as a user's window keeps it: a 23 ms timer that reads the status bar's first pane (the
+// live curve, the tiles and the status bar have timers of their own) and a stall of 200 ms
+// every second (a long paint).
+class BusyWindowThread : public RunningProgram {
+protected:
+    static constexpr int kFullBus = 15;
+
+    BusyWindowThread()
+        : RunningProgram({"--devices", std::to_string(kFullBus), "--channels", "8", "--frozen", "--baud", "38400"},
+                         kFullBus)
+    {
+        QObject::connect(&paneReader, &QTimer::timeout, [this] {
+            if (frame != nullptr) {
+                paneText = frame->StatusPaneText(0);
+            }
+        });
+        QObject::connect(&stall, &QTimer::timeout, [] { std::this_thread::sleep_for(200ms); });
+        paneReader.start(23);
+        stall.start(1000);
+    }
+
+    int BulkRequests()
+    {
+        const std::string answer = bus.Command("bulk");
+        return answer.rfind("ok ", 0) == 0 ? std::stoi(answer.substr(3)) : -1;
+    }
+
+    QTimer paneReader;
+    QTimer stall;
+    QString paneText;
+};
+
+TEST_F(BusyWindowThread, ScanConnectAndStartSucceedWhileTheWindowsThreadIsBusy)
+{
+    ASSERT_TRUE(Start()) << (boxes.empty() ? "" : boxes.front().toStdString());
+    for (int start = 0; start < 3; ++start) {
+        if (start > 0) {
+            ASSERT_TRUE(ConnectAllDevices(*frame)) << "connect " << start;
+        }
+        StartMonitoring();
+        ASSERT_TRUE(view->IsWatching()) << "start " << start << ": " << (boxes.empty() ? "" : boxes.back().toStdString());
+        const int bulk = BulkRequests();
+        ASSERT_TRUE(WaitFor([&] { return BulkRequests() >= bulk + 5; }));
+        EXPECT_TRUE(GetSerialCommandPool().IsWatchEnabled());
+        for (const auto& device : g_Project.Devices()) {
+            EXPECT_TRUE(device->m_bOnline) << "start " << start << ": device " << device->m_nDeviceId;
+        }
+        frame->OnStopMonitor();
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
 }

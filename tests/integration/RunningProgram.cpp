@@ -21,8 +21,10 @@ constexpr int kSimCom = 9;
 
 }  // namespace
 
-RunningProgram::RunningProgram()
-    : bus({"--devices", std::to_string(kDevices), "--frozen"}, kSimCom)
+RunningProgram::RunningProgram() : RunningProgram({"--devices", std::to_string(kDevices), "--frozen"}, kDevices) {}
+
+RunningProgram::RunningProgram(const std::vector<std::string>& simOptions, int devices)
+    : devices(devices), bus(simOptions, kSimCom)
 {
     ShipFiles(folder);
     RestoreCNumericAndTime();
@@ -52,7 +54,8 @@ bool RunningProgram::Start()
     frame = theApp.MainFrame();
     view = frame->GetChartView();
     frame->ScanDevices();
-    return WaitFor([] { return g_Project.DeviceCount() == kDevices; }) && ConnectAllDevices(*frame) &&
+    return WaitFor([this] { return g_Project.DeviceCount() == static_cast<size_t>(devices); }) &&
+           ConnectAllDevices(*frame) &&
            WaitFor([] { return TilesShow(ShowsLive); });
 }
 

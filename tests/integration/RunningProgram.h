@@ -14,13 +14,15 @@ class CChartView;
 class CDlgLedMain;
 class CMainFrame;
 
-// The whole program on the offscreen platform against a simulated bus of three devices:
-// started, scanned and every device online. Boxes are answered OK and recorded.
+// The whole program on the offscreen platform against a simulated bus of three devices (or
+// of what `simOptions` make of qm6sim): started, scanned and every device online. Boxes are
+// answered OK and recorded.
 class RunningProgram : public ::testing::Test {
 protected:
     static constexpr int kDevices = 3;
 
     RunningProgram();
+    RunningProgram(const std::vector<std::string>& simOptions, int devices);
     ~RunningProgram() override;
 
     // Starts, scans and brings every device online; false when a step did not come about.
@@ -38,6 +40,7 @@ protected:
     // Offline devices' tiles in their offline look, the others live.
     static bool TilesShowHeldState();
 
+    int devices;
     TempDir folder;
     SimBus bus;
     std::vector<QString> boxes;
