@@ -63,7 +63,16 @@ bool PrepareFolder(benchmark::State& state)
 // Ten minutes of 15 devices x 8 channels committed into the writer's file of recent rows.
 void CommitTenMinutes(CHistoryWriter& writer)
 {
-    CommitTenMinutes(writer);
+    for (int64_t s = 1; s <= 600; ++s) {
+        std::vector<HistorySample> second;
+        for (uint32_t d = 1; d <= 15; ++d) {
+            for (uint32_t c = 1; c <= 8; ++c) {
+                second.push_back(HistorySample{kLastSecond + s, 1, d, c, 20.5});
+            }
+        }
+        writer.AddHistory(second);
+        writer.CommitGroup();
+    }
 }
 
 // A process of its own that runs `hold` and then keeps what it holds until it is ended;
