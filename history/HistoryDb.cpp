@@ -71,17 +71,27 @@ void PrepareSchema(CSqliteDb& db, int64_t now)
     transaction.Commit();
 }
 
-// A fold is one transaction over the database and its file of recent rows, atomic across
-// the two only with a rollback journal: a file in write-ahead-log mode is turned back.
-void UseRollbackJournal(CSqliteDb& db)
+// The owner's database keeps a write-ahead log: a read never holds up a fold or the logging,
+// nor they a read. A fold then commits the database and the file of recent rows one after
+// the other; a kill between the two leaves rows in both, which the next fold's duplicate check
+// leaves out (RecentRows.h). The log is given back to the file at every checkpoint that no
+// reader holds up, and cut back to kWalKeptBytes.
+void UseWriteAheadLog(CSqliteDb& db)
 {
-    std::string mode;
-    {
-        CSqliteStatement query = db.Prepare("PRAGMA main.journal_mode;");
-        mode = query.Step() ? query.ColumnText(0) : "";
+    if (!db.IsReadOnly()) {
+        db.ExecDml("PRAGMA main.journal_mode = WAL;");
+        db.ExecDml("PRAGMA main.journal_size_limit = " + std::to_string(kWalKeptBytes) + ";");
     }
-    if (mode == "wal" && !db.IsReadOnly()) {
+}
+
+// At the owner's close, the file alone again (readable where no log can be made beside it),
+// when no other connection holds it; else it stays in write-ahead-log mode.
+void UseRollbackJournalIfAlone(CSqliteDb& db)
+{
+    try {
+        db.SetBusyTimeout(0);
         db.ExecDml("PRAGMA main.journal_mode = DELETE;");
+    } catch (const std::exception&) {
     }
 }
 
@@ -159,7 +169,6 @@ void OpenHistoryDbFile(CSqliteDb& db, const std::string& path)
         db.Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         db.SetBusyTimeout(kOpenBusyTimeoutMs);
         PrepareSchema(db, now);
-        UseRollbackJournal(db);
         db.SetBusyTimeout(kHistoryDbBusyTimeoutMs);
     } catch (const std::exception&) {
         db.Close();
@@ -178,6 +187,7 @@ void OpenOwned(const std::string& path, bool firstTaken)
         RecoverInterruptedImports();
     }
     OpenHistoryDbFile(g_HistoryDb, path);
+    UseWriteAheadLog(g_HistoryDb);
     // What a run that ended without closing left: folded by the logging writer, the one
     // writer of that file (a running one is left to it).
     GetSQLTaskPool().FoldRecentRows();
@@ -249,6 +259,9 @@ void CloseHistoryDb()
     // Rows a stopped writer could not fold go into this file, not into one opened later.
     if (g_HistoryDb.IsOpen() && OwnsHistoryDb(GetDatabasePath())) {
         GetSQLTaskPool().FoldRecentRows();
+        if (!GetSQLTaskPool().Writer().IsOpen()) {
+            UseRollbackJournalIfAlone(g_HistoryDb);
+        }
     }
     g_HistoryDb.Close();
     g_bHistoryDbOpen = false;

@@ -1,8 +1,9 @@
 #pragma once
 #include "history/HistoryDb.h"
 #include "history/HistoryDbSharedRead.h"
-#include "history/HistoryJobConnection.h"
+#include "history/HistoryDbOwner.h"
 #include "history/HistoryNotices.h"
+#include "model/ChartSettings.h"
 
 #include <exception>
 #include <mutex>
@@ -31,31 +32,19 @@ void NoteHistoryDbFailure(const std::string& why);
 template <class Work>
 bool RunWithHistoryDb(Work&& work, std::string& error, const OwnersRowsNeed& need = {})
 {
-    if (!FoldRecentHistoryRows(&error)) {
-        return false;
-    }
     std::shared_lock connection(HistoryDbConnectionLock());
     if (!g_bHistoryDbOpen) {
         error = "历史数据库未打开";
         return false;
     }
-    if (HistoryDbIsReadOnly()) {
-        return ReadWithOwnersRows(work, &error, need);
-    }
-    try {
-        return work(JobConnectionOr(g_HistoryDb));
-    } catch (const std::exception& e) {
-        error = FailureText("读写历史数据库失败", e);
-        return false;
-    }
+    return ReadWithOwnersRows(work, &error, need);
 }
 
-// Runs `work(db)` while the database is open, with every row logged so far in its tables;
-// `db` is the connection of the history job running on this thread (HistoryJobs.h), else
-// g_HistoryDb (or, where another program owns the database, a connection that reads its rows
-// not yet folded too). False while it is closed, when logged rows cannot be brought in (the
-// work would miss them) or when the work raises an error; the Chinese text of why ends up in
-// `error` when one is given, and in LastHistoryDbFailure.
+// Runs `work(db)` while the database is open on a connection that reads it with every row
+// logged so far, those not yet folded included (HistoryDbSharedRead.h): it needs nothing
+// moved first and neither waits for nor holds up the logging or a fold. False while it is
+// closed or when the work raises an error; the Chinese text of why ends up in `error` when one
+// is given, and in LastHistoryDbFailure.
 template <class Work>
 bool WithHistoryDb(Work&& work, std::string* error = nullptr, const OwnersRowsNeed& need = {})
 {
@@ -70,11 +59,34 @@ bool WithHistoryDb(Work&& work, std::string* error = nullptr, const OwnersRowsNe
     return false;
 }
 
+// Runs `work(db)` on g_HistoryDb of the owning program, the logged rows folded in first (a
+// write that must meet them, such as a clear while logging is off). False, with why, while the
+// database is closed or another program owns it, when the rows cannot be folded or the work
+// raises.
 template <class Work>
 bool WithHistoryDbWriter(Work&& work, std::string* error = nullptr)
 {
     std::lock_guard writer(HistoryDbWriterLock());
-    return WithHistoryDb(std::forward<Work>(work), error);
+    std::string why;
+    if (FoldRecentHistoryRows(&why)) {
+        std::shared_lock connection(HistoryDbConnectionLock());
+        if (!g_bHistoryDbOpen) {
+            why = "历史数据库未打开";
+        } else if (HistoryDbIsReadOnly()) {
+            why = NotOwnerText(GetDatabasePath());
+        } else {
+            try {
+                return work(g_HistoryDb);
+            } catch (const std::exception& e) {
+                why = FailureText("读写历史数据库失败", e);
+            }
+        }
+    }
+    NoteHistoryDbFailure(why);
+    if (error) {
+        *error = why;
+    }
+    return false;
 }
 
 // Makes the statements that `thread` runs on the shared connection fail soon (also while

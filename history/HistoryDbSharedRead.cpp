@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <map>
 #include <vector>
 
 namespace {
@@ -50,6 +51,45 @@ void CopyRows(CSqliteStatement& read, CSqliteDb& db, const std::string& copy)
     }
 }
 
+// Opens the owner's file of recent rows at `path` on `recent` and starts a read of it; false
+// when there is no such file.
+bool BeginOwnersFileRead(CSqliteDb& recent, const std::string& path)
+{
+    try {
+        recent.Open(path, SQLITE_OPEN_READONLY);
+        recent.SetBusyTimeout(kHistoryDbBusyTimeoutMs);
+        recent.ExecDml("BEGIN;");
+        recent.ExecScalar("SELECT COUNT(*) FROM sqlite_master;");
+        return true;
+    } catch (const CSqliteException& e) {
+        if (e.Code() != SQLITE_CANTOPEN) {
+            throw;
+        }
+        return false;
+    }
+}
+
+// The tables of logged rows that the owner's file holds.
+std::vector<RecentTable> OwnersTables(CSqliteDb& recent)
+{
+    std::vector<RecentTable> tables;
+    for (const RecentTable& table : kRecentTables) {
+        if (recent.ExecScalar(std::string("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = '") +
+                              table.name + "';") > 0) {
+            tables.push_back(table);
+        }
+    }
+    return tables;
+}
+
+// Notes on `db` how many rows `table` of the owner's file (read on `recent`) holds.
+void NoteOwnersRowCount(CSqliteDb& recent, CSqliteDb& db, const RecentTable& table)
+{
+    db.ExecDml("CREATE TEMP TABLE IF NOT EXISTS owners_counts (name TEXT PRIMARY KEY, rows INTEGER);");
+    db.ExecDml("INSERT OR REPLACE INTO temp.owners_counts VALUES (" + QuotedSql(table.name) + ", " +
+               std::to_string(recent.ExecScalar(std::string("SELECT COUNT(*) FROM ") + table.name + ";")) + ");");
+}
+
 // Copies the owner's rows not yet folded that `need` asks for into temporary tables of `db`, in
 // a short read of the file of recent rows on a connection of its own: the owner's commits wait
 // only for that copy, never for the reading that follows. Returns the tables copied.
@@ -57,31 +97,16 @@ std::vector<RecentTable> CopyOwnersRecentRows(CSqliteDb& db, const OwnersRowsNee
 {
     const std::string recentPath = OwnersRecentRowsPath();
     CSqliteDb recent;
-    try {
-        recent.Open(recentPath, SQLITE_OPEN_READONLY);
-        recent.SetBusyTimeout(kHistoryDbBusyTimeoutMs);
-        recent.ExecDml("BEGIN;");
-        recent.ExecScalar("SELECT COUNT(*) FROM sqlite_master;");
-    } catch (const CSqliteException& e) {
-        if (e.Code() != SQLITE_CANTOPEN) {
-            throw;
-        }
+    if (!BeginOwnersFileRead(recent, recentPath)) {
         return {};  // no file: every row is folded
     }
     std::vector<RecentTable> tables;
-    for (const RecentTable& table : kRecentTables) {
-        if (recent.ExecScalar(std::string("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = '") +
-                              table.name + "';") == 0) {
-            continue;
-        }
+    for (const RecentTable& table : OwnersTables(recent)) {
         const std::string copy = OwnersRowsCopy(table.name);
         db.ExecDml("CREATE TEMP TABLE " + copy + " AS SELECT id, " + table.columns + " FROM main." + table.name +
                    " LIMIT 0;");
         if (need.countOnly) {
-            db.ExecDml("CREATE TEMP TABLE IF NOT EXISTS owners_counts (name TEXT PRIMARY KEY, rows INTEGER);");
-            db.ExecDml("INSERT OR REPLACE INTO temp.owners_counts VALUES (" + QuotedSql(table.name) + ", " +
-                       std::to_string(recent.ExecScalar(std::string("SELECT COUNT(*) FROM ") + table.name + ";")) +
-                       ");");
+            NoteOwnersRowCount(recent, db, table);
         } else if (need.keysOnly && std::string(table.name) == "history") {
             CopyOwnersHistoryKeys(recent, recentPath, db, copy);
         } else {
@@ -94,18 +119,63 @@ std::vector<RecentTable> CopyOwnersRecentRows(CSqliteDb& db, const OwnersRowsNee
     return tables;
 }
 
-// Opens the database for reading and starts a read transaction on it, then copies the owner's
-// rows not yet folded: no fold can move rows between the two while the database is held.
+// The highest row number of each table of the database now: the rows a fold adds later get
+// higher ones.
+std::map<std::string, int64_t> LastRowIds(CSqliteDb& db)
+{
+    std::map<std::string, int64_t> ids;
+    for (const RecentTable& table : kRecentTables) {
+        ids[table.name] = db.ExecScalar(std::string("SELECT IFNULL(MAX(rowid), 0) FROM main.") + table.name + ";");
+    }
+    return ids;
+}
+
+// Leaves out of the copy the rows that a fold moved into the database between the copy and the
+// read transaction: the read finds them in the database.
+void DropRowsFoldedMeanwhile(CSqliteDb& db, const std::vector<RecentTable>& copied,
+                             const std::map<std::string, int64_t>& lastIds)
+{
+    for (const RecentTable& table : copied) {
+        const std::string key = table.key;
+        db.ExecDml("DELETE FROM temp." + OwnersRowsCopy(table.name) + " WHERE (" + key + ") IN (SELECT " + key +
+                   " FROM main." + table.name + " WHERE rowid > " + std::to_string(lastIds.at(table.name)) + ");");
+    }
+}
+
+// Counts the owner's rows not yet folded again, after a fold moved some of the rows counted.
+void CountOwnersRowsAgain(CSqliteDb& db)
+{
+    db.ExecDml("DELETE FROM temp.owners_counts;");
+    CSqliteDb recent;
+    if (BeginOwnersFileRead(recent, OwnersRecentRowsPath())) {
+        for (const RecentTable& table : OwnersTables(recent)) {
+            NoteOwnersRowCount(recent, db, table);
+        }
+        recent.ExecDml("COMMIT;");
+    }
+}
+
+// Copies the owner's rows not yet folded, then opens a read transaction on the database:
+// neither waits for a fold nor holds one up (the database keeps a write-ahead log), and a row
+// that a fold moved in between is read once, from the database.
 std::vector<RecentTable> BeginSharedRead(CSqliteDb& db, const OwnersRowsNeed& need)
 {
     db.Open(GetDatabasePath(), SQLITE_OPEN_READONLY);
     db.SetBusyTimeout(kHistoryDbBusyTimeoutMs);
+    db.ExecDml("PRAGMA temp_store = MEMORY;");  // the copy needs no room on a full disk
     if (const std::atomic<bool>* cancel = JobCancelFlag()) {
         db.SetCancelFlag(cancel);
     }
+    const std::map<std::string, int64_t> lastIds = LastRowIds(db);
+    const std::vector<RecentTable> tables = CopyOwnersRecentRows(db, need);
+    ReachStep();
     db.ExecDml("BEGIN;");
     db.ExecScalar("SELECT COUNT(*) FROM main.sqlite_master;");
-    return CopyOwnersRecentRows(db, need);
+    if (need.countOnly && LastRowIds(db) != lastIds) {
+        CountOwnersRowsAgain(db);
+    }
+    DropRowsFoldedMeanwhile(db, tables, lastIds);
+    return tables;
 }
 
 // `history` and `alarm` as the rows of the database and of the copy, those of the copy
@@ -165,6 +235,8 @@ void CopyWithOwnersRows(const std::string& copyPath)
     CSqliteDb copy;
     copy.Open(copyPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     source.BackupTo(copy);
+    // One file, whatever log the database keeps.
+    copy.ExecDml("PRAGMA journal_mode = DELETE;");
     ReachStep();
     CSqliteTransaction transaction(copy);
     for (const RecentTable& table : tables) {

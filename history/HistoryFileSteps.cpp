@@ -136,6 +136,10 @@ DatabaseStep ResetHistoryDb()
                 step.reason = SystemReason(errno);
                 return false;
             }
+            // A log another program keeps open would be read into the new file.
+            for (const char* companion : {"-wal", "-shm", "-journal"}) {
+                unlink((db + companion).c_str());
+            }
             try {
                 CSqliteDb fresh;
                 OpenHistoryDbFile(fresh, db);

@@ -49,5 +49,10 @@ inline constexpr std::array<const char*, 4> kEarlierHistoryIndexes{
 
 inline constexpr unsigned kHistoryDbVersion = 20230501;
 
+// The owner's write-ahead log is cut back to this size whenever it starts over; a fold waits
+// while the log has grown past kMaxWalBytes because a reader keeps it from starting over.
+inline constexpr long long kWalKeptBytes = 16LL << 20;
+inline constexpr long long kMaxWalBytes = 64LL << 20;
+
 // How long a statement waits for a file that another program has locked.
 inline constexpr int kHistoryDbBusyTimeoutMs = 60000;

@@ -1,6 +1,8 @@
 #include "history/HistoryWriter.h"
 
+#include "history/HistoryDb.h"
 #include "history/HistoryDbOwner.h"
+#include "history/HistorySchema.h"
 #include "history/HistoryNotices.h"
 #include "history/RecentRows.h"
 #include "history/SetAsideRows.h"
@@ -31,6 +33,26 @@ void Refuse(RowsWritten& result, size_t rows, const std::string& why)
     if (result.error.empty()) {
         result.error = why;
     }
+}
+
+// True while the database's write-ahead log has grown past kMaxWalBytes and a reader keeps it
+// from being taken back into the file (after a wait of the busy time-out): a fold then waits
+// with its rows in their file, so a reader that never lets go costs the log no more.
+bool WalHeldPastBound(CSqliteDb& db)
+{
+    std::error_code ignored;
+    const uintmax_t size = std::filesystem::file_size(HistoryDbFile() + "-wal", ignored);
+    if (ignored || size <= static_cast<uintmax_t>(kMaxWalBytes)) {
+        return false;
+    }
+    CSqliteStatement checkpoint = db.Prepare("PRAGMA main.wal_checkpoint(TRUNCATE);");
+    return !checkpoint.Step() || checkpoint.ColumnInt64(0) != 0;
+}
+
+std::string WalHeldText()
+{
+    return "历史数据库正被其他程序长时间读取，其预写日志已超过 " + std::to_string(kMaxWalBytes >> 20) +
+           " MB，新记录暂留在近期记录文件中";
 }
 
 // The rows of `older` before those of `newer`.
@@ -233,6 +255,15 @@ std::string CHistoryWriter::RescueHeldRows(bool readConnection)
     }
 }
 
+// Without a connection nothing says the file of recent rows still holds the rows kept for it
+// (a full disk, then the file deleted or damaged): they go with the waiting rows, and a fold of
+// the file that takes them leaves out those the database holds already.
+void CHistoryWriter::WaitWithHeldRows()
+{
+    PutBefore(m_history, std::vector<HistorySample>(m_heldHistory.begin(), m_heldHistory.end()));
+    PutBefore(m_alarms, std::vector<AlarmEntry>(m_heldAlarms.begin(), m_heldAlarms.end()));
+}
+
 void CHistoryWriter::CloseConnection()
 {
     m_statements.reset();
@@ -254,6 +285,9 @@ void CHistoryWriter::Close()
         FoldLocked(nullptr);
     }
     const bool emptied = m_db.IsOpen() && m_unfolded == 0;
+    if (!m_db.IsOpen()) {
+        WaitWithHeldRows();
+    }
     CloseConnection();
     if (emptied) {
         RemoveRecentRowsFile(m_recentPath);  // no read has to look for rows in it any more
@@ -531,6 +565,9 @@ bool CHistoryWriter::FoldLocked(std::string* why)
     try {
         if (m_unfolded > 0) {
             SetAsideWhenWrittenByOther();
+            if (WalHeldPastBound(m_db)) {
+                throw std::runtime_error(WalHeldText());
+            }
             FoldRecentFile(now);
         }
         std::string asideWhy;

@@ -126,6 +126,7 @@ private:
     // words that tell where they went.
     std::string RescueHeldRows(bool readConnection);
     void KeepHeld(const std::vector<HistorySample>& history, const std::vector<AlarmEntry>& alarms);
+    void WaitWithHeldRows();
     void SetAsideWhenWrittenByOther();
     bool FoldLocked(std::string* why);
     void FoldRecentFile(std::chrono::steady_clock::time_point now);

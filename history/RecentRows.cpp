@@ -279,16 +279,44 @@ size_t RecentRowCount(CSqliteDb& db)
 
 namespace {
 
+bool PlanUsesIndex(CSqliteDb& db, const std::string& sql)
+{
+    CSqliteStatement plan = db.Prepare("EXPLAIN QUERY PLAN " + sql);
+    while (plan.Step()) {
+        if (plan.ColumnText(3).find("INDEX") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The statement that moves the rows of recent.`table` (alias r) whose key the database does not
+// hold yet, to be ended with an ORDER BY or a narrower condition: each row a seek of the
+// database's index where it has one, else one pass over its rows from the file's first second on.
+std::string MoveOfNewRows(CSqliteDb& db, const RecentTable& table)
+{
+    const std::string columns = table.columns;
+    const std::string head = std::string("INSERT INTO main.") + table.name + " (" + columns + ") SELECT " + columns +
+                             " FROM recent." + table.name + " AS r WHERE ";
+    const std::string seek =
+        "NOT EXISTS (SELECT 1 FROM main." + std::string(table.name) + " AS m WHERE " + table.sameKey + ")";
+    const std::string key = table.key;
+    if (PlanUsesIndex(db, head + seek)) {
+        return head + seek;
+    }
+    const std::string recent = std::string("recent.") + table.name;
+    return head + "(" + key + ") IN (SELECT " + key + " FROM " + recent + " EXCEPT SELECT " + key + " FROM main." +
+           table.name + " WHERE stime >= (SELECT MIN(stime) FROM " + recent + "))";
+}
+
 // The rows one by one, each refused row left out; on a refusal of the whole move.
 void MoveRowByRow(CSqliteDb& db, const RecentTable& table, const std::string& move, FoldResult& result)
 {
     CSqliteStatement ids = db.Prepare(std::string("SELECT id FROM recent.") + table.name + " ORDER BY id;");
-    CSqliteStatement one = db.Prepare(move + " WHERE id = ?;");
     while (ids.Step()) {
-        one.BindInt64(1, ids.ColumnInt64(0));
         try {
-            one.StepOnce();
-            ++result.moved;
+            const std::string one = move + " AND r.id = " + std::to_string(ids.ColumnInt64(0)) + ";";
+            result.moved += static_cast<size_t>(db.ExecDml(one));
         } catch (const CSqliteException& e) {
             if (e.Code() != SQLITE_CONSTRAINT || !db.InTransaction()) {
                 throw;
@@ -305,15 +333,14 @@ void MoveRowByRow(CSqliteDb& db, const RecentTable& table, const std::string& mo
 
 FoldResult FoldRecentRows(CSqliteDb& db)
 {
-    // A reader of either file makes the fold fail here, before it writes anything.
+    // A reader of the file of recent rows makes the fold fail here, before it writes anything;
+    // the database's readers read on beside it.
     CSqliteTransaction transaction(db, TransactionLock::Exclusive);
     FoldResult result;
     for (const RecentTable& table : kRecentTables) {
-        const std::string columns = table.columns;
-        const std::string move = std::string("INSERT INTO main.") + table.name + " (" + columns + ") SELECT " +
-                                 columns + " FROM recent." + table.name;
+        const std::string move = MoveOfNewRows(db, table);
         try {
-            result.moved += static_cast<size_t>(db.ExecDml(move + " ORDER BY id;"));
+            result.moved += static_cast<size_t>(db.ExecDml(move + " ORDER BY r.id;"));
         } catch (const CSqliteException& e) {
             if (e.Code() != SQLITE_CONSTRAINT || !db.InTransaction()) {
                 throw;

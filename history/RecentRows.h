@@ -37,14 +37,21 @@ struct RecentFileLayout {
 // Benchmarks compare layouts; the program keeps the default.
 void SetRecentFileLayout(const RecentFileLayout& layout);
 
-// The two tables of logged rows and their columns after `id`.
+// The two tables of logged rows, their columns after `id`, and those that tell a logged row
+// (a second of a device's channel of a main unit's station has one history row and one alarm
+// row of each type), also as the condition that a row `m` has the key of a row `r`.
 struct RecentTable {
     const char* name;
     const char* columns;
+    const char* key;
+    const char* sameKey;
 };
 inline constexpr std::array<RecentTable, 2> kRecentTables{{
-    {"history", "stime, station, deviceid, channelid, pv"},
-    {"alarm", "stime, station, deviceid, channelid, type, val"},
+    {"history", "stime, station, deviceid, channelid, pv", "stime, station, deviceid, channelid",
+     "m.deviceid = r.deviceid AND m.channelid = r.channelid AND m.stime = r.stime AND m.station = r.station"},
+    {"alarm", "stime, station, deviceid, channelid, type, val", "stime, station, deviceid, channelid, type",
+     "m.deviceid = r.deviceid AND m.stime = r.stime AND m.channelid = r.channelid AND m.type = r.type AND "
+     "m.station = r.station"},
 }};
 // A table's definition with its row numbers made without AUTOINCREMENT.
 std::string WithoutAutoincrement(std::string definition);
@@ -83,8 +90,11 @@ struct FoldResult {
     size_t refused = 0;  // rows the database refused (a trigger or constraint of its own): dropped
     std::string error;   // why the first of them was refused
 };
-// Moves every row of the attached file into the database in one transaction over both files,
-// so a crash leaves each row in exactly one of them.
+// Moves every row of the attached file into the database and empties the file, in one
+// transaction over both files, which commit one after the other (the database keeps a
+// write-ahead log): a row whose second, device and channel (and type, for an alarm) the
+// database holds already is left out, so a kill between the two commits, or rows the database
+// took from a file set aside, add no row twice.
 FoldResult FoldRecentRows(CSqliteDb& db);
 // True when the file of recent rows at `path` is no database, damaged or one of other tables
 // (looked at on a connection of its own); false when it is sound, missing or cannot be looked

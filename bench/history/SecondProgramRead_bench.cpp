@@ -3,7 +3,10 @@
 // in the same folder reads it while the owner holds ten minutes of rows not yet folded.
 //
 // Figure to reach: the second program's list and count within 2x of the owner's. Anchor, side by
-// side: the owner's list and count.
+// side: the owner's list and count. The owner's list and count are also timed with ten minutes of
+// its own rows not yet folded while a second program holds a read of the database (figure: as
+// fast as without the reader, and no read failed; the design that folded before each read of
+// the owner failed every one of them after its 200 ms wait).
 //
 // Set TERVANA_DAY_FILE to such a database with its indexes (bench_history_WriteCost_bench makes
 // one as day-indexed.db3 in its folder).
@@ -12,10 +15,13 @@
 #include "history/HistoryMaintenance.h"
 #include "history/HistoryQueries.h"
 #include "history/HistoryWriter.h"
+#include "history/SQLTaskPool.h"
+#include "history/SqliteDb.h"
 #include "model/ChartSettings.h"
 #include "platform/ModuleDir.h"
 
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,30 +60,32 @@ bool PrepareFolder(benchmark::State& state)
     return true;
 }
 
-// The owner: a process of its own that commits ten minutes of rows into its file of recent rows
-// and holds the database until it is ended.
-pid_t StartOwner()
+// Ten minutes of 15 devices x 8 channels committed into the writer's file of recent rows.
+void CommitTenMinutes(CHistoryWriter& writer)
+{
+    for (int64_t s = 1; s <= 600; ++s) {
+        std::vector<HistorySample> second;
+        for (uint32_t d = 1; d <= 15; ++d) {
+            for (uint32_t c = 1; c <= 8; ++c) {
+                second.push_back(HistorySample{kLastSecond + s, 1, d, c, 20.5});
+            }
+        }
+        writer.AddHistory(second);
+        writer.CommitGroup();
+    }
+}
+
+// A process of its own that runs `hold` and then keeps what it holds until it is ended;
+// returns once `hold` has run.
+pid_t StartHolding(void (*hold)())
 {
     int ready[2];
     if (pipe(ready) != 0) {
         std::abort();
     }
-    const pid_t owner = fork();
-    if (owner == 0) {
-        CHistoryWriter writer;
-        if (!writer.Open()) {
-            _exit(1);
-        }
-        for (int64_t s = 1; s <= 600; ++s) {
-            std::vector<HistorySample> second;
-            for (uint32_t d = 1; d <= 15; ++d) {
-                for (uint32_t c = 1; c <= 8; ++c) {
-                    second.push_back(HistorySample{kLastSecond + s, 1, d, c, 20.5});
-                }
-            }
-            writer.AddHistory(second);
-            writer.CommitGroup();
-        }
+    const pid_t child = fork();
+    if (child == 0) {
+        hold();
         (void)!write(ready[1], "x", 1);
         pause();
         _exit(0);
@@ -86,7 +94,26 @@ pid_t StartOwner()
     char byte = 0;
     (void)!read(ready[0], &byte, 1);
     close(ready[0]);
-    return owner;
+    return child;
+}
+
+// The owner: commits ten minutes of rows into its file of recent rows and holds the database.
+void OwnTenMinutes()
+{
+    static CHistoryWriter writer;
+    if (!writer.Open()) {
+        _exit(1);
+    }
+    CommitTenMinutes(writer);
+}
+
+// A second program's read that holds the database.
+void HoldARead()
+{
+    static CSqliteDb db;
+    db.Open(GetDatabasePath(), SQLITE_OPEN_READONLY);
+    db.ExecDml("BEGIN;");
+    db.ExecScalar("SELECT COUNT(*) FROM history;");
 }
 
 bool ListDevicesOnce()
@@ -130,7 +157,7 @@ void SecondProgram(benchmark::State& state, bool (*once)())
         return;
     }
     ReleaseHistoryDbOwnership();
-    const pid_t owner = StartOwner();
+    const pid_t owner = StartHolding(OwnTenMinutes);
     std::string error;
     bool inUse = false;
     if (OpenHistoryDb(&error, &inUse) && inUse) {
@@ -147,6 +174,31 @@ void SecondProgram(benchmark::State& state, bool (*once)())
     waitpid(owner, nullptr, 0);
     fs::remove_all(BenchFolder());
 }
+
+// The owner's reads with ten minutes of its rows not yet folded, while a second program holds
+// a read of the database.
+void OwnerBesideAReader(benchmark::State& state, bool (*once)())
+{
+    if (!PrepareFolder(state) || !OpenHistoryDb()) {
+        return;
+    }
+    CHistoryWriter& writer = GetSQLTaskPool().Writer();
+    if (!writer.Open()) {
+        state.SkipWithError("writer open failed");
+        return;
+    }
+    CommitTenMinutes(writer);
+    const pid_t reader = StartHolding(HoldARead);
+    Repeat(state, once);
+    kill(reader, SIGTERM);
+    waitpid(reader, nullptr, 0);
+    writer.Close();
+    CloseHistoryDb();
+    fs::remove_all(BenchFolder());
+}
+
+BENCHMARK_CAPTURE(OwnerBesideAReader, DeviceList, ListDevicesOnce)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(OwnerBesideAReader, Count, CountOnce)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_DeviceListOwner(benchmark::State& state)
 {

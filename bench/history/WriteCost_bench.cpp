@@ -102,7 +102,7 @@ fs::path DayFile()
         std::abort();
     }
     CreateHistoryIndexes();
-    WithHistoryDb([](CSqliteDb& db) {
+    WithHistoryDbWriter([](CSqliteDb& db) {
         for (int64_t hour = 0; hour < 24; ++hour) {
             CSqliteTransaction transaction(db);
             for (int64_t t = kStart + hour * 3600; t < kStart + (hour + 1) * 3600; ++t) {
@@ -201,6 +201,9 @@ void BM_WriteCostGroupedWithFold(benchmark::State& state)
         // What the folds leave in memory while logging goes on: nothing should pile up.
         state.counters["rss_growth_mb_over_folds"] = RssMb() - rssAfterFirstFold;
         writer.Close();
+        // The pages that the database's write-ahead log still holds go into the file at a later
+        // checkpoint: counted here.
+        WithHistoryDbWriter([](CSqliteDb& db) { return db.ExecScalar("PRAGMA wal_checkpoint(TRUNCATE);") == 0; });
         ReportBytes(state, before, ReadIo());
         SetRecentFileLayout({});
         state.counters["fold_write_bytes_per_row"] =

@@ -396,7 +396,7 @@ void DragZoom(CChartCtrl* chart, int from, int to)
 // for a long while, with nothing holding the database.
 void MakeZoomsSlow()
 {
-    ASSERT_TRUE(WithHistoryDb([](CSqliteDb& db) {
+    ASSERT_TRUE(WithHistoryDbWriter([](CSqliteDb& db) {
         db.ExecDml("DROP INDEX IF EXISTS tervana_idx_history_series;");
         db.ExecDml("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
                    "INSERT INTO history (stime, station, deviceid, channelid, pv) "
@@ -493,7 +493,7 @@ TEST_F(DlgHistoryChartTest, FailedQueryKeepsTheChartAndZoomsRereadTheDrawnChanne
     const uint32_t points = dialog->Curves()[0]->GetPointsCount();
 
     const auto renameTable = [](const char* from, const char* to) {
-        ASSERT_TRUE(WithHistoryDb([&](CSqliteDb& db) {
+        ASSERT_TRUE(WithHistoryDbWriter([&](CSqliteDb& db) {
             db.ExecDml(std::string("ALTER TABLE ") + from + " RENAME TO " + to + ";");
             return true;
         }));
@@ -504,7 +504,7 @@ TEST_F(DlgHistoryChartTest, FailedQueryKeepsTheChartAndZoomsRereadTheDrawnChanne
     Query(*dialog);
     // The failure says why.
     ASSERT_EQ(BoxTexts().size(), 1u);
-    EXPECT_TRUE(BoxTexts()[0].starts_with("读取日志站号列表失败！\n\n原因：读写历史数据库失败（no such table: history"))
+    EXPECT_TRUE(BoxTexts()[0].starts_with("读取日志站号列表失败！\n\n原因：读取历史数据库失败（no such table: main.history"))
         << BoxTexts()[0];
     ASSERT_EQ(dialog->Curves().size(), 1u);
     EXPECT_EQ(dialog->Curves()[0]->GetName(), name);

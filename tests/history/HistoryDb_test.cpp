@@ -222,7 +222,10 @@ TEST_F(HistoryDbTest, WhatStopsAnIndexDoesNotStopTheOpen)
         FileSizeLimit diskFull(std::filesystem::file_size(DbPath()));
         std::string error;
         ASSERT_TRUE(OpenHistoryDb(&error)) << error;
-        CreateHistoryIndexes();
+        {
+            const FileSizeLimit noRoomLeft(1);  // for the database's log either
+            CreateHistoryIndexes();
+        }
         int64_t count = 0;
         EXPECT_TRUE(WithHistoryDb([&](CSqliteDb& db) {
             count = db.ExecScalar("SELECT COUNT(*) FROM history WHERE deviceid = 3 AND channelid = 2;");

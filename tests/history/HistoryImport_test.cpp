@@ -194,7 +194,8 @@ TEST_F(HistoryImportTest, ADamagedFileIsRefused)
 }
 
 // A file of a program that left its last rows in the write-ahead log: the import takes them,
-// puts a rollback-journal file in place and leaves the user's folder as it was.
+// puts the file in place without that log (the owner keeps a log of its own) and leaves the
+// user's folder as it was.
 TEST_F(HistoryImportTest, AFileInWalModeIsImportedWithWhatOnlyItsLogHolds)
 {
     const std::string running = MakeCandidate("running.db3", "PRAGMA journal_mode = WAL;");
@@ -216,7 +217,6 @@ TEST_F(HistoryImportTest, AFileInWalModeIsImportedWithWhatOnlyItsLogHolds)
     ASSERT_TRUE(ReplaceHistoryDb(path, &error)) << error;
     EXPECT_EQ(UserFiles(), before);
     EXPECT_EQ(RunSqlite3(DbPath(), "SELECT stime, pv FROM history;"), "7|7.5\n");
-    EXPECT_EQ(RunSqlite3(DbPath(), "PRAGMA journal_mode;"), "delete\n");
     EXPECT_TRUE(LogRows(std::array{MakeSample(kT0, 1, 1, 20)}));
 }
 

@@ -334,7 +334,12 @@ TEST_F(LoggingTasksTest, AWriterThatCannotWriteTellsItOnce)
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("disk"), std::string::npos) << told[0];
     QueueBeatAfterRead(pool, second + std::chrono::seconds(3));
-    QueueMarker(pool).get();
+    // The full disk failed the writer's open too (the database's log index could not be made):
+    // it is tried again once its pause passed, with the next task.
+    const auto deadline = std::chrono::steady_clock::now() + 4 * CHistoryWriter::kMaxOpenPause;
+    do {
+        QueueMarker(pool).get();
+    } while (!pool.Writer().IsOpen() && std::chrono::steady_clock::now() < deadline);
     EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*) FROM history;"), "8\n");
     {
         const FileSizeLimit full(1);  // not even the journal can be written
@@ -501,25 +506,25 @@ TEST_F(LoggingTasksTest, StoppingInterruptsATaskWaitingForALockedFile)
     CSqliteDb other;
     other.Open(DbPath(), SQLITE_OPEN_READWRITE);
     other.ExecDml("BEGIN EXCLUSIVE;");
-    const auto count = [](CSqliteDb& db) { return db.ExecScalar("SELECT COUNT(*) FROM history;") >= 0; };
+    const auto write = [](CSqliteDb& db) { return db.ExecDml("DELETE FROM authorize WHERE xname = 'none';") >= 0; };
     std::promise<void> started;
-    std::promise<bool> counted;
-    auto result = counted.get_future();
+    std::promise<bool> written;
+    auto result = written.get_future();
     pool.Enqueue(std::make_unique<FunctionTask>([&] {
         started.set_value();
-        counted.set_value(WithHistoryDb(count));
+        written.set_value(WithHistoryDbWriter(write));
     }));
     started.get_future().wait();
 
-    pool.Stop(std::chrono::milliseconds(50));  // the count would otherwise wait out the 60 s busy time-out
+    pool.Stop(std::chrono::milliseconds(50));  // the write would otherwise wait out the 60 s busy time-out
     ASSERT_EQ(result.wait_for(std::chrono::seconds(0)), std::future_status::ready);
     EXPECT_FALSE(result.get());
     other.ExecDml("COMMIT;");
-    EXPECT_TRUE(WithHistoryDb(count));
+    EXPECT_TRUE(WithHistoryDbWriter(write));
 }
 
-// A history dialog reads on the shared connection while monitoring stops during a long
-// statement of the worker: only the worker's statement is interrupted, the dialog's query
+// A history dialog reads while monitoring stops during a long statement of the worker on the
+// shared connection: only the worker's statement is interrupted, the dialog's query
 // reads on to its end.
 TEST_F(LoggingTasksTest, StoppingTheWorkerLeavesADialogsQueryRunning)
 {
@@ -550,7 +555,7 @@ TEST_F(LoggingTasksTest, StoppingTheWorkerLeavesADialogsQueryRunning)
     std::promise<bool> completed;
     pool.Enqueue(std::make_unique<FunctionTask>([&] {
         started.set_value();
-        completed.set_value(WithHistoryDb([](CSqliteDb& db) {
+        completed.set_value(WithHistoryDbWriter([](CSqliteDb& db) {
             db.ExecScalar("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000000) "
                           "SELECT MAX(i) FROM n;");
             return true;

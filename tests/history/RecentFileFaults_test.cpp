@@ -1,7 +1,9 @@
 // Whatever happens to the file of recent rows while logging, logging goes on in a new file at
 // the next group, the rows the writer can still read are kept, a file found in its place is
 // kept aside untouched, and the user is told once.
+#include "FileSizeLimit.h"
 #include "LoggingStoreFixture.h"
+#include "history/HistoryDb.h"
 #include "history/HistoryDbSharedRead.h"
 #include "history/HistoryWriter.h"
 #include "history/RecentRows.h"
@@ -9,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
-#include <tuple>
 #include <fstream>
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -193,5 +197,72 @@ TEST_P(WriteProtectedWhileLogging, LoggingGoesOnInANewFileThatOtherProgramsFind)
 
 INSTANTIATE_TEST_SUITE_P(Moments, WriteProtectedWhileLogging, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "RightAfterAFold" : "TenSecondsIn"; });
+
+// ---- Fault on fault -------------------------------------------------------------------------
+
+enum class FaultStep { DiskFull, Damage, Delete };
+
+struct FaultOrder {
+    const char* name;
+    std::array<FaultStep, 3> steps;
+};
+
+class FaultOnFault : public LoggingStoreFixture, public ::testing::WithParamInterface<FaultOrder> {};
+
+// A full disk, damage to the file of recent rows and its deletion, in each order, with three
+// seconds logged after each; the disk stays full from its step on, then has room again: after
+// the next start every second of every channel is in the database once.
+TEST_P(FaultOnFault, EverySecondOnce)
+{
+    CHistoryWriter writer;
+    ASSERT_TRUE(writer.Open());
+    int64_t next = kT0;
+    const auto logSeconds = [&](int seconds) {
+        for (int s = 0; s < seconds; ++s) {
+            writer.AddHistory(SecondOfTwoDevices(next++));
+            writer.CommitGroup();
+        }
+    };
+    logSeconds(5);
+    std::optional<FileSizeLimit> diskFull;
+    for (const FaultStep step : GetParam().steps) {
+        const bool full = diskFull.has_value() || step == FaultStep::DiskFull;
+        diskFull.reset();  // the damage itself is written
+        if (step == FaultStep::Damage) {
+            std::fstream file(RecentRowsPath(), std::ios::in | std::ios::out | std::ios::binary);
+            file << std::string(1024, 'x');
+        } else if (step == FaultStep::Delete) {
+            fs::remove(RecentRowsPath());
+        }
+        if (full) {
+            diskFull.emplace(1);
+        }
+        logSeconds(3);
+    }
+    diskFull.reset();
+    logSeconds(3);
+    writer.Fold();
+    writer.Close();
+    CloseHistoryDb();
+    ASSERT_TRUE(OpenHistoryDb());  // the next start takes in what files hold
+
+    const int64_t rows = (next - kT0) * 6;
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*) FROM (SELECT DISTINCT stime, deviceid, channelid FROM history);"),
+              std::to_string(rows) + "\n");
+    EXPECT_EQ(RowsTwice(), "0\n");
+}
+
+constexpr FaultStep kFull = FaultStep::DiskFull;
+constexpr FaultStep kDamage = FaultStep::Damage;
+constexpr FaultStep kDelete = FaultStep::Delete;
+
+INSTANTIATE_TEST_SUITE_P(Orders, FaultOnFault,
+                         ::testing::Values(FaultOrder{"FullDamageDelete", {kFull, kDamage, kDelete}},
+                                           FaultOrder{"FullDeleteDamage", {kFull, kDelete, kDamage}},
+                                           FaultOrder{"DamageFullDelete", {kDamage, kFull, kDelete}},
+                                           FaultOrder{"DamageDeleteFull", {kDamage, kDelete, kFull}},
+                                           FaultOrder{"DeleteFullDamage", {kDelete, kFull, kDamage}},
+                                           FaultOrder{"DeleteDamageFull", {kDelete, kDamage, kFull}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

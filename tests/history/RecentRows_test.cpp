@@ -320,8 +320,8 @@ TEST_F(RecentRowsTest, AReaderOfTheRecentFileDelaysRowsAndLosesNone)
     EXPECT_EQ(RowsTwice(), "0\n");
 }
 
-// A reader holding the database makes the fold fail before it writes anything, and the next
-// try comes after a pause that doubles from 5 s up to a minute, not on every group.
+// A reader holding the file of recent rows makes the fold fail before it writes anything, and the
+// next try comes after a pause that doubles from 5 s up to a minute, not on every group.
 TEST_F(RecentRowsTest, AFailedFoldWritesNothingAndWaitsLongerEachTime)
 {
     CHistoryWriter writer(std::chrono::seconds(0));
@@ -331,7 +331,7 @@ TEST_F(RecentRowsTest, AFailedFoldWritesNothingAndWaitsLongerEachTime)
     }
     ASSERT_EQ(writer.CommitGroup().written, 1800u);
     CSqliteDb reader;
-    HoldForReading(reader, DbPath());
+    HoldForReading(reader, RecentRowsPath());
 
     const int64_t before = ProcessWchar();
     std::vector<int64_t> pauses;
@@ -693,16 +693,15 @@ TEST_F(RecentRowsTest, ASecondProgramsListsAndQueriesFollowTheOwnersUnfoldedRows
 
 // ---- Journal modes and kills --------------------------------------------------------------
 
-// A database in write-ahead-log mode is turned to the rollback journal at open, so a fold is
-// one transaction over both files; a kill inside a fold then leaves every row in exactly one
-// of them, and no super-journal stays behind.
+// The owner keeps the database with a write-ahead log (a super-journal that an earlier release
+// left is removed at open); a fold then commits the two files one after the other, and a kill
+// inside it leaves every row once after the next open.
 TEST_F(RecentRowsTest, AKillInsideAFoldOfAWalDatabaseLeavesEveryRowOnce)
 {
     CloseHistoryDb();
-    RunSqlite3(DbPath(), "PRAGMA journal_mode = WAL;");
     std::ofstream(DbPath() + "-mj0A1B2C3D") << "stale";
     ASSERT_TRUE(OpenHistoryDb());
-    EXPECT_EQ(RunSqlite3(DbPath(), "PRAGMA journal_mode;"), "delete\n");
+    EXPECT_EQ(RunSqlite3(DbPath(), "PRAGMA journal_mode;"), "wal\n");
     EXPECT_FALSE(fs::exists(DbPath() + "-mj0A1B2C3D"));
 
     constexpr int kSeconds = 20000;
@@ -727,8 +726,10 @@ TEST_F(RecentRowsTest, AKillInsideAFoldOfAWalDatabaseLeavesEveryRowOnce)
     char byte = 0;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
     close(ready[0]);
-    // The fold writes its journal first: the kill comes while it runs.
-    while (!fs::exists(DbPath() + "-journal") && waitpid(child, nullptr, WNOHANG) == 0) {
+    // The fold writes the database's log first: the kill comes while it runs.
+    const std::string wal = DbPath() + "-wal";
+    const uintmax_t logBefore = fs::exists(wal) ? fs::file_size(wal) : 0;
+    while ((!fs::exists(wal) || fs::file_size(wal) <= logBefore) && waitpid(child, nullptr, WNOHANG) == 0) {
         std::this_thread::yield();
     }
     kill(child, SIGKILL);

@@ -131,14 +131,14 @@ TEST_F(SetAsideRowsTest, AFileFoldedTwiceAddsEachRowOnce)
 }
 
 // A file set aside whose salvage meets a busy database (a kill after the rename, or another
-// program's read) stays until a fold can take it; it is never counted as folded.
+// connection writing it, as an index build does) stays until a fold can take it; it is never
+// counted as folded.
 TEST_F(SetAsideRowsTest, AFileThatMeetsABusyDatabaseWaitsForTheNextFold)
 {
     const std::string aside = DamagedFileOf(5);
     CSqliteDb other;
-    other.Open(DbPath(), SQLITE_OPEN_READONLY);
-    other.ExecDml("BEGIN;");
-    other.ExecScalar("SELECT COUNT(*) FROM history;");
+    other.Open(DbPath(), SQLITE_OPEN_READWRITE);
+    other.ExecDml("BEGIN IMMEDIATE;");
     CHistoryWriter writer;
     ASSERT_TRUE(writer.Open());
     EXPECT_TRUE(fs::exists(aside));
@@ -161,9 +161,8 @@ TEST_F(SetAsideRowsTest, ADamagedFileSetAsideWhileTheDatabaseIsBusyIsFoldedLater
     ASSERT_TRUE(writer.Open());
     CommitSeconds(writer, kT0, 10);
     CSqliteDb other;
-    other.Open(DbPath(), SQLITE_OPEN_READONLY);
-    other.ExecDml("BEGIN;");
-    other.ExecScalar("SELECT COUNT(*) FROM history;");
+    other.Open(DbPath(), SQLITE_OPEN_READWRITE);
+    other.ExecDml("BEGIN IMMEDIATE;");
     {
         std::fstream file(RecentRowsPath(), std::ios::in | std::ios::out | std::ios::binary);
         file << std::string(1024, 'x');
