@@ -108,6 +108,7 @@ int main(int argc, char** argv)
     RestoreCNumericAndTime();
     SetMessageBoxHandler([](const MessageBoxRequest& request) {
         std::printf("box: %s\n", request.text.toUtf8().constData());
+        std::fflush(stdout);  // a run killed later still shows its boxes
         return IDNO;
     });
     if (!theApp.InitInstance({QStringLiteral("TervanaQM6")})) {
