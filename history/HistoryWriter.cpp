@@ -360,7 +360,7 @@ void CHistoryWriter::SpillWaitingRows(const std::string& when)
     m_waitingSince.reset();
 }
 
-size_t CHistoryWriter::SpillWaitingRowsNow(std::string* why)
+size_t CHistoryWriter::SpillWaitingRowsNow(std::string* told)
 {
     std::lock_guard lock(m_lock);
     const size_t rows = m_history.size() + m_alarms.size();
@@ -369,11 +369,13 @@ size_t CHistoryWriter::SpillWaitingRowsNow(std::string* why)
     }
     try {
         const std::string path = SpillRows(m_history, m_alarms);
-        TellHistoryNotice("有 " + std::to_string(rows) + " 条记录暂时无法写入历史数据库，已保存到 " + path +
-                          "，数据库可用时自动并入。");
+        if (told) {
+            *told = "有 " + std::to_string(rows) + " 条记录暂时无法写入历史数据库，已保存到 " + path +
+                    "，数据库可用时自动并入。";
+        }
     } catch (const std::exception& e) {
-        if (why) {
-            *why = e.what();
+        if (told) {
+            *told = e.what();
         }
         return rows;
     }

@@ -69,9 +69,9 @@ public:
     bool HasGroup() const;
     // Rows gathered that no commit took yet.
     size_t WaitingRows() const;
-    // Puts the rows waiting in memory into a file of their own now (told like any spill), so a
-    // close keeps them; how many no folder could take (0 when none wait), with why in `why`.
-    size_t SpillWaitingRowsNow(std::string* why = nullptr);
+    // Puts the rows waiting in memory into a file of their own now, so a close keeps them; how
+    // many no folder could take (0 when none wait). `told`: how many went where, or why none could.
+    size_t SpillWaitingRowsNow(std::string* told = nullptr);
     // The rows that wait after a commit kept them out: how many, since when and why.
     RowsWaiting Waiting() const;
     // Writes the gathered rows in one transaction, each row on its own: a row the engine

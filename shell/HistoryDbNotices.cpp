@@ -115,6 +115,10 @@ bool MayCloseWithWaitingRows()
     std::string why;
     const size_t unsaved = GetSQLTaskPool().Writer().SpillWaitingRowsNow(&why);
     if (unsaved == 0) {
+        if (!why.empty()) {
+            // Said in the window: the event loop that would show a posted box is ending.
+            ShowAppMessageBox(QString::fromStdString(why), MessageIcon::Information);
+        }
         return true;
     }
     const QString text = QStringLiteral("有 %1 条历史记录无法写入数据库，也无法保存到任何文件，现在退出将丢失这些记录。\n\n"

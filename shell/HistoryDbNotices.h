@@ -19,8 +19,9 @@ void TellHistoryWriteFailures();
 // no box can be shown any more.
 void TellHistoryWriteFailuresOnStandardError();
 
-// Before a close: rows that wait in memory are put into a file of their own; when no folder
-// can take them, a box says how many would be lost and offers to wait. False when the user
+// Before a close: rows that wait in memory are put into a file of their own, and a box says how
+// many went where; when no folder can take them, a box says how many would be lost and offers
+// to wait. False when the user
 // chose to wait (the program goes on).
 bool MayCloseWithWaitingRows();
 

@@ -2,6 +2,7 @@
 
 #include "comm/SerialCommandPool.h"
 #include "model/Project.h"
+#include "shell/ChartView.h"
 #include "shell/ClassView.h"
 #include "shell/MainFrame.h"
 
@@ -68,4 +69,18 @@ const char* ScanAndConnect(CMainFrame& frame)
         return "online check";
     }
     return nullptr;
+}
+
+const char* StartMonitoring(CMainFrame& frame)
+{
+    const auto start = [&frame] {
+        // A failed start (a bus error) may have taken devices offline: online again first.
+        if (!AllOnline()) {
+            frame.GetClassView()->OnTreeCommand(kConnectAllCommand);
+            RunUntil(AllOnline, kStepTryMs);
+        }
+        frame.OnStartMonitor();
+    };
+    return RunStepUntil("monitoring", start, [&frame] { return frame.GetChartView()->IsWatching(); }) ? nullptr
+                                                                                                      : "monitoring";
 }

@@ -16,3 +16,6 @@ bool AllOnline();
 // Scans the bus and brings every device it found online, each step again when a bus error
 // ended it; the failed step's name, or null.
 const char* ScanAndConnect(CMainFrame& frame);
+// Starts monitoring and waits until it runs, again (online first) when a bus error ended the
+// start; the failed step's name, or null.
+const char* StartMonitoring(CMainFrame& frame);

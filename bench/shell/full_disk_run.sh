@@ -35,13 +35,13 @@ wait "${pids[-1]}" || status=$?
 to=$(date +%s)
 echo "first run (exit status $status):"
 grep -v '^monitoring' "$work/run.out" || true
-echo "free at the close: $(df --output=avail -B1 "$db" | tail -1) bytes; spills elsewhere: $(find "$XDG_DATA_HOME" "$TMPDIR" -name '*-recent-spill-*' | wc -l)"
+echo "free at the close: $(df --output=avail -B1 "$db" | tail -1) bytes; spills elsewhere: $(find "$XDG_DATA_HOME" "$TMPDIR" -name '*-spill-*' | wc -l)"
 rm -f "$db/filler"
 
 "$folder/bench_shell_MonitorRun" 3 >"$work/restart.out" 2>&1 || status=$?
 echo "restart (exit status $status):"
 grep -v '^monitoring' "$work/restart.out" || true
-echo "spills left elsewhere: $(find "$XDG_DATA_HOME" "$TMPDIR" -name '*-recent-spill-*' | wc -l)"
+echo "spills left elsewhere: $(find "$XDG_DATA_HOME" "$TMPDIR" -name '*-spill-*' | wc -l)"
 
 # A second is counted from the first whole one after "monitoring" to the last whole one before the exit.
 sqlite3 "$db/db_qm6.db3" <<SQL
