@@ -236,6 +236,8 @@ void CDlgSetSqlite::OnBackupDb()
     if (backup.done) {
         ShowStepResult(this, LoadQString(10464), MessageIcon::Information, backup.reopened);
         GetDatabasePageDesktop().showFolder(QFileInfo(QString::fromStdString(db)).absolutePath());
+    } else if (backup.cancelled) {
+        ShowPromptBox(this, QStringLiteral("已取消"), MessageIcon::Information);
     } else {
         ShowStepResult(this, WithReason(LoadQString(10465), backup.reason), MessageIcon::Error, backup.reopened);
     }

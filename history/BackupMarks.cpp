@@ -37,7 +37,7 @@ bool IsPartFile(const std::string& path)
 std::string UnmarkedPart(const std::string& target)
 {
     std::string part = target + kPartInfix + "XXXXXX";
-    const int fd = mkstemp(part.data());
+    const int fd = mkostemp(part.data(), O_CLOEXEC);
     if (fd < 0) {
         return {};
     }
@@ -59,7 +59,8 @@ BackupMark::BackupMark(const std::string& target)
 bool BackupMark::MakeMarkedPart(const std::string& target)
 {
     std::string mark = MarkPrefix() + "XXXXXX";
-    m_fd = mkstemp(mark.data());
+    // Close-on-exec: a program started during the backup must not inherit the mark's lock.
+    m_fd = mkostemp(mark.data(), O_CLOEXEC);
     if (m_fd < 0) {
         return false;
     }

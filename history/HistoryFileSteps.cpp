@@ -4,6 +4,7 @@
 #include "history/HistoryDb.h"
 #include "history/HistoryDbOwner.h"
 #include "history/HistoryDbSharedRead.h"
+#include "history/HistoryJobConnection.h"
 #include "history/HistoryNotices.h"
 #include "history/SQLTaskPool.h"
 #include "history/StepProbe.h"
@@ -98,7 +99,9 @@ DatabaseStep BackupHistoryDb(const std::string& target)
     } catch (const std::exception& e) {
         unlink(part.c_str());
         unlink((part + "-journal").c_str());
-        step.reason = FailureText("无法复制历史数据库", e);
+        const std::atomic<bool>* cancel = JobCancelFlag();
+        step.cancelled = cancel != nullptr && cancel->load();
+        step.reason = step.cancelled ? std::string() : FailureText("无法复制历史数据库", e);
         return step;
     }
     // The mode of the file it replaces, else that of a new file of the user's.

@@ -8,6 +8,7 @@
 struct DatabaseStep {
     bool done = false;      // the copy or the deletion happened
     bool reopened = false;  // the database is open again after the step (a backup leaves it open)
+    bool cancelled = false; // the user cancelled the step (its job's cancel); nothing failed
     std::string reason;     // why the step was not done
 };
 

@@ -63,6 +63,15 @@ void PutBefore(std::vector<Row>& newer, std::vector<Row> older)
     newer = std::move(older);
 }
 
+// How many rows files left behind (spilled, damaged, a kill's) brought at an open.
+void TellFoldedLeftFiles(const SetAsideFold& folded)
+{
+    if (folded.rows > 0) {
+        TellHistoryNotice("先前留下的 " + std::to_string(folded.files) + " 个记录文件中的 " +
+                          std::to_string(folded.rows) + " 条记录已并入历史数据库，这些文件已删除。");
+    }
+}
+
 }  // namespace
 
 struct CHistoryWriter::Statements {
@@ -80,7 +89,9 @@ CHistoryWriter::~CHistoryWriter()
 bool CHistoryWriter::Open(std::string* error)
 {
     std::lock_guard lock(m_lock);
-    return OpenConnection(error);
+    const bool opened = OpenConnection(error);
+    TellFoldedLeftFiles(std::exchange(m_foldedAtOpen, {}));
+    return opened;
 }
 
 bool CHistoryWriter::OpenConnection(std::string* error, const std::string& rescued)
@@ -105,7 +116,7 @@ bool CHistoryWriter::OpenConnection(std::string* error, const std::string& rescu
         // Files set aside first: a file of recent rows left behind goes before the choice of
         // the file to log into.
         RemoveUnfinishedSpills();
-        m_asideWaiting = !FoldSetAsideFiles(m_db);
+        m_asideWaiting = !FoldSetAsideFiles(m_db, nullptr, &m_foldedAtOpen);
         AttachRecordedRecentFile(rescued);
         m_recentFile = FileIdentity::Of(m_recentPath);
         m_recentVersion = m_db.ExecScalar("PRAGMA recent.data_version;");
@@ -238,20 +249,25 @@ std::string CHistoryWriter::RescueHeldRows(bool readConnection)
     }
     m_heldHistory.clear();
     m_heldAlarms.clear();
+    // Memory keeps a fold period's rows: folds that failed longer left older ones in the file alone.
+    const size_t rescued = history.size() + alarms.size();
+    const size_t lost = read ? 0 : m_unfolded - std::min(m_unfolded, rescued);
     m_unfolded = 0;
-    const std::string count = std::to_string(history.size() + alarms.size());
-    if (history.empty() && alarms.empty()) {
-        return {};
+    const std::string lostText =
+        lost > 0 ? "，另有 " + std::to_string(lost) + " 条更早的记录只在该文件中，已丢失" : std::string();
+    if (rescued == 0) {
+        return lost > 0 ? "；其中尚未并入数据库的 " + std::to_string(lost) + " 条记录只在该文件中，已丢失" : std::string();
     }
+    const std::string count = std::to_string(rescued);
     try {
         const std::string path = SpillRows(history, alarms);
         m_asideWaiting = true;
-        return "；其中尚未并入数据库的 " + count + " 条记录已另存到 " + path + "，随后并入";
+        return "；其中尚未并入数据库的 " + count + " 条记录已另存到 " + path + "，随后并入" + lostText;
     } catch (const std::exception& e) {
         // No file can take them now: they wait in memory with the next group.
         PutBefore(m_history, std::move(history));
         PutBefore(m_alarms, std::move(alarms));
-        return "；其中尚未并入数据库的 " + count + " 条记录暂存在内存中（" + std::string(e.what()) + "）";
+        return "；其中尚未并入数据库的 " + count + " 条记录暂存在内存中（" + std::string(e.what()) + "）" + lostText;
     }
 }
 
@@ -378,6 +394,32 @@ void CHistoryWriter::SpillWaitingRows(const std::string& when)
     m_waitingSince.reset();
 }
 
+size_t CHistoryWriter::SpillWaitingRowsNow(std::string* told)
+{
+    std::lock_guard lock(m_lock);
+    const size_t rows = m_history.size() + m_alarms.size();
+    if (rows == 0) {
+        return 0;
+    }
+    try {
+        const std::string path = SpillRows(m_history, m_alarms);
+        if (told) {
+            *told = "有 " + std::to_string(rows) + " 条记录暂时无法写入历史数据库，已保存到 " + path +
+                    "，数据库可用时自动并入。";
+        }
+    } catch (const std::exception& e) {
+        if (told) {
+            *told = e.what();
+        }
+        return rows;
+    }
+    m_asideWaiting = true;
+    m_history.clear();
+    m_alarms.clear();
+    m_waitingSince.reset();
+    return 0;
+}
+
 RowsWaiting CHistoryWriter::Waiting() const
 {
     std::lock_guard lock(m_lock);
@@ -386,6 +428,7 @@ RowsWaiting CHistoryWriter::Waiting() const
         waiting.rows = m_history.size() + m_alarms.size();
         waiting.waited = std::chrono::steady_clock::now() - *m_waitingSince;
         waiting.reason = m_waitingReason;
+        waiting.busy = m_waitingBusy;
     }
     return waiting;
 }
@@ -400,6 +443,7 @@ void CHistoryWriter::KeepWaiting(std::vector<HistorySample> history, std::vector
     m_waitingReason = !m_openError.empty() ? m_openError
                       : m_commitBlocked    ? "近期记录文件 " + m_recentPath + " 正被其他程序读取"
                                            : "近期记录文件 " + m_recentPath + " 暂时无法写入";
+    m_waitingBusy = !m_openError.empty() ? m_openBusy : m_commitBlocked;
     PutBefore(m_history, std::move(history));
     PutBefore(m_alarms, std::move(alarms));
     if (m_history.size() + m_alarms.size() > kMaxWaitingRows) {
@@ -653,7 +697,20 @@ void CHistoryWriter::ReplaceMovedFile(const std::exception& failure)
     std::error_code ignored;
     if (std::filesystem::exists(path, ignored)) {
         const std::string aside = NewSetAsidePath(SetAsideKind::Foreign);
-        std::filesystem::rename(path, aside, ignored);
+        std::error_code renamed;
+        std::filesystem::rename(path, aside, renamed);
+        if (renamed) {
+            // It stays where it is, journal and all; logging goes on in a dated file.
+            text += "，现位于该处的文件无法移至 " + aside + "（" + renamed.message() + "），留在原处未作改动";
+            TellHistoryNotice(FailureText(text + rescued + "，记录照常进行。", failure));
+            try {
+                RecordRecentFile(NewDatedRecentRowsPath());
+            } catch (const std::exception&) {
+                // the open below fails with the folder's reason and is tried again
+            }
+            OpenConnection();
+            return;
+        }
         text += "，现位于该处的文件已移至 " + aside + "，未作改动";
     }
     std::filesystem::remove(path + "-journal", ignored);

@@ -2,6 +2,7 @@
 #include "history/HistoryInserts.h"
 #include "history/HistorySample.h"
 #include "history/RowsWaitingNotice.h"
+#include "history/SetAsideRows.h"
 #include "history/FileIdentity.h"
 #include "history/SqliteDb.h"
 
@@ -68,6 +69,9 @@ public:
     bool HasGroup() const;
     // Rows gathered that no commit took yet.
     size_t WaitingRows() const;
+    // Puts the rows waiting in memory into a file of their own now, so a close keeps them; how
+    // many no folder could take (0 when none wait). `told`: how many went where, or why none could.
+    size_t SpillWaitingRowsNow(std::string* told = nullptr);
     // The rows that wait after a commit kept them out: how many, since when and why.
     RowsWaiting Waiting() const;
     // Writes the gathered rows in one transaction, each row on its own: a row the engine
@@ -161,9 +165,11 @@ private:
     bool m_commitBlocked = false;  // the last group met a busy file of recent rows
     std::optional<std::chrono::steady_clock::time_point> m_waitingSince;  // rows kept out since
     std::string m_waitingReason;
+    bool m_waitingBusy = true;  // a lock keeps them out, not a failure
     CSqliteDb m_probe;             // looks whether the file of recent rows is free
     size_t m_unfolded = 0;  // rows in the file of recent rows; a fold of none costs nothing
     bool m_asideWaiting = false;  // files set aside wait for a fold
+    SetAsideFold m_foldedAtOpen;  // what the files left behind brought at the last open, for Open to tell
     std::string m_recentPath;     // the file of recent rows the writer logs into
     std::deque<HistorySample> m_heldHistory;  // rows committed and not yet folded
     std::deque<AlarmEntry> m_heldAlarms;

@@ -197,9 +197,11 @@ void SetAside(CSqliteDb& db, const std::string& path, const std::string& why, bo
     }
     try {
         const size_t saved = FoldSetAsideFile(db, aside);
-        TellHistoryNotice(FailureText(file + "；其中读出的 " + std::to_string(saved) + " 条记录已并入数据库" +
-                                          (fs::exists(aside, ignored) ? "" : "，该文件已删除") + rescued + "，记录照常进行。",
-                                      why));
+        // A file that gave rows is removed; one that gave none stays for the user.
+        const std::string rows = fs::exists(aside, ignored) ? "；其中读不出任何记录，该文件保留未动"
+                                 : saved > 0 ? "；其中读出的 " + std::to_string(saved) + " 条记录已并入数据库，该文件已删除"
+                                             : "；其中的记录数据库中都已有，该文件已删除";
+        TellHistoryNotice(FailureText(file + rows + rescued + "，记录照常进行。", why));
     } catch (const std::exception& e) {
         TellHistoryNotice(FailureText(file + "；其中的记录将在数据库空闲时并入（" + std::string(e.what()) + "）" +
                                           rescued + "，记录照常进行。",

@@ -8,12 +8,13 @@ CRowsWaitingNotice::Told CRowsWaitingNotice::Update(const RowsWaiting& now)
     if (now.rows == 0) {
         if (m_statusShown) {
             told.status = "暂存的历史记录已全部写入数据库";
+            told.written = true;
         }
         m_statusShown = false;
         m_boxShown = false;
         return told;
     }
-    if (now.waited < kStatusAfter) {
+    if (now.busy && now.waited < kStatusAfter) {
         return told;
     }
     const std::string rows = std::to_string(now.rows);

@@ -258,13 +258,13 @@ void CSQLTaskPool::NoteSnapshotWritten(const RowsWritten& rows)
         std::lock_guard lock(m_failureLock);
         m_failureTold = false;
     } else if (rows.refused > 0) {
-        ReportFailure(rows.error);
+        ReportFailure(rows.error, false);
     } else if (!rows.held.empty()) {
-        ReportFailure(rows.held);
+        ReportFailure(rows.held, true);
     }
 }
 
-void CSQLTaskPool::ReportFailure(const std::string& reason)
+void CSQLTaskPool::ReportFailure(const std::string& reason, bool rowsKept)
 {
     WriteFailureHandler handler;
     {
@@ -276,7 +276,7 @@ void CSQLTaskPool::ReportFailure(const std::string& reason)
         handler = m_onWriteFailure;
     }
     if (handler) {
-        handler(reason);
+        handler(reason, rowsKept);
     }
 }
 

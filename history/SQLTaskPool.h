@@ -26,8 +26,9 @@
 class CSQLTaskPool {
 public:
     // Told on the worker's thread, once, when rows stop reaching the file (why, in the
-    // engine's words); told again only after rows were written in between.
-    using WriteFailureHandler = std::function<void(const std::string& reason)>;
+    // engine's words, and whether the rows wait in memory or were refused); told again only
+    // after rows were written in between.
+    using WriteFailureHandler = std::function<void(const std::string& reason, bool rowsKept)>;
 
     // With the interrupt's wait and the last fold, a stop takes at most about 3 s.
     static constexpr std::chrono::milliseconds kStopTimeout{1800};
@@ -85,7 +86,7 @@ private:
                                                               std::chrono::system_clock::time_point beatTime);
     // Runs the snapshots left in the queue (their rows join those waiting) and drops the rest.
     void GatherQueuedRows();
-    void ReportFailure(const std::string& reason);
+    void ReportFailure(const std::string& reason, bool rowsKept);
     void CommitGroup();
     bool QueueIsEmpty() const;
 

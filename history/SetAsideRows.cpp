@@ -1,5 +1,7 @@
 #include "history/SetAsideRows.h"
 
+#include "history/SetAsideRowsFolders.h"
+
 #include "history/HistoryInserts.h"
 #include "history/HistoryNotices.h"
 #include "history/HistorySchema.h"
@@ -117,6 +119,75 @@ std::string NewDatedPath(const std::string& prefix)
     return path;
 }
 
+bool IsWholeFile(const std::string& name)
+{
+    return !name.ends_with("-journal") && !name.ends_with(kPartSuffix);
+}
+
+// The files in the folder of `prefix` whose names start as its name does; with `parts`, the
+// unfinished ones only, else the whole ones.
+std::vector<std::string> FilesOfPrefix(const std::string& prefix, bool parts)
+{
+    const fs::path folder = fs::path(prefix).parent_path();
+    const std::string start = fs::path(prefix).filename().string();
+    std::vector<std::string> files;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder, ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(start) && (parts ? name.find(kPartSuffix) != std::string::npos : IsWholeFile(name))) {
+            files.push_back(entry.path().string());
+        }
+    }
+    return files;
+}
+
+// Spills that found no room beside the database.
+std::vector<std::string> SpillsOutsideDatabaseFolder()
+{
+    std::vector<std::string> files;
+    const std::vector<std::string> prefixes = SpillPrefixes();
+    for (size_t i = 1; i < prefixes.size(); ++i) {
+        const std::vector<std::string> found = FilesOfPrefix(prefixes[i], false);
+        files.insert(files.end(), found.begin(), found.end());
+    }
+    return files;
+}
+
+// Writes the rows into a new spilled file of `prefix`, complete or not at all; its path.
+std::string SpillRowsAt(const std::string& prefix, std::span<const HistorySample> history,
+                        std::span<const AlarmEntry> alarms)
+{
+    const std::string path = NewDatedPath(prefix);
+    const std::string part = path + kPartSuffix;
+    try {
+        {
+            CSqliteDb file;
+            file.Open(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            // A new file that becomes the spill only by its rename: no journal is needed.
+            file.ExecDml("PRAGMA page_size = 1024;");
+            file.ExecDml("PRAGMA journal_mode = OFF;");
+            ReachStep();
+            CSqliteTransaction transaction(file);
+            file.ExecDml(WithoutAutoincrement(kCreateHistoryTable));
+            file.ExecDml(WithoutAutoincrement(kCreateAlarmTable));
+            ReachStep();
+            WriteHistoryRows(file, history);
+            ReachStep();
+            WriteAlarmRows(file, alarms);
+            ReachStep();
+            transaction.Commit();
+            ReachStep();
+        }
+        ReachStep();
+        fs::rename(part, path);
+        ReachStep();
+    } catch (const std::exception&) {
+        RemoveWithJournal(part);
+        throw;
+    }
+    return path;
+}
+
 }  // namespace
 
 std::string NewSetAsidePath(SetAsideKind kind)
@@ -141,13 +212,14 @@ std::vector<std::string> SetAsideFilesToFold()
     for (const auto& entry : fs::directory_iterator(folder, ignored)) {
         const std::string path = entry.path().string();
         const std::string name = entry.path().filename().string();
-        if ((name.starts_with(damaged) || name.starts_with(spilled)) && !name.ends_with("-journal") &&
-            !name.ends_with(kPartSuffix)) {
+        if ((name.starts_with(damaged) || name.starts_with(spilled)) && IsWholeFile(name)) {
             files.push_back(path);
         } else if (path != current && (path == RecentRowsPath() || IsDatedRecentRowsPath(path))) {
             leftRecentFiles.push_back(path);
         }
     }
+    const std::vector<std::string> elsewhere = SpillsOutsideDatabaseFolder();
+    files.insert(files.end(), elsewhere.begin(), elsewhere.end());
     // Dated names: the oldest of a kind first.
     std::sort(files.begin(), files.end());
     std::sort(leftRecentFiles.begin(), leftRecentFiles.end());
@@ -184,12 +256,17 @@ size_t FoldSetAsideFile(CSqliteDb& db, const std::string& path)
     return moved;
 }
 
-bool FoldSetAsideFiles(CSqliteDb& db, std::string* why)
+bool FoldSetAsideFiles(CSqliteDb& db, std::string* why, SetAsideFold* folded)
 {
     bool all = true;
     for (const std::string& path : SetAsideFilesToFold()) {
         try {
-            FoldSetAsideFile(db, path);
+            const size_t rows = FoldSetAsideFile(db, path);
+            std::error_code ignored;
+            if (folded && !fs::exists(path, ignored)) {
+                folded->files += 1;
+                folded->rows += rows;
+            }
         } catch (const std::exception& e) {
             if (all && why) {
                 *why = FailureText("文件 " + path + " 中的记录暂时无法并入历史数据库", e);
@@ -202,46 +279,27 @@ bool FoldSetAsideFiles(CSqliteDb& db, std::string* why)
 
 std::string SpillRows(std::span<const HistorySample> history, std::span<const AlarmEntry> alarms)
 {
-    const std::string path = NewSetAsidePath(SetAsideKind::Spilled);
-    const std::string part = path + kPartSuffix;
-    try {
-        {
-            CSqliteDb file;
-            file.Open(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-            // A new file that becomes the spill only by its rename: no journal is needed.
-            file.ExecDml("PRAGMA page_size = 1024;");
-            file.ExecDml("PRAGMA journal_mode = OFF;");
-            ReachStep();
-            CSqliteTransaction transaction(file);
-            file.ExecDml(WithoutAutoincrement(kCreateHistoryTable));
-            file.ExecDml(WithoutAutoincrement(kCreateAlarmTable));
-            ReachStep();
-            WriteHistoryRows(file, history);
-            ReachStep();
-            WriteAlarmRows(file, alarms);
-            ReachStep();
-            transaction.Commit();
-            ReachStep();
+    std::string besideDatabase;
+    for (const std::string& prefix : SpillPrefixes()) {
+        try {
+            if (MakeSpillFolder(prefix)) {
+                return SpillRowsAt(prefix, history, alarms);
+            }
+        } catch (const std::exception& e) {
+            if (besideDatabase.empty()) {
+                besideDatabase = e.what();
+            }
         }
-        ReachStep();
-        fs::rename(part, path);
-        ReachStep();
-    } catch (const std::exception& e) {
-        RemoveWithJournal(part);
-        throw std::runtime_error(FolderText(e.what()));
     }
-    return path;
+    throw std::runtime_error(FolderText(besideDatabase + "；用户数据目录和临时目录也无法写入"));
 }
 
 void RemoveUnfinishedSpills()
 {
-    const fs::path folder = fs::path(RecentRowsPath()).parent_path();
-    const std::string spilled = KindPrefix(SetAsideKind::Spilled);
     std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator(folder, ignored)) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with(spilled) && name.find(kPartSuffix) != std::string::npos) {
-            fs::remove(entry.path(), ignored);
+    for (const std::string& prefix : SpillPrefixes()) {
+        for (const std::string& part : FilesOfPrefix(prefix, true)) {
+            fs::remove(part, ignored);
         }
     }
 }

@@ -87,14 +87,15 @@ void CChartApp::OnCloseSignal()
         return;  // already closing
     }
     m_closeRequested = true;
-    if (m_started) {
-        m_pMainFrame->close();
-        return;
-    }
-    // The start ends once the box on screen has returned; a box still to come shows nothing.
+    // A box on screen returns at once (a store box posted at start may be open over the
+    // event loop); a box still to come shows nothing.
     SetMessageBoxHandler([](const MessageBoxRequest&) { return IDCANCEL; });
     if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
         box->reject();
+    }
+    // The start ends once the box has returned; a running program closes now.
+    if (m_started) {
+        m_pMainFrame->close();
     }
 }
 

@@ -51,6 +51,14 @@ void OpenAgainAfter(std::chrono::milliseconds pause)
     });
 }
 
+// Rows that wait in memory are kept, and said to be; refused rows are not.
+QString WriteFailureText(const std::string& reason, bool rowsKept)
+{
+    const QString what = rowsKept ? QStringLiteral("历史数据暂时无法写入数据库，记录暂存在内存中，可写入时自动写入，写入后状态栏会说明。")
+                                  : QStringLiteral("历史数据无法写入数据库，监控数据未被记录！");
+    return what + QStringLiteral("\n\n原因：") + QString::fromStdString(reason);
+}
+
 }  // namespace
 
 void OpenHistoryDbAtStart()
@@ -83,33 +91,51 @@ void TellHistoryWriteFailures()
         const QString shown = QString::fromStdString(text);
         PostToReceiverThread(app, [shown] { ShowAppMessageBox(shown, MessageIcon::Warning); });
     });
-    GetSQLTaskPool().SetWriteFailureHandler([](const std::string& reason) {
+    GetSQLTaskPool().SetWriteFailureHandler([](const std::string& reason, bool rowsKept) {
         QCoreApplication* app = QCoreApplication::instance();
         if (!app) {
             return;
         }
-        const QString text =
-            QStringLiteral("历史数据无法写入数据库，监控数据未被记录！\n\n原因：%1").arg(QString::fromStdString(reason));
-        PostToReceiverThread(app, [text] { ShowAppMessageBox(text, MessageIcon::Error); });
+        const QString text = WriteFailureText(reason, rowsKept);
+        const MessageIcon icon = rowsKept ? MessageIcon::Warning : MessageIcon::Error;
+        PostToReceiverThread(app, [text, icon] { ShowAppMessageBox(text, icon); });
     });
 }
 
 void TellHistoryWriteFailuresOnStandardError()
 {
     SetHistoryNoticeHandler([](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
-    GetSQLTaskPool().SetWriteFailureHandler([](const std::string& reason) {
-        std::fprintf(stderr, "历史数据无法写入数据库，监控数据未被记录！原因：%s\n", reason.c_str());
+    GetSQLTaskPool().SetWriteFailureHandler([](const std::string& reason, bool rowsKept) {
+        std::fprintf(stderr, "%s\n", WriteFailureText(reason, rowsKept).toUtf8().constData());
     });
 }
 
-void ShowRowsWaiting(QObject* owner, std::function<void(const QString&)> showStatus)
+bool MayCloseWithWaitingRows()
+{
+    std::string why;
+    const size_t unsaved = GetSQLTaskPool().Writer().SpillWaitingRowsNow(&why);
+    if (unsaved == 0) {
+        if (!why.empty()) {
+            // Said in the window: the event loop that would show a posted box is ending.
+            ShowAppMessageBox(QString::fromStdString(why), MessageIcon::Information);
+        }
+        return true;
+    }
+    const QString text = QStringLiteral("有 %1 条历史记录无法写入数据库，也无法保存到任何文件，现在退出将丢失这些记录。\n\n"
+                                        "是否等待？腾出磁盘空间后记录会自动写入，之后再退出。\n\n原因：%2")
+                             .arg(unsaved)
+                             .arg(QString::fromStdString(why));
+    return ShowAppMessageBox(text, MessageIcon::Warning, MessageButtons::YesNo) != IDYES;
+}
+
+void ShowRowsWaiting(QObject* owner, std::function<void(const QString& text, bool written)> showStatus)
 {
     auto* timer = new QTimer(owner);
     auto notice = std::make_shared<CRowsWaitingNotice>();
     QObject::connect(timer, &QTimer::timeout, owner, [notice, showStatus = std::move(showStatus)] {
         const CRowsWaitingNotice::Told told = notice->Update(GetSQLTaskPool().Writer().Waiting());
         if (!told.status.empty()) {
-            showStatus(QString::fromStdString(told.status));
+            showStatus(QString::fromStdString(told.status), told.written);
         }
         if (!told.box.empty()) {
             ShowAppMessageBox(QString::fromStdString(told.box), MessageIcon::Warning);

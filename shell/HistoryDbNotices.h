@@ -19,7 +19,14 @@ void TellHistoryWriteFailures();
 // no box can be shown any more.
 void TellHistoryWriteFailuresOnStandardError();
 
-// From now on, every second: rows of the logging writer that waited only in memory for more
-// than 10 s are shown through `showStatus` with their count and reason, and again once they
-// are written; rows that waited a minute bring one box. Stops when `owner` is destroyed.
-void ShowRowsWaiting(QObject* owner, std::function<void(const QString&)> showStatus);
+// Before a close: rows that wait in memory are put into a file of their own, and a box says how
+// many went where; when no folder can take them, a box says how many would be lost and offers
+// to wait. False when the user
+// chose to wait (the program goes on).
+bool MayCloseWithWaitingRows();
+
+// From now on, every second: rows of the logging writer that wait only in memory are shown
+// through `showStatus` with their count and reason (CRowsWaitingNotice), and again once they
+// are written (`written` set); rows that waited a minute bring one box. Stops when `owner` is
+// destroyed.
+void ShowRowsWaiting(QObject* owner, std::function<void(const QString& text, bool written)> showStatus);

@@ -187,6 +187,10 @@ void CMainFrame::StopWorkers()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    if (!MayCloseWithWaitingRows()) {
+        event->ignore();
+        return;
+    }
     StopWorkers();
     event->accept();
     QCoreApplication::quit();

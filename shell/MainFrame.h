@@ -24,6 +24,7 @@ class CSerialCommandBase;
 class FrameNotifyTarget;
 class QAction;
 class QLabel;
+class QTimer;
 class QToolBar;
 
 // The main window: menus, toolbar, status bar, the docked project pane and the main view in
@@ -49,6 +50,10 @@ public:
     int CurrentLook() const { return m_nAppLook; }
     // Text of a status-bar pane (0..4), as shown.
     QString StatusPaneText(int pane) const;
+    // A notice of the history store in the first pane: it stays there until a newer one
+    // replaces it, a command's text waiting meanwhile; one that says the rows were `written`
+    // gives way after CRowsWaitingNotice::kWrittenShownFor.
+    void ShowStoreNotice(const QString& text, bool written);
     // The action of a menu or toolbar command; null for ids the frame has none for.
     QAction* CommandAction(int commandId) const;
     // Re-evaluates every command's enable and check state (also run before menus open).
@@ -177,6 +182,8 @@ private:
     bool m_bScanEndedMonitoring = false;  // the scan in progress stopped monitoring; its failure says so
     QString m_connectPaneText;  // the first pane's text while the online check runs
     QString m_tablePaneText;    // the first pane's text otherwise: devices the table lists again
+    QString m_storeNotice;      // the first pane's text over both while set
+    QTimer* m_storeNoticeEnd = nullptr;  // ends a notice of rows written
     // What the command actions were last brought up to date with; no look is -1, so the first
     // update always runs.
     FrameCommandState m_shownCommandState;

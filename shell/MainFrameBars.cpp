@@ -6,6 +6,7 @@
 #include "shell/FrameMenuLayout.h"
 #include "shell/HistoryDbNotices.h"
 #include "shell/StatusBarText.h"
+#include "history/RowsWaitingNotice.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -165,6 +167,13 @@ void CMainFrame::BuildStatusBar()
         }
         m_statusPanes.push_back(label);
     }
-    QLabel* messagePane = m_statusPanes.front();
-    ShowRowsWaiting(messagePane, [messagePane](const QString& text) { messagePane->setText(text); });
+    m_storeNoticeEnd = new QTimer(this);
+    m_storeNoticeEnd->setObjectName(QStringLiteral("storeNoticeEnd"));
+    m_storeNoticeEnd->setSingleShot(true);
+    m_storeNoticeEnd->setInterval(CRowsWaitingNotice::kWrittenShownFor);
+    connect(m_storeNoticeEnd, &QTimer::timeout, this, [this] {
+        m_storeNotice.clear();
+        UpdateStatusBar();
+    });
+    ShowRowsWaiting(this, [this](const QString& text, bool written) { ShowStoreNotice(text, written); });
 }

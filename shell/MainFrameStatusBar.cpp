@@ -8,6 +8,7 @@
 #include "shell/StatusBarText.h"
 
 #include <QLabel>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -26,8 +27,10 @@ bool LinkAnswers()
 
 void CMainFrame::UpdateStatusBar()
 {
+    const QString commandText =
+        m_connectWait ? m_connectPaneText : (m_tablePaneText.isEmpty() ? QStringLiteral(" ") : m_tablePaneText);
     const QString texts[kStatusPaneCount] = {
-        m_connectWait ? m_connectPaneText : (m_tablePaneText.isEmpty() ? QStringLiteral(" ") : m_tablePaneText),
+        m_storeNotice.isEmpty() ? commandText : m_storeNotice,
         CurrentDevicePaneText(g_pCurDevice.get(), g_pCurChannel.get()),
         ComPortPaneText(g_SerialPortNumber),
         LinkStatePaneText(LinkAnswers()),
@@ -39,6 +42,17 @@ void CMainFrame::UpdateStatusBar()
             m_statusPanes[pane]->setText(texts[pane]);
         }
     }
+}
+
+void CMainFrame::ShowStoreNotice(const QString& text, bool written)
+{
+    m_storeNotice = text;
+    if (written) {
+        m_storeNoticeEnd->start();
+    } else {
+        m_storeNoticeEnd->stop();
+    }
+    UpdateStatusBar();
 }
 
 QString CMainFrame::StatusPaneText(int pane) const

@@ -79,11 +79,7 @@ const char* ScanConnectAndMonitor(CMainFrame& frame)
     if (const char* failed = ScanAndConnect(frame)) {
         return failed;
     }
-    frame.OnStartMonitor();
-    if (!RunUntil([&frame] { return frame.GetChartView()->IsWatching(); }, kStepTimeoutMs)) {
-        return "monitoring";
-    }
-    return nullptr;
+    return StartMonitoring(frame);
 }
 
 // One cycle on the dialog the frame's menu command shows: 全部 over the last week, or over all

@@ -108,6 +108,7 @@ int main(int argc, char** argv)
     RestoreCNumericAndTime();
     SetMessageBoxHandler([](const MessageBoxRequest& request) {
         std::printf("box: %s\n", request.text.toUtf8().constData());
+        std::fflush(stdout);  // a run killed later still shows its boxes
         return IDNO;
     });
     if (!theApp.InitInstance({QStringLiteral("TervanaQM6")})) {
@@ -121,9 +122,8 @@ int main(int argc, char** argv)
     } else if (const char* failed = ScanAndConnect(*frame)) {
         return Fail(failed);
     }
-    frame->OnStartMonitor();
-    if (!RunUntil([frame] { return frame->GetChartView()->IsWatching(); }, kStepTimeoutMs)) {
-        return Fail("monitoring");
+    if (const char* failed = StartMonitoring(*frame)) {
+        return Fail(failed);
     }
     std::printf("monitoring %zu devices\n", g_Project.DeviceCount());
     std::fflush(stdout);

@@ -2,12 +2,15 @@
 
 #include "comm/SerialCommandPool.h"
 #include "model/Project.h"
+#include "shell/ChartView.h"
 #include "shell/ClassView.h"
 #include "shell/MainFrame.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTimer>
+
+#include <cstdio>
 
 // processEvents with a time limit never waits, so the loop waits for events and a timer wakes
 // it to look again.
@@ -33,15 +36,51 @@ bool AllOnline()
     return !devices.empty();
 }
 
+namespace {
+
+// A scan or an online check that a bus error ends (told in a box, as to a user) leaves the
+// condition unmet: the step is run again, as a user would, up to kStepTries times.
+constexpr int kStepTries = 5;
+constexpr int kStepTryMs = kStepTimeoutMs / kStepTries;
+
+bool RunStepUntil(const char* name, const std::function<void()>& step, const std::function<bool()>& done)
+{
+    for (int attempt = 1; attempt <= kStepTries; ++attempt) {
+        step();
+        if (RunUntil(done, kStepTryMs)) {
+            return true;
+        }
+        std::printf("%s again (try %d did not come about)\n", name, attempt);
+        std::fflush(stdout);
+    }
+    return false;
+}
+
+}  // namespace
+
 const char* ScanAndConnect(CMainFrame& frame)
 {
-    frame.ScanDevices();
-    if (!RunUntil([] { return g_Project.DeviceCount() > 0 && !GetSerialCommandPool().IsSerialBusy(); }, kStepTimeoutMs)) {
+    if (!RunStepUntil("scan", [&frame] { frame.ScanDevices(); },
+                      [] { return g_Project.DeviceCount() > 0 && !GetSerialCommandPool().IsSerialBusy(); })) {
         return "scan";
     }
-    frame.GetClassView()->OnTreeCommand(kConnectAllCommand);
-    if (!RunUntil(AllOnline, kStepTimeoutMs)) {
+    if (!RunStepUntil("online check", [&frame] { frame.GetClassView()->OnTreeCommand(kConnectAllCommand); },
+                      AllOnline)) {
         return "online check";
     }
     return nullptr;
+}
+
+const char* StartMonitoring(CMainFrame& frame)
+{
+    const auto start = [&frame] {
+        // A failed start (a bus error) may have taken devices offline: online again first.
+        if (!AllOnline()) {
+            frame.GetClassView()->OnTreeCommand(kConnectAllCommand);
+            RunUntil(AllOnline, kStepTryMs);
+        }
+        frame.OnStartMonitor();
+    };
+    return RunStepUntil("monitoring", start, [&frame] { return frame.GetChartView()->IsWatching(); }) ? nullptr
+                                                                                                      : "monitoring";
 }

@@ -13,5 +13,9 @@ inline constexpr int kStepTimeoutMs = 120000;
 bool RunUntil(const std::function<bool()>& done, int timeoutMs);
 // Every device of the project is online (and there is one).
 bool AllOnline();
-// Scans the bus and brings every device it found online; the failed step's name, or null.
+// Scans the bus and brings every device it found online, each step again when a bus error
+// ended it; the failed step's name, or null.
 const char* ScanAndConnect(CMainFrame& frame);
+// Starts monitoring and waits until it runs, again (online first) when a bus error ended the
+// start; the failed step's name, or null.
+const char* StartMonitoring(CMainFrame& frame);

@@ -7,7 +7,9 @@
 #include "history/HistoryDb.h"
 #include "history/HistoryInserts.h"
 #include "history/HistoryImport.h"
+#include "history/HistoryJobConnection.h"
 #include "history/HistoryMaintenance.h"
+#include "history/StepProbe.h"
 #include "model/ChartSettings.h"
 #include "platform/ModuleDir.h"
 
@@ -18,9 +20,13 @@
 #include <array>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -246,6 +252,32 @@ TEST_F(DlgSetSqliteTest, FailedBackupKeepsTheTargetAndTheDatabase)
                                               m_backupChoice + "（"))
         << m_boxes.LastText().toStdString();
     EXPECT_TRUE(m_shownFolders.isEmpty());
+    EXPECT_EQ(HistoryRows(), 3);
+}
+
+// 取消 while the copy runs ends the backup with a plain "已取消": no error, no file.
+TEST_F(DlgSetSqliteTest, CancelledBackupSaysSoWithoutAnError)
+{
+    m_backupChoice = QString::fromStdString(m_dir.File("copy.db3"));
+    // The job holds at its first step until 取消 has been pressed.
+    SetStepProbe([] {
+        if (const std::atomic<bool>* cancel = JobCancelFlag()) {
+            while (!cancel->load()) {
+                std::this_thread::yield();
+            }
+        }
+    });
+    QTimer::singleShot(0, &m_page, [this] {
+        auto* box = m_page.findChild<QProgressDialog*>();
+        ASSERT_NE(box, nullptr);
+        box->findChild<QPushButton*>()->click();
+    });
+    m_page.OnBackupDb();
+    SetStepProbe(nullptr);
+    ASSERT_EQ(m_boxes.boxes.size(), 1u);
+    EXPECT_EQ(m_boxes.LastText(), "已取消");
+    EXPECT_NE(m_boxes.boxes.back().icon, MessageIcon::Error);
+    EXPECT_FALSE(fs::exists(m_dir.File("copy.db3")));
     EXPECT_EQ(HistoryRows(), 3);
 }
 

@@ -240,7 +240,7 @@ protected:
     {
         g_Project.AddDevice(MakeDevice(2, 2, true));
         CSQLTaskPool& pool = GetSQLTaskPool();
-        pool.SetWriteFailureHandler([&told](const std::string& reason) { told.push_back(reason); });
+        pool.SetWriteFailureHandler([&told](const std::string& reason, bool) { told.push_back(reason); });
         pool.m_bLogging = true;
         pool.Start();
         QueueMarker(pool).get();

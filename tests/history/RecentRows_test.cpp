@@ -120,6 +120,7 @@ struct DamagedFile {
     int64_t minSaved;  // rows of the file that must reach the database
     int64_t maxSaved;
     const char* keptAs;  // the file stays set aside under this name (nothing of it was read)
+    const char* says;    // what the box says of its rows
 };
 
 void WriteGarbage(const std::string& path)
@@ -181,6 +182,7 @@ TEST_P(DamagedRecentFile, IsSetAsideAndLoggingGoesOn)
     const std::vector<std::string> told = Notices();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("记录照常进行"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find(damage.says), std::string::npos) << told[0];
     if (!damage.keptAs) {
         EXPECT_TRUE(aside.empty());  // its rows are in: removed
         EXPECT_NE(told[0].find("该文件已删除"), std::string::npos) << told[0];
@@ -193,9 +195,9 @@ TEST_P(DamagedRecentFile, IsSetAsideAndLoggingGoesOn)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DamagedRecentFile,
-    ::testing::Values(DamagedFile{"Garbage", WriteGarbage, 0, 0, "-recent-damaged-"},
-                      DamagedFile{"CutInHalf", WriteCutFile, 1, 11999, nullptr},
-                      DamagedFile{"OtherTables", WriteOtherSchema, 0, 0, "-recent-foreign-"}),
+    ::testing::Values(DamagedFile{"Garbage", WriteGarbage, 0, 0, "-recent-damaged-", "其中读不出任何记录，该文件保留未动"},
+                      DamagedFile{"CutInHalf", WriteCutFile, 1, 11999, nullptr, "条记录已并入数据库，该文件已删除"},
+                      DamagedFile{"OtherTables", WriteOtherSchema, 0, 0, "-recent-foreign-", "不是本程序的记录文件，未作改动"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A sound file of recent rows that cannot be written at the open: logging goes into a new dated

@@ -34,7 +34,7 @@ TEST(RowsWaitingNotice, SaysSoAfterTenSecondsBoxesOnceAfterAMinuteAndSaysWhenWri
     };
     CRowsWaitingNotice notice;
     for (const Step& step : steps) {
-        const auto told = notice.Update(RowsWaiting{step.rows, step.waited, "被读取"});
+        const auto told = notice.Update(RowsWaiting{step.rows, step.waited, "被读取", true});
         if (*step.status == '\0') {
             EXPECT_TRUE(told.status.empty()) << step.rows << ": " << told.status;
         } else {
@@ -42,6 +42,16 @@ TEST(RowsWaitingNotice, SaysSoAfterTenSecondsBoxesOnceAfterAMinuteAndSaysWhenWri
         }
         EXPECT_EQ(!told.box.empty(), step.box) << step.rows;
     }
+}
+
+// A full disk's box says the rows wait and that the status bar tells when they are written:
+// the status bar says so from the first second.
+TEST(RowsWaitingNotice, RowsAFailureKeepsOutAreShownAtOnceAndWhenWritten)
+{
+    CRowsWaitingNotice notice;
+    const auto told = notice.Update(RowsWaiting{120, 1s, "database or disk is full", false});
+    EXPECT_NE(told.status.find("有 120 条历史记录暂存在内存中"), std::string::npos) << told.status;
+    EXPECT_EQ(notice.Update(RowsWaiting{}).status, "暂存的历史记录已全部写入数据库");
 }
 
 using RowsWaitingTest = LoggingStoreFixture;
@@ -65,6 +75,7 @@ TEST_F(RowsWaitingTest, TheWriterTellsHowManyRowsWaitAndWhy)
     EXPECT_EQ(waiting.rows, 18u);
     EXPECT_GT(waiting.waited, 0s);
     EXPECT_NE(waiting.reason.find(RecentRowsPath() + " 正被其他程序读取"), std::string::npos) << waiting.reason;
+    EXPECT_TRUE(waiting.busy);
     reader.ExecDml("COMMIT;");
     writer.AddHistory(SecondOfTwoDevices(1700000003));
     EXPECT_EQ(writer.CommitGroup().written, 24u);

@@ -61,6 +61,14 @@ protected:
         return pool.Writer();
     }
 
+    // A reader in the midst of a read of the file of recent rows: no commit gets in.
+    static void HoldRecentFile(CSqliteDb& reader)
+    {
+        reader.Open(RecentRowsPath(), SQLITE_OPEN_READONLY);
+        reader.ExecDml("BEGIN;");
+        reader.ExecScalar("SELECT COUNT(*) FROM history;");
+    }
+
     // A file of `seconds` seconds of recent rows, set aside as a damaged one is; its path.
     std::string DamagedFileOf(int seconds, int64_t from = kT0)
     {
@@ -85,9 +93,7 @@ TEST_F(SetAsideRowsTest, RowsKeptOutAtAStopAreSpilledAndFoldedAtTheNextOpen)
     writer.AddHistory(SecondOfTwoDevices(kT0));
     ASSERT_EQ(writer.CommitGroup().written, 6u);
     CSqliteDb reader;
-    reader.Open(RecentRowsPath(), SQLITE_OPEN_READONLY);
-    reader.ExecDml("BEGIN;");
-    reader.ExecScalar("SELECT COUNT(*) FROM history;");
+    HoldRecentFile(reader);
     for (int s = 1; s <= 4; ++s) {
         writer.AddHistory(SecondOfTwoDevices(kT0 + s));
         ASSERT_EQ(writer.CommitGroup().written, 0u);
@@ -363,6 +369,109 @@ TEST_F(SetAsideRowsTest, AReadWhileLoggingWaitsForItsOpenLeavesTheWriterAlone)
     EXPECT_EQ(SetAsideFilesToFold().size(), 1u) << "rows were spilled";
     other.ExecDml("COMMIT;");
 }
+
+// Rows that more than kMaxWaitingRows would keep in memory go into a file of their own at once,
+// told with where; memory holds none of them after.
+TEST_F(SetAsideRowsTest, RowsPastTheWaitingBoundAreSpilledAtOnce)
+{
+    CHistoryWriter writer;
+    ASSERT_TRUE(writer.Open());
+    CSqliteDb reader;
+    HoldRecentFile(reader);
+    writer.AddHistory(SecondOfTwoDevices(kT0));
+    ASSERT_EQ(writer.CommitGroup().written, 0u);
+    std::vector<HistorySample> many;
+    for (int64_t s = 1; many.size() <= CHistoryWriter::kMaxWaitingRows; ++s) {
+        const std::vector<HistorySample> second = SecondOfTwoDevices(kT0 + s);
+        many.insert(many.end(), second.begin(), second.end());
+    }
+    writer.AddHistory(many);
+    ASSERT_EQ(writer.CommitGroup().written, 0u);
+    EXPECT_EQ(writer.WaitingRows(), 0u);
+    const std::vector<std::string> spilled = SetAsideFilesToFold();
+    ASSERT_EQ(spilled.size(), 1u);
+    const std::vector<std::string> told = Notices();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("有 " + std::to_string(many.size() + 6) + " 条记录未能写入历史数据库，已保存到 " + spilled[0]),
+              std::string::npos)
+        << told[0];
+    reader.ExecDml("COMMIT;");
+    writer.Close();
+    ASSERT_TRUE(OpenHistoryDb());
+    EXPECT_EQ(Rows(), std::to_string(many.size() + 6) + "\n");
+}
+
+// A spill goes to the first folder that takes it: beside the database, else the user's data
+// folder, else the temporary folder; the next open folds it from there and says how many rows
+// files left behind brought.
+struct SpillPlace {
+    const char* name;
+    std::vector<const char*> blocked;  // folders that refuse new files (relative to the test's)
+    const char* expected;
+};
+
+class SpillFolders : public SetAsideRowsTest, public ::testing::WithParamInterface<SpillPlace> {
+protected:
+    void SetUp() override
+    {
+        SetAsideRowsTest::SetUp();
+        fs::create_directories(m_dir.File("data/TervanaQM6"));
+        fs::create_directories(m_dir.File("tmp"));
+        setenv("XDG_DATA_HOME", m_dir.File("data").c_str(), 1);
+        setenv("TMPDIR", m_dir.File("tmp").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        for (const char* folder : GetParam().blocked) {
+            SetImmutable(m_dir.File(folder), false);
+        }
+        unsetenv("XDG_DATA_HOME");
+        unsetenv("TMPDIR");
+        SetAsideRowsTest::TearDown();
+    }
+};
+
+TEST_P(SpillFolders, ASpillGoesWhereThereIsRoomAndTheNextOpenFoldsIt)
+{
+    CHistoryWriter writer;
+    ASSERT_TRUE(writer.Open());
+    CSqliteDb reader;
+    HoldRecentFile(reader);
+    for (int s = 0; s < 4; ++s) {
+        writer.AddHistory(SecondOfTwoDevices(kT0 + s));
+        ASSERT_EQ(writer.CommitGroup().written, 0u);
+    }
+    for (const char* folder : GetParam().blocked) {
+        if (!SetImmutable(m_dir.File(folder), true)) {
+            GTEST_SKIP() << "the file system or the user cannot make a folder immutable";
+        }
+    }
+    writer.Close();
+    for (const char* folder : GetParam().blocked) {
+        SetImmutable(m_dir.File(folder), false);
+    }
+    reader.ExecDml("COMMIT;");
+    reader.Close();
+    const std::vector<std::string> spilled = SetAsideFilesToFold();
+    ASSERT_EQ(spilled.size(), 1u);
+    EXPECT_EQ(fs::path(spilled[0]).parent_path(), fs::path(m_dir.File(GetParam().expected))) << spilled[0];
+    ASSERT_EQ(Notices().size(), 1u);
+    EXPECT_NE(Notices()[0].find("已保存到 " + spilled[0]), std::string::npos) << Notices()[0];
+
+    CloseHistoryDb();
+    ASSERT_TRUE(OpenHistoryDb());
+    EXPECT_EQ(Rows(), "24\n");
+    EXPECT_FALSE(fs::exists(spilled[0]));
+    ASSERT_EQ(Notices().size(), 2u);
+    EXPECT_EQ(Notices()[1], "先前留下的 1 个记录文件中的 24 条记录已并入历史数据库，这些文件已删除。");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, SpillFolders,
+    ::testing::Values(SpillPlace{"BesideTheDatabase", {}, "db"},
+                      SpillPlace{"UserDataFolder", {"db"}, "data/TervanaQM6"},
+                      SpillPlace{"TemporaryFolder", {"db", "data/TervanaQM6"}, "tmp"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A spill killed midway leaves a part file: the next open removes it.
 TEST_F(SetAsideRowsTest, AnUnfinishedSpillIsRemovedAtTheNextOpen)

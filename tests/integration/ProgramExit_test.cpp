@@ -102,6 +102,14 @@ void BlockDatabaseFolder(const ProgramFolder& folder)
     std::ofstream(folder.File("db")) << "";
 }
 
+// Garbage where the file of recent rows lives: the start sets it aside and posts a box that
+// says so, which opens over the event loop.
+void WriteGarbageRecentFile(const ProgramFolder& folder)
+{
+    fs::create_directories(folder.File("db"));
+    std::ofstream(folder.File("db/db_qm6.db3-recent"), std::ios::binary) << std::string(40000, '\x5a');
+}
+
 class ProgramSignalAtStartupBox : public ::testing::TestWithParam<StartupBox> {};
 
 TEST_P(ProgramSignalAtStartupBox, EndsTheBoxAndTheStart)
@@ -120,13 +128,16 @@ TEST_P(ProgramSignalAtStartupBox, EndsTheBoxAndTheStart)
     // The box is open or about to open; nobody answers it.
     program->Signal(SIGTERM);
     ExpectClosedAsByExit(program->WaitForExit(kExitTimeoutMs), folder);
+    EXPECT_FALSE(fs::exists(folder.File("db/db_qm6.db3-recent")));
+    EXPECT_FALSE(fs::exists(folder.File("db/db_qm6.db3-recent-journal")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Boxes, ProgramSignalAtStartupBox,
     ::testing::Values(StartupBox{"MissingProjectFile", {"missing.tvn"}, NoPreparation},
                       StartupBox{"BadProjectFile", {"bad.tvn"}, WriteBadProject},
-                      StartupBox{"DatabaseOpenFailure", {}, BlockDatabaseFolder}),
+                      StartupBox{"DatabaseOpenFailure", {}, BlockDatabaseFolder},
+                      StartupBox{"DamagedFileOfRecentRows", {}, WriteGarbageRecentFile}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The display goes while the program monitors a bus and logs every second: the workers stop

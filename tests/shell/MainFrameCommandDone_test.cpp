@@ -19,6 +19,8 @@
 #include <QTreeWidgetItem>
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -278,6 +280,39 @@ TEST_F(CommandDoneTest, OnlineCheckShowsTheWaitUntilItsReport)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(frame->StatusPaneText(0), QStringLiteral(" "));
     EXPECT_EQ(frame->StatusPaneText(3), QStringLiteral(" 未联机 "));
+}
+
+// A store notice keeps the first pane through commands and link changes until a newer store
+// notice replaces it; the commands' text waits and comes back once "written" has had its time.
+TEST_F(CommandDoneTest, StoreNoticesKeepTheFirstPaneUntilANewerOneReplacesThem)
+{
+    const QString waiting = QStringLiteral("有 1200 条历史记录暂存在内存中，尚未写入数据库");
+    const QString written = QStringLiteral("暂存的历史记录已全部写入数据库");
+    AddProjectDevice(1, 2, false);
+    frame->ShowStoreNotice(waiting, false);
+    frame->ConnectAllDevices();
+    EXPECT_EQ(frame->StatusPaneText(0), waiting);
+    GetSerialCommandPool().ClearSerialCommands();
+    Report(MakeCommand(K::OnceReadAllPlcConnect), COMM_TIMEOUT);
+    frame->OnLinkStateChanged();
+    EXPECT_EQ(frame->StatusPaneText(0), waiting);
+
+    frame->ShowStoreNotice(written, true);
+    frame->ConnectAllDevices();
+    EXPECT_EQ(frame->StatusPaneText(0), written);
+    GetSerialCommandPool().ClearSerialCommands();
+    // Past the time "written" stays, the online check's text, still running, shows again.
+    QTimer* end = frame->findChild<QTimer*>(QStringLiteral("storeNoticeEnd"));
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->interval(), 10000);
+    EXPECT_TRUE(end->isActive());
+    end->start(0);
+    QDeadlineTimer deadline(5000);
+    while (end->isActive() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    }
+    EXPECT_EQ(frame->StatusPaneText(0), QStringLiteral("正在联机，请稍候..."));
+    Report(MakeCommand(K::OnceReadAllPlcConnect), COMM_TIMEOUT);
 }
 
 TEST_F(CommandDoneTest, PortNotOpenTakesTheCommandsDeviceOffline)

@@ -1,5 +1,6 @@
 // The main frame with a real view and real pages (without the start-up of workers): its
 // status bar, looks, commands and its handling of finished commands and progress.
+#include "FileSizeLimit.h"
 #include "MainFrameFixture.h"
 
 #include "comm/SerialCommandPool.h"
@@ -27,6 +28,8 @@
 #include "shell/MainFrame.h"
 #include "shell/MainFramePages.h"
 #include "shell/SplashWnd.h"
+
+#include <QCloseEvent>
 
 #include <QAction>
 #include <QDialog>
@@ -594,3 +597,38 @@ TEST_F(MainFrameTest, TheSmallestFrameKeepsEveryControlWhole)
     EXPECT_GE(overview->width() - overview->verticalScrollBar()->sizeHint().width(),
               kOverviewTileStep + kOverviewTileGap);
 }
+
+namespace {
+
+// A close while rows wait in memory and no folder can take them (every write of the process
+// fails past a byte): the box says how many would be lost and offers to wait; 是 keeps the
+// program running with the rows, 否 closes.
+TEST_F(MainFrameTest, ACloseThatWouldLoseWaitingRowsOffersToWait)
+{
+    std::vector<HistorySample> second(6);
+    for (uint32_t i = 0; i < second.size(); ++i) {
+        second[i].stime = 1700000000;
+        second[i].deviceId = 1;
+        second[i].channelId = i + 1;
+    }
+    CHistoryWriter& writer = GetSQLTaskPool().Writer();
+    writer.AddHistory(second);
+    const FileSizeLimit full(1);
+    answer = IDYES;
+    QCloseEvent wait;
+    QApplication::sendEvent(frame.get(), &wait);
+    EXPECT_FALSE(wait.isAccepted());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.startsWith(
+        QStringLiteral("有 6 条历史记录无法写入数据库，也无法保存到任何文件，现在退出将丢失这些记录。")))
+        << boxes[0].text.toStdString();
+    EXPECT_EQ(boxes[0].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(writer.WaitingRows(), 6u);
+
+    answer = IDNO;
+    QCloseEvent close;
+    QApplication::sendEvent(frame.get(), &close);
+    EXPECT_TRUE(close.isAccepted());
+}
+
+}  // namespace
