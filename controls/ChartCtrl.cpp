@@ -81,8 +81,14 @@ void CChartCtrl::Refresh()
 void CChartCtrl::ShowPicture(std::shared_ptr<ChartPictureJob> job)
 {
     if (!job->drawn || job->generation != m_generation) {
+        const bool abandoned = job->generation == m_generation;  // when the chart was hidden
         job->picture = QImage();
         KeepSpare(std::move(job->memory));
+        if (abandoned && isVisible()) {
+            Refresh();
+        } else if (abandoned) {
+            m_redrawWhenShown = true;
+        }
         return;
     }
     m_surface = std::move(job->picture);

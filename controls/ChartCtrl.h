@@ -103,6 +103,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -126,6 +127,7 @@ private:
     uint64_t m_generation = 0;  // of the last picture begun
     uint64_t m_shownGeneration = 0;
     bool m_painted = false;
+    bool m_redrawWhenShown = false;  // the last picture asked for was abandoned off screen
     bool m_backGradient = false;
     COLORREF m_gradientColor1 = 0xF0F0F0;
     COLORREF m_gradientColor2 = 0xF0F0F0;

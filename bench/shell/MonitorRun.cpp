@@ -99,6 +99,15 @@ int Fail(const char* step)
     return 1;
 }
 
+// A failure once the program stands: it is closed as Exit closes it, so that its workers and its
+// charts' drawing threads end before the process does.
+int FailAndClose(CMainFrame& frame, const char* step)
+{
+    frame.close();
+    theApp.ExitInstance();
+    return Fail(step);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -116,14 +125,14 @@ int main(int argc, char** argv)
     CMainFrame* frame = theApp.MainFrame();
     if (!options.open.empty()) {
         if (!OpenAndConnect(*frame, options.open)) {
-            return Fail("open and connect");
+            return FailAndClose(*frame, "open and connect");
         }
     } else if (const char* failed = ScanAndConnect(*frame)) {
-        return Fail(failed);
+        return FailAndClose(*frame, failed);
     }
     frame->OnStartMonitor();
     if (!RunUntil([frame] { return frame->GetChartView()->IsWatching(); }, kStepTimeoutMs)) {
-        return Fail("monitoring");
+        return FailAndClose(*frame, "monitoring");
     }
     std::printf("monitoring %zu devices\n", g_Project.DeviceCount());
     std::fflush(stdout);

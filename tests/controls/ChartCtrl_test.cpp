@@ -529,3 +529,27 @@ TEST_F(ChartTest, AChartEndedWhileItsPictureIsDrawnEndsCleanly)
         QCoreApplication::processEvents();
     }
 }
+
+// A chart hidden while one picture is drawn and a newer one waits drops the waiting one and
+// draws it again when shown: the picture that comes holds every curve.
+TEST_F(ChartTest, AChartHiddenWhileItsPicturesAreDrawnDrawsTheLastAgainWhenShown)
+{
+    std::vector<double> x(200'000), y(200'000);
+    for (size_t i = 0; i < x.size(); ++i) {
+        x[i] = start + i * kMinute / 60;
+        y[i] = 20 + static_cast<double>(i % 97) / 10;
+    }
+    chart.show();
+    chart.EnableRefresh(false);
+    for (int curve = 0; curve < 8; ++curve) {
+        chart.CreateLineSerie()->AddPoints(x.data(), y.data(), static_cast<uint32_t>(x.size()));
+    }
+    chart.EnableRefresh(true);
+    CChartLineSerie* last = AddRisingSeries(0x00AA00);
+    ASSERT_TRUE(chart.IsDrawing());
+    chart.hide();
+    chart.show();
+    const QImage& picture = FinishedPicture(chart);
+    EXPECT_FALSE(chart.IsDrawing());
+    EXPECT_GT(CountColour(picture, chart.PlottingRect(), last->GetColor()), 0);
+}
