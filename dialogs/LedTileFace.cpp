@@ -39,7 +39,7 @@ void RefreshLedFace(LedTileFace& face, const CDevice* device, const CDeviceChann
         return;
     RefreshLedTitle(face, device, channel);
     face.pv.text = "0.0";
-    face.sv.text = "0.0";
+    face.sv = {"0.0", kLedWhite, kLedGrey};
     if (!device->m_bOnline) {
         // Nothing of an instrument that is offline or not trusted is shown as a value.
         face.pv = {kLedNoValue, kLedGrey, kLedGrey};
