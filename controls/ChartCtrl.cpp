@@ -43,7 +43,9 @@ void DrawEdgeRing(QPainter& painter, const Rect& r, COLORREF light, COLORREF sha
 
 }  // namespace
 
-CChartCtrl::CChartCtrl(QWidget* parent) : QWidget(parent)
+CChartCtrl::CChartCtrl(QWidget* parent, ChartPictureWorker::DrawCurves draw)
+    : QWidget(parent),
+      m_worker(this, [this](std::shared_ptr<ChartPictureJob> job) { ShowPicture(std::move(job)); }, std::move(draw))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     ShowMouseCursor(true);

@@ -30,7 +30,9 @@ class CChartCtrl : public QWidget {
 public:
     enum class AxisPosition { Left = 0, Bottom = 1 };
 
-    explicit CChartCtrl(QWidget* parent = nullptr);
+    // `draw` draws the curves of each picture on the chart's drawing thread; tests hold it up.
+    explicit CChartCtrl(QWidget* parent = nullptr,
+                        ChartPictureWorker::DrawCurves draw = ChartPictureWorker::DrawJobCurves);
     ~CChartCtrl() override;
 
     // Lays the chart out and starts a new off-screen picture, or remembers the request while
@@ -145,5 +147,5 @@ private:
     Rect m_zoomRect;
     COLORREF m_zoomRectColor = 0xFFFFFF;
     // Last: destroyed first, it waits for the picture being drawn.
-    ChartPictureWorker m_worker{this, [this](std::shared_ptr<ChartPictureJob> job) { ShowPicture(std::move(job)); }};
+    ChartPictureWorker m_worker;
 };
