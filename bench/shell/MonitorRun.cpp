@@ -4,7 +4,8 @@
 // starts monitoring, prints "monitoring" once monitoring runs, goes on for SECONDS in the
 // event loop and closes as the Exit command does; --save saves the project just before.
 // Every box is printed as "box: TEXT" and answered No. An opened project's devices that
-// stay offline are printed as "device D offline". A failure prints its reason and ends with 1.
+// stay offline are printed as "device D offline". A failure prints its reason, closes the program
+// as Exit does (its workers and its charts' drawing threads end) and ends with 1.
 // --read-all runs 读全部 of the first device AFTER seconds into monitoring, as its button does,
 // and prints "read all from T to T: N ms" (wall times in seconds) once its parameters show.
 #include "bench/shell/ProgramSteps.h"
