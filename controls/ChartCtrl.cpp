@@ -43,7 +43,9 @@ void DrawEdgeRing(QPainter& painter, const Rect& r, COLORREF light, COLORREF sha
 
 }  // namespace
 
-CChartCtrl::CChartCtrl(QWidget* parent) : QWidget(parent)
+CChartCtrl::CChartCtrl(QWidget* parent, ChartPictureWorker::DrawCurves draw)
+    : QWidget(parent),
+      m_worker(this, [this](std::shared_ptr<ChartPictureJob> job) { ShowPicture(std::move(job)); }, std::move(draw))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     ShowMouseCursor(true);
@@ -81,8 +83,14 @@ void CChartCtrl::Refresh()
 void CChartCtrl::ShowPicture(std::shared_ptr<ChartPictureJob> job)
 {
     if (!job->drawn || job->generation != m_generation) {
+        const bool abandoned = job->generation == m_generation;  // when the chart was hidden
         job->picture = QImage();
         KeepSpare(std::move(job->memory));
+        if (abandoned && isVisible()) {
+            Refresh();
+        } else if (abandoned) {
+            m_redrawWhenShown = true;
+        }
         return;
     }
     m_surface = std::move(job->picture);

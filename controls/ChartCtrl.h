@@ -30,7 +30,9 @@ class CChartCtrl : public QWidget {
 public:
     enum class AxisPosition { Left = 0, Bottom = 1 };
 
-    explicit CChartCtrl(QWidget* parent = nullptr);
+    // `draw` draws the curves of each picture on the chart's drawing thread; tests hold it up.
+    explicit CChartCtrl(QWidget* parent = nullptr,
+                        ChartPictureWorker::DrawCurves draw = ChartPictureWorker::DrawJobCurves);
     ~CChartCtrl() override;
 
     // Lays the chart out and starts a new off-screen picture, or remembers the request while
@@ -103,6 +105,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -126,6 +129,7 @@ private:
     uint64_t m_generation = 0;  // of the last picture begun
     uint64_t m_shownGeneration = 0;
     bool m_painted = false;
+    bool m_redrawWhenShown = false;  // the last picture asked for was abandoned off screen
     bool m_backGradient = false;
     COLORREF m_gradientColor1 = 0xF0F0F0;
     COLORREF m_gradientColor2 = 0xF0F0F0;
@@ -143,5 +147,5 @@ private:
     Rect m_zoomRect;
     COLORREF m_zoomRectColor = 0xFFFFFF;
     // Last: destroyed first, it waits for the picture being drawn.
-    ChartPictureWorker m_worker{this, [this](std::shared_ptr<ChartPictureJob> job) { ShowPicture(std::move(job)); }};
+    ChartPictureWorker m_worker;
 };

@@ -32,8 +32,16 @@ void CChartCtrl::paintEvent(QPaintEvent*)
 
 void CChartCtrl::hideEvent(QHideEvent*)
 {
-    // A chart off screen keeps no drawing thread waiting.
-    EndDrawing();
+    // A chart off screen keeps no drawing thread and waits for none.
+    m_worker.Abandon();
+}
+
+void CChartCtrl::showEvent(QShowEvent*)
+{
+    if (m_redrawWhenShown) {
+        m_redrawWhenShown = false;
+        Refresh();
+    }
 }
 
 void CChartCtrl::EndDrawing()

@@ -15,9 +15,13 @@ constexpr std::chrono::seconds kIdleLinger{5};
 
 std::atomic<int> ChartPictureWorker::s_runningThreads{0};
 
-ChartPictureWorker::ChartPictureWorker(QObject* receiver,
-                                       std::function<void(std::shared_ptr<ChartPictureJob>)> finished)
-    : m_receiver(receiver), m_finished(std::move(finished))
+void ChartPictureWorker::DrawJobCurves(ChartPictureJob& job, ChartPlotCanvas& canvas)
+{
+    DrawSeriesPictures(job.picture, job.plot, job.series, canvas);
+}
+
+ChartPictureWorker::ChartPictureWorker(QObject* receiver, Finished finished, DrawCurves draw)
+    : m_receiver(receiver), m_finished(std::move(finished)), m_draw(std::move(draw))
 {
 }
 
@@ -43,6 +47,16 @@ void ChartPictureWorker::End()
     }
     const std::lock_guard lock(m_mutex);
     m_stop = false;
+}
+
+void ChartPictureWorker::Abandon()
+{
+    m_latest.store(0);
+    {
+        const std::lock_guard lock(m_mutex);
+        m_linger = false;
+    }
+    m_wake.notify_one();
 }
 
 void ChartPictureWorker::Draw(std::shared_ptr<ChartPictureJob> job, bool linger)
@@ -78,7 +92,7 @@ void ChartPictureWorker::Run()
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait_for(lock, m_linger ? kIdleLinger : std::chrono::seconds(0),
-                            [this] { return m_stop || m_waiting; });
+                            [this] { return m_stop || m_waiting || !m_linger; });
             if (!m_waiting) {
                 m_running = false;
                 return;
@@ -86,7 +100,7 @@ void ChartPictureWorker::Run()
             job = std::move(m_waiting);
         }
         if (job->generation == m_latest.load()) {
-            DrawSeriesPictures(job->picture, job->plot, job->series, m_canvas);
+            m_draw(*job, m_canvas);
             job->drawn = true;
         }
         // The job goes whole to the receiver, none of it is released here.

@@ -37,7 +37,12 @@ struct ChartPictureJob {
 // released there.
 class ChartPictureWorker {
 public:
-    ChartPictureWorker(QObject* receiver, std::function<void(std::shared_ptr<ChartPictureJob>)> finished);
+    using Finished = std::function<void(std::shared_ptr<ChartPictureJob>)>;
+    // Draws a job's curves onto its picture; tests put a drawing they can hold up in its place.
+    using DrawCurves = std::function<void(ChartPictureJob& job, ChartPlotCanvas& canvas)>;
+    static void DrawJobCurves(ChartPictureJob& job, ChartPlotCanvas& canvas);
+
+    ChartPictureWorker(QObject* receiver, Finished finished, DrawCurves draw = DrawJobCurves);
     // Drops the job waiting, waits for the one being drawn and ends the thread.
     ~ChartPictureWorker();
     ChartPictureWorker(const ChartPictureWorker&) = delete;
@@ -46,6 +51,9 @@ public:
     void Draw(std::shared_ptr<ChartPictureJob> job, bool linger);
     // Draws what is asked for, then ends the thread; a later Draw starts it again.
     void End();
+    // No picture asked for so far is wanted: the one waiting goes back undrawn, the thread ends
+    // after the one it draws. Never waits for a drawing.
+    void Abandon();
 
     // The drawing threads of every chart in the process that have not ended yet.
     static int RunningThreads() { return s_runningThreads.load(); }
@@ -54,8 +62,9 @@ private:
     void Run();
 
     QObject* m_receiver;
-    std::function<void(std::shared_ptr<ChartPictureJob>)> m_finished;
-    std::atomic<uint64_t> m_latest{0};
+    Finished m_finished;
+    DrawCurves m_draw;
+    std::atomic<uint64_t> m_latest{0};  // the generation wanted; 0 for none
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::shared_ptr<ChartPictureJob> m_waiting;  // guarded by m_mutex

@@ -170,12 +170,15 @@ void TracePolyline(ChartPlotCanvas& canvas, const std::vector<ChartPixel>& pixel
     }
     const auto [left, right] = std::minmax_element(pixels.begin(), pixels.end(),
                                                    [](const ChartPixel& a, const ChartPixel& b) { return a.x < b.x; });
-    if (left->x == right->x) {
+    if (int64_t(right->x) - left->x < kLoneMarkColumns) {
         const auto [top, bottom] = std::minmax_element(
             pixels.begin(), pixels.end(), [](const ChartPixel& a, const ChartPixel& b) { return a.y < b.y; });
-        const int64_t grow = std::max<int64_t>(kLoneMarkRows - 1 - (int64_t(bottom->y) - top->y), 0);
-        for (int64_t x = int64_t(left->x) - kLoneMarkColumns / 2; x <= int64_t(left->x) + kLoneMarkColumns / 2; ++x) {
-            canvas.AddSpan(x, int64_t(top->y) - grow / 2, int64_t(bottom->y) + (grow + 1) / 2);
+        // A pixel beyond every reading on each side, then as tall as a mark.
+        const int64_t high = int64_t(top->y) - 1;
+        const int64_t low = int64_t(bottom->y) + 1;
+        const int64_t grow = std::max<int64_t>(kLoneMarkRows - 1 - (low - high), 0);
+        for (int64_t x = int64_t(left->x) - 1; x <= int64_t(right->x) + 1; ++x) {
+            canvas.AddSpan(x, high - grow / 2, low + (grow + 1) / 2);
         }
         return;
     }

@@ -28,9 +28,9 @@ std::vector<ChartPixel> MapToColumnEnvelope(const SChartXYPoint* points, size_t 
 
 // Puts one line through the pixels on the canvas: a segment steeper than 45 degrees as a solid
 // span in each column it crosses, a level or 45-degree one as a pixel per column, any other
-// as an anti-aliased line. A line whose pixels all lie in one column is a solid mark centred on
-// that column, kLoneMarkColumns wide and at least kLoneMarkRows tall, so that a lone reading
-// shows where it lies.
+// as an anti-aliased line. A line that spans no more than kLoneMarkColumns columns is a solid
+// mark a pixel beyond its pixels on every side and at least kLoneMarkRows tall, however many
+// readings it holds, so that lone readings show where they lie.
 constexpr int kLoneMarkRows = 5;
 constexpr int kLoneMarkColumns = 3;
 void TracePolyline(ChartPlotCanvas& canvas, const std::vector<ChartPixel>& pixels);

@@ -58,7 +58,13 @@ void CMTPlaceEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
     // A popup (the editor's own context menu) takes no focus from the edit.
-    if (!m_open || event->reason() == Qt::PopupFocusReason)
+    if (event->reason() != Qt::PopupFocusReason)
+        End();
+}
+
+void CMTPlaceEdit::End()
+{
+    if (!m_open)
         return;
     m_open = false;
     const QString finalText = m_cancelled ? m_initialText : text();

@@ -16,6 +16,9 @@ public:
     // Shows the editor over `cell` with the text selected and takes the focus.
     void Begin(int row, int column, const QString& initialText, const QRect& cell);
 
+    // Ends an open edit as a loss of focus does.
+    void End();
+
     bool IsOpen() const { return m_open; }
     int Row() const { return m_row; }
     int Column() const { return m_column; }

@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/MessageBox.h"
 #include "framework/ReceiverThreadCall.h"
 #include "history/HistoryJobs.h"
 
@@ -15,6 +16,7 @@ auto RunWithProgressBox(QWidget* parent, const QString& text, Work&& work)
 {
     decltype(work()) result{};
     QProgressDialog box(text, QString(), 0, 0, parent);
+    box.setWindowTitle(BoxCaption());
     auto* cancel = new QPushButton(QStringLiteral("取消"), &box);
     box.setCancelButton(cancel);
     box.setWindowModality(Qt::WindowModal);

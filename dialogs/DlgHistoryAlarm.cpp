@@ -23,6 +23,13 @@ namespace {
 
 constexpr int kDialogWidthUnits = 800;
 constexpr int kDialogHeightUnits = 388;
+// Where the rows of groups and buttons begin, rows apart, the room between the last row and the
+// list and the dialog's margin, in dialog units; the list is never shorter than kMinListHeight.
+constexpr QPoint kFirstRow{7, 11};
+constexpr int kRowGap = 6;
+constexpr int kListGap = 9;
+constexpr int kMargin = 7;
+constexpr int kMinListHeight = 100;
 
 struct ListColumn {
     unsigned headingId;
@@ -44,8 +51,10 @@ CDlgHistoryAlarm::CDlgHistoryAlarm(QWidget* parent)
       m_queryLink(std::make_shared<QueryLink>(this, &CDlgHistoryAlarm::OnQueryFinished))
 {
     setWindowTitle("历史报警");
-    setFixedSize(DialogUnitRect(0, 0, kDialogWidthUnits, kDialogHeightUnits).size());
+    resize(DialogUnitRect(0, 0, kDialogWidthUnits, kDialogHeightUnits).size());
     CreateControls();
+    setMinimumSize(MinimumLayoutSize());
+    LayoutControls();
     InitControls();
     InitQueryControls(&ListAlarmDevices);
 }
@@ -57,10 +66,14 @@ CDlgHistoryAlarm::~CDlgHistoryAlarm()
 
 void CDlgHistoryAlarm::CreateControls()
 {
-    (new QGroupBox("选项", this))->setGeometry(DialogUnitRect(7, 11, 391, 49));
-    (new QGroupBox("报警类型", this))->setGeometry(DialogUnitRect(403, 11, 298, 49));
-    (new QLabel("选择设备号:", this))->setGeometry(DialogUnitRect(10, 23, 44, 10));
-    (new QLabel("选择通道号:", this))->setGeometry(DialogUnitRect(10, 42, 44, 10));
+    auto* options = new QGroupBox("选项", this);
+    options->setGeometry(DialogUnitRect(7, 11, 391, 49));
+    auto* alarmTypes = new QGroupBox("报警类型", this);
+    alarmTypes->setGeometry(DialogUnitRect(403, 11, 298, 49));
+    auto* deviceLabel = new QLabel("选择设备号:", this);
+    deviceLabel->setGeometry(DialogUnitRect(10, 23, 44, 10));
+    auto* channelLabel = new QLabel("选择通道号:", this);
+    channelLabel->setGeometry(DialogUnitRect(10, 42, 44, 10));
     m_cbDevice = new QComboBox(this);
     m_cbDevice->setGeometry(DialogUnitRect(54, 21, 61, 13));
     m_cbChannel = new QComboBox(this);
@@ -88,6 +101,17 @@ void CDlgHistoryAlarm::CreateControls()
     for (QPushButton* button : {m_btnQuery, m_btnExport}) {
         button->setAutoDefault(false);
     }
+    const auto block = [](int startX, const std::vector<QWidget*>& widgets) {
+        return ControlBlock::InTemplate(startX, kFirstRow.y(), widgets);
+    };
+    std::vector<QWidget*> alarmTypeWidgets{alarmTypes};
+    alarmTypeWidgets.insert(alarmTypeWidgets.end(), m_chkAlarmType.begin(), m_chkAlarmType.end());
+    m_controlBlocks = {
+        block(kFirstRow.x(), {options, deviceLabel, channelLabel, m_cbDevice, m_cbChannel, m_rbAllDates, m_rbRange,
+                              m_stStart, m_stEnd, m_dtStart, m_dtEnd}),
+        block(398, alarmTypeWidgets),
+        block(701, {m_btnQuery, m_btnExport}),
+    };
     m_list = new QTreeWidget(this);
     m_list->setGeometry(DialogUnitRect(7, 69, 786, 312));
     m_list->setRootIsDecorated(false);
@@ -101,6 +125,33 @@ void CDlgHistoryAlarm::CreateControls()
     for (int i = 1; i < static_cast<int>(m_chkAlarmType.size()); ++i) {
         connect(m_chkAlarmType[i], &QCheckBox::clicked, this, &CDlgHistoryAlarm::OnAlarmType);
     }
+}
+
+void CDlgHistoryAlarm::LayoutControls()
+{
+    const QPoint firstRow = DialogUnitRect(kFirstRow.x(), kFirstRow.y(), 0, 0).topLeft();
+    const int margin = DialogUnitsAcross(kMargin);
+    const QRect rows = FlowControlBlocks(m_controlBlocks, firstRow, width() - 2 * margin, DialogUnitsDown(kRowGap));
+    const int listTop = rows.bottom() + 1 + DialogUnitsDown(kListGap);
+    m_list->setGeometry(margin, listTop, width() - 2 * margin, height() - DialogUnitsDown(kMargin) - listTop);
+}
+
+QSize CDlgHistoryAlarm::MinimumLayoutSize() const
+{
+    // The widest block alone on a row.
+    int rowsWidth = 0;
+    for (const ControlBlock& block : m_controlBlocks) {
+        rowsWidth = std::max(rowsWidth, block.Size().width());
+    }
+    const int rowsHeight = FlowSize(m_controlBlocks, rowsWidth, DialogUnitsDown(kRowGap)).height();
+    return {rowsWidth + 2 * DialogUnitsAcross(kMargin),
+            DialogUnitsDown(kFirstRow.y() + kListGap + kMinListHeight + kMargin) + rowsHeight};
+}
+
+void CDlgHistoryAlarm::resizeEvent(QResizeEvent* event)
+{
+    CHistoryQueryDialog::resizeEvent(event);
+    LayoutControls();
 }
 
 void CDlgHistoryAlarm::InitControls()

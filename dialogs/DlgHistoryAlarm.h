@@ -1,5 +1,6 @@
 #pragma once
 #include "dialogs/AlarmQuery.h"
+#include "dialogs/HistoryQueryControlsFlow.h"
 #include "dialogs/HistoryQueryDialog.h"
 #include "dialogs/XlsExport.h"
 
@@ -28,10 +29,16 @@ public:
     // The headings and the rows of the list that a sheet takes, as the export writes them.
     XlsListContent ListContent() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     using QueryLink = HistoryQueryLink<CDlgHistoryAlarm, AlarmQueryOutcome>;
 
     void CreateControls();
+    // The groups and buttons in as many rows as the width needs, the list below them.
+    void LayoutControls();
+    QSize MinimumLayoutSize() const;
     void InitControls();
     void OnAllAlarmTypes();
     void OnAlarmType();
@@ -42,6 +49,7 @@ private:
     void OnExportXls();
 
     QTreeWidget* m_list = nullptr;
+    std::vector<ControlBlock> m_controlBlocks;  // the groups and the buttons, in wrapping order
     uint64_t m_listedTotal = 0;  // the alarms the last query matched; the list holds the first of them
     std::array<QCheckBox*, 1 + kAlarmTypeBoxCount> m_chkAlarmType{};
     std::shared_ptr<QueryLink> m_queryLink;

@@ -3,6 +3,7 @@
 #include "controls/ChartCtrl.h"
 #include "dialogs/FreedMemory.h"
 #include "dialogs/HistoryQueryControls.h"
+#include "dialogs/HistoryQueryControlsFlow.h"
 #include "dialogs/LedTileFace.h"
 #include "dialogs/LiveCurveSeries.h"
 #include "dialogs/XlsExport.h"
@@ -33,6 +34,15 @@ namespace {
 constexpr int kDialogWidthUnits = 785;
 constexpr int kDialogHeightUnits = 323;
 constexpr int kMinChartHeight = 240;  // pixels
+// The group of controls: its corner, the room it keeps right of it, the first row's corner, rows
+// apart and the room below the last row, in dialog units.
+constexpr QPoint kGroupCorner{9, 7};
+constexpr int kGroupRightMargin = 13;
+constexpr QPoint kFirstRow{12, 24};
+constexpr int kRowGap = 8;
+constexpr int kGroupBottomPad = 11;
+// The selection (device, channel, dates) stays on one row; the buttons and the busy bar wrap.
+constexpr size_t kUnwrappedBlocks = 3;
 constexpr COLORREF kTitleColor = 0xFF0000;
 constexpr COLORREF kBackColor = 0xBEFFFF;
 constexpr double kValueAxisMin = 0;
@@ -57,11 +67,9 @@ CDlgHistoryChart::CDlgHistoryChart(QWidget* parent)
     setWindowTitle("历史温度");
     resize(DialogUnitRect(0, 0, kDialogWidthUnits, kDialogHeightUnits).size());
     CreateControls();
-    // The controls keep their places: the dialog stays as wide as they reach, and tall enough
-    // for a chart that shows its title, its labels and a plot.
-    setMinimumSize(DialogUnitRect(0, 0, kDialogWidthUnits, 0).width(),
-                   m_grpOptions->geometry().bottom() + 1 + 20 + kMinChartHeight + 10);
+    setMinimumSize(MinimumLayoutSize());
     InitChart();
+    LayoutControls();
     LayoutChart();
     InitQueryControls(&ListHistoryDevices);
 }
@@ -122,6 +130,16 @@ void CDlgHistoryChart::CreateControls()
     }
     m_chart = new CChartCtrl(this);
     m_chart->setGeometry(DialogUnitRect(7, 73, 771, 243));
+    const auto block = [](int startX, const std::vector<QWidget*>& widgets) {
+        return ControlBlock::InTemplate(startX, kFirstRow.y(), widgets);
+    };
+    m_controlBlocks = {
+        block(kFirstRow.x(), {deviceLabel, channelLabel, m_cbDevice, m_cbChannel}),
+        block(119, {m_rbAllDates, m_rbRange}),
+        block(205, {m_stStart, m_stEnd, m_dtStart, m_dtEnd}),
+        block(396, {m_btnQuery, m_btnExport, m_btnSavePng, m_btnCancel}),
+        block(629, {m_busy}),
+    };
 
     connect(m_btnQuery, &QPushButton::clicked, this, &CDlgHistoryChart::OnQuery);
     connect(m_btnExport, &QPushButton::clicked, this, &CDlgHistoryChart::OnExportXls);
@@ -146,6 +164,36 @@ void CDlgHistoryChart::InitChart()
     m_chart->Refresh();
 }
 
+namespace {
+
+// The part of the dialog's width that the rows of controls do not have.
+int RowsMargins()
+{
+    const int inset = DialogUnitsAcross(kFirstRow.x() - kGroupCorner.x());
+    return DialogUnitsAcross(kFirstRow.x()) + inset + DialogUnitsAcross(kGroupRightMargin);
+}
+
+}  // namespace
+
+void CDlgHistoryChart::LayoutControls()
+{
+    const QPoint firstRow = DialogUnitRect(kFirstRow.x(), kFirstRow.y(), 0, 0).topLeft();
+    const QRect rows =
+        FlowControlBlocks(m_controlBlocks, firstRow, width() - RowsMargins(), DialogUnitsDown(kRowGap));
+    const QPoint corner = DialogUnitRect(kGroupCorner.x(), kGroupCorner.y(), 0, 0).topLeft();
+    m_grpOptions->setGeometry(corner.x(), corner.y(), width() - corner.x() - DialogUnitsAcross(kGroupRightMargin),
+                              rows.bottom() + 1 + DialogUnitsDown(kGroupBottomPad) - corner.y());
+}
+
+QSize CDlgHistoryChart::MinimumLayoutSize() const
+{
+    const int rowsWidth = RowWidth(m_controlBlocks, kUnwrappedBlocks);
+    const int rowsHeight = FlowSize(m_controlBlocks, rowsWidth, DialogUnitsDown(kRowGap)).height();
+    const int rowsBottom = DialogUnitsDown(kFirstRow.y()) + rowsHeight;
+    // Tall enough for a chart that shows its title, its labels and a plot.
+    return {rowsWidth + RowsMargins(), rowsBottom + DialogUnitsDown(kGroupBottomPad) + 20 + kMinChartHeight + 10};
+}
+
 void CDlgHistoryChart::LayoutChart()
 {
     if (!m_chart) {
@@ -159,6 +207,7 @@ void CDlgHistoryChart::LayoutChart()
 void CDlgHistoryChart::resizeEvent(QResizeEvent* event)
 {
     CHistoryQueryDialog::resizeEvent(event);
+    LayoutControls();
     LayoutChart();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "dialogs/HistoryQueryControlsFlow.h"
 #include "dialogs/HistoryQueryDialog.h"
 #include "history/HistorySeries.h"
 
@@ -66,6 +67,9 @@ private:
 
     void CreateControls();
     void InitChart();
+    // The controls in as many rows as the width needs, the group around them, the chart below.
+    void LayoutControls();
+    QSize MinimumLayoutSize() const;
     void LayoutChart();
     void OnQuery();
     HistoryQueryRequest ReadQueryRequest() const;
@@ -97,6 +101,7 @@ private:
     QPushButton* m_btnCancel = nullptr;
     QProgressBar* m_busy = nullptr;
     QGroupBox* m_grpOptions = nullptr;
+    std::vector<ControlBlock> m_controlBlocks;  // the controls in m_grpOptions, in wrapping order
     std::shared_ptr<std::atomic<bool>> m_cancel;
     std::shared_ptr<QueryLink> m_queryLink;
     std::shared_ptr<DetailLink> m_detailLink;

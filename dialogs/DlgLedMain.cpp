@@ -61,9 +61,9 @@ void CDlgLedMain::CreateDigits()
     if (isHidden())
         show();
     if (!m_pPv)
-        m_pPv = CreateDisplay({"0.0", kLedGreen, kLedGrey});
+        m_pPv = CreateDisplay(m_face.pv);
     if (!m_pSv)
-        m_pSv = CreateDisplay({"0.0", kLedWhite, kLedGrey});
+        m_pSv = CreateDisplay(m_face.sv);
     LayoutDigits();
     m_pPv->show();
     m_pSv->show();

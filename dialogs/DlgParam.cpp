@@ -3,6 +3,7 @@
 #include "comm/SerialCommand.h"
 #include "comm/SerialCommandPool.h"
 #include "controls/ComboListCtrl.h"
+#include "controls/ComboListCtrlPlaceEdit.h"
 #include "dialogs/ParamListRows.h"
 #include "framework/ColorContrast.h"
 #include "framework/MessageBox.h"
@@ -227,8 +228,15 @@ void CDlgParam::OnListContextMenu(const QPoint& screenPoint)
     m_pMenu->popup(screenPoint);
 }
 
+void CDlgParam::EndEdit()
+{
+    if (CMTPlaceEdit* editor = m_pList->InPlaceEditor())
+        editor->End();
+}
+
 void CDlgParam::OnReadChannelParams()
 {
+    EndEdit();
     if (m_pDevice && m_channel)
         GetSerialCommandPool().QueueReadSingleChannelRegs(m_pDevice, m_channel.get());
 }

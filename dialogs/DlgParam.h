@@ -46,8 +46,10 @@ public:
     void OnCommandDone(const CSerialCommandBase& command, COMM_RESULT result);
     // Shows the context menu at a screen point.
     void OnListContextMenu(const QPoint& screenPoint);
-    // Command 413: queue the reading of the channel's parameters.
+    // Command 413: queue the reading of the channel's parameters, after the open edit ended.
     void OnReadChannelParams();
+    // Ends an open edit of a value as a click elsewhere does, so that no edit outlives a read.
+    void EndEdit();
 
     CComboListCtrl* List() const { return m_pList; }
     QMenu* ContextMenu() const { return m_pMenu; }

@@ -89,13 +89,8 @@ void CDlgProgressBar::closeEvent(QCloseEvent* event)
 {
     CSerialCommandPool& pool = GetSerialCommandPool();
     if (pool.IsSerialBusy()) {
-        MessageBoxRequest question;
-        question.parent = this;
-        question.caption = QStringLiteral("ti");
-        question.text = QStringLiteral("当前正在批量写入寄存器，是否强制终止？");
-        question.icon = MessageIcon::Question;
-        question.buttons = MessageButtons::YesNo;
-        if (ShowMessageBox(question) != IDYES) {
+        if (ShowPromptBox(this, QStringLiteral("当前正在批量写入寄存器，是否强制终止？"), MessageIcon::Question,
+                          MessageButtons::YesNo) != IDYES) {
             event->ignore();
             return;
         }

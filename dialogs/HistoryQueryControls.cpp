@@ -40,6 +40,16 @@ QRect DialogUnitRect(int x, int y, int width, int height)
     return QRect(h(x), v(y), h(width), v(height));
 }
 
+int DialogUnitsAcross(int units)
+{
+    return DialogUnitRect(0, 0, units, 0).width();
+}
+
+int DialogUnitsDown(int units)
+{
+    return DialogUnitRect(0, 0, 0, units).height();
+}
+
 QDateTimeEdit* CreateRangePicker(QWidget* parent)
 {
     auto* picker = new QDateTimeEdit(QDateTime::currentDateTime(), parent);

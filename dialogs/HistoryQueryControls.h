@@ -15,6 +15,9 @@ class QWidget;
 
 // A rectangle of the dialog template (dialog units of a 9 pt font) in pixels at 96 dpi.
 QRect DialogUnitRect(int x, int y, int width, int height);
+// The pixels of a width and of a height in dialog units.
+int DialogUnitsAcross(int units);
+int DialogUnitsDown(int units);
 
 // A picker showing "yyyy-MM-dd HH:mm:ss", set to the current time.
 QDateTimeEdit* CreateRangePicker(QWidget* parent);

@@ -41,7 +41,7 @@ void RefreshLedFace(LedTileFace& face, const CDevice* device, const CDeviceChann
         return;
     RefreshLedTitle(face, device, channel);
     face.pv.text = "0.0";
-    face.sv.text = "0.0";
+    face.sv = {"0.0", kLedWhite, kLedGrey};
     const uint32_t index = channel->m_nChannelNo - 1u;
     if (device->m_bOnline && index >= g_Project.ServedChannelsOf(*device)) {
         face.pv.text.clear();  // the main unit does not serve it: never read

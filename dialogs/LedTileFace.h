@@ -17,25 +17,26 @@ constexpr int kLedLampCount = 5;
 // What a display shows in place of a value it does not have.
 constexpr const char* kLedNoValue = "----";
 
-// One segment display of a tile: text and colours.
+// One segment display of a tile: text and colours; by default it has no value.
 struct LedDisplayFace {
-    std::string text = "0.0";
-    COLORREF onColor = kLedGreen;
+    std::string text = kLedNoValue;
+    COLORREF onColor = kLedGrey;
     COLORREF offColor = kLedGrey;
 };
 
-// What an LED tile shows: title, PV and SV displays and the five lamps (0 = off).
+// What an LED tile shows: title, PV and SV displays and the five lamps (0 = off). Until a
+// channel's records are copied in, the displays show dashes in the off colour.
 struct LedTileFace {
     std::string title;
-    LedDisplayFace pv{"0.0", kLedGreen, kLedGrey};
-    LedDisplayFace sv{"0.0", kLedWhite, kLedGrey};
+    LedDisplayFace pv;
+    LedDisplayFace sv;
     std::array<int, kLedLampCount> lamps{};
 };
 
 // "D%u-CH%u": the tile title and the live-curve series name of a channel.
 std::string FormatChannelTitle(int deviceId, unsigned channelNo);
 
-// The face after a reset: title "1", both displays "0.0" in their normal colours, lamps off.
+// The face after a reset: title "1", both displays without a value, lamps off.
 LedTileFace ResetLedFace();
 
 // Copies the device and channel records into the face. Null records change nothing. An

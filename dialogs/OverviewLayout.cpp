@@ -11,7 +11,8 @@ PageScrollSizes ComputePageScrollSizes(QSize total, QSize step, QSize client)
 
 int OverviewTilesPerRow(int clientWidth)
 {
-    return std::clamp((clientWidth - kOverviewTileGap) / kOverviewTileStep, 1, kOverviewTilesPerRow);
+    // Each tile takes the gap before it; the last needs none after it.
+    return std::max(clientWidth / kOverviewTileStep, 1);
 }
 
 std::vector<QPoint> OverviewTilePositions(size_t count, int perRow)

@@ -15,13 +15,12 @@ struct PageScrollSizes {
 // A page step is a whole number of steps (at least one) that fits the client area.
 PageScrollSizes ComputePageScrollSizes(QSize total, QSize step, QSize client);
 
-// Overview tiles: 400 x 400, 20 apart, the first at (20, 20), at most four to a row.
+// Overview tiles: 400 x 400, 20 apart, the first at (20, 20), as many to a row as fit.
 constexpr int kOverviewTileSize = 400;
 constexpr int kOverviewTileStep = 420;
 constexpr int kOverviewTileGap = kOverviewTileStep - kOverviewTileSize;
-constexpr int kOverviewTilesPerRow = 4;
 
-// The tiles a row holds whole in a client `clientWidth` wide: one to kOverviewTilesPerRow.
+// The tiles a row holds whole in a client `clientWidth` wide, at least one.
 int OverviewTilesPerRow(int clientWidth);
 // Top-left corners of `count` tiles in page content coordinates, `perRow` to a row.
 std::vector<QPoint> OverviewTilePositions(size_t count, int perRow);

@@ -55,7 +55,7 @@ QMessageBox::Icon ToQtIcon(MessageIcon icon)
 
 int ShowQtMessageBox(const MessageBoxRequest& request)
 {
-    CaptionedMessageBox box(ToQtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton,
+    CaptionedMessageBox box(ToQtIcon(request.icon), BoxCaption(), request.text, QMessageBox::NoButton,
                             OwnerWindow(request.parent));
     box.setTextFormat(Qt::PlainText);
     box.ReserveCaptionWidth();
@@ -89,6 +89,11 @@ int ShowQtMessageBox(const MessageBoxRequest& request)
 
 }  // namespace
 
+QString BoxCaption()
+{
+    return LoadQString(10021);
+}
+
 int ShowMessageBox(const MessageBoxRequest& request)
 {
     MessageBoxHandler handler;
@@ -101,12 +106,12 @@ int ShowMessageBox(const MessageBoxRequest& request)
 
 int ShowAppMessageBox(const QString& text, MessageIcon icon, MessageButtons buttons)
 {
-    return ShowMessageBox({nullptr, text, LoadQString(57344), icon, buttons});
+    return ShowMessageBox({nullptr, text, icon, buttons});
 }
 
 int ShowPromptBox(QWidget* parent, const QString& text, MessageIcon icon, MessageButtons buttons)
 {
-    return ShowMessageBox({parent, text, LoadQString(10021), icon, buttons});
+    return ShowMessageBox({parent, text, icon, buttons});
 }
 
 void SetMessageBoxHandler(MessageBoxHandler handler)

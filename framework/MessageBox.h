@@ -18,20 +18,22 @@ constexpr int IDNO = 7;
 struct MessageBoxRequest {
     QWidget* parent = nullptr;
     QString text;
-    QString caption;
     MessageIcon icon = MessageIcon::None;
     MessageButtons buttons = MessageButtons::Ok;
 };
+
+// The one title of every box of the program, progress boxes included: "提示" (string 10021).
+QString BoxCaption();
 
 // Shows a modal message box on the UI thread and returns the button chosen. The box belongs to
 // the parent's window, or without a parent to the active window (DialogPlacement.h).
 int ShowMessageBox(const MessageBoxRequest& request);
 
-// The framework's box, captioned with the application name (string 57344).
+// The framework's box, owned by the active window, a warning unless told otherwise.
 int ShowAppMessageBox(const QString& text, MessageIcon icon = MessageIcon::Warning,
                       MessageButtons buttons = MessageButtons::Ok);
 
-// A window's box, captioned "提示" (string 10021).
+// A window's box.
 int ShowPromptBox(QWidget* parent, const QString& text, MessageIcon icon,
                   MessageButtons buttons = MessageButtons::Ok);
 

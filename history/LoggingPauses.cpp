@@ -49,11 +49,15 @@ SideView ViewFrom(const Spacings& spacings, ptrdiff_t at, ptrdiff_t step)
 {
     const double gap = *spacings.At(at);
     const std::optional<double> near = spacings.At(at + step);
-    const std::optional<double> period = PeriodInForce(near, spacings.At(at + 2 * step));
+    const std::optional<double> far = spacings.At(at + 2 * step);
+    const std::optional<double> period = PeriodInForce(near, far);
     if (period && gap <= kPauseSpacings * *period) {
         return {.excused = true};
     }
-    if (near && !PausedSeenFrom(spacings, at + step, step)) {
+    // A spacing at the edge of the times, with nothing beyond it to tell whether it is a pause,
+    // measures none that it would excuse as a period more than kPauseSpacings times shorter.
+    const bool unjudgedPause = near && !far && *near > kPauseSpacings * gap;
+    if (near && !unjudgedPause && !PausedSeenFrom(spacings, at + step, step)) {
         return {.measure = near};
     }
     return {};

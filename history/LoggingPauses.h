@@ -8,9 +8,10 @@
 // kPauseSpacings of each other establish a period (the larger of them) that excuses any spacing
 // up to kPauseSpacings times it, so a record period that changes (1 s, then 60 s) is no pause;
 // otherwise the spacing is measured against the smaller spacing right next to it, leaving out a
-// neighbour that is itself a pause (judged from its far side). A spacing with only pauses or
-// nothing beside it is a pause when it is long enough to be one, so lone readings are never
-// joined across a pause.
+// neighbour that is itself a pause (judged from its far side) and a neighbour at the edge of the
+// times (a zoomed window's) more than kPauseSpacings times longer, which nothing beyond it shows
+// to be no pause. A spacing with only pauses or nothing beside it is a pause when it is long
+// enough to be one, so lone readings are never joined across a pause.
 constexpr double kMinPauseSeconds = 5;
 constexpr double kPauseSpacings = 5;
 

@@ -3,6 +3,7 @@
 #include "comm/SerialCommandPool.h"
 #include "dialogs/CurrentSelection.h"
 #include "dialogs/DlgAddDevice.h"
+#include "dialogs/DlgParam.h"
 #include "dialogs/DlgProgressBar.h"
 #include "dialogs/DlgScroll.h"
 #include "dialogs/DlgSerialPortSet.h"
@@ -190,8 +191,16 @@ void CMainFrame::ScanDevices()
     ShowHeldState();
 }
 
+void CMainFrame::EndParamEdit()
+{
+    if (CDlgParamScroll* page = ChannelPageOf(m_pChartView)) {
+        page->ParamList()->EndEdit();
+    }
+}
+
 void CMainFrame::OnReadDeviceParams()
 {
+    EndParamEdit();
     if (!g_pCurDevice) {
         ShowAppMessageBox(LoadQString(10443));
     } else if (!g_pCurDevice->m_bOnline) {
@@ -203,6 +212,7 @@ void CMainFrame::OnReadDeviceParams()
 
 void CMainFrame::OnReadChannelParams()
 {
+    EndParamEdit();
     if (!g_pCurDevice) {
         ShowAppMessageBox(LoadQString(10443));
     } else if (!g_pCurDevice->m_bOnline) {

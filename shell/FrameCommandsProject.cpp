@@ -119,7 +119,7 @@ void CMainFrame::OnCloseProject()
 
 void CMainFrame::ShowMonitoringRefusal()
 {
-    ShowMessageBox({this, LoadQString(10497), QStringLiteral("Warning"), MessageIcon::Error});
+    ShowPromptBox(this, LoadQString(10497), MessageIcon::Error);
 }
 
 bool CMainFrame::OpenProject(const std::string& path)

@@ -123,6 +123,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // Ends an edit open in the channel page's parameter list before its parameters are read.
+    void EndParamEdit();
     FrameCommandState CommandState() const;
     // Brings the actions up to date when the state they follow changed since they last were;
     // run whenever the event loop is about to wait, as the toolbar is updated while idle.

@@ -150,8 +150,7 @@ int CMainFrame::OnSerialCommandDone(CSerialCommandBase* command, COMM_RESULT res
                 this,
                 [this, text] {
                     ShowHeldState();
-                    if (ShowMessageBox({this, text, LoadQString(10022), MessageIcon::Question, MessageButtons::YesNo}) ==
-                        IDYES) {
+                    if (ShowPromptBox(this, text, MessageIcon::Question, MessageButtons::YesNo) == IDYES) {
                         PostWindowMessage(this, WM_RUN_PROGRESS_DIALOG, 4, 0);
                     }
                 },

@@ -4,7 +4,8 @@
 // starts monitoring, prints "monitoring" once monitoring runs, goes on for SECONDS in the
 // event loop and closes as the Exit command does; --save saves the project just before.
 // Every box is printed as "box: TEXT" and answered No. An opened project's devices that
-// stay offline are printed as "device D offline". A failure prints its reason and ends with 1.
+// stay offline are printed as "device D offline". A failure prints its reason, closes the program
+// as Exit does (its workers and its charts' drawing threads end) and ends with 1.
 // --read-all runs 读全部 of the first device AFTER seconds into monitoring, as its button does,
 // and prints "read all from T to T: N ms" (wall times in seconds) once its parameters show.
 #include "bench/shell/ProgramSteps.h"
@@ -99,6 +100,15 @@ int Fail(const char* step)
     return 1;
 }
 
+// A failure once the program stands: it is closed as Exit closes it, so that its workers and its
+// charts' drawing threads end before the process does.
+int FailAndClose(CMainFrame& frame, const char* step)
+{
+    frame.close();
+    theApp.ExitInstance();
+    return Fail(step);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -117,13 +127,13 @@ int main(int argc, char** argv)
     CMainFrame* frame = theApp.MainFrame();
     if (!options.open.empty()) {
         if (!OpenAndConnect(*frame, options.open)) {
-            return Fail("open and connect");
+            return FailAndClose(*frame, "open and connect");
         }
     } else if (const char* failed = ScanAndConnect(*frame)) {
-        return Fail(failed);
+        return FailAndClose(*frame, failed);
     }
     if (const char* failed = StartMonitoring(*frame)) {
-        return Fail(failed);
+        return FailAndClose(*frame, failed);
     }
     std::printf("monitoring %zu devices\n", g_Project.DeviceCount());
     std::fflush(stdout);

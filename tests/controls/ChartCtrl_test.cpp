@@ -10,9 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -509,6 +513,7 @@ TEST_F(ChartTest, AChartEndedWhileItsPictureIsDrawnEndsCleanly)
         x[i] = start + i * kMinute / 60;
         y[i] = 20 + static_cast<double>(i % 97) / 10;
     }
+    chart.EndDrawing();  // the fixture's chart draws on a thread that ends by itself, at any time
     const int threadsBefore = ChartPictureWorker::RunningThreads();
     for (int round = 0; round < 3; ++round) {
         auto other = std::make_unique<CChartCtrl>();
@@ -528,4 +533,55 @@ TEST_F(ChartTest, AChartEndedWhileItsPictureIsDrawnEndsCleanly)
         EXPECT_EQ(ChartPictureWorker::RunningThreads(), threadsBefore);
         QCoreApplication::processEvents();
     }
+}
+
+// Hiding a chart while one picture is drawn and a newer one waits returns at once; the chart
+// draws the last picture again when shown, whole.
+TEST(ChartHiding, NeverWaitsForAPictureAndDrawsTheLastAgainWhenShown)
+{
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> drawings{0};
+    QWidget page;  // a chart on a page of a window, hidden and shown with its page
+    page.resize(800, 400);
+    CChartCtrl& chart = *new CChartCtrl(&page, [&](ChartPictureJob& job, ChartPlotCanvas& canvas) {
+        if (drawings.fetch_add(1) == 0) {
+            entered.set_value();
+            released.wait();
+        }
+        ChartPictureWorker::DrawJobCurves(job, canvas);
+    });
+    chart.resize(800, 400);
+    chart.CreateStandardAxis()->SetMinMax(0, 50);
+    CChartDateTimeAxis* timeAxis =
+        chart.AttachCustomAxis(std::make_unique<CChartDateTimeAxis>(), CChartCtrl::AxisPosition::Bottom);
+    const double start = 45000;
+    timeAxis->SetMinMax(start, start + 10 * kMinute);
+    page.show();
+    chart.grab();  // the first paint asks for the first picture
+    entered.get_future().wait();
+    CChartLineSerie* curve = chart.CreateLineSerie();
+    curve->SetColor(0x00AA00);
+    curve->AddPoint({start + kMinute, 20});
+    curve->AddPoint({start + 9 * kMinute, 20});
+    chart.Refresh();  // waits behind the first
+
+    // Holds the first picture until hide() returned, or for ten seconds when it waits.
+    std::promise<void> hidden;
+    std::thread releaser([&release, done = hidden.get_future()] {
+        done.wait_for(std::chrono::seconds(10));
+        release.set_value();
+    });
+    const auto before = std::chrono::steady_clock::now();
+    chart.hide();
+    const auto took = std::chrono::steady_clock::now() - before;
+    hidden.set_value();
+    releaser.join();
+    EXPECT_LT(took, std::chrono::seconds(5)) << "hiding waited for the picture being drawn";
+
+    chart.show();
+    const QImage& picture = FinishedPicture(chart);
+    EXPECT_FALSE(chart.IsDrawing());
+    EXPECT_GT(CountColour(picture, chart.PlottingRect(), 0x00AA00), 0);
 }

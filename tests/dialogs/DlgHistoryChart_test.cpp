@@ -268,7 +268,6 @@ TEST_F(DlgHistoryChartTest, EmptyLogIsReportedAtOpeningAndAtEveryQuery)
     auto dialog = Open();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"当前历史曲线记录为空！"});
     EXPECT_EQ(m_boxes[0].icon, MessageIcon::Error);
-    EXPECT_EQ(m_boxes[0].caption, "提示");
     EXPECT_EQ(dialog->DeviceCombo()->count(), 0);
 
     m_boxes.clear();

@@ -58,13 +58,15 @@ INSTANTIATE_TEST_SUITE_P(
                       FaceCase{"alarmWinsOverCommError", true, true, 4, "20.1", kLedRed, kLedGrey, "30.1", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(LedFace, NullRecordsChangeNothingAndResetShowsOne)
+TEST(LedFace, NullRecordsChangeNothingAndResetShowsOneWithoutValues)
 {
     LedTileFace face = ResetLedFace();
     RefreshLedFace(face, nullptr, nullptr);
     EXPECT_EQ(face.title, "1");
-    EXPECT_EQ(face.pv.text, "0.0");
-    EXPECT_EQ(face.sv.onColor, kLedWhite);
+    for (const LedDisplayFace& display : {face.pv, face.sv}) {
+        EXPECT_EQ(display.text, kLedNoValue);
+        EXPECT_EQ(display.onColor, kLedGrey);
+    }
 }
 
 // A confirmation that finds a new decimal point makes the values held unread before it stores
@@ -124,7 +126,8 @@ TEST_F(DlgLedMainTest, PaintsPanelLampsAndDigitsFromTheRecords)
     EXPECT_EQ(QColor(PixelAt(image, g_LedLamps[2])), QColor(128, 128, 128));  // AL1 off
 
     tile.ResetDisplay();
-    EXPECT_EQ(tile.PvDisplay()->Text(), "0.0");
+    EXPECT_EQ(tile.PvDisplay()->Text(), kLedNoValue);
+    EXPECT_EQ(tile.SvDisplay()->Text(), kLedNoValue);
     EXPECT_EQ(tile.Face().title, "1");
 }
 
@@ -176,12 +179,16 @@ TEST(LedPanelPicture, IsScaledOncePerTileSize)
     EXPECT_EQ(LedPanelPictureScaled(QSize(200, 200)).size(), QSize(200, 200));
 }
 
-TEST(DlgLedMain, TileWithoutRecordsKeepsWhatItShows)
+// The channel page's tile before any channel: a placeholder that shows no value.
+TEST(DlgLedMain, TileWithoutRecordsShowsNoValue)
 {
     CDlgLedMain tile(nullptr, {}, nullptr);
     tile.CreateDigits();
     tile.RefreshValues();
-    EXPECT_EQ(tile.PvDisplay()->Text(), "0.0");
+    EXPECT_EQ(tile.PvDisplay()->Text(), kLedNoValue);
+    EXPECT_EQ(tile.SvDisplay()->Text(), kLedNoValue);
+    EXPECT_EQ(tile.Face().pv.onColor, kLedGrey);
+    EXPECT_EQ(tile.Face().sv.onColor, kLedGrey);
     EXPECT_TRUE(tile.Face().title.empty());
 }
 

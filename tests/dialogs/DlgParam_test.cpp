@@ -88,6 +88,32 @@ protected:
         GetSerialCommandPool().ClearSerialCommands();
     }
 
+    // A list of the channel in an active window, above another control to click.
+    struct ListWindow {
+        QWidget window;
+        CDlgParam* page = new CDlgParam;
+        QLineEdit* elsewhere = new QLineEdit;
+
+        void ClickValue(int row) const
+        {
+            CComboListCtrl* rows = page->List();
+            ClickAt(rows->viewport(), {rows->columnViewportPosition(3) + 10, rows->rowViewportPosition(row) + 10});
+        }
+    };
+    void Show(ListWindow& shown)
+    {
+        auto* layout = new QVBoxLayout(&shown.window);
+        layout->addWidget(shown.page);
+        layout->addWidget(shown.elsewhere);
+        shown.page->SetDevice(device);
+        shown.page->SetChannel(ChannelRef{device, 0});
+        shown.page->FillParamList();
+        shown.window.resize(900, 400);
+        shown.window.show();
+        shown.window.activateWindow();
+        QApplication::processEvents();
+    }
+
     std::shared_ptr<CDevice> device = MakeTestDevice(1, 2, true);
     CDlgParam list;
     std::vector<QString> boxes;
@@ -216,23 +242,11 @@ TEST_F(ParamList, EveryTypedValueIsWritten)
 // elsewhere ends the edit; nothing is written and no box shows, online or offline.
 TEST_F(ParamList, ClickingAValueAndAwayWritesNothing)
 {
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* page = new CDlgParam;
-    auto* elsewhere = new QLineEdit;
-    layout->addWidget(page);
-    layout->addWidget(elsewhere);
-    page->SetDevice(device);
-    page->SetChannel(ChannelRef{device, 0});
-    page->FillParamList();
-    window.resize(900, 400);
-    window.show();
-    window.activateWindow();
-    QApplication::processEvents();
-    CComboListCtrl* rows = page->List();
-    const auto clickValue = [rows](int row) {
-        ClickAt(rows->viewport(), {rows->columnViewportPosition(3) + 10, rows->rowViewportPosition(row) + 10});
-    };
+    ListWindow shown;
+    Show(shown);
+    CComboListCtrl* rows = shown.page->List();
+    QLineEdit* elsewhere = shown.elsewhere;
+    const auto clickValue = [&shown](int row) { shown.ClickValue(row); };
 
     for (const bool online : {true, false}) {
         device->m_bOnline = online;
@@ -258,6 +272,29 @@ TEST_F(ParamList, ClickingAValueAndAwayWritesNothing)
     ClickAt(elsewhere, {5, 5});
     EXPECT_EQ(GetSerialCommandPool().QueuedCommandCount(), 1u);
     EXPECT_EQ(device->m_channels[0].m_wordItems[6].value, 61);
+}
+
+// 读通道 ends an open edit first, as a click elsewhere does: the typed value is written before
+// the read, and nothing is left open to write it again over the values read.
+TEST_F(ParamList, ReadingTheChannelEndsAnOpenEdit)
+{
+    ListWindow shown;
+    Show(shown);
+    CComboListCtrl* rows = shown.page->List();
+    shown.ClickValue(1);
+    ASSERT_TRUE(rows->InPlaceEditor() && rows->InPlaceEditor()->IsOpen());
+    TypeText("74");
+
+    shown.page->OnReadChannelParams();
+    EXPECT_FALSE(rows->InPlaceEditor()->IsOpen());
+    EXPECT_FALSE(rows->InPlaceEditor()->isVisible());
+    ASSERT_EQ(GetSerialCommandPool().QueuedCommandCount(), 2u);
+    EXPECT_EQ(device->m_channels[0].m_wordItems[1].value, 74);
+
+    device->m_channels[0].m_wordItems[1].value = 12;  // what the read brought
+    ClickAt(shown.elsewhere, {5, 5});
+    EXPECT_EQ(GetSerialCommandPool().QueuedCommandCount(), 2u);
+    EXPECT_EQ(device->m_channels[0].m_wordItems[1].value, 12);
 }
 
 TEST_F(ParamList, FailedWriteUndoesOnlyItsOwnEdit)

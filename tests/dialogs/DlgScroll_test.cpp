@@ -24,8 +24,10 @@ TEST(OverviewLayout, NineTilesTakeThreeRowsOfFourAndWrapToNarrowerClients)
     EXPECT_EQ(OverviewScrollSizes(0, 4, QSize(1000, 300)).total, QSize(1680, 0));
     EXPECT_EQ(OverviewScrollSizes(9, 2, QSize(1000, 300)).total, QSize(840, 2100));
 
-    // A row holds the tiles it shows whole, one at least and four at most.
-    const std::pair<int, int> rows[] = {{300, 1}, {439, 1}, {860, 2}, {1279, 2}, {1280, 3}, {1700, 4}, {2600, 4}};
+    // A row holds the tiles it shows whole after their gaps, one at least: four at 1920 x 1080
+    // beside the project pane (1697), more on a wider screen.
+    const std::pair<int, int> rows[] = {{300, 1},  {839, 1},  {840, 2},  {1259, 2},
+                                        {1260, 3}, {1697, 4}, {2099, 4}, {2300, 5}};
     for (const auto& [width, perRow] : rows) {
         EXPECT_EQ(OverviewTilesPerRow(width), perRow) << width;
     }

@@ -67,7 +67,6 @@ TEST_F(DlgSerialPortSetTest, ValueWithoutAnEntryLeavesItsBoxUnselected)
     EXPECT_EQ(g_SerialPortNumber, 3);
     EXPECT_EQ(m_boxes.LastText(), LoadQString(10431));
     EXPECT_EQ(m_boxes.boxes.back().icon, MessageIcon::Error);
-    EXPECT_EQ(m_boxes.boxes.back().caption, LoadQString(10021));
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
 }
 

@@ -186,7 +186,6 @@ TEST_F(ChartPageTest, RefusalsAreFormattedWithTheirLimits)
         EXPECT_FALSE(page.ApplySettings());
         EXPECT_EQ(m_boxes.LastText(), QString::fromUtf8(text));
         EXPECT_EQ(m_boxes.boxes.back().icon, MessageIcon::Information);
-        EXPECT_EQ(m_boxes.boxes.back().caption, "提示");
         edit->setText(kept);
     }
 }

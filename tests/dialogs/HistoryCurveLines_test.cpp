@@ -278,3 +278,67 @@ TEST_F(HistoryCurveLinesTest, LoneReadingsAtTheEndsOfADarkCurveAreMarksInsideThe
         }
     }
 }
+
+// Pairs of readings 60 s apart, 5 h between pairs, over 38 h: every reading lies in a whole 3 x 3
+// mark of the curve's colour and the pairs stay apart, at the dialog's sizes and zoomed in on
+// 3 h, whose re-read begins between the two readings of a pair.
+TEST_F(HistoryCurveLinesTest, LoneReadingsCloseTogetherAreWholeMarksAtEverySizeAndZoomed)
+{
+    constexpr int64_t kPause = 5 * 3600;
+    std::vector<int64_t> times;
+    std::vector<HistorySample> samples;
+    for (int64_t pair = 0; pair * kPause <= 38 * 3600; ++pair) {
+        for (const int64_t t : {pair * kPause, pair * kPause + 60}) {
+            times.push_back(t);
+            samples.push_back(Sample(kT0 + t, 1, 1, 25 + static_cast<double>(pair) + (t % kPause == 0 ? 0 : 0.3)));
+        }
+    }
+    ASSERT_TRUE(WriteRowsStraight(samples));
+    auto dialog = Open();
+    const QRgb curve = ToQColor(LiveSeriesColor(1, 1)).rgb();
+    const auto expectMarks = [&](const std::string& what, int64_t from, int64_t to) {
+        const QImage& image = FinishedPicture(*dialog->Chart());
+        const CChartAxis* timeAxis = dialog->Chart()->GetBottomAxis();
+        const CChartAxis* valueAxis = dialog->Chart()->GetLeftAxis();
+        std::vector<int> columns;
+        for (size_t i = 0; i < times.size(); ++i) {
+            if (times[i] < from || times[i] > to) {
+                continue;
+            }
+            const int x = timeAxis->ValueToScreen(OleDateFromUnixTime(kT0 + times[i]));
+            const int y = valueAxis->ValueToScreen(samples[i].pv);
+            for (int dx = -1; dx <= 1; ++dx) {
+                for (int dy = -1; dy <= 1; ++dy) {
+                    ASSERT_EQ(image.pixel(x + dx, y + dy), curve) << what << ": the mark of " << times[i];
+                }
+            }
+            columns.push_back(x);
+        }
+        ASSERT_FALSE(columns.empty()) << what;
+        // Every reading is a mark apart: no ink between marks that do not touch.
+        const Rect plot = dialog->Chart()->PlottingRect();
+        for (size_t i = 1; i < columns.size(); ++i) {
+            for (int x = columns[i - 1] + 2; x <= columns[i] - 2; ++x) {
+                for (int y = plot.top + 1; y < plot.bottom; ++y) {
+                    ASSERT_NE(image.pixel(x, y), curve) << what << ": ink at column " << x << " between readings";
+                }
+            }
+        }
+    };
+    dialog->DeviceCombo()->setCurrentIndex(1);
+    dialog->ChannelCombo()->setCurrentIndex(1);
+    for (const QSize size : {QSize(1178, 525), QSize(1600, 900)}) {
+        const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        dialog->resize(size);
+        Query(*dialog);
+        expectMarks(at, times.front(), times.back());
+        // 3 h shown, from 3 h after the first reading of a pair: what is read around it begins 30 s
+        // after that reading, so the pause before the next pair lies at the edge of the rows read.
+        const int64_t viewFrom = 2 * kPause + 30 + 3 * 3600;
+        dialog->Chart()->GetBottomAxis()->SetZoomMinMax(OleDateFromUnixTime(kT0 + viewFrom),
+                                                        OleDateFromUnixTime(kT0 + viewFrom + 3 * 3600));
+        emit dialog->Chart()->ViewChanged();
+        FinishQueries();
+        expectMarks(at + " zoomed", viewFrom, viewFrom + 3 * 3600);
+    }
+}

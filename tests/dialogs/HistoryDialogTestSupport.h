@@ -28,7 +28,6 @@ constexpr int64_t kT0 = 1709625600;  // 2024-03-05, where the tests' logs start
 struct ShownBox {
     std::string text;
     MessageIcon icon;
-    std::string caption;
 };
 
 class HistoryDialogTest : public ::testing::Test {
@@ -41,7 +40,7 @@ protected:
         std::string error;
         ASSERT_TRUE(OpenHistoryDb(&error)) << error;
         SetMessageBoxHandler([this](const MessageBoxRequest& request) {
-            m_boxes.push_back({request.text.toStdString(), request.icon, request.caption.toStdString()});
+            m_boxes.push_back({request.text.toStdString(), request.icon});
             return IDOK;
         });
         SetSaveFileChooser([this](QWidget*, const QString&) { return QString::fromStdString(m_saveAs); });

@@ -53,7 +53,7 @@ TEST(StringTable, SystemTextsByIdAndEmptyForUnknown)
     EXPECT_EQ(LoadString(1), "");
 }
 
-TEST(MessageBox, CaptionsAndTheTestHandler)
+TEST(MessageBox, TheTestHandlerAnswersEveryBox)
 {
     std::vector<MessageBoxRequest> shown;
     SetMessageBoxHandler([&shown](const MessageBoxRequest& request) {
@@ -64,10 +64,9 @@ TEST(MessageBox, CaptionsAndTheTestHandler)
     EXPECT_EQ(ShowAppMessageBox("b"), IDYES);
     SetMessageBoxHandler({});
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].caption, QStringLiteral("提示"));
     EXPECT_EQ(shown[0].buttons, MessageButtons::YesNo);
-    EXPECT_EQ(shown[1].caption, QStringLiteral("Tervana"));
     EXPECT_EQ(shown[1].icon, MessageIcon::Warning);
+    EXPECT_EQ(BoxCaption(), QStringLiteral("提示"));
 }
 
 TEST(WindowMessage, PostedFromAWorkerArriveInOrderOnTheReceiverThread)

@@ -72,7 +72,7 @@ protected:
 TEST_F(StandardWindows, MessageBoxButtonsAndFileDialogsSpeakChinese)
 {
     QStringList texts;
-    const int answer = ShowAndLook({&owner, "是否保存？", "提示", MessageIcon::Question, MessageButtons::YesNoCancel},
+    const int answer = ShowAndLook({&owner, "是否保存？", MessageIcon::Question, MessageButtons::YesNoCancel},
                                    QMessageBox::No, [&texts](QMessageBox& box) {
                                        for (QAbstractButton* button : box.buttons()) {
                                            texts << button->text();
@@ -154,10 +154,11 @@ TEST_F(StandardWindows, FileDialogsOpenWhereTheUserWasAndShowWholeColumns)
     SetRegistryKey(QStringLiteral("Tervana"), QStringLiteral("Tervana"));
 }
 
-TEST_F(StandardWindows, BoxesShowTheirWholeCaptionCentredOverTheirOwner)
+TEST_F(StandardWindows, BoxesShowTheOneCaptionWholeCentredOverTheirOwner)
 {
     // Short texts make narrow boxes; a box without a parent belongs to the active window, one
-    // whose parent is a dialog that has just closed to that dialog's owner.
+    // whose parent is a dialog that has just closed to that dialog's owner. Every box of the
+    // program has the same caption.
     owner.setCentralWidget(new QWidget);
     owner.activateWindow();
     QDialog closed(&owner);
@@ -165,18 +166,17 @@ TEST_F(StandardWindows, BoxesShowTheirWholeCaptionCentredOverTheirOwner)
     closed.accept();
     const struct {
         QWidget* parent;
-        const char* caption;
         const char* text;
     } cases[] = {
-        {&owner, "ti", "当前正在批量写入寄存器，是否强制终止？"},
-        {owner.centralWidget(), "提示", "好"},
-        {nullptr, "Tervana", "帮助文档未找到！"},
-        {&closed, "提示", "导出成功！"},
-        {&owner, "Tervana", "当前已经包含工程，是否保存？"},
+        {&owner, "当前正在批量写入寄存器，是否强制终止？"},
+        {owner.centralWidget(), "好"},
+        {nullptr, "帮助文档未找到！"},
+        {&closed, "导出成功！"},
     };
     for (const auto& c : cases) {
-        ShowAndLook({c.parent, c.text, c.caption, MessageIcon::Warning, MessageButtons::Ok}, QMessageBox::Ok,
+        ShowAndLook({c.parent, c.text, MessageIcon::Warning, MessageButtons::Ok}, QMessageBox::Ok,
                     [this](QMessageBox& box) {
+                        EXPECT_EQ(box.windowTitle(), QStringLiteral("提示"));
                         EXPECT_EQ(box.parentWidget(), &owner);
                         EXPECT_GE(box.width(), CaptionWidth(box)) << box.windowTitle().toStdString();
                         ExpectCentredOver(box, owner);
@@ -215,7 +215,7 @@ TEST_F(StandardWindows, DialogsShowTheirWholeCaptionCentredOverTheirOwner)
 // A confirmation of what cannot be undone has No as its default and Escape button.
 TEST_F(StandardWindows, YesNoDefaultNoBoxDefaultsToNo)
 {
-    const MessageBoxRequest request{&owner, "清空？", "提示", MessageIcon::Question, MessageButtons::YesNoDefaultNo};
+    const MessageBoxRequest request{&owner, "清空？", MessageIcon::Question, MessageButtons::YesNoDefaultNo};
     const int answer = ShowAndLook(request, QMessageBox::No, [](QMessageBox& box) {
         EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::No));
         EXPECT_EQ(box.escapeButton(), box.button(QMessageBox::No));

@@ -41,6 +41,10 @@ TEST(LoggingPauses, SpacingsAgainstThePeriodInForce)
         {"a lone reading a day before a lone reading 13 h before 1 s logging", {0, 86400, 133200, 133201, 133202}, 1, true},
         {"three readings 13 h and a day apart are one line", {0, 46800, 133200}, 2, false},
         {"an hour's pause in 1 s logging", {0, 1, 2, 3602, 3603, 3604}, 3, true},
+        {"60 s after a 5 h spacing at the edge of the times", {0, 18000, 18060}, 2, true},
+        {"60 s before a 5 h spacing at the edge of the times", {0, 60, 18060}, 1, true},
+        {"60 s logging at the edge of the times", {0, 60, 120}, 1, false},
+        {"60 s after a 200 s spacing at the edge of the times", {0, 200, 260}, 2, false},
     };
     for (const PauseCase& c : cases) {
         EXPECT_EQ(PausedBefore(c.times, c.index), c.paused) << c.name;

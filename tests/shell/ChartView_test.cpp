@@ -48,7 +48,7 @@ TEST(ChartViewInitialUpdate, StartsOnceAndGoesOnWithoutTheDatabase)
     std::filesystem::create_directories(dir.File("db/db_qm6.db3"));
     std::vector<QString> boxes;
     SetMessageBoxHandler([&boxes](const MessageBoxRequest& request) {
-        boxes.push_back(request.caption + "|" + request.text);
+        boxes.push_back(request.text);
         return IDOK;
     });
     RecordingFrame frame;
@@ -73,7 +73,7 @@ TEST(ChartViewInitialUpdate, StartsOnceAndGoesOnWithoutTheDatabase)
         EXPECT_EQ(frame.calls, (std::vector<std::string>{"StartSerialLink", "UpdateStatusBar"}));
         ASSERT_EQ(boxes.size(), 1u);
         // The failure names the file and why it does not open.
-        EXPECT_TRUE(boxes[0].startsWith(QString::fromStdString("Tervana|初始化sqlite失败，请以右键以管理员方式运行！\n\n原因：历史数据库 " +
+        EXPECT_TRUE(boxes[0].startsWith(QString::fromStdString("初始化sqlite失败，请以右键以管理员方式运行！\n\n原因：历史数据库 " +
                                                                dir.File("db/db_qm6.db3") + " 无法打开（")))
             << boxes[0].toStdString();
         EXPECT_FALSE(g_bHistoryDbOpen);

@@ -150,7 +150,6 @@ TEST_F(CommandDoneTest, FailuresAreToldOnceOrShownInTheTree)
         }
         ASSERT_EQ(boxes.size(), 1u) << which;
         EXPECT_EQ(boxes[0].text, c.box) << which;
-        EXPECT_EQ(boxes[0].caption, QStringLiteral("提示")) << which;
         EXPECT_EQ(device->m_bOnline, !c.withDevice && c.kind != K::ReadAllStatus) << which;
     }
 }
@@ -184,7 +183,7 @@ TEST_F(CommandDoneTest, FailedMonitoringCycleStopsMonitoringAndShowsEveryDeviceO
     frame->UpdateStatusBar();
     // The box finds the tree and the status bar already showing the failure.
     SetMessageBoxHandler([this](const MessageBoxRequest& request) {
-        boxes.push_back({request.text, request.caption});
+        boxes.push_back({request.text});
         EXPECT_EQ(DeviceNodeText(0), QStringLiteral("1:设备1  (未联机)"));
         EXPECT_EQ(DeviceNodeText(1), QStringLiteral("2:设备2  (未联机)"));
         return IDOK;
@@ -216,7 +215,6 @@ TEST_F(CommandDoneTest, RefusedTableIsNamedInItsBox)
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text,
                   QStringLiteral("主机设备表列出 %1 台设备，本程序最多支持 15 台，设备未改变！").arg(count));
-        EXPECT_EQ(boxes[0].caption, QStringLiteral("提示"));
     }
 }
 
@@ -332,7 +330,6 @@ TEST_F(CommandDoneTest, SuccessfulConnectionTestOffersTheBatchRead)
     answer = IDNO;
     Report(MakeCommand(K::ReadSinglePlcStatus, device), COMM_OK);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].caption, QStringLiteral("Norbek —— TervanaQM6"));
     EXPECT_EQ(boxes[0].text, QStringLiteral("联机成功，当前型号：0608\n\n是否立即读取全部参数？"));
     DeliverPosted();
     EXPECT_EQ(g_pCurDevice, device);

@@ -21,7 +21,7 @@ MainFrameTest::MainFrameTest()
     view->CreateTabs();
     view->CreatePages();
     SetMessageBoxHandler([this](const MessageBoxRequest& request) {
-        boxes.push_back({request.text, request.caption, request.icon, request.buttons});
+        boxes.push_back({request.text, request.icon, request.buttons});
         return answer;
     });
     SetModalDialogHandler([this](QDialog& dialog) {

@@ -18,7 +18,6 @@
 
 struct ShownBox {
     QString text;
-    QString caption;
     MessageIcon icon = MessageIcon::None;
     MessageButtons buttons = MessageButtons::Ok;
 };
