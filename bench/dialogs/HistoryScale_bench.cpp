@@ -72,19 +72,24 @@
 #include "platform/ModuleDir.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -94,6 +99,8 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -448,12 +455,145 @@ void BM_DialogZoomAllChannels(benchmark::State& state)
 }
 BENCHMARK(BM_DialogZoomAllChannels)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
+// Threads that keep a core each busy while they live, standing for other work on the machine.
+class BusyThreads {
+public:
+    explicit BusyThreads(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            m_threads.emplace_back([this] {
+                while (!m_stop.load(std::memory_order_relaxed)) {
+                }
+            });
+        }
+    }
+    ~BusyThreads()
+    {
+        m_stop.store(true);
+        for (std::thread& thread : m_threads) {
+            thread.join();
+        }
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
+// A window of the program on screen before the dialog opens, as the main frame is: the
+// platform's fonts and styles are loaded by then.
+void ShowStandInFrame()
+{
+    static QWidget* frame = [] {
+        auto* window = new QWidget;
+        auto* layout = new QVBoxLayout(window);
+        layout->addWidget(new QLabel("历史温度", window));
+        layout->addWidget(new QComboBox(window));
+        layout->addWidget(new QPushButton("查询", window));
+        window->resize(1024, 640);
+        window->show();
+        RunUiStep([] {}, [] { return true; });
+        return window;
+    }();
+    (void)frame;
+}
+
+// The history dialog's steps from its construction on, each on what the one before left:
+// the open up to its device list and first picture, 全部 over two hours, a week and all dates,
+// a zoom, a pan, a resize to 1920 x 1080 and back.
+constexpr const char* kDialogSteps[] = {"open", "2h", "week", "all_dates", "zoom", "pan", "to_1920", "back"};
+constexpr size_t kDialogStepCount = std::size(kDialogSteps);
+
+std::vector<UiStep> RunDialogSteps()
+{
+    std::vector<UiStep> steps;
+    std::unique_ptr<CDlgHistoryChart> dialog;
+    const auto step = [&steps](const UiStep& done) {
+        steps.push_back(done);
+        return done.done;
+    };
+    const auto query = [&](bool allDates, int64_t start, int64_t end) {
+        (allDates ? dialog->AllDatesRadio() : dialog->RangeRadio())->click();
+        SetPickerSeconds(dialog->StartPicker(), start);
+        SetPickerSeconds(dialog->EndPicker(), end);
+        return step(Query(*dialog));
+    };
+    const auto resize = [&](QSize size) {
+        return step(RunUiStep([&] { dialog->resize(size); }, [&] { return !dialog->Chart()->IsDrawing(); }));
+    };
+    const QSize own(1600, 900);
+    const bool opened = step(RunUiStep(
+        [&] {
+            dialog = std::make_unique<CDlgHistoryChart>();
+            dialog->resize(own);
+            dialog->show();
+        },
+        [&] {
+            return dialog && dialog->DeviceCombo()->count() > 1 && !dialog->Chart()->Surface().isNull() &&
+                   !dialog->Chart()->IsDrawing();
+        }));
+    if (!opened) {
+        return steps;
+    }
+    dialog->DeviceCombo()->setCurrentIndex(0);
+    (void)(query(false, kMiddle, kMiddle + 2 * kHour - 1) && query(false, kStart, kStart + 7 * kDay - 1) &&
+           query(true, kStart, kStart) && step(Zoom(*dialog, 4, 6)) && step(Pan(*dialog)) &&
+           resize(QSize(1920, 1080)) && resize(own));
+    return steps;
+}
+
+// Per step: the longest stall and the window's own CPU time, its longest piece and in all, the
+// worst of the iterations; beside as many busy threads as the argument says.
+void BM_DialogStepsFromOpen(benchmark::State& state)
+{
+    if (!OpenScaleLogFor(state)) {
+        return;
+    }
+    ShowStandInFrame();
+    const BusyThreads busy(static_cast<int>(state.range(0)));
+    std::vector<UiStep> worst(kDialogStepCount);
+    for (auto _ : state) {
+        const std::vector<UiStep> steps = RunDialogSteps();
+        if (steps.size() != kDialogStepCount || !steps.back().done) {
+            state.SkipWithError("a step of the dialog did not end");
+            return;
+        }
+        double seconds = 0;
+        for (size_t i = 0; i < kDialogStepCount; ++i) {
+            seconds += steps[i].seconds;
+            worst[i].longestStallMs = std::max(worst[i].longestStallMs, steps[i].longestStallMs);
+            worst[i].longestCpuMs = std::max(worst[i].longestCpuMs, steps[i].longestCpuMs);
+            worst[i].cpuMs = std::max(worst[i].cpuMs, steps[i].cpuMs);
+        }
+        state.SetIterationTime(seconds);
+    }
+    std::printf("\n%-10s %10s %14s %10s   (beside %d busy threads)\n", "step", "stall_ms", "cpu_piece_ms",
+                "cpu_ms", static_cast<int>(state.range(0)));
+    double longestStall = 0;
+    double longestCpu = 0;
+    for (size_t i = 0; i < kDialogStepCount; ++i) {
+        std::printf("%-10s %10.1f %14.1f %10.1f\n", kDialogSteps[i], worst[i].longestStallMs, worst[i].longestCpuMs,
+                    worst[i].cpuMs);
+        longestStall = std::max(longestStall, worst[i].longestStallMs);
+        longestCpu = std::max(longestCpu, worst[i].longestCpuMs);
+    }
+    state.counters["ui_stall_ms"] = longestStall;
+    state.counters["ui_cpu_piece_ms"] = longestCpu;
+}
+BENCHMARK(BM_DialogStepsFromOpen)
+    ->ArgName("busy_threads")
+    ->Arg(0)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
 void BM_DialogCycles(benchmark::State& state)
 {
     if (!OpenScaleLogFor(state)) {
         return;
     }
-    constexpr int kCycles = 20;
+    constexpr int kCycles = 50;
     const std::string exportPath = ScaleDir() + "/cycle-export.xls";
     SetSaveFileChooser([&exportPath](QWidget*, const QString&) { return QString::fromStdString(exportPath); });
     SetMessageBoxHandler([](const MessageBoxRequest&) { return IDOK; });

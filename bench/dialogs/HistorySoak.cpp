@@ -7,7 +7,8 @@
 // scans the bus, runs 一键联机, starts monitoring, prints "monitoring <unix time>" and for
 // SECONDS opens the dialog from the frame's menu command, queries every channel (全部) over the
 // last week and over all dates in turn, zooms, pans, exports the .xls beside the program and
-// closes it, cycle after cycle. Each cycle prints "cycle N +S s rss MB query S s stall MS ms"
+// closes it, cycle after cycle. Each cycle prints "cycle N +S s rss MB (malloc's blocks in use,
+// the free ones it holds and its mapped blocks) query S s stall MS ms"
 // (the longest time the window went without serving its events in any of its steps, then each
 // step's); every minute "rss +S s MB". Boxes are answered OK. A failure prints its reason and
 // ends with 1.
@@ -37,6 +38,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -184,9 +187,12 @@ int Soak(int seconds)
     for (int n = 1; QDateTime::currentSecsSinceEpoch() - start < seconds; ++n) {
         const Cycle cycle = RunCycle(*frame, n % 2 == 0);
         failures += cycle.done ? 0 : 1;
-        std::printf("cycle %d +%lld s %s rss %.1f MB query %.2f s stall %.0f ms (%s)%s\n", n,
-                    static_cast<long long>(QDateTime::currentSecsSinceEpoch() - start),
-                    cycle.allDates ? "all dates" : "a week", RssMb(),
+        const struct mallinfo2 heap = mallinfo2();
+        std::printf("cycle %d +%lld s %s rss %.1f MB (malloc in use %.1f, free held %.1f, mapped %.1f MB) query %.2f s "
+                    "stall %.0f ms (%s)%s\n",
+                    n, static_cast<long long>(QDateTime::currentSecsSinceEpoch() - start),
+                    cycle.allDates ? "all dates" : "a week", RssMb(), heap.uordblks / 1048576.0,
+                    heap.fordblks / 1048576.0, heap.hblkhd / 1048576.0,
                     cycle.steps.size() > 1 ? cycle.steps[1].seconds : 0.0, cycle.LongestStallMs(),
                     StepStalls(cycle).c_str(), cycle.done ? "" : " (not finished)");
         std::fflush(stdout);
