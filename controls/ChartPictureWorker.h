@@ -5,6 +5,7 @@
 #include "platform/Rect.h"
 
 #include <QImage>
+#include <QPicture>
 
 #include <atomic>
 #include <condition_variable>
@@ -17,12 +18,13 @@
 
 class QObject;
 
-// A chart's picture to finish: the frame, axes and grid already drawn on the window's thread,
-// the curves still to draw.
+// A chart's picture to draw: the background, frame, axes and grid recorded on the window's
+// thread, the curves to draw over them.
 struct ChartPictureJob {
     uint64_t generation = 0;
     ChartPictureMemory memory;  // the pixels' keeper, back to the chart with the job
     QImage picture;
+    QPicture frame;
     Rect plot;
     std::vector<ChartSeriesPicture> series;
     bool drawn = false;  // false for a job dropped because a newer one came

@@ -6,6 +6,8 @@
 #include "controls/ChartVectorState.h"
 
 #include <QImage>
+#include <QPainter>
+#include <QPicture>
 
 namespace {
 
@@ -22,8 +24,6 @@ void DrawSeries(ChartPlotCanvas& canvas, const ChartSeriesPicture& series)
     }
 }
 
-}  // namespace
-
 void DrawSeriesPictures(QImage& image, const Rect& plot, const std::vector<ChartSeriesPicture>& series,
                         ChartPlotCanvas& canvas)
 {
@@ -39,4 +39,16 @@ void DrawSeriesPictures(QImage& image, const Rect& plot, const std::vector<Chart
         DrawSeries(canvas, *it);
     }
     canvas.Finish();
+}
+
+}  // namespace
+
+void DrawChartPicture(QImage& image, const QPicture& frame, const Rect& plot,
+                      const std::vector<ChartSeriesPicture>& series, ChartPlotCanvas& canvas)
+{
+    {
+        QPainter painter(&image);
+        painter.drawPicture(0, 0, frame);
+    }
+    DrawSeriesPictures(image, plot, series, canvas);
 }
