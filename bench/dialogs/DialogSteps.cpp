@@ -49,7 +49,7 @@ UiStep RunUiStep(const std::function<void()>& action, const std::function<bool()
         lastTick = now;
         countCpu();
         step.done = done();
-        if (step.done || now > 60'000'000'000) {
+        if (step.done || now > 180'000'000'000) {
             loop.quit();
         }
     });

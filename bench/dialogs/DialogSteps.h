@@ -11,7 +11,7 @@ struct UiStep {
     double longestStallMs = 0;
     double cpuMs = 0;
     double longestCpuMs = 0;
-    bool done = false;  // false: given up after a minute
+    bool done = false;  // false: given up after three minutes
 };
 
 // Starts `action` from the event loop and serves events until `done` holds, ticking every

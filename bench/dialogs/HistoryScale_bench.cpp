@@ -555,7 +555,8 @@ void BM_DialogStepsFromOpen(benchmark::State& state)
     for (auto _ : state) {
         const std::vector<UiStep> steps = RunDialogSteps();
         if (steps.size() != kDialogStepCount || !steps.back().done) {
-            state.SkipWithError("a step of the dialog did not end");
+            const std::string failed = std::string("the dialog's step did not end: ") + kDialogSteps[steps.size() - 1];
+            state.SkipWithError(failed.c_str());
             return;
         }
         double seconds = 0;
