@@ -32,13 +32,11 @@ UiStep RunUiStep(const std::function<void()>& action, const std::function<bool()
     QElapsedTimer clock;
     UiStep step;
     qint64 lastTick = 0;
-    double cpuAtStart = 0;
     double cpuAtTick = 0;
     const auto countCpu = [&] {
         const double cpu = ThreadCpuMs();
         step.longestCpuMs = std::max(step.longestCpuMs, cpu - cpuAtTick);
         cpuAtTick = cpu;
-        step.cpuMs = cpu - cpuAtStart;
     };
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
@@ -55,7 +53,7 @@ UiStep RunUiStep(const std::function<void()>& action, const std::function<bool()
     });
     QTimer::singleShot(0, [&] {
         clock.start();
-        cpuAtStart = cpuAtTick = ThreadCpuMs();
+        cpuAtTick = ThreadCpuMs();
         tick.start();
         action();
     });

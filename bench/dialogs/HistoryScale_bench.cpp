@@ -23,7 +23,13 @@
 //    finer drawing, in at most 0.5 s.
 //    These report ui_stall_ms, the longest time the UI thread went without serving its events
 //    (at most 100 ms), and run on Qt's offscreen platform;
-//  - BM_DialogCycles: 20 cycles of the dialog opened, queried over two hours of every channel,
+//  - BM_DialogStepsFromOpen: the dialog's steps from its construction on (opened up to its
+//    device list and first picture, 全部 over two hours, a week and all dates, a zoom, a pan, a
+//    resize to 1920 x 1080 and back), with a window of the program on screen before, as the
+//    main frame is; quiet and beside 8 busy threads of its own. Per step the longest stall and
+//    the longest piece of the window's own CPU time between two turns of its event loop: at most
+//    50 ms, the stalls at most 100 ms quiet;
+//  - BM_DialogCycles: 50 cycles of the dialog opened, queried over two hours of every channel,
 //    zoomed, panned in three moves, exported to .xls (the sheet's 65,536 rows) and closed;
 //    rss_growth_mb, what the program's resident size grew by from the end of the first cycle to
 //    the end of the last, is at most 10 MB; beside it where the resident size
@@ -49,6 +55,16 @@
 // process 16 to 36 (96 to 137), a week and all dates 40 to 65 with one run of 155 (55 to 213),
 // resize 25 to 96 (95 to 369), zoom 11 to 30 (56 to 150). Quiet (load 0.5): 13, 11, 10, 28
 // and 8 ms (before 45, 45, 42, 80 and 30).
+// The dialog's steps from its construction on, old and new side by side at load 35 to 50, the
+// frame and axes then recorded on the window's thread and drawn on the chart's: the longest
+// piece of the window's CPU (quiet / beside 8 busy threads), old -> new, in ms: open 106/75 ->
+// 148/79, two hours 10/22 -> 13/26, a week 16/12 -> 73/104, all dates 12/26 -> 14/26, zoom
+// 14/11 -> 15/18, pan 73/79 -> 32/22, to 1920 x 1080 99/64 -> 69/69, back 66/20 -> 37/58; one run
+// each, the worst of 3 iterations: only the pan is clearly cheaper, the open and the first
+// resize stay above 50 ms (Qt's widgets and window surface, and fonts on first use), and
+// stalls were 66 to 2707 ms on that machine.
+// 50 cycles with an export each: grown by 1.8 MB before that change, 1.0 MB after (36 and 39
+// MB at the end).
 // 20 cycles with a pan and an export each: the resident size ends at 36 to 41 MB, grown by
 // 0.1 to 5.5 MB since the first cycle (it ended at 53 to 66 MB while the export held its whole
 // stream and malloc kept the freed pages).
@@ -542,8 +558,9 @@ std::vector<UiStep> RunDialogSteps()
     return steps;
 }
 
-// Per step: the longest stall and the window's own CPU time, its longest piece and in all, the
-// worst of the iterations; beside as many busy threads as the argument says.
+// Per step: the longest stall and the window's own CPU time in its longest piece, the worst of
+// the iterations; beside as many busy threads as the argument says. (The step's CPU time in all
+// would count the millisecond ticks that time it.)
 void BM_DialogStepsFromOpen(benchmark::State& state)
 {
     if (!OpenScaleLogFor(state)) {
@@ -564,17 +581,15 @@ void BM_DialogStepsFromOpen(benchmark::State& state)
             seconds += steps[i].seconds;
             worst[i].longestStallMs = std::max(worst[i].longestStallMs, steps[i].longestStallMs);
             worst[i].longestCpuMs = std::max(worst[i].longestCpuMs, steps[i].longestCpuMs);
-            worst[i].cpuMs = std::max(worst[i].cpuMs, steps[i].cpuMs);
         }
         state.SetIterationTime(seconds);
     }
-    std::printf("\n%-10s %10s %14s %10s   (beside %d busy threads)\n", "step", "stall_ms", "cpu_piece_ms",
-                "cpu_ms", static_cast<int>(state.range(0)));
+    std::printf("\n%-10s %10s %14s   (beside %d busy threads)\n", "step", "stall_ms", "cpu_piece_ms",
+                static_cast<int>(state.range(0)));
     double longestStall = 0;
     double longestCpu = 0;
     for (size_t i = 0; i < kDialogStepCount; ++i) {
-        std::printf("%-10s %10.1f %14.1f %10.1f\n", kDialogSteps[i], worst[i].longestStallMs, worst[i].longestCpuMs,
-                    worst[i].cpuMs);
+        std::printf("%-10s %10.1f %14.1f\n", kDialogSteps[i], worst[i].longestStallMs, worst[i].longestCpuMs);
         longestStall = std::max(longestStall, worst[i].longestStallMs);
         longestCpu = std::max(longestCpu, worst[i].longestCpuMs);
     }
