@@ -118,9 +118,7 @@ TEST(ProgramRun, ScanMonitorAndShutDown)
     // Shutdown leaves no worker, clock or port reader running.
     frame->close();
     EXPECT_FALSE(GetSerialCommandPool().IsRunning());
-    // A chart never shown ends its drawing thread by itself once its last picture is drawn, and
-    // the thread then leaves Qt's per-thread font caches.
-    EXPECT_TRUE(WaitFor([&] { return ProgramThreadCount() == threadsBefore; })) << ProgramThreadCount();
+    EXPECT_EQ(ProgramThreadCount(), threadsBefore);
     theApp.ExitInstance();
     SetModuleDirOverride("");
 }
