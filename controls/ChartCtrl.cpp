@@ -8,7 +8,6 @@
 #include <QImageWriter>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPicture>
 #include <QSaveFile>
 
 #include <utility>
@@ -74,7 +73,7 @@ void CChartCtrl::Refresh()
         m_spareMemory.pop_back();
     }
     job->picture = job->memory.Picture(size());
-    job->series = RenderFrame(job->frame, client);
+    job->series = RenderFrame(job->picture, client);
     job->plot = m_plottingRect;
     m_worker.Draw(std::move(job), isVisible());
 }
@@ -225,10 +224,9 @@ bool CChartCtrl::SaveAsImage(const std::string& path, const Rect& captureRect)
     }
     QImage picture(area.Width(), area.Height(), QImage::Format_RGB32);
     picture.fill(ToQColor(m_backColor));
-    QPicture frame;
-    const std::vector<ChartSeriesPicture> series = RenderFrame(frame, area);
+    const std::vector<ChartSeriesPicture> series = RenderFrame(picture, area);
     ChartPlotCanvas canvas;
-    DrawChartPicture(picture, frame, m_plottingRect, series, canvas);
+    DrawSeriesPictures(picture, m_plottingRect, series, canvas);
 
     const QString fileName = QString::fromStdString(path);
     QSaveFile file(fileName);
@@ -253,16 +251,13 @@ void CChartCtrl::DrawLastPoints(CChartSerie& series)
     update();
 }
 
-std::vector<ChartSeriesPicture> CChartCtrl::RenderFrame(QPicture& frame, Rect area)
+std::vector<ChartSeriesPicture> CChartCtrl::RenderFrame(QImage& image, Rect area)
 {
     {
-        // One painter: each one begun on a picture starts its recording anew.
-        QPainter painter(&frame);
-        painter.save();
+        QPainter painter(&image);
         DrawBackground(painter, area);
-        painter.restore();
-        DrawFrame(painter, Inset(area, kChartInset));
     }
+    DrawFrame(image, Inset(area, kChartInset));
     std::vector<ChartSeriesPicture> pictures;
     pictures.reserve(m_series.size());
     for (const auto& [id, series] : m_series) {
@@ -287,10 +282,11 @@ void CChartCtrl::DrawBackground(QPainter& painter, const Rect& area) const
     DrawEdgeRing(painter, Inset(area, 1), kEdgeInnerLight, kEdgeInnerShadow);
 }
 
-void CChartCtrl::DrawFrame(QPainter& painter, const Rect& area)
+void CChartCtrl::DrawFrame(QImage& image, const Rect& area)
 {
     m_plottingRect = area;
     Rect working = area;
+    QPainter painter(&image);
     const ChartTextSize titleSize = m_title.GetSize();
     if (titleSize.height > 0) {
         m_title.Draw(painter, {area.left, area.top, area.right, area.top + titleSize.height});

@@ -21,9 +21,8 @@
 // The curve chart: a framed background, title lines at the top, a value axis on the left,
 // a time axis at the bottom, dotted grid lines at the ticks and line series inside the
 // plotting rectangle. Everything is drawn into an off-screen picture that painting only
-// copies: the window's thread lays the frame, axes and grid out and records their drawing, a
-// thread of the chart's own draws them and the curves, so the window shows the last finished
-// picture meanwhile. A left drag zooms, a
+// copies: the frame, axes and grid on the window's thread, the curves on a thread of the
+// chart's own, so the window shows the last finished picture meanwhile. A left drag zooms, a
 // left drag up or to the left undoes, a right drag pans.
 class CChartCtrl : public QWidget {
     Q_OBJECT
@@ -110,11 +109,10 @@ protected:
 
 private:
     void AttachAxis(std::unique_ptr<CChartAxis> axis, AxisPosition position);
-    // Lays out `area` and records the drawing of its background, frame, axes and grid into
-    // `frame`; returns the series' pictures.
-    std::vector<ChartSeriesPicture> RenderFrame(QPicture& frame, Rect area);
+    // Draws the background, frame, axes and grid of `area` and returns the series' pictures.
+    std::vector<ChartSeriesPicture> RenderFrame(QImage& image, Rect area);
     void DrawBackground(QPainter& painter, const Rect& area) const;
-    void DrawFrame(QPainter& painter, const Rect& area);
+    void DrawFrame(QImage& image, const Rect& area);
     void ShowPicture(std::shared_ptr<ChartPictureJob> job);
     void KeepSpare(ChartPictureMemory memory);
     void ZoomTo(const Rect& dragged);

@@ -86,7 +86,7 @@ void ChartPictureWorker::Run()
             job = std::move(m_waiting);
         }
         if (job->generation == m_latest.load()) {
-            DrawChartPicture(job->picture, job->frame, job->plot, job->series, m_canvas);
+            DrawSeriesPictures(job->picture, job->plot, job->series, m_canvas);
             job->drawn = true;
         }
         // The job goes whole to the receiver, none of it is released here.

@@ -5,7 +5,6 @@
 #include "platform/Rect.h"
 
 #include <QImage>
-#include <QPicture>
 
 #include <atomic>
 #include <condition_variable>
@@ -18,13 +17,12 @@
 
 class QObject;
 
-// A chart's picture to draw: the background, frame, axes and grid recorded on the window's
-// thread, the curves to draw over them.
+// A chart's picture to finish: the frame, axes and grid already drawn on the window's thread,
+// the curves still to draw.
 struct ChartPictureJob {
     uint64_t generation = 0;
     ChartPictureMemory memory;  // the pixels' keeper, back to the chart with the job
     QImage picture;
-    QPicture frame;
     Rect plot;
     std::vector<ChartSeriesPicture> series;
     bool drawn = false;  // false for a job dropped because a newer one came

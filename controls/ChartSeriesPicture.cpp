@@ -6,8 +6,6 @@
 #include "controls/ChartVectorState.h"
 
 #include <QImage>
-#include <QPainter>
-#include <QPicture>
 
 namespace {
 
@@ -24,6 +22,8 @@ void DrawSeries(ChartPlotCanvas& canvas, const ChartSeriesPicture& series)
     }
 }
 
+}  // namespace
+
 void DrawSeriesPictures(QImage& image, const Rect& plot, const std::vector<ChartSeriesPicture>& series,
                         ChartPlotCanvas& canvas)
 {
@@ -39,16 +39,4 @@ void DrawSeriesPictures(QImage& image, const Rect& plot, const std::vector<Chart
         DrawSeries(canvas, *it);
     }
     canvas.Finish();
-}
-
-}  // namespace
-
-void DrawChartPicture(QImage& image, const QPicture& frame, const Rect& plot,
-                      const std::vector<ChartSeriesPicture>& series, ChartPlotCanvas& canvas)
-{
-    {
-        QPainter painter(&image);
-        painter.drawPicture(0, 0, frame);
-    }
-    DrawSeriesPictures(image, plot, series, canvas);
 }

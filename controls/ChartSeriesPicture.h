@@ -10,7 +10,6 @@
 
 class ChartPlotCanvas;
 class QImage;
-class QPicture;
 
 // What drawing one curve takes, held apart from the chart's objects so that another thread
 // can draw it while the window goes on.
@@ -23,9 +22,7 @@ struct ChartSeriesPicture {
     ChartAxisScale y;
 };
 
-// Plays `frame` (what the chart draws around its curves) onto `image`, then draws the curves, in
-// ascending id (the last on top), onto the plot, whose border is the plotting rectangle's, on
-// `canvas`, whose buffers are kept for the next drawing. Every pixel of `image` is written
-// here: the window's thread only records the frame, so a picture of a new size costs it nothing.
-void DrawChartPicture(QImage& image, const QPicture& frame, const Rect& plot,
-                      const std::vector<ChartSeriesPicture>& series, ChartPlotCanvas& canvas);
+// Draws the curves, in ascending id (the last on top), onto the plot of `image`, whose
+// border is the plotting rectangle's, on `canvas`, whose buffers are kept for the next drawing.
+void DrawSeriesPictures(QImage& image, const Rect& plot, const std::vector<ChartSeriesPicture>& series,
+                        ChartPlotCanvas& canvas);

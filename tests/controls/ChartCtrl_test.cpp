@@ -509,7 +509,6 @@ TEST_F(ChartTest, AChartEndedWhileItsPictureIsDrawnEndsCleanly)
         x[i] = start + i * kMinute / 60;
         y[i] = 20 + static_cast<double>(i % 97) / 10;
     }
-    chart.EndDrawing();  // the fixture's own picture, which may still be drawn
     const int threadsBefore = ChartPictureWorker::RunningThreads();
     for (int round = 0; round < 3; ++round) {
         auto other = std::make_unique<CChartCtrl>();
