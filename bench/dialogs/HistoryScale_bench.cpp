@@ -55,16 +55,18 @@
 // process 16 to 36 (96 to 137), a week and all dates 40 to 65 with one run of 155 (55 to 213),
 // resize 25 to 96 (95 to 369), zoom 11 to 30 (56 to 150). Quiet (load 0.5): 13, 11, 10, 28
 // and 8 ms (before 45, 45, 42, 80 and 30).
-// The dialog's steps from its construction on, old and new side by side at load 35 to 50, the
-// frame and axes then recorded on the window's thread and drawn on the chart's: the longest
-// piece of the window's CPU (quiet / beside 8 busy threads), old -> new, in ms: open 106/75 ->
-// 148/79, two hours 10/22 -> 13/26, a week 16/12 -> 73/104, all dates 12/26 -> 14/26, zoom
-// 14/11 -> 15/18, pan 73/79 -> 32/22, to 1920 x 1080 99/64 -> 69/69, back 66/20 -> 37/58; one run
-// each, the worst of 3 iterations: only the pan is clearly cheaper, the open and the first
-// resize stay above 50 ms (Qt's widgets and window surface, and fonts on first use), and
-// stalls were 66 to 2707 ms on that machine.
-// 50 cycles with an export each: grown by 1.8 MB before that change, 1.0 MB after (36 and 39
-// MB at the end).
+// The dialog's steps from its construction on, at load 35 to 50 (other builds on the machine),
+// the worst of 3 iterations: the longest piece of the window's own CPU, in ms, quiet (two runs) /
+// beside 8 busy threads: open 106, 100 / 75; two hours 10, 25 / 22; a week 16, 12 / 12; all
+// dates 12, 17 / 26; zoom 14, 12 / 11; pan 73, 21 / 79; to 1920 x 1080 99, 57 / 64; back 66, 27 /
+// 20. The open and the first resize to 1920 x 1080 pass 50 ms; stalls were 66 to 2707 ms on that
+// machine. Tried: the frame, axes and grid recorded (QPicture) on the window's thread and drawn
+// on the chart's, so a picture of a new size touches no pixel there: the first resize went to
+// 35 to 69 ms and the pan to 21 to 32, the open stayed at 79 to 148, and a full redraw up to its
+// finished picture took twice as long (bench_controls_ChartRedraw_bench, side by side: 120
+// smooth curves 25 -> 54 to 56 ms, the window's own part 3 -> 7.5 ms), so it was left out.
+// 50 cycles with an export each: the resident size grew by 1.8 MB (36 MB at the end); with the
+// recorded frame 1.0 MB.
 // 20 cycles with a pan and an export each: the resident size ends at 36 to 41 MB, grown by
 // 0.1 to 5.5 MB since the first cycle (it ended at 53 to 66 MB while the export held its whole
 // stream and malloc kept the freed pages).
