@@ -13,12 +13,31 @@
 #include <algorithm>
 #include <optional>
 
+#include <time.h>
+
+namespace {
+
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+}  // namespace
+
 UiStep RunUiStep(const std::function<void()>& action, const std::function<bool()>& done)
 {
     QEventLoop loop;
     QElapsedTimer clock;
     UiStep step;
     qint64 lastTick = 0;
+    double cpuAtTick = 0;
+    const auto countCpu = [&] {
+        const double cpu = ThreadCpuMs();
+        step.longestCpuMs = std::max(step.longestCpuMs, cpu - cpuAtTick);
+        cpuAtTick = cpu;
+    };
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
     tick.setInterval(1);
@@ -26,18 +45,25 @@ UiStep RunUiStep(const std::function<void()>& action, const std::function<bool()
         const qint64 now = clock.nsecsElapsed();
         step.longestStallMs = std::max(step.longestStallMs, (now - lastTick) / 1e6);
         lastTick = now;
+        countCpu();
         step.done = done();
-        if (step.done || now > 60'000'000'000) {
+        if (step.done || now > 180'000'000'000) {
             loop.quit();
         }
     });
     QTimer::singleShot(0, [&] {
         clock.start();
+        cpuAtTick = ThreadCpuMs();
         tick.start();
         action();
     });
     loop.exec();
-    QCoreApplication::processEvents();  // the chart's paint
+    // The chart's paint, a piece of the step's own.
+    cpuAtTick = ThreadCpuMs();
+    const qint64 beforePaint = clock.nsecsElapsed();
+    QCoreApplication::processEvents();
+    step.longestStallMs = std::max(step.longestStallMs, (clock.nsecsElapsed() - beforePaint) / 1e6);
+    countCpu();
     step.seconds = clock.nsecsElapsed() / 1e9;
     return step;
 }

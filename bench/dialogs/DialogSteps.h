@@ -4,15 +4,18 @@
 class CDlgHistoryChart;
 
 // The history-curve dialog driven as a user drives it, one step at a time, each timed from the
-// event loop with the longest time the UI thread went without serving its events.
+// event loop with the longest time the UI thread went without serving its events and the longest
+// CPU time it spent itself in one piece, between two turns of the event loop.
 struct UiStep {
     double seconds = 0;
     double longestStallMs = 0;
-    bool done = false;  // false: given up after a minute
+    double longestCpuMs = 0;
+    bool done = false;  // false: given up after three minutes
 };
 
 // Starts `action` from the event loop and serves events until `done` holds, ticking every
-// millisecond: the step's time, and the longest the UI thread went between two ticks.
+// millisecond: the step's time, the longest the UI thread went between two ticks and the most
+// CPU time it spent between two of them.
 UiStep RunUiStep(const std::function<void()>& action, const std::function<bool()>& done);
 
 // Each step ends once the chart's picture of its outcome is finished.

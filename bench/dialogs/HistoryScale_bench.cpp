@@ -23,7 +23,13 @@
 //    finer drawing, in at most 0.5 s.
 //    These report ui_stall_ms, the longest time the UI thread went without serving its events
 //    (at most 100 ms), and run on Qt's offscreen platform;
-//  - BM_DialogCycles: 20 cycles of the dialog opened, queried over two hours of every channel,
+//  - BM_DialogStepsFromOpen: the dialog's steps from its construction on (opened up to its
+//    device list and first picture, 全部 over two hours, a week and all dates, a zoom, a pan, a
+//    resize to 1920 x 1080 and back), with a window of the program on screen before, as the
+//    main frame is; quiet and beside 8 busy threads of its own. Per step the longest stall and
+//    the longest piece of the window's own CPU time between two turns of its event loop: at most
+//    50 ms, the stalls at most 100 ms quiet;
+//  - BM_DialogCycles: 50 cycles of the dialog opened, queried over two hours of every channel,
 //    zoomed, panned in three moves, exported to .xls (the sheet's 65,536 rows) and closed;
 //    rss_growth_mb, what the program's resident size grew by from the end of the first cycle to
 //    the end of the last, is at most 10 MB; beside it where the resident size
@@ -49,6 +55,18 @@
 // process 16 to 36 (96 to 137), a week and all dates 40 to 65 with one run of 155 (55 to 213),
 // resize 25 to 96 (95 to 369), zoom 11 to 30 (56 to 150). Quiet (load 0.5): 13, 11, 10, 28
 // and 8 ms (before 45, 45, 42, 80 and 30).
+// The dialog's steps from its construction on, at load 35 to 50 (other builds on the machine),
+// the worst of 3 iterations: the longest piece of the window's own CPU, in ms, quiet (two runs) /
+// beside 8 busy threads: open 106, 100 / 75; two hours 10, 25 / 22; a week 16, 12 / 12; all
+// dates 12, 17 / 26; zoom 14, 12 / 11; pan 73, 21 / 79; to 1920 x 1080 99, 57 / 64; back 66, 27 /
+// 20. The open and the first resize to 1920 x 1080 pass 50 ms; stalls were 66 to 2707 ms on that
+// machine. Tried: the frame, axes and grid recorded (QPicture) on the window's thread and drawn
+// on the chart's, so a picture of a new size touches no pixel there: the first resize went to
+// 35 to 69 ms and the pan to 21 to 32, the open stayed at 79 to 148, and a full redraw up to its
+// finished picture took twice as long (bench_controls_ChartRedraw_bench, side by side: 120
+// smooth curves 25 -> 54 to 56 ms, the window's own part 3 -> 7.5 ms), so it was left out.
+// 50 cycles with an export each: the resident size grew by 1.8 MB (36 MB at the end); with the
+// recorded frame 1.0 MB.
 // 20 cycles with a pan and an export each: the resident size ends at 36 to 41 MB, grown by
 // 0.1 to 5.5 MB since the first cycle (it ended at 53 to 66 MB while the export held its whole
 // stream and malloc kept the freed pages).
@@ -72,19 +90,24 @@
 #include "platform/ModuleDir.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -94,6 +117,8 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -448,12 +473,145 @@ void BM_DialogZoomAllChannels(benchmark::State& state)
 }
 BENCHMARK(BM_DialogZoomAllChannels)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
+// Threads that keep a core each busy while they live, standing for other work on the machine.
+class BusyThreads {
+public:
+    explicit BusyThreads(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            m_threads.emplace_back([this] {
+                while (!m_stop.load(std::memory_order_relaxed)) {
+                }
+            });
+        }
+    }
+    ~BusyThreads()
+    {
+        m_stop.store(true);
+        for (std::thread& thread : m_threads) {
+            thread.join();
+        }
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
+// A window of the program on screen before the dialog opens, as the main frame is: the
+// platform's fonts and styles are loaded by then.
+void ShowStandInFrame()
+{
+    static QWidget* frame = [] {
+        auto* window = new QWidget;
+        auto* layout = new QVBoxLayout(window);
+        layout->addWidget(new QLabel("历史温度", window));
+        layout->addWidget(new QComboBox(window));
+        layout->addWidget(new QPushButton("查询", window));
+        window->resize(1024, 640);
+        window->show();
+        RunUiStep([] {}, [] { return true; });
+        return window;
+    }();
+    (void)frame;
+}
+
+// The history dialog's steps from its construction on, each on what the one before left:
+// the open up to its device list and first picture, 全部 over two hours, a week and all dates,
+// a zoom, a pan, a resize to 1920 x 1080 and back.
+constexpr const char* kDialogSteps[] = {"open", "2h", "week", "all_dates", "zoom", "pan", "to_1920", "back"};
+constexpr size_t kDialogStepCount = std::size(kDialogSteps);
+
+std::vector<UiStep> RunDialogSteps()
+{
+    std::vector<UiStep> steps;
+    std::unique_ptr<CDlgHistoryChart> dialog;
+    const auto step = [&steps](const UiStep& done) {
+        steps.push_back(done);
+        return done.done;
+    };
+    const auto query = [&](bool allDates, int64_t start, int64_t end) {
+        (allDates ? dialog->AllDatesRadio() : dialog->RangeRadio())->click();
+        SetPickerSeconds(dialog->StartPicker(), start);
+        SetPickerSeconds(dialog->EndPicker(), end);
+        return step(Query(*dialog));
+    };
+    const auto resize = [&](QSize size) {
+        return step(RunUiStep([&] { dialog->resize(size); }, [&] { return !dialog->Chart()->IsDrawing(); }));
+    };
+    const QSize own(1600, 900);
+    const bool opened = step(RunUiStep(
+        [&] {
+            dialog = std::make_unique<CDlgHistoryChart>();
+            dialog->resize(own);
+            dialog->show();
+        },
+        [&] {
+            return dialog && dialog->DeviceCombo()->count() > 1 && !dialog->Chart()->Surface().isNull() &&
+                   !dialog->Chart()->IsDrawing();
+        }));
+    if (!opened) {
+        return steps;
+    }
+    dialog->DeviceCombo()->setCurrentIndex(0);
+    (void)(query(false, kMiddle, kMiddle + 2 * kHour - 1) && query(false, kStart, kStart + 7 * kDay - 1) &&
+           query(true, kStart, kStart) && step(Zoom(*dialog, 4, 6)) && step(Pan(*dialog)) &&
+           resize(QSize(1920, 1080)) && resize(own));
+    return steps;
+}
+
+// Per step: the longest stall and the window's own CPU time in its longest piece, the worst of
+// the iterations; beside as many busy threads as the argument says. (The step's CPU time in all
+// would count the millisecond ticks that time it.)
+void BM_DialogStepsFromOpen(benchmark::State& state)
+{
+    if (!OpenScaleLogFor(state)) {
+        return;
+    }
+    ShowStandInFrame();
+    const BusyThreads busy(static_cast<int>(state.range(0)));
+    std::vector<UiStep> worst(kDialogStepCount);
+    for (auto _ : state) {
+        const std::vector<UiStep> steps = RunDialogSteps();
+        if (steps.size() != kDialogStepCount || !steps.back().done) {
+            const std::string failed = std::string("the dialog's step did not end: ") + kDialogSteps[steps.size() - 1];
+            state.SkipWithError(failed.c_str());
+            return;
+        }
+        double seconds = 0;
+        for (size_t i = 0; i < kDialogStepCount; ++i) {
+            seconds += steps[i].seconds;
+            worst[i].longestStallMs = std::max(worst[i].longestStallMs, steps[i].longestStallMs);
+            worst[i].longestCpuMs = std::max(worst[i].longestCpuMs, steps[i].longestCpuMs);
+        }
+        state.SetIterationTime(seconds);
+    }
+    std::printf("\n%-10s %10s %14s   (beside %d busy threads)\n", "step", "stall_ms", "cpu_piece_ms",
+                static_cast<int>(state.range(0)));
+    double longestStall = 0;
+    double longestCpu = 0;
+    for (size_t i = 0; i < kDialogStepCount; ++i) {
+        std::printf("%-10s %10.1f %14.1f\n", kDialogSteps[i], worst[i].longestStallMs, worst[i].longestCpuMs);
+        longestStall = std::max(longestStall, worst[i].longestStallMs);
+        longestCpu = std::max(longestCpu, worst[i].longestCpuMs);
+    }
+    state.counters["ui_stall_ms"] = longestStall;
+    state.counters["ui_cpu_piece_ms"] = longestCpu;
+}
+BENCHMARK(BM_DialogStepsFromOpen)
+    ->ArgName("busy_threads")
+    ->Arg(0)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
 void BM_DialogCycles(benchmark::State& state)
 {
     if (!OpenScaleLogFor(state)) {
         return;
     }
-    constexpr int kCycles = 20;
+    constexpr int kCycles = 50;
     const std::string exportPath = ScaleDir() + "/cycle-export.xls";
     SetSaveFileChooser([&exportPath](QWidget*, const QString&) { return QString::fromStdString(exportPath); });
     SetMessageBoxHandler([](const MessageBoxRequest&) { return IDOK; });

@@ -7,10 +7,12 @@
 // scans the bus, runs 一键联机, starts monitoring, prints "monitoring <unix time>" and for
 // SECONDS opens the dialog from the frame's menu command, queries every channel (全部) over the
 // last week and over all dates in turn, zooms, pans, exports the .xls beside the program and
-// closes it, cycle after cycle. Each cycle prints "cycle N +S s rss MB query S s stall MS ms"
-// (the longest time the window went without serving its events in any of its steps, then each
-// step's); every minute "rss +S s MB". Boxes are answered OK. A failure prints its reason and
-// ends with 1.
+// closes it, cycle after cycle. Each cycle prints, after a pause of 2 s that follows it,
+// "cycle N +S s rss MB (malloc's blocks in use, the free ones it holds and its mapped blocks)
+// query S s stall MS ms" (the longest time the window went without serving its events in any of
+// its steps, then each step's); every minute "rss +S s MB"; at the end what the resident size
+// grew by since the first cycle and since the first cycle after the first fold. Boxes are
+// answered OK. A failure prints its reason and ends with 1.
 #include "bench/ProcessMemory.h"
 #include "bench/dialogs/DialogSteps.h"
 #include "bench/dialogs/GeneratedLog.h"
@@ -38,6 +40,8 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +55,8 @@ namespace {
 
 constexpr int64_t kDay = 86400;
 constexpr int kLogPeriod = 10;
+// The logged rows the writer keeps in memory until they are moved in, every ten minutes.
+constexpr int64_t kFoldSeconds = 600;
 
 int Fail(const char* step)
 {
@@ -177,17 +183,30 @@ int Soak(int seconds)
     });
     rss.start(60'000);
     int failures = 0;
+    double firstRss = 0;
+    double foldedRss = 0;  // at the first cycle after the first fold
+    double lastRss = 0;
     for (int n = 1; QDateTime::currentSecsSinceEpoch() - start < seconds; ++n) {
         const Cycle cycle = RunCycle(*frame, n % 2 == 0);
         failures += cycle.done ? 0 : 1;
-        std::printf("cycle %d +%lld s %s rss %.1f MB query %.2f s stall %.0f ms (%s)%s\n", n,
-                    static_cast<long long>(QDateTime::currentSecsSinceEpoch() - start),
-                    cycle.allDates ? "all dates" : "a week", RssMb(),
+        RunUntil([] { return false; }, 2000);  // a pause between two uses of the dialog
+        // Once the closed dialog's memory was given back.
+        lastRss = RssMb();
+        firstRss = n == 1 ? lastRss : firstRss;
+        const int64_t elapsed = QDateTime::currentSecsSinceEpoch() - start;
+        foldedRss = foldedRss == 0 && elapsed > kFoldSeconds ? lastRss : foldedRss;
+        const struct mallinfo2 heap = mallinfo2();
+        std::printf("cycle %d +%lld s %s rss %.1f MB (malloc in use %.1f, free held %.1f, mapped %.1f MB) query %.2f s "
+                    "stall %.0f ms (%s)%s\n",
+                    n, static_cast<long long>(elapsed), cycle.allDates ? "all dates" : "a week", lastRss,
+                    heap.uordblks / 1048576.0, heap.fordblks / 1048576.0, heap.hblkhd / 1048576.0,
                     cycle.steps.size() > 1 ? cycle.steps[1].seconds : 0.0, cycle.LongestStallMs(),
                     StepStalls(cycle).c_str(), cycle.done ? "" : " (not finished)");
         std::fflush(stdout);
-        RunUntil([] { return false; }, 2000);  // a pause between two uses of the dialog
     }
+    std::printf("rss at the first cycle %.1f MB, after the first fold %.1f MB, at the last %.1f MB: grown %.1f MB "
+                "since the first cycle, %.1f MB since the first fold\n",
+                firstRss, foldedRss, lastRss, lastRss - firstRss, foldedRss == 0 ? 0.0 : lastRss - foldedRss);
     frame->close();
     theApp.ExitInstance();
     return failures == 0 ? 0 : Fail("a cycle did not finish");
