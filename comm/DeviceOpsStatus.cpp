@@ -170,15 +170,16 @@ COMM_RESULT ConfirmTable(TableReport* report)
 }
 
 // What a read of `count` registers from `start` is reckoned to take on the bus: its frames'
-// time on the wire and the wait for a late reply of another request of its shape, or, when it
-// will likely go unanswered (`silent`), its whole time-out.
+// time on the wire, the station's turn-around and the wait for a late reply of another request
+// of its shape, or, when it will likely go unanswered (`silent`), its whole time-out.
 milliseconds ReadCost(uint8_t station, uint16_t start, uint16_t count, bool silent)
 {
     constexpr size_t kRequestBytes = 8;
     const size_t replyBytes = ReadRegistersReplyLength(count);
-    const milliseconds exchange = silent ? ReplyTimeout(kRequestBytes, replyBytes)
-                                         : std::chrono::ceil<milliseconds>(WireTime(kRequestBytes + replyBytes)) +
-                                               kExchangeOverhead;
+    const milliseconds exchange =
+        silent ? ReplyTimeout(station, kFunctionReadRegisters, kRequestBytes, replyBytes)
+               : std::chrono::ceil<milliseconds>(WireTime(kRequestBytes + replyBytes)) +
+                     ExpectedTurnaround(station, kFunctionReadRegisters) + kExchangeOverhead;
     return ModbusReadLateWait(station, start, count) + exchange;
 }
 
@@ -194,15 +195,15 @@ milliseconds ConfirmationCost(const CDevice& device, bool silent)
                     static_cast<uint16_t>(g_Project.ServedChannelsOf(device)), silent);
 }
 
-// When the bulk request must go out for its reading to follow the last one within
-// kReadingSpan; none before the first reading.
+// When the bulk request must go out, the main unit's turn-around reckoned in, for its reading
+// to follow the last one within kReadingSpan; none before the first reading.
 std::optional<Clock::time_point> SendBulkBy()
 {
     if (!g_lastReadAt) {
         return std::nullopt;
     }
-    return *g_lastReadAt + kReadingSpan -
-           std::chrono::ceil<milliseconds>(WireTime(BuildReadAllDevicesRequest().size())) - kExchangeOverhead;
+    return *g_lastReadAt + kReadingSpan - std::chrono::ceil<milliseconds>(WireTime(BuildReadAllDevicesRequest().size())) -
+           ExpectedTurnaround(kMainUnitStation, kFunctionReadAllDevices) - kExchangeOverhead;
 }
 
 // The confirmations that are due, most overdue first, as many as fit before the bulk request
