@@ -170,8 +170,9 @@ COMM_RESULT ConfirmTable(TableReport* report)
 }
 
 // What a read of `count` registers from `start` is reckoned to take on the bus: its frames'
-// time on the wire, the station's turn-around and the wait for a late reply of another request
-// of its shape, or, when it will likely go unanswered (`silent`), its whole time-out.
+// time on the wire, the station's turn-around (ExpectedTurnaround) and the wait for a late reply
+// of another request of its shape, or, when it will likely go unanswered (`silent`), its whole
+// time-out.
 milliseconds ReadCost(uint8_t station, uint16_t start, uint16_t count, bool silent)
 {
     constexpr size_t kRequestBytes = 8;
@@ -195,8 +196,8 @@ milliseconds ConfirmationCost(const CDevice& device, bool silent)
                     static_cast<uint16_t>(g_Project.ServedChannelsOf(device)), silent);
 }
 
-// When the bulk request must go out, the main unit's turn-around reckoned in, for its reading
-// to follow the last one within kReadingSpan; none before the first reading.
+// When the bulk request must go out, the main unit's turn-around (ExpectedTurnaround) reckoned
+// in, for its reading to follow the last one within kReadingSpan; none before the first reading.
 std::optional<Clock::time_point> SendBulkBy()
 {
     if (!g_lastReadAt) {

@@ -46,6 +46,9 @@ std::optional<LateRead> g_lateRead;
 std::atomic<bool> g_adapterEchoes{false};
 // What the running user action's request that failed for good was; none outside one.
 CommFailure* g_userActionFailure = nullptr;
+// A user action sends a request again: it waits the longest time-out for the reply, which a
+// busy machine may have held up past the station's pace.
+bool g_tryingAgain = false;
 
 // How long after its request a late reply is still waited for: twice its time-out, at least
 // a second.
@@ -206,7 +209,8 @@ Received Receive(const std::vector<uint8_t>& request, const AwaitedReply& awaite
 
 milliseconds TimeoutOf(const std::vector<uint8_t>& request, const AwaitedReply& awaited)
 {
-    return ReplyTimeout(awaited.station, awaited.function, request.size(), awaited.length);
+    return g_tryingAgain ? LongestReplyTimeout(awaited.function, request.size(), awaited.length)
+                         : ReplyTimeout(awaited.station, awaited.function, request.size(), awaited.length);
 }
 
 // Before the same request goes out again, its late reply is listened for until `until` (a
@@ -365,7 +369,8 @@ COMM_RESULT WriteRegisterOnce(uint8_t station, uint16_t address, uint16_t value,
 constexpr int kUserActionTries = 3;
 
 // Runs `attempt` (which sets the refusal it got) once, or within a user action until it is
-// answered or has failed kUserActionTries times; a refusal is an answer. A request that failed
+// answered or has failed kUserActionTries times, the tries after the first with the longest
+// time-out; a refusal is an answer. A request that failed
 // for good is noted in the user action's failure.
 template <typename Attempt>
 COMM_RESULT Attempts(uint8_t station, uint16_t address, uint8_t* exceptionCode, Attempt attempt)
@@ -375,7 +380,9 @@ COMM_RESULT Attempts(uint8_t station, uint16_t address, uint8_t* exceptionCode, 
     uint8_t refusal = 0;
     for (int tried = 0; tried < tries; ++tried) {
         refusal = 0;
+        g_tryingAgain = tried > 0;
         result = attempt(refusal);
+        g_tryingAgain = false;
         const bool damagedOrLost =
             refusal == 0 && (result == COMM_TIMEOUT || result == COMM_CRC_ERROR || result == COMM_READ_ERROR);
         if (!damagedOrLost) {

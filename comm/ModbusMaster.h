@@ -28,7 +28,8 @@ extern std::recursive_mutex g_SerialMutex;
 
 // While one lives, on the serial worker inside a user action's command (the scan, 开始, 读全部,
 // 读通道, a write), a read or a write that times out or comes back damaged is sent again, three
-// tries in all, and a request that failed for good is noted in `failure`. The monitoring cycles
+// tries in all, each try after the first waiting up to the longest time-out (a busy machine may
+// have held the reply up), and a request that failed for good is noted in `failure`. The monitoring cycles
 // run without one.
 class UserActionRequests {
 public:

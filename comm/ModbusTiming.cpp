@@ -67,7 +67,8 @@ milliseconds ReplyTimeout(uint8_t station, uint8_t function, size_t requestBytes
     if (found == g_turnarounds.end() || found->second.size() < kAnswersShowingPace) {
         return longest;
     }
-    const milliseconds paced = WireMs(requestBytes + replyBytes) + 2 * ExpectedTurnaround(station, function);
+    const auto slowest = *std::max_element(found->second.begin(), found->second.end());
+    const milliseconds paced = WireMs(requestBytes + replyBytes) + 2 * std::chrono::ceil<milliseconds>(slowest);
     return std::clamp(paced, LeastReplyTimeout(requestBytes, replyBytes), longest);
 }
 
@@ -77,7 +78,7 @@ milliseconds ExpectedTurnaround(uint8_t station, uint8_t function)
     if (found == g_turnarounds.end() || found->second.empty()) {
         return milliseconds{0};
     }
-    return std::chrono::ceil<milliseconds>(*std::max_element(found->second.begin(), found->second.end()));
+    return std::chrono::floor<milliseconds>(*std::min_element(found->second.begin(), found->second.end()));
 }
 
 void NoteReplyTime(uint8_t station, uint8_t function, size_t requestBytes, size_t replyBytes,

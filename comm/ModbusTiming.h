@@ -20,8 +20,8 @@ std::chrono::milliseconds ReplyTimeout(uint8_t station, uint8_t function, size_t
 // The least and the most that time-out can be.
 std::chrono::milliseconds LeastReplyTimeout(size_t requestBytes, size_t replyBytes);
 std::chrono::milliseconds LongestReplyTimeout(uint8_t function, size_t requestBytes, size_t replyBytes);
-// The slowest recent turn-around of the station for the function (the time its reply took
-// beyond both frames' wire time); 0 before it has answered.
+// What the station's recent replies for the function took at least beyond both frames' wire
+// time (a busy machine only adds to it), for reckoning bus time; 0 before it has answered.
 std::chrono::milliseconds ExpectedTurnaround(uint8_t station, uint8_t function);
 // A reply of `replyBytes` to a request of `requestBytes` ended `took` after the request was sent.
 void NoteReplyTime(uint8_t station, uint8_t function, size_t requestBytes, size_t replyBytes,
