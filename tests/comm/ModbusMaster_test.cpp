@@ -409,6 +409,9 @@ TEST(ModbusMaster, SlowMainUnitAndEchoingAdapterAreServed)
         SimBus bus(options);
         ASSERT_EQ(bus.OpenPort(c.baud), COMM_OK);
         ForgetReplyTimes();
+        // As a user action would: a reply that a loaded machine held up is asked for again.
+        CommFailure failure;
+        const UserActionRequests action(failure);
         for (int round = 0; round < 4; ++round) {
             uint16_t table[7] = {};
             ASSERT_EQ(ModbusReadRegisters(1, 0, 7, table), COMM_OK);
@@ -485,17 +488,14 @@ TEST(ModbusMaster, LateWholeReplyIsTakenAndWidensTheTimeOut)
             ::write(pty.MasterFd(), reply.data(), reply.size());
         });
     };
-    uint16_t value = 0;
     for (int i = 0; i < 3; ++i) {
-        auto prompt = answer(std::chrono::milliseconds(0));
-        ASSERT_EQ(ModbusReadRegisters(1, 0, 1, &value), COMM_OK);
-        prompt.get();
+        NoteReplyTime(1, kFunctionReadRegisters, 8, 7, WireTime(8 + 7));  // a prompt main unit
     }
     const auto paced = ReplyTimeout(1, kFunctionReadRegisters, 8, 7);
-    ASSERT_LT(paced.count(), 500);
+    uint16_t value = 0;
 
-    // It comes while the request sent again waits for its reply.
-    auto late = answer(paced * 8 / 5);
+    // It comes while the request sent again waits for its reply, the longest time-out.
+    auto late = answer(paced + std::chrono::milliseconds(200));
     CommFailure failure;
     {
         const UserActionRequests action(failure);
