@@ -164,9 +164,14 @@ Received Receive(const std::vector<uint8_t>& request, const AwaitedReply& awaite
     for (;;) {
         const Echo echo = echoPossible ? EchoAt(request, held, head) : Echo::No;
         if (echo == Echo::Whole) {
-            head += request.size();
-            echoHeard = true;
             echoPossible = false;
+            // A reply may be the request's very bytes (the bulk reply for no device): then
+            // nothing follows it.
+            if (request.size() != awaited.length || held.size() - head > request.size() ||
+                g_RxBuffer.WaitForMoreThan(static_cast<uint32_t>(held.size()), Clock::now() + gap)) {
+                head += request.size();
+                echoHeard = true;
+            }
             continue;
         }
         if (echo == Echo::No) {

@@ -271,7 +271,8 @@ TEST(ModbusMaster, LateReplyIsNeverTheNextRequestsAnswer)
     readRequest();
     auto sameRequest = readEight(0x0100);
     readRequest();
-    EXPECT_LT(ElapsedMs(again), 500);
+    // Its time-out (widened to 500 ms by the late reply before), not the second of the window.
+    EXPECT_LT(ElapsedMs(again), 900);
     write(reply(444, 8));  // the late reply
     EXPECT_EQ(sameRequest.get(), std::make_pair(COMM_OK, uint16_t{444}));
     EXPECT_EQ(ModbusReadLateWait(1, 0x0100, 8).count(), 0);
@@ -422,6 +423,14 @@ TEST(ModbusMaster, SlowMainUnitAndEchoingAdapterAreServed)
             EXPECT_EQ(ReadBigEndian16(blocks + kBulkBlockSize + 16 + 2), 500 + round);
         }
         EXPECT_EQ(ModbusAdapterEchoes(), c.echo);
+    }
+    // The bulk reply for no device holds the request's very bytes: taken, echoed or not.
+    for (const bool echo : {false, true}) {
+        SimBus bus(echo ? std::vector<std::string>{"--devices", "0", "--echo"} : std::vector<std::string>{"--devices", "0"});
+        ASSERT_EQ(bus.OpenPort(), COMM_OK);
+        uint8_t none[1];
+        EXPECT_EQ(ModbusReadAllDevices(0, none), COMM_OK) << echo;
+        EXPECT_EQ(ModbusAdapterEchoes(), echo);
     }
 }
 
