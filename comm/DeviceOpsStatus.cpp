@@ -63,7 +63,8 @@ std::optional<Clock::time_point> g_lastReadAt;
 // Readings follow each other no further apart than this, so that every beat of the second
 // finds one of its own: confirmations take only the bus time the bulk exchange leaves.
 constexpr milliseconds kReadingSpan{950};
-// Beyond its time on the wire, what one short exchange is reckoned to take.
+// Beyond its time on the wire, what one short exchange with a prompt station is reckoned to take
+// (its turn-around, when the station has shown a longer one).
 constexpr milliseconds kExchangeOverhead{5};
 
 bool Contains(const std::vector<int>& numbers, int number)
@@ -180,7 +181,7 @@ milliseconds ReadCost(uint8_t station, uint16_t start, uint16_t count, bool sile
     const milliseconds exchange =
         silent ? ReplyTimeout(station, kFunctionReadRegisters, kRequestBytes, replyBytes)
                : std::chrono::ceil<milliseconds>(WireTime(kRequestBytes + replyBytes)) +
-                     ExpectedTurnaround(station, kFunctionReadRegisters) + kExchangeOverhead;
+                     std::max(kExchangeOverhead, ExpectedTurnaround(station, kFunctionReadRegisters));
     return ModbusReadLateWait(station, start, count) + exchange;
 }
 
@@ -204,7 +205,7 @@ std::optional<Clock::time_point> SendBulkBy()
         return std::nullopt;
     }
     return *g_lastReadAt + kReadingSpan - std::chrono::ceil<milliseconds>(WireTime(BuildReadAllDevicesRequest().size())) -
-           ExpectedTurnaround(kMainUnitStation, kFunctionReadAllDevices) - kExchangeOverhead;
+           std::max(kExchangeOverhead, ExpectedTurnaround(kMainUnitStation, kFunctionReadAllDevices));
 }
 
 // The confirmations that are due, most overdue first, as many as fit before the bulk request
