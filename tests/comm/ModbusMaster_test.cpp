@@ -503,8 +503,9 @@ TEST(ModbusMaster, LateWholeReplyIsTakenAndWidensTheTimeOut)
     const auto paced = ReplyTimeout(1, kFunctionReadRegisters, 8, 7);
     uint16_t value = 0;
 
-    // It comes while the request sent again waits for its reply, the longest time-out.
-    auto late = answer(paced + std::chrono::milliseconds(200));
+    // It comes while the request sent again waits for its reply, the longest time-out (after
+    // the third try would have timed out on the station's pace).
+    auto late = answer(paced + std::chrono::milliseconds(250));
     CommFailure failure;
     {
         const UserActionRequests action(failure);
