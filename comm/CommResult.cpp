@@ -63,3 +63,17 @@ std::string FormatCommResult(int code, int comNumber, uint8_t exceptionCode)
     }
     return text;
 }
+
+std::string FormatCommResult(int code, int comNumber, const CommFailure& failure)
+{
+    std::string text = FormatCommResult(code, comNumber, failure.exceptionCode);
+    if (failure.result == COMM_OK) {
+        return text;
+    }
+    const std::string format = kFormats[static_cast<size_t>(KnownCode(failure.result))];
+    const std::string what = format.substr(format.find(", ") + 2);
+    char detail[96];
+    std::snprintf(detail, sizeof detail, " (站号 %u, 寄存器 %04XH: ", static_cast<unsigned>(failure.station),
+                  static_cast<unsigned>(failure.address));
+    return text + detail + what + ")";
+}

@@ -16,6 +16,15 @@ enum COMM_RESULT : int {
     COMM_UNKNOWN_ERROR = 8,  // defined, never returned
 };
 
+// A user action's request that failed for good: its station and register, what happened, and
+// the Modbus exception code when the instrument refused it (0: none).
+struct CommFailure {
+    uint8_t station = 0;
+    uint16_t address = 0;
+    COMM_RESULT result = COMM_OK;
+    uint8_t exceptionCode = 0;
+};
+
 constexpr unsigned kCommResultFirstStringId = 34664;
 
 // The string-table id of a result's text (34664 + code).
@@ -28,3 +37,7 @@ std::string FormatCommResult(int code, int comNumber);
 // The same, followed by what a Modbus exception reply said ("非法数据地址") when the
 // instruments refused the request with one (`exceptionCode` not 0).
 std::string FormatCommResult(int code, int comNumber, uint8_t exceptionCode);
+
+// The same for a user action, followed by the request that failed for good, when one did:
+// "(站号 3, 寄存器 0105H: 通讯超时)".
+std::string FormatCommResult(int code, int comNumber, const CommFailure& failure);

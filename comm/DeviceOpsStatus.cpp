@@ -65,7 +65,8 @@ int g_damagedBulkInARow = 0;
 // Readings follow each other no further apart than this, so that every beat of the second
 // finds one of its own: confirmations take only the bus time the bulk exchange leaves.
 constexpr milliseconds kReadingSpan{950};
-// Beyond its time on the wire, what one short exchange is reckoned to take.
+// Beyond its time on the wire, what one short exchange with a prompt station is reckoned to take
+// (its turn-around, when the station has shown a longer one).
 constexpr milliseconds kExchangeOverhead{5};
 
 bool Contains(const std::vector<int>& numbers, int number)
@@ -172,15 +173,17 @@ COMM_RESULT ConfirmTable(TableReport* report)
 }
 
 // What a read of `count` registers from `start` is reckoned to take on the bus: its frames'
-// time on the wire and the wait for a late reply of another request of its shape, or, when it
-// will likely go unanswered (`silent`), its whole time-out.
+// time on the wire, the station's turn-around (ExpectedTurnaround) and the wait for a late reply
+// of another request of its shape, or, when it will likely go unanswered (`silent`), its whole
+// time-out.
 milliseconds ReadCost(uint8_t station, uint16_t start, uint16_t count, bool silent)
 {
     constexpr size_t kRequestBytes = 8;
     const size_t replyBytes = ReadRegistersReplyLength(count);
-    const milliseconds exchange = silent ? ReplyTimeout(kRequestBytes, replyBytes)
-                                         : std::chrono::ceil<milliseconds>(WireTime(kRequestBytes + replyBytes)) +
-                                               kExchangeOverhead;
+    const milliseconds exchange =
+        silent ? ReplyTimeout(station, kFunctionReadRegisters, kRequestBytes, replyBytes)
+               : std::chrono::ceil<milliseconds>(WireTime(kRequestBytes + replyBytes)) +
+                     std::max(kExchangeOverhead, ExpectedTurnaround(station, kFunctionReadRegisters));
     return ModbusReadLateWait(station, start, count) + exchange;
 }
 
@@ -196,15 +199,15 @@ milliseconds ConfirmationCost(const CDevice& device, bool silent)
                     static_cast<uint16_t>(g_Project.ServedChannelsOf(device)), silent);
 }
 
-// When the bulk request must go out for its reading to follow the last one within
-// kReadingSpan; none before the first reading.
+// When the bulk request must go out, the main unit's turn-around (ExpectedTurnaround) reckoned
+// in, for its reading to follow the last one within kReadingSpan; none before the first reading.
 std::optional<Clock::time_point> SendBulkBy()
 {
     if (!g_lastReadAt) {
         return std::nullopt;
     }
-    return *g_lastReadAt + kReadingSpan -
-           std::chrono::ceil<milliseconds>(WireTime(BuildReadAllDevicesRequest().size())) - kExchangeOverhead;
+    return *g_lastReadAt + kReadingSpan - std::chrono::ceil<milliseconds>(WireTime(BuildReadAllDevicesRequest().size())) -
+           std::max(kExchangeOverhead, ExpectedTurnaround(kMainUnitStation, kFunctionReadAllDevices));
 }
 
 // The confirmations that are due, most overdue first, as many as fit before the bulk request

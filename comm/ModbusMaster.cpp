@@ -8,6 +8,7 @@
 #include "comm/ModbusTiming.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -29,6 +30,7 @@ using Clock = std::chrono::steady_clock;
 struct LateWindow {
     std::vector<uint8_t> request;
     AwaitedReply shape;
+    Clock::time_point sentAt;
     Clock::time_point until;
     bool answered = false;  // a reply was taken by the same request sent again
 };
@@ -40,6 +42,13 @@ struct LateRead {
     std::vector<uint8_t> reply;
 };
 std::optional<LateRead> g_lateRead;
+// The adapter handed the last request back ahead of its reply.
+std::atomic<bool> g_adapterEchoes{false};
+// What the running user action's request that failed for good was; none outside one.
+CommFailure* g_userActionFailure = nullptr;
+// A user action sends a request again: it waits the longest time-out for the reply, which a
+// busy machine may have held up past the station's pace.
+bool g_tryingAgain = false;
 
 // How long after its request a late reply is still waited for: twice its time-out, at least
 // a second.
@@ -101,6 +110,14 @@ void WaitOutLateWindow(const std::vector<uint8_t>& request, const AwaitedReply& 
     }
 }
 
+// The late reply watched for came whole now: its station's time-out widens to take the next
+// one as late in time.
+void NoteLateReply()
+{
+    NoteReplyTime(g_lateWindow->shape.station, g_lateWindow->shape.function, g_lateWindow->request.size(),
+                  g_lateWindow->shape.length, Clock::now() - g_lateWindow->sentAt);
+}
+
 // A whole frame skipped ahead of another reply that is the late reply of the read watched for
 // is kept, and nothing more is watched for.
 void KeepIfLateRead(const uint8_t* frame, size_t length)
@@ -108,9 +125,21 @@ void KeepIfLateRead(const uint8_t* frame, size_t length)
     if (g_lateWindow && !g_lateWindow->answered && g_lateWindow->shape.function == kFunctionReadRegisters &&
         frame[0] == g_lateWindow->shape.station && frame[1] == kFunctionReadRegisters &&
         length == g_lateWindow->shape.length) {
+        NoteLateReply();
         g_lateRead = LateRead{g_lateWindow->request, std::vector<uint8_t>(frame, frame + length)};
         g_lateWindow.reset();
     }
+}
+
+// Whether the bytes held from `head` on may be the request handed back by an adapter that echoes.
+enum class Echo { No, Partly, Whole };
+Echo EchoAt(const std::vector<uint8_t>& request, const std::vector<uint8_t>& held, size_t head)
+{
+    const size_t length = std::min(request.size(), held.size() - head);
+    if (request.empty() || length == 0 || !std::equal(request.begin(), request.begin() + length, held.begin() + head)) {
+        return Echo::No;
+    }
+    return length == request.size() ? Echo::Whole : Echo::Partly;
 }
 
 // What the receive buffer gave while a request waited for its reply.
@@ -120,42 +149,73 @@ enum class Received { Reply, Exception, Nothing, Partial };
 // adapter hands bytes on every 16 ms, later on a busy machine.
 constexpr milliseconds kReplyPieceGap{50};
 
-// Waits until `deadline` for exactly the awaited reply, skipping whole frames of other
-// requests ahead of it (their bytes count in `head` of `held`, which mirrors the buffer); a
-// reply begun by then is waited for while it keeps coming (pieces within kReplyPieceGap), until
-// `grace` at most. One that grew past its length can never complete. An exception from the
-// asked station ends the wait with its code in `exceptionCode`.
-Received Receive(const AwaitedReply& awaited, Clock::time_point deadline, Clock::time_point grace,
-                 std::vector<uint8_t>& held, size_t& head, uint8_t& exceptionCode)
+// Waits until `deadline` for exactly the awaited reply, skipping the request handed back by an
+// adapter that echoes (its exact bytes first, which wait for their end) and whole frames of other
+// requests ahead of it (their bytes count in `head` of `held`, which mirrors the buffer); a reply
+// begun by then is waited for while it keeps coming (pieces within kReplyPieceGap), until `grace`
+// at most. One that grew past its length can never complete. An exception from the asked
+// station ends the wait with its code in `exceptionCode`.
+Received Receive(const std::vector<uint8_t>& request, const AwaitedReply& awaited, Clock::time_point deadline,
+                 Clock::time_point grace, std::vector<uint8_t>& held, size_t& head, uint8_t& exceptionCode)
 {
     const milliseconds gap = std::max(FrameGap(), kReplyPieceGap);
-    while (held.size() - head != awaited.length) {
-        // A reply longer than the 1024 bytes the buffer keeps can never complete.
-        if (held.size() - head > awaited.length) {
-            return Received::Partial;
+    bool echoHeard = false;
+    bool echoPossible = !request.empty();
+    for (;;) {
+        const Echo echo = echoPossible ? EchoAt(request, held, head) : Echo::No;
+        if (echo == Echo::Whole) {
+            echoPossible = false;
+            // A reply may be the request's very bytes (the bulk reply for no device): then
+            // nothing follows it.
+            if (request.size() != awaited.length || held.size() - head > request.size() ||
+                g_RxBuffer.WaitForMoreThan(static_cast<uint32_t>(held.size()), Clock::now() + gap)) {
+                head += request.size();
+                echoHeard = true;
+            }
+            continue;
+        }
+        if (echo == Echo::No) {
+            echoPossible = echoPossible && held.size() == head;
+            for (;;) {
+                const ReplyHead found = ClassifyReplyHead(held.data() + head, held.size() - head, awaited);
+                if (found.kind == ReplyHeadKind::Exception) {
+                    exceptionCode = found.exceptionCode;
+                    return Received::Exception;
+                }
+                if (found.kind != ReplyHeadKind::Foreign) {
+                    break;
+                }
+                KeepIfLateRead(held.data() + head, found.length);
+                head += found.length;
+            }
+            if (held.size() - head == awaited.length) {
+                g_adapterEchoes = echoHeard;
+                return Received::Reply;
+            }
+            // A reply longer than the 1024 bytes the buffer keeps can never complete.
+            if (held.size() - head > awaited.length) {
+                return Received::Partial;
+            }
         }
         const bool begun = held.size() > head;
         const auto until = begun ? std::min(grace, std::max(deadline, Clock::now() + gap)) : deadline;
         if (!g_RxBuffer.WaitForMoreThan(static_cast<uint32_t>(held.size()), until)) {
+            if (echo == Echo::Partly && Clock::now() < grace) {
+                echoPossible = false;  // the request's first bytes, then quiet: a reply after all
+                continue;
+            }
             return begun ? Received::Partial : Received::Nothing;
         }
         const size_t before = held.size();
         held.resize(g_RxBuffer.Count());
         g_RxBuffer.CopyOut(before, held.data() + before, held.size() - before);
-        for (;;) {
-            const ReplyHead found = ClassifyReplyHead(held.data() + head, held.size() - head, awaited);
-            if (found.kind == ReplyHeadKind::Exception) {
-                exceptionCode = found.exceptionCode;
-                return Received::Exception;
-            }
-            if (found.kind != ReplyHeadKind::Foreign) {
-                break;
-            }
-            KeepIfLateRead(held.data() + head, found.length);
-            head += found.length;
-        }
     }
-    return Received::Reply;
+}
+
+milliseconds TimeoutOf(const std::vector<uint8_t>& request, const AwaitedReply& awaited)
+{
+    return g_tryingAgain ? LongestReplyTimeout(awaited.function, request.size(), awaited.length)
+                         : ReplyTimeout(awaited.station, awaited.function, request.size(), awaited.length);
 }
 
 // Before the same request goes out again, its late reply is listened for until `until` (a
@@ -166,9 +226,10 @@ bool ListenForLateReply(const AwaitedReply& awaited, Clock::time_point until, st
     std::vector<uint8_t> held;
     size_t head = 0;
     uint8_t ignored = 0;
-    const Received received =
-        Receive(awaited, until, until + ReplyTimeout(g_lateWindow->request.size(), awaited.length), held, head, ignored);
+    const Received received = Receive({}, awaited, until, until + TimeoutOf(g_lateWindow->request, awaited), held,
+                                      head, ignored);
     if (received == Received::Reply) {
+        NoteLateReply();
         reply.assign(held.begin() + static_cast<std::ptrdiff_t>(head), held.end());
         g_RxBuffer.Clear();
         g_lateWindow.reset();
@@ -204,8 +265,8 @@ COMM_RESULT Exchange(const std::vector<uint8_t>& request, const AwaitedReply& aw
     if (!port || !port->IsOpen()) {
         return COMM_PORT_NOT_OPEN;
     }
-    // Counted from the write on: the time-out is the request's and the reply's time on the line.
-    const milliseconds timeout = ReplyTimeout(request.size(), awaited.length);
+    // Counted from the write on: the time-out follows the station's pace.
+    const milliseconds timeout = TimeoutOf(request, awaited);
     const auto sentAt = Clock::now();
     const auto deadline = sentAt + timeout;
     if (!WriteComPort(request.size(), port, request.data())) {
@@ -214,7 +275,7 @@ COMM_RESULT Exchange(const std::vector<uint8_t>& request, const AwaitedReply& aw
     std::vector<uint8_t> held;
     size_t head = 0;  // bytes of other requests' frames skipped
     uint8_t refusal = 0;
-    switch (Receive(awaited, deadline, deadline + timeout, held, head, refusal)) {
+    switch (Receive(request, awaited, deadline, deadline + timeout, held, head, refusal)) {
     case Received::Exception:
         if (exceptionCode != nullptr) {
             *exceptionCode = refusal;
@@ -222,7 +283,7 @@ COMM_RESULT Exchange(const std::vector<uint8_t>& request, const AwaitedReply& aw
         return COMM_READ_ERROR;
     case Received::Nothing:
         g_lateRead.reset();
-        g_lateWindow = LateWindow{request, awaited, sentAt + LateWindowOf(timeout)};
+        g_lateWindow = LateWindow{request, awaited, sentAt, sentAt + LateWindowOf(timeout)};
         return COMM_TIMEOUT;
     case Received::Partial:
         if (beforeWaitOut) {
@@ -235,6 +296,13 @@ COMM_RESULT Exchange(const std::vector<uint8_t>& request, const AwaitedReply& aw
     }
     reply.assign(held.begin() + static_cast<std::ptrdiff_t>(head), held.end());
     g_RxBuffer.Clear();  // what comes next is no part of this reply
+    // Counted from the last request it may answer: one that ended sooner than the frames' wire
+    // time after it is the late reply of the one sent before.
+    auto took = Clock::now() - sentAt;
+    if (lateReplyAnswers && took < WireTime(request.size() + reply.size())) {
+        took = Clock::now() - g_lateWindow->sentAt;
+    }
+    NoteReplyTime(awaited.station, awaited.function, request.size(), reply.size(), took);
     if (lateReplyAnswers && !g_lateWindow->answered) {
         // The reply taken may have been the late one: this request's own may still follow.
         g_lateWindow->until = std::max(g_lateWindow->until, sentAt + LateWindowOf(timeout));
@@ -259,16 +327,12 @@ COMM_RESULT RefuseForeignReply(milliseconds timeout, const std::function<void()>
     return COMM_READ_ERROR;
 }
 
-}  // namespace
-
-COMM_RESULT ModbusReadRegisters(uint8_t station, uint16_t start, uint16_t count, uint16_t* values,
-                                uint8_t* exceptionCode)
+COMM_RESULT ReadRegistersOnce(uint8_t station, uint16_t start, uint16_t count, uint16_t* values, uint8_t& refusal)
 {
-    std::lock_guard lock(g_SerialMutex);
     std::vector<uint8_t> reply;
     const auto request = BuildReadRegistersRequest(station, start, count);
     const COMM_RESULT result =
-        Exchange(request, {station, kFunctionReadRegisters, ReadRegistersReplyLength(count)}, reply, exceptionCode);
+        Exchange(request, {station, kFunctionReadRegisters, ReadRegistersReplyLength(count)}, reply, &refusal);
     if (result != COMM_OK) {
         return result;
     }
@@ -276,7 +340,7 @@ COMM_RESULT ModbusReadRegisters(uint8_t station, uint16_t start, uint16_t count,
         return COMM_CRC_ERROR;
     }
     if (reply[0] != station || reply[1] != kFunctionReadRegisters || reply[2] != static_cast<uint8_t>(2 * count)) {
-        return RefuseForeignReply(ReplyTimeout(request.size(), reply.size()));
+        return RefuseForeignReply(LeastReplyTimeout(request.size(), reply.size()));
     }
     for (size_t j = 0; j < count; ++j) {
         values[j] = ReadBigEndian16(&reply[3 + 2 * j]);
@@ -284,21 +348,13 @@ COMM_RESULT ModbusReadRegisters(uint8_t station, uint16_t start, uint16_t count,
     return COMM_OK;
 }
 
-COMM_RESULT ModbusWriteRegister(uint8_t station, uint16_t address, uint16_t value, uint8_t* exceptionCode)
+COMM_RESULT WriteRegisterOnce(uint8_t station, uint16_t address, uint16_t value, uint8_t& refusal)
 {
-    if (g_pComPort) {
-        g_pComPort->lastStation = station;
-        g_pComPort->lastAddress = address;
-    }
     std::vector<uint8_t> reply;
     const auto request = BuildWriteRegisterRequest(station, address, value);
-    uint8_t refusal = 0;
     const COMM_RESULT result =
         Exchange(request, {station, kFunctionWriteRegisters, kWriteRegisterReplyLength}, reply, &refusal);
     if (refusal != 0) {
-        if (exceptionCode != nullptr) {
-            *exceptionCode = refusal;
-        }
         return COMM_WRITE_ERROR;
     }
     if (result != COMM_OK) {
@@ -309,9 +365,72 @@ COMM_RESULT ModbusWriteRegister(uint8_t station, uint16_t address, uint16_t valu
     }
     // The reply echoes station, function, address and count.
     if (!std::equal(request.begin(), request.begin() + 6, reply.begin())) {
-        return RefuseForeignReply(ReplyTimeout(request.size(), reply.size()));
+        return RefuseForeignReply(LeastReplyTimeout(request.size(), reply.size()));
     }
     return COMM_OK;
+}
+
+// How often a user action sends a request that timed out or came back damaged.
+constexpr int kUserActionTries = 3;
+
+// Runs `attempt` (which sets the refusal it got) once, or within a user action until it is
+// answered or has failed kUserActionTries times, the tries after the first with the longest
+// time-out; a refusal is an answer. A request that failed
+// for good is noted in the user action's failure.
+template <typename Attempt>
+COMM_RESULT Attempts(uint8_t station, uint16_t address, uint8_t* exceptionCode, Attempt attempt)
+{
+    const int tries = g_userActionFailure != nullptr ? kUserActionTries : 1;
+    COMM_RESULT result = COMM_OK;
+    uint8_t refusal = 0;
+    for (int tried = 0; tried < tries; ++tried) {
+        refusal = 0;
+        g_tryingAgain = tried > 0;
+        result = attempt(refusal);
+        g_tryingAgain = false;
+        const bool damagedOrLost =
+            refusal == 0 && (result == COMM_TIMEOUT || result == COMM_CRC_ERROR || result == COMM_READ_ERROR);
+        if (!damagedOrLost) {
+            break;
+        }
+    }
+    if (exceptionCode != nullptr && refusal != 0) {
+        *exceptionCode = refusal;
+    }
+    if (result != COMM_OK && g_userActionFailure != nullptr) {
+        *g_userActionFailure = CommFailure{station, address, result, refusal};
+    }
+    return result;
+}
+
+}  // namespace
+
+UserActionRequests::UserActionRequests(CommFailure& failure) : m_outer(g_userActionFailure)
+{
+    g_userActionFailure = &failure;
+}
+
+UserActionRequests::~UserActionRequests()
+{
+    g_userActionFailure = m_outer;
+}
+
+COMM_RESULT ModbusReadRegisters(uint8_t station, uint16_t start, uint16_t count, uint16_t* values,
+                                uint8_t* exceptionCode)
+{
+    std::lock_guard lock(g_SerialMutex);
+    return Attempts(station, start, exceptionCode,
+                    [&](uint8_t& refusal) { return ReadRegistersOnce(station, start, count, values, refusal); });
+}
+
+COMM_RESULT ModbusWriteRegister(uint8_t station, uint16_t address, uint16_t value, uint8_t* exceptionCode)
+{
+    if (g_pComPort) {
+        g_pComPort->lastStation = station;
+        g_pComPort->lastAddress = address;
+    }
+    return Attempts(station, address, exceptionCode,
+                    [&](uint8_t& refusal) { return WriteRegisterOnce(station, address, value, refusal); });
 }
 
 COMM_RESULT ModbusReadAllDevices(uint16_t devices, uint8_t* blocks, const std::function<void()>& beforeWaitOut,
@@ -333,7 +452,7 @@ COMM_RESULT ModbusReadAllDevices(uint16_t devices, uint8_t* blocks, const std::f
         return COMM_CRC_ERROR;
     }
     if (reply[0] != kMainUnitStation) {
-        return RefuseForeignReply(ReplyTimeout(request.size(), reply.size()), beforeWaitOut);
+        return RefuseForeignReply(LeastReplyTimeout(request.size(), reply.size()), beforeWaitOut);
     }
     std::copy_n(reply.begin() + kBulkHeaderSize, kBulkBlockSize * devices, blocks);
     return COMM_OK;
@@ -364,6 +483,11 @@ bool ModbusTakeLateRead(uint8_t station, uint16_t start, uint16_t count, uint16_
     }
     g_lateRead.reset();
     return true;
+}
+
+bool ModbusAdapterEchoes()
+{
+    return g_adapterEchoes;
 }
 
 void ModbusForgetLateReply()

@@ -15,14 +15,32 @@
 // are skipped; a Modbus exception from the asked station ends the wait at once. A reply is
 // checked for its CRC and for what it tells of its request (station, function, byte count or
 // echo); one of the right length that answers another request gives COMM_READ_ERROR and the
-// line is waited out. After a time-out with nothing heard, another request of the same shape
+// line is waited out. A reply that begins with the exact bytes of the request (an adapter that
+// hands the request back) has them skipped. After a time-out with nothing heard, another request of the same shape
 // waits until the late window has passed since the one that timed out was sent (twice the
 // time-out, at least 1 s), so a late reply within it is never taken for another request's;
-// the same request goes out at once and takes the late reply as its answer. No retries.
+// the same request goes out at once and takes the late reply as its answer. Reads and writes
+// are retried only within a user action (UserActionRequests).
 
 // Held by the two read transactions for their whole run; recursive, so a caller that
 // holds it may run a read.
 extern std::recursive_mutex g_SerialMutex;
+
+// While one lives, on the serial worker inside a user action's command (the scan, 开始, 读全部,
+// 读通道, a write), a read or a write that times out or comes back damaged is sent again, three
+// tries in all, each try after the first waiting up to the longest time-out (a busy machine may
+// have held the reply up), and a request that failed for good is noted in `failure`. The monitoring cycles
+// run without one.
+class UserActionRequests {
+public:
+    explicit UserActionRequests(CommFailure& failure);
+    ~UserActionRequests();
+    UserActionRequests(const UserActionRequests&) = delete;
+    UserActionRequests& operator=(const UserActionRequests&) = delete;
+
+private:
+    CommFailure* m_outer;
+};
 
 // Function 03: reads `count` registers from `start` into `values`. An exception reply gives
 // COMM_READ_ERROR with its code in `exceptionCode` when given.
@@ -56,6 +74,9 @@ std::chrono::milliseconds ModbusReadLateWait(uint8_t station, uint16_t start, ui
 // timed out, when it came while another request awaited its reply (kept until the next one
 // comes or is taken); false when none came.
 bool ModbusTakeLateRead(uint8_t station, uint16_t start, uint16_t count, uint16_t* values);
+
+// Whether the adapter handed the request back ahead of the last reply taken.
+bool ModbusAdapterEchoes();
 
 // No late reply is watched for or kept any more: a connect or a start begins afresh.
 void ModbusForgetLateReply();

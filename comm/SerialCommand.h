@@ -42,7 +42,7 @@ public:
     int m_nStation = 0;                           // register write: station
     int m_nAddress = 0;                           //                 address
     uint16_t m_wValue = 0;                        //                 value
-    uint8_t m_exceptionCode = 0;                  // the Modbus exception a refused request got; 0: none
+    CommFailure m_failure;                        // a user action's request that failed for good
     TableReport m_tableReport;                    // what a read of the main unit's table found
     // Set by Execute when the command gave way to a monitoring cycle with work left: the
     // worker runs the cycle, then the command again, and reports it only once it is done.

@@ -10,6 +10,7 @@
 COMM_RESULT CSerialCommandGetMainAllDevice::Execute()
 {
     OpenCommandPort();
+    const UserActionRequests retried(m_failure);
     const COMM_RESULT result = ScanMainDevices(&m_tableReport);
     GetSerialCommandPool().SetLinkOnline(result == COMM_OK);
     CloseCommandPort();
@@ -40,6 +41,7 @@ COMM_RESULT CSerialCommandReadAllReg_MultiChannel::Execute()
 {
     CSerialCommandPool& pool = GetSerialCommandPool();
     OpenCommandPort();
+    const UserActionRequests retried(m_failure);
     if (!m_read.started) {
         const COMM_RESULT decimals = ReadDeviceDecimals(m_pDevice.get());
         if (decimals != COMM_OK) {
@@ -70,6 +72,7 @@ COMM_RESULT CSerialCommandReadSingleChannelRegs_MultiChannel::Execute()
     }
     CSerialCommandPool& pool = GetSerialCommandPool();
     OpenCommandPort();
+    const UserActionRequests retried(m_failure);
     if (!m_read.started) {
         pool.ClearSerialAbort();
         pool.SetSerialBusy(true);
@@ -91,6 +94,7 @@ COMM_RESULT CSerialCommandWatchStart_MultiChannel::Execute()
 {
     CSerialCommandPool& pool = GetSerialCommandPool();
     OpenCommandPort();
+    const UserActionRequests retried(m_failure);
     PostLinkStateChanged();
     g_Project.m_table.MarkStale();  // the first cycle reads the table and the decimal points again
     ResetDeviceConfirmations();
@@ -124,10 +128,11 @@ COMM_RESULT CSerialCommandReadAllStatus_MultiChannel::Execute()
 COMM_RESULT CSerialCommandWriteReg_MultiChannel::Execute()
 {
     OpenCommandPort();
+    const UserActionRequests retried(m_failure);
     COMM_RESULT result = COMM_PORT_BUSY;
     if (IsCommPortUsable()) {
         result = ModbusWriteRegister(static_cast<uint8_t>(m_nStation), static_cast<uint16_t>(m_nAddress), m_wValue,
-                                     &m_exceptionCode);
+                                     &m_failure.exceptionCode);
     }
     // A new decimal point holds from the next cycle on: the values read before it are not
     // logged with it. A write whose reply was lost or late may have been applied all the same,
@@ -139,7 +144,7 @@ COMM_RESULT CSerialCommandWriteReg_MultiChannel::Execute()
         }
     }
     // A refusal is an answer: the link stands.
-    GetSerialCommandPool().SetLinkOnline(result == COMM_OK || m_exceptionCode != 0);
+    GetSerialCommandPool().SetLinkOnline(result == COMM_OK || m_failure.exceptionCode != 0);
     CloseCommandPort();
     PostLinkStateChanged();
     return result;

@@ -179,7 +179,7 @@ int CMainFrame::OnSerialCommandDone(CSerialCommandBase* command, COMM_RESULT res
         case CommandDoneStep::ClearStatusValid: pool.SetStatusValid(false); break;
         case CommandDoneStep::ShowResultBox:
             ShowBoxAfterReport(
-                QString::fromStdString(FormatCommResult(result, g_SerialPortNumber, command->m_exceptionCode)) +
+                QString::fromStdString(FormatCommResult(result, g_SerialPortNumber, command->m_failure)) +
                     scanEndNote,
                                MessageIcon::Information);
             break;

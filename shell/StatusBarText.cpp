@@ -1,5 +1,6 @@
 #include "shell/StatusBarText.h"
 
+#include "comm/ModbusMaster.h"
 #include "framework/StringTable.h"
 #include "model/Device.h"
 
@@ -22,6 +23,9 @@ QString ComPortPaneText(int comNumber)
 
 QString LinkStatePaneText(bool linkOnline)
 {
+    if (linkOnline && ModbusAdapterEchoes()) {
+        return LoadQString(10023) + QStringLiteral("，适配器回显");
+    }
     return LoadQString(linkOnline ? 10023 : 10203);
 }
 

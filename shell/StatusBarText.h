@@ -13,7 +13,8 @@ constexpr int kStatusPaneCount = 5;
 QString CurrentDevicePaneText(const CDevice* device, const CDeviceChannel* channel);
 // Pane 2: "COM%u", or string 10202 for no port (-1).
 QString ComPortPaneText(int comNumber);
-// Pane 3: string 10023 while the link is online, else string 10203.
+// Pane 3: string 10023 while the link is online (followed by "，适配器回显" while the adapter
+// hands the requests back), else string 10203.
 QString LinkStatePaneText(bool linkOnline);
 // Pane 4: string 10204.
 QString MakerPaneText();

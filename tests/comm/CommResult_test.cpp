@@ -31,3 +31,16 @@ TEST(CommResult, ExceptionReplyIsNamed)
     EXPECT_EQ(FormatCommResult(COMM_WRITE_ERROR, 9, 0x42), "(COM9)通讯错误, 写入错误 (异常码 42: 未知异常)");
     EXPECT_EQ(FormatCommResult(COMM_TIMEOUT, 9, 0), "(COM9)通讯错误, 通讯超时");
 }
+
+// A user action's box names the request that failed for good: station, register and what
+// happened to it, also when the action reports another code (a scan's read error).
+TEST(CommResult, FailedRequestIsNamed)
+{
+    EXPECT_EQ(FormatCommResult(COMM_READ_ERROR, 9, CommFailure{1, 0x0000, COMM_TIMEOUT, 0}),
+              "(COM9)通讯错误, 读取错误 (站号 1, 寄存器 0000H: 通讯超时)");
+    EXPECT_EQ(FormatCommResult(COMM_CRC_ERROR, 9, CommFailure{3, 0x0110, COMM_CRC_ERROR, 0}),
+              "(COM9)通讯错误, 校验错误 (站号 3, 寄存器 0110H: 校验错误)");
+    EXPECT_EQ(FormatCommResult(COMM_WRITE_ERROR, 9, CommFailure{2, 0x0105, COMM_WRITE_ERROR, 0x02}),
+              "(COM9)通讯错误, 写入错误 (异常码 02: 非法数据地址) (站号 2, 寄存器 0105H: 写入错误)");
+    EXPECT_EQ(FormatCommResult(COMM_TIMEOUT, 9, CommFailure{}), "(COM9)通讯错误, 通讯超时");
+}

@@ -306,7 +306,7 @@ TEST_F(DeviceOpsTest, CycleAfterALostDecimalPointWriteReadsTheScaleFirst)
     g_Project.m_table.Set({{0x0608, 2, 0}});
     ResetDeviceConfirmations();
     bus.Expect("set 1 0 1234");  // 123.4 at one decimal
-    bus.Expect("fault silence 1");
+    bus.Expect("fault silence 3");  // every try of the write
     bus.SelectPort();
     CSerialCommandWriteReg_MultiChannel write;
     write.m_pDevice = device;
@@ -787,7 +787,8 @@ TEST_F(DeviceOpsTest, BatchReadOfASilentInstrumentEndsAtItsFirstTimeOut)
     EXPECT_EQ(notify.Messages().back().message, WM_PROGRESS_DONE);
 }
 
-// 读全部 begins with the decimal points: an instrument that does not answer them ends it there.
+// 读全部 begins with the decimal points: an instrument that does not answer them (three tries)
+// ends it there.
 TEST_F(DeviceOpsTest, ReadAllEndsAtADecimalPointTimeOut)
 {
     SimBus bus({"--devices", "1", "--channels", "2", "--frozen", "--silent", "1"});
@@ -797,7 +798,7 @@ TEST_F(DeviceOpsTest, ReadAllEndsAtADecimalPointTimeOut)
     CSerialCommandReadAllReg_MultiChannel read;
     read.m_pDevice = device;
     EXPECT_EQ(read.Execute(), COMM_TIMEOUT);
-    EXPECT_EQ(bus.RequestCount(), 1);
+    EXPECT_EQ(bus.RequestCount(), 3);  // the decimal points, tried three times
     EXPECT_FALSE(pool.IsSerialBusy());
 }
 

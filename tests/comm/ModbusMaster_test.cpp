@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <optional>
 #include <poll.h>
 #include <unistd.h>
 #include <cstdio>
@@ -37,6 +38,16 @@ COMM_RESULT OpenPtyAsTheSharedPort(const PtyPair& pty)
     g_SerialPortNumber = 13;
     g_SerialBaudRate = 38400;
     return OpenSharedComPort();
+}
+
+// The next request the master sent, played from the pseudo-terminal's master side.
+std::vector<uint8_t> ReadRequestOfEightBytes(const PtyPair& pty)
+{
+    pollfd in = {pty.MasterFd(), POLLIN, 0};
+    EXPECT_EQ(poll(&in, 1, 2000), 1);
+    std::vector<uint8_t> request(8);
+    EXPECT_EQ(read(pty.MasterFd(), request.data(), request.size()), 8);
+    return request;
 }
 
 }  // namespace
@@ -123,10 +134,16 @@ TEST(ModbusMaster, FaultsGiveTheirResults)
 {
     SimBus bus({"--devices", "2"});
     ASSERT_EQ(bus.OpenPort(), COMM_OK);
-    // Time-outs fitted to 38400 baud and the frames' lengths: 8 + 7 bytes for a read of one
-    // register, 5 + 101 for the bulk reply of two devices.
-    const long readTimeout = static_cast<long>(ReplyTimeout(8, 7).count());
-    const long bulkTimeout = static_cast<long>(ReplyTimeout(5, 101).count());
+    // Once the main unit has shown its pace, time-outs fitted to 38400 baud and the frames'
+    // lengths: 8 + 7 bytes for a read of one register, 5 + 101 for the bulk reply of two devices.
+    uint16_t word = 0;
+    uint8_t pace[2 * kBulkBlockSize];
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(ModbusReadRegisters(1, 0, 1, &word), COMM_OK);
+        ASSERT_EQ(ModbusReadAllDevices(2, pace), COMM_OK);
+    }
+    const long readTimeout = static_cast<long>(ReplyTimeout(1, kFunctionReadRegisters, 8, 7).count());
+    const long bulkTimeout = static_cast<long>(ReplyTimeout(1, kFunctionReadAllDevices, 5, 101).count());
     ASSERT_LT(readTimeout, 200);
     ASSERT_LT(bulkTimeout, 200);
     const struct {
@@ -181,7 +198,8 @@ TEST(ModbusMaster, SilentInstrumentCostsItsTimeOutOnly)
         uint8_t blocks[2 * kBulkBlockSize];
         EXPECT_EQ(ModbusReadAllDevices(2, blocks), COMM_OK);
         const auto bulkWire = std::chrono::duration_cast<std::chrono::milliseconds>(WireTime(5 + 101)).count();
-        EXPECT_LT(ElapsedMs(start), ReplyTimeout(8, ReadRegistersReplyLength(count)).count() + bulkWire + 60);
+        const auto timeout = ReplyTimeout(1, kFunctionReadRegisters, 8, ReadRegistersReplyLength(count));
+        EXPECT_LT(ElapsedMs(start), timeout.count() + bulkWire + 60);
     }
 }
 
@@ -195,13 +213,10 @@ TEST(ModbusMaster, LateReplyIsNeverTheNextRequestsAnswer)
 {
     PtyPair pty;
     ASSERT_EQ(OpenPtyAsTheSharedPort(pty), COMM_OK);
-    const auto readRequest = [&pty] {
-        pollfd in = {pty.MasterFd(), POLLIN, 0};
-        EXPECT_EQ(poll(&in, 1, 2000), 1);
-        std::vector<uint8_t> request(8);
-        EXPECT_EQ(read(pty.MasterFd(), request.data(), request.size()), 8);
-        return request;
-    };
+    for (int i = 0; i < 3; ++i) {
+        NoteReplyTime(1, kFunctionReadRegisters, 8, 21, WireTime(8 + 21));  // a prompt main unit
+    }
+    const auto readRequest = [&pty] { return ReadRequestOfEightBytes(pty); };
     const auto reply = [](uint16_t first, size_t count) {
         std::vector<uint8_t> frame{1, kFunctionReadRegisters, static_cast<uint8_t>(2 * count)};
         for (size_t i = 0; i < count; ++i) {
@@ -256,7 +271,8 @@ TEST(ModbusMaster, LateReplyIsNeverTheNextRequestsAnswer)
     readRequest();
     auto sameRequest = readEight(0x0100);
     readRequest();
-    EXPECT_LT(ElapsedMs(again), 500);
+    // Its time-out (widened to 500 ms by the late reply before), not the second of the window.
+    EXPECT_LT(ElapsedMs(again), 900);
     write(reply(444, 8));  // the late reply
     EXPECT_EQ(sameRequest.get(), std::make_pair(COMM_OK, uint16_t{444}));
     EXPECT_EQ(ModbusReadLateWait(1, 0x0100, 8).count(), 0);
@@ -310,7 +326,7 @@ TEST(ModbusMaster, LateBulkReplyIsTakenAsTheReading)
     EXPECT_EQ(requestsSent(100), 0);
     EXPECT_FALSE(ModbusBulkReplyPending());
 
-    const auto timeout = ReplyTimeout(5, late.size());
+    const auto timeout = ReplyTimeout(1, kFunctionReadAllDevices, 5, late.size());
     auto slow = std::async(std::launch::async, [] {
         uint8_t taken[kBulkBlockSize] = {};
         const COMM_RESULT result = ModbusReadAllDevices(1, taken);
@@ -370,4 +386,134 @@ TEST(ModbusMaster, NoOpenPortSendsNothing)
     EXPECT_EQ(ModbusReadAllDevices(1, blocks), COMM_PORT_NOT_OPEN);
     CloseSharedComPort();
     EXPECT_EQ(g_pComPort, nullptr);
+}
+
+// A main unit that takes half its 500 ms, and an adapter that hands every request back
+// ahead of its reply, are served at both speeds: reads, writes and the bulk reply, before and
+// after the main unit has shown its pace.
+TEST(ModbusMaster, SlowMainUnitAndEchoingAdapterAreServed)
+{
+    const struct {
+        int baud;
+        std::vector<std::string> options;
+        bool echo;
+    } cases[] = {
+        {38400, {"--turnaround", "250"}, false},
+        {9600, {"--turnaround", "250"}, false},
+        {38400, {"--echo"}, true},
+        {9600, {"--echo", "--stream"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.baud) + " " + c.options.front());
+        std::vector<std::string> options{"--devices", "2", "--frozen", "--baud", std::to_string(c.baud)};
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        SimBus bus(options);
+        ASSERT_EQ(bus.OpenPort(c.baud), COMM_OK);
+        ForgetReplyTimes();
+        // As a user action would: a reply that a loaded machine held up is asked for again.
+        CommFailure failure;
+        const UserActionRequests action(failure);
+        for (int round = 0; round < 4; ++round) {
+            uint16_t table[7] = {};
+            ASSERT_EQ(ModbusReadRegisters(1, 0, 7, table), COMM_OK);
+            EXPECT_EQ(table[0], 2);
+            ASSERT_EQ(ModbusWriteRegister(1, 0x0209, static_cast<uint16_t>(500 + round)), COMM_OK);
+            uint8_t blocks[2 * kBulkBlockSize] = {};
+            ASSERT_EQ(ModbusReadAllDevices(2, blocks), COMM_OK);
+            EXPECT_EQ(ReadBigEndian16(blocks + kBulkBlockSize + 16 + 2), 500 + round);
+        }
+        EXPECT_EQ(ModbusAdapterEchoes(), c.echo);
+    }
+    // The bulk reply for no device holds the request's very bytes: taken, echoed or not.
+    for (const bool echo : {false, true}) {
+        SimBus bus(echo ? std::vector<std::string>{"--devices", "0", "--echo"} : std::vector<std::string>{"--devices", "0"});
+        ASSERT_EQ(bus.OpenPort(), COMM_OK);
+        uint8_t none[1];
+        EXPECT_EQ(ModbusReadAllDevices(0, none), COMM_OK) << echo;
+        EXPECT_EQ(ModbusAdapterEchoes(), echo);
+    }
+}
+
+// Within a user action a request that timed out or came back damaged is sent again, three tries
+// in all, and the one that failed for good is named; a refusal is an answer. Outside one (the
+// monitoring cycles) a request is tried once.
+TEST(ModbusMaster, UserActionTriesALostOrDamagedRequestThreeTimes)
+{
+    SimBus bus({"--devices", "2", "--frozen"});
+    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+    const struct {
+        const char* fault;
+        bool write;
+        bool userAction;
+        COMM_RESULT expected;
+        int requests;
+    } cases[] = {
+        {"silence 2", false, true, COMM_OK, 3},
+        {"crc 2", false, true, COMM_OK, 3},
+        {"garbage 1", false, true, COMM_OK, 2},
+        {"silence 2 write", true, true, COMM_OK, 3},
+        {"silence 3", false, true, COMM_TIMEOUT, 3},
+        {"crc 3 write", true, true, COMM_CRC_ERROR, 3},
+        {"exception 1", false, true, COMM_READ_ERROR, 1},
+        {"silence 1", false, false, COMM_TIMEOUT, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fault) + (c.userAction ? " in a user action" : ""));
+        uint16_t decimals[2] = {};
+        ASSERT_EQ(ModbusReadRegisters(1, 0x0110, 2, decimals), COMM_OK);  // waits out the last case
+        bus.Expect(std::string("fault ") + c.fault);
+        CommFailure failure;
+        std::optional<UserActionRequests> action;
+        if (c.userAction) {
+            action.emplace(failure);
+        }
+        const int before = bus.RequestCount();
+        const COMM_RESULT result =
+            c.write ? ModbusWriteRegister(1, 0x0209, 700) : ModbusReadRegisters(1, 0x0110, 2, decimals);
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(bus.RequestCount() - before, c.requests);
+        const bool named = c.userAction && c.expected != COMM_OK;
+        EXPECT_EQ(failure.result, named ? c.expected : COMM_OK);
+        EXPECT_EQ(failure.address, named ? (c.write ? 0x0209 : 0x0110) : 0);
+        EXPECT_EQ(failure.station, named ? 1 : 0);
+        bus.Expect("clear");
+    }
+}
+
+// A reply that comes whole and right after the time-out the station's pace gave is taken by
+// the request sent again, and widens that time-out at once.
+TEST(ModbusMaster, LateWholeReplyIsTakenAndWidensTheTimeOut)
+{
+    PtyPair pty;
+    ASSERT_EQ(OpenPtyAsTheSharedPort(pty), COMM_OK);
+    ForgetReplyTimes();
+    const auto readRequest = [&pty] { return ReadRequestOfEightBytes(pty); };
+    std::vector<uint8_t> reply{1, kFunctionReadRegisters, 2, 0x01, 0x23};
+    AppendModbusCrc(reply);
+    const auto answer = [&](std::chrono::milliseconds after) {
+        return std::async(std::launch::async, [&, after] {
+            readRequest();
+            std::this_thread::sleep_for(after);
+            ::write(pty.MasterFd(), reply.data(), reply.size());
+        });
+    };
+    for (int i = 0; i < 3; ++i) {
+        NoteReplyTime(1, kFunctionReadRegisters, 8, 7, WireTime(8 + 7));  // a prompt main unit
+    }
+    const auto paced = ReplyTimeout(1, kFunctionReadRegisters, 8, 7);
+    uint16_t value = 0;
+
+    // It comes while the request sent again waits for its reply, the longest time-out (after
+    // the third try would have timed out on the station's pace).
+    auto late = answer(paced + std::chrono::milliseconds(250));
+    CommFailure failure;
+    {
+        const UserActionRequests action(failure);
+        EXPECT_EQ(ModbusReadRegisters(1, 0, 1, &value), COMM_OK);
+    }
+    late.get();
+    EXPECT_EQ(value, 0x0123);
+    EXPECT_EQ(failure.result, COMM_OK);
+    EXPECT_GT(ReplyTimeout(1, kFunctionReadRegisters, 8, 7), paced);
+    CloseSharedComPort();
 }

@@ -215,7 +215,7 @@ TEST_F(SerialCommandPoolTest, FirstCycleAfterStartReadsNoDecimalPointsAgain)
 }
 
 // The watch start sends five reads: its own decimal-point read, then the poll. Letting the
-// third, fourth or fifth reply fail shows which values were read before it.
+// third, fourth or fifth read fail (every try) shows which values were read before it.
 TEST_F(SerialCommandPoolTest, WatchStartReadsDecimalsPvSvAndStatusInThatOrder)
 {
     SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
@@ -239,7 +239,7 @@ TEST_F(SerialCommandPoolTest, WatchStartReadsDecimalsPvSvAndStatusInThatOrder)
         channel.m_nSV = 0;
         channel.m_wStatusHigh = 0;
         bus.Expect("fault split " + std::to_string(failing - 1));
-        bus.Expect("fault crc");
+        bus.Expect("fault crc 3");  // every try of one read
         pool.QueueWatchStart(device);
         ASSERT_TRUE(WaitForReportCount(static_cast<size_t>(failing - 2)));
         EXPECT_EQ(notify->Reports().back().result, COMM_CRC_ERROR);
@@ -299,7 +299,7 @@ TEST_F(SerialCommandPoolTest, RefusedWriteIsAWriteErrorWithItsException)
     pool.Start();
     pool.SetLinkOnline(true);
     uint8_t exceptionCode = 0;
-    notify->onReport = [&](CSerialCommandBase& command, COMM_RESULT) { exceptionCode = command.m_exceptionCode; };
+    notify->onReport = [&](CSerialCommandBase& command, COMM_RESULT) { exceptionCode = command.m_failure.exceptionCode; };
     const auto start = std::chrono::steady_clock::now();
     pool.QueueWriteReg(device, &device->m_channels[0], 1, 0x0F20, 5);  // no instrument holds 0x0F20
     ASSERT_TRUE(WaitForReportCount(1));

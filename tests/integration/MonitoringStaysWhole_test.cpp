@@ -351,7 +351,7 @@ void MonitoringStaysWhole::DecimalPointWriteWithItsReplyLost()
     ASSERT_TRUE(WaitFor([] { return RowsOf(1, "channelid = 1 AND " + PvIs(123.4)) > 0; }));
     const auto device = Device(1);
     const int64_t writtenAt = WallSecond();
-    bus.Expect("fault silence 1 write");
+    bus.Expect("fault silence 3 write");  // every try of the write
     GetSerialCommandPool().QueueWriteReg(device, &device->m_channels[0], 1, device->m_nDptAddr, 2);
     ASSERT_TRUE(WaitFor([&] { return device->m_decimals[0] == 2; }));
     const int64_t readAt = WallSecond();

@@ -30,7 +30,7 @@ TEST_F(RunningProgram, FailedOrRefusedScansKeepTheProject)
     };
 
     bus.Expect("fault silence 100000");
-    scan(QStringLiteral("(COM9)通讯错误, 读取错误"));
+    scan(QStringLiteral("(COM9)通讯错误, 读取错误 (站号 1, 寄存器 0000H: 通讯超时)"));
     bus.Expect("clear");
     EXPECT_EQ(questions.size(), 1u);  // the unsaved scan is offered for saving first
 

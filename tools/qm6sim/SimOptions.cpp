@@ -64,6 +64,9 @@ const char* SimUsage()
            "  --bits N           bits per character for the pacing (default 10, 8N1)\n"
            "  --stream           paced replies come in pieces as the line carries them, 16 ms apart as\n"
            "                     a USB adapter hands them on (default: whole, at the end of their time)\n"
+           "  --turnaround MS    every reply MS milliseconds later (a main unit that takes its time)\n"
+           "  --echo             hand every request back as it arrives, ahead of its reply (a\n"
+           "                     half-duplex adapter that echoes)\n"
            "  --frozen           PVs stay where they start instead of moving like temperatures\n"
            "  --refuse-past-entry  reads of a device's PV, SV, decimal-point or status registers past\n"
            "                     the channels its table entry lists are refused (exception 02)\n"
@@ -106,12 +109,12 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& options, std::string& er
             (option == "--frozen" ? options.frozen : options.readControl) = option == "--frozen";
             continue;
         }
-        if (option == "--refuse-past-entry" || option == "--stream") {
-            (option == "--stream" ? options.stream : options.refusePastEntry) = true;
+        if (option == "--refuse-past-entry" || option == "--stream" || option == "--echo") {
+            (option == "--stream" ? options.stream : option == "--echo" ? options.echo : options.refusePastEntry) = true;
             continue;
         }
         static const char* const kValued[] = {"--devices", "--channels", "--model", "--words", "--station", "--baud",  "--bits",
-                                              "--seed",    "--com",      "--com-file", "--fault",  "--silent"};
+                                              "--seed",    "--com",      "--com-file", "--fault",  "--silent", "--turnaround"};
         if (std::find(std::begin(kValued), std::end(kValued), option) == std::end(kValued)) {
             error = "unknown option " + option;
             return false;
@@ -152,6 +155,9 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& options, std::string& er
             std::pair<SimFault, int> fault;
             ok = ParseFaultSpec(value, fault);
             options.faults.push_back(fault);
+        } else if (option == "--turnaround") {
+            ok = ParseNumber(value, 0, 60000, number);
+            options.turnaroundMs = static_cast<int>(number);
         } else if (option == "--silent") {
             ok = ParseNumber(value, 1, 255, number);
             options.silentDevices.push_back(static_cast<int>(number));

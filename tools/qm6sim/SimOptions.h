@@ -18,6 +18,8 @@ struct SimOptions {
     uint8_t station = 1;
     int baudRate = 0;  // pacing of replies at this baud rate; 0 = answer at once
     int bitsPerChar = 10;
+    int turnaroundMs = 0;  // every reply this much later
+    bool echo = false;     // every request is handed back first, as by an adapter that echoes
     bool stream = false;  // paced replies come in pieces as the line carries them, not whole at their end
     bool frozen = false;
     bool refusePastEntry = false;  // registers of channels past a device's table entry are refused (exception 02)

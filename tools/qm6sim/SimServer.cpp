@@ -91,6 +91,9 @@ void SimServer::ServeFrame(const std::vector<uint8_t>& request, double arrivedAt
         ++m_stats.bulkRequests;
     }
     m_stats.lastRequest = request;
+    if (m_options.echo) {
+        WriteAll(m_pty.masterFd, request.data(), request.size());
+    }
     const std::vector<uint8_t> reply = m_unit.Handle(request, arrivedAt);
     if (reply.empty()) {
         return;
@@ -105,15 +108,16 @@ void SimServer::ServeFrame(const std::vector<uint8_t>& request, double arrivedAt
     if (fault == SimFault::Late) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kLateReplyMs));
     }
+    const double turnaround = m_options.turnaroundMs / 1000.0;
     if (m_options.baudRate > 0 && m_options.stream && pieces.size() == 1) {
         // Late or not, the reply begins once the request is in and comes as the line carries it.
-        WriteStreamed(pieces.front(), std::max(SimSeconds(), arrivedAt + WireSeconds(request.size()) + TurnaroundSeconds()));
+        WriteStreamed(pieces.front(),
+                      std::max(SimSeconds(), arrivedAt + WireSeconds(request.size()) + TurnaroundSeconds() + turnaround));
         return;
     }
-    if (m_options.baudRate > 0) {
-        // The request's and the reply's time on the wire.
-        SleepUntil(arrivedAt + WireSeconds(request.size() + reply.size()) + TurnaroundSeconds());
-    }
+    // Paced: the request's and the reply's time on the wire.
+    const double wire = m_options.baudRate > 0 ? WireSeconds(request.size() + reply.size()) + TurnaroundSeconds() : 0;
+    SleepUntil(arrivedAt + wire + turnaround);
     for (size_t i = 0; i < pieces.size(); ++i) {
         if (i > 0) {
             std::this_thread::sleep_for(kSplitPause);
