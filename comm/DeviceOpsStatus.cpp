@@ -380,7 +380,8 @@ COMM_RESULT ReadAllStatusBlock(TableReport* report)
     // the devices keep their last reading.
     const auto readBulk = [&] {
         const auto listenUntil = SendBulkBy().value_or(
-            Clock::now() + ReplyTimeout(BuildReadAllDevicesRequest().size(),
+            Clock::now() + ReplyTimeout(kMainUnitStation, kFunctionReadAllDevices,
+                                        BuildReadAllDevicesRequest().size(),
                                         ReadAllDevicesReplyLength(static_cast<size_t>(tableSize))));
         return ModbusReadAllDevices(static_cast<uint16_t>(tableSize), blocks.data(), TakeOnlineDevicesOffline,
                                     listenUntil);
