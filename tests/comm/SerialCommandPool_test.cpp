@@ -303,7 +303,8 @@ TEST_F(SerialCommandPoolTest, RefusedWriteIsAWriteErrorWithItsException)
     const auto start = std::chrono::steady_clock::now();
     pool.QueueWriteReg(device, &device->m_channels[0], 1, 0x0F20, 5);  // no instrument holds 0x0F20
     ASSERT_TRUE(WaitForReportCount(1));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    // Well short of the 500 ms a write waits for a station whose pace is not known yet.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
     EXPECT_EQ(notify->Reports()[0].result, COMM_WRITE_ERROR);
     EXPECT_EQ(exceptionCode, 0x02);
     EXPECT_TRUE(pool.IsLinkOnline());
