@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QStyleFactory>
 
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 
@@ -26,6 +27,9 @@ CChartApp::~CChartApp() = default;
 
 bool CChartApp::InitInstance(const QStringList& arguments)
 {
+    // A write to a socket whose peer is gone (the X server of a lost display) fails with EPIPE
+    // instead of killing the program, so the loss ends it through Qt and its orderly close.
+    std::signal(SIGPIPE, SIG_IGN);
     InstallQtChineseTranslation();
     InstallDialogPlacement();
     LoadChartSettings();
