@@ -14,10 +14,7 @@ bin=$build/bin
 source bench/shell/monitor_bus.sh
 
 export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$work/config
-"$bin/qm6sim" --devices 15 --channels 8 --baud 38400 --com 9 --no-control >"$work/sim.out" &
-pids+=($!)
-for _ in $(seq 100); do grep -qx ready "$work/sim.out" && break; sleep 0.1; done
-export "$(grep '^TERVANA_COM_MAP=' "$work/sim.out")"
+start_full_sim
 run=$(program_folder "$build/bench/bench_shell_MonitorRun")
 db=$(dirname "$run")/db/db_qm6.db3
 mkdir -p "$(dirname "$db")"

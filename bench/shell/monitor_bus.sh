@@ -21,13 +21,18 @@ program_folder() {
 }
 
 # Starts qm6sim with 15 devices x 8 channels (the most the program can address) paced at
-# 38400 baud as COM9, then program $1 (bench_shell_MonitorRun) monitoring it for $2 seconds;
-# returns once it monitors, or fails with its output. Its pid is the last of pids.
-start_monitor_run() {
+# 38400 baud as COM9 and exports its map.
+start_full_sim() {
   "$bin/qm6sim" --devices 15 --channels 8 --baud 38400 --com 9 --no-control >"$work/sim.out" &
   pids+=($!)
   for _ in $(seq 100); do grep -qx ready "$work/sim.out" && break; sleep 0.1; done
   export "$(grep '^TERVANA_COM_MAP=' "$work/sim.out")"
+}
+
+# Starts the full simulated bus, then program $1 (bench_shell_MonitorRun) monitoring it for $2
+# seconds; returns once it monitors, or fails with its output. Its pid is the last of pids.
+start_monitor_run() {
+  start_full_sim
   local run
   run=$(program_folder "$1")
   "$run" "$2" >"$work/run.out" 2>&1 &
