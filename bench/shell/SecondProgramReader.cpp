@@ -44,20 +44,33 @@ double Since(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The newest second the owner committed: its file of recent rows, else the database.
-int64_t NewestCommittedSecond()
+// The newest second the owner committed, with the moment it was so: its file of recent rows is
+// read first and the moment taken right after; the database (slower to read, its rows older but
+// after a fold) is read afterwards, so the time its reads take never counts as lag.
+struct Newest {
+    int64_t second = 0;
+    double at = 0;
+};
+
+double Now()
 {
-    int64_t newest = 0;
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+Newest NewestCommittedSecond()
+{
+    Newest newest;
     auto largest = [&](const std::string& path, const std::string& sql) {
         try {
             CSqliteDb db;
             db.Open(path, SQLITE_OPEN_READONLY);
             db.SetBusyTimeout(5000);
-            newest = std::max(newest, db.ExecScalar(sql));
+            newest.second = std::max(newest.second, db.ExecScalar(sql));
         } catch (const std::exception&) {
         }
     };
     largest(OwnersRecentRowsPath(), "SELECT IFNULL(MAX(stime), 0) FROM history;");
+    newest.at = Now();
     for (int device = 1; device <= 15; ++device) {
         largest(GetDatabasePath(), "SELECT IFNULL(MAX(stime), 0) FROM history WHERE deviceid = " +
                                        std::to_string(device) + " AND channelid = 1;");
@@ -92,12 +105,11 @@ int Read(int secondsBefore, int secondsAfter)
     const int64_t started = std::time(nullptr);
     std::thread watch([&] {
         while (!done) {
-            const int64_t newest = NewestCommittedSecond();
-            const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-            const double lag = now - static_cast<double>(newest);
+            const Newest newest = NewestCommittedSecond();
+            const double lag = newest.at - static_cast<double>(newest.second);
             std::atomic<double>& worst = reading ? readingLag : idleLag;
             // From the owner's first second of this run on, while it runs.
-            if (newest >= started && OwnerRuns() && lag > worst) {
+            if (newest.second >= started && OwnerRuns() && lag > worst) {
                 worst = lag;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
