@@ -7,8 +7,8 @@
 // with the writer's fold interval (CHistoryWriter::kFoldInterval, 600 s) and, to show what the
 // interval costs, with folds every 60 and 300 s and with one fold at the end only. The layouts
 // of the file of recent rows are compared over a fold period: the program's, each with one
-// choice changed (4 KB pages, a journal removed or kept between commits, AUTOINCREMENT), and
-// the earlier layout.
+// choice changed (4 KB pages, a journal removed or kept between commits, AUTOINCREMENT, a
+// write-ahead log), and the earlier layout.
 // Anchor, side by side: each second's snapshot committed straight into `history` with its
 // index, as the program once wrote it (about 1.3 MB a second). The folds' share is given per
 // row folded; rss_growth_mb_over_folds is what the folds after the first leave resident (target:
@@ -157,6 +157,7 @@ const RecentFileLayout kLayouts[] = {
     {1024, "PERSIST", false},     // 3: a journal kept, its header cleared per commit
     {1024, "TRUNCATE", true},     // 4: AUTOINCREMENT
     {1024, "DELETE", true},       // 5: the earlier layout
+    {1024, "WAL", false},         // 6: a write-ahead log (one sync a commit)
 };
 
 // The writer as logging runs it: one group a second into the file of recent rows (laid out as
@@ -221,6 +222,7 @@ BENCHMARK(BM_WriteCostGroupedWithFold)
     ->Args({600, 3})
     ->Args({600, 4})
     ->Args({600, 5})
+    ->Args({600, 6})
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
 
