@@ -7,6 +7,7 @@
 #include "shell/HistoryDbNotices.h"
 #include "shell/StatusBarText.h"
 #include "history/RowsWaitingNotice.h"
+#include "history/SQLTaskPool.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -175,5 +176,7 @@ void CMainFrame::BuildStatusBar()
         m_storeNotice.clear();
         UpdateStatusBar();
     });
-    ShowRowsWaiting(this, [this](const QString& text, bool written) { ShowStoreNotice(text, written); });
+    ShowRowsWaiting(
+        this, [] { return GetSQLTaskPool().Writer().Waiting(); },
+        [this](const QString& text, bool written) { ShowStoreNotice(text, written); });
 }
