@@ -12,7 +12,6 @@
 #include "comm/SerialCommandPool.h"
 #include "dialogs/CurrentSelection.h"
 #include "framework/Locale.h"
-#include "framework/MessageBox.h"
 #include "model/Project.h"
 #include "model/ProjectFile.h"
 #include "shell/App.h"
@@ -116,11 +115,7 @@ int main(int argc, char** argv)
     const Options options = ParseOptions(argc, argv);
     QApplication application(argc, argv);
     RestoreCNumericAndTime();
-    SetMessageBoxHandler([](const MessageBoxRequest& request) {
-        std::printf("box: %s\n", request.text.toUtf8().constData());
-        std::fflush(stdout);  // a run killed later still shows its boxes
-        return IDNO;
-    });
+    PrintBoxesAnsweringNo();
     if (!theApp.InitInstance({QStringLiteral("TervanaQM6")})) {
         return Fail("start");
     }
