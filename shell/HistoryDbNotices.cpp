@@ -26,7 +26,7 @@ namespace {
 
 // Looks at the rows waiting once a second on a thread of its own, since the writer answers
 // only between its steps (a commit that waits on a reader, a fold), and hands each answer to
-// the owner's thread. Ends with the owner.
+// the owner's thread. Ends when destroyed (with the owner at the latest).
 class RowsWaitingWatch : public QObject {
 public:
     RowsWaitingWatch(QObject* owner, std::function<RowsWaiting()> look, std::function<void(const RowsWaiting&)> told)
@@ -167,11 +167,11 @@ bool MayCloseWithWaitingRows()
     return ShowAppMessageBox(text, MessageIcon::Warning, MessageButtons::YesNo) != IDYES;
 }
 
-void ShowRowsWaiting(QObject* owner, std::function<RowsWaiting()> look,
-                     std::function<void(const QString& text, bool written)> showStatus)
+QObject* ShowRowsWaiting(QObject* owner, std::function<RowsWaiting()> look,
+                         std::function<void(const QString& text, bool written)> showStatus)
 {
     auto notice = std::make_shared<CRowsWaitingNotice>();
-    new RowsWaitingWatch(owner, std::move(look), [notice, showStatus = std::move(showStatus)](const RowsWaiting& now) {
+    auto tell = [notice, showStatus = std::move(showStatus)](const RowsWaiting& now) {
         const CRowsWaitingNotice::Told told = notice->Update(now);
         if (!told.status.empty()) {
             showStatus(QString::fromStdString(told.status), told.written);
@@ -179,5 +179,6 @@ void ShowRowsWaiting(QObject* owner, std::function<RowsWaiting()> look,
         if (!told.box.empty()) {
             ShowAppMessageBox(QString::fromStdString(told.box), MessageIcon::Warning);
         }
-    });
+    };
+    return new RowsWaitingWatch(owner, std::move(look), std::move(tell));
 }

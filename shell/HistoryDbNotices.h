@@ -31,6 +31,6 @@ bool MayCloseWithWaitingRows();
 // tells (the writer's Waiting), are shown through `showStatus` with their count and reason
 // (CRowsWaitingNotice), and again once they are written (`written` set); rows that waited a
 // minute bring one box. `look` runs on a thread of its own, never holding up `owner`'s; the
-// rest on `owner`'s thread. Stops when `owner` is destroyed.
-void ShowRowsWaiting(QObject* owner, std::function<RowsWaiting()> look,
-                     std::function<void(const QString& text, bool written)> showStatus);
+// rest on `owner`'s thread. Stops when the object returned (a child of `owner`) is destroyed.
+QObject* ShowRowsWaiting(QObject* owner, std::function<RowsWaiting()> look,
+                         std::function<void(const QString& text, bool written)> showStatus);

@@ -176,7 +176,7 @@ void CMainFrame::BuildStatusBar()
         m_storeNotice.clear();
         UpdateStatusBar();
     });
-    ShowRowsWaiting(
+    m_rowsWaitingWatch = ShowRowsWaiting(
         this, [] { return GetSQLTaskPool().Writer().Waiting(); },
         [this](const QString& text, bool written) { ShowStoreNotice(text, written); });
 }

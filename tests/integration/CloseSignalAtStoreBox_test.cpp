@@ -4,6 +4,7 @@
 // this process (its Run, real boxes on the offscreen platform, a simulated bus), driven step by
 // step from a timer as a user would drive it, so the signal is sent only once the box is shown.
 // Each case needs a process of its own, as ctest runs them.
+#include "FileLockHolder.h"
 #include "ProgramFolder.h"
 #include "SimBus.h"
 
@@ -20,7 +21,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
-#include <QProcess>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -75,35 +75,6 @@ void WriteGarbage(const std::string& path)
     }
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
-
-// A second process that holds a file of recent rows with a write lock, as another program's
-// transaction holds it: the rows of each second wait in memory meanwhile.
-class FileLockHolder {
-public:
-    ~FileLockHolder() { Release(); }
-    bool Take(const std::string& path)
-    {
-        m_process.start(QStringLiteral("sqlite3"), {QString::fromStdString(path)});
-        m_process.write(".timeout 10000\nBEGIN EXCLUSIVE;\n.print held\n");
-        while (m_process.waitForReadyRead(10000)) {
-            if (m_process.readAllStandardOutput().contains("held")) {
-                return true;
-            }
-        }
-        return false;
-    }
-    void Release()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.write("COMMIT;\n.quit\n");
-            m_process.closeWriteChannel();
-            m_process.waitForFinished();
-        }
-    }
-
-private:
-    QProcess m_process;
-};
 
 // Attaches the file as `schema` when it holds history rows.
 bool AttachRows(CSqliteDb& db, const std::string& path, const std::string& schema)
