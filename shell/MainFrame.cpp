@@ -196,6 +196,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    hide();  // the workers' stop can take a while beside a reader: no window waits on screen meanwhile
     StopWorkers();
     event->accept();
     QCoreApplication::quit();

@@ -27,10 +27,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <stop_token>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -54,6 +57,32 @@ QString ShownFirstPane(CMainFrame& frame)
 {
     return frame.statusBar()->currentMessage().isEmpty() ? frame.StatusPaneText(0) : QString();
 }
+
+// Looks at the writer's rows waiting every kSampleMs on a thread of its own, as the status
+// notice looks once a second, so the window's thread is never held by the looks.
+class WriterWatch {
+public:
+    // Rows waited long enough for the rows-waiting line to be due.
+    bool LineDue() const { return m_due; }
+    qint64 LongestLookMs() const { return m_longestLookMs; }
+
+private:
+    void Run(std::stop_token stop)
+    {
+        while (!stop.stop_requested()) {
+            QElapsedTimer look;
+            look.start();
+            const RowsWaiting waiting = GetSQLTaskPool().Writer().Waiting();
+            m_longestLookMs = std::max<qint64>(m_longestLookMs, look.elapsed());
+            m_due = waiting.rows > 0 && waiting.waited >= CRowsWaitingNotice::kStatusAfter + kNoticeBeat;
+            std::this_thread::sleep_for(std::chrono::milliseconds(kSampleMs));
+        }
+    }
+
+    std::atomic<bool> m_due{false};
+    std::atomic<qint64> m_longestLookMs{0};
+    std::jthread m_thread{[this](std::stop_token stop) { Run(stop); }};
+};
 
 // A second process that holds the file of recent rows with a write lock, as a reader's
 // transaction or another program's write holds it, whatever the file's journal mode.
@@ -183,17 +212,11 @@ int main(int argc, char** argv)
     clock.start();
     std::vector<Sample> samples;
     qint64 releasedMs = -1;
+    WriterWatch writer;
     QTimer sampler;
     sampler.setTimerType(Qt::PreciseTimer);
-    qint64 longestLook = 0;  // the writer's answer, as the notice asks it on the window's thread
     QObject::connect(&sampler, &QTimer::timeout, [&] {
-        QElapsedTimer look;
-        look.start();
-        const RowsWaiting waiting = GetSQLTaskPool().Writer().Waiting();
-        longestLook = std::max(longestLook, look.elapsed());
-        const bool due = releasedMs < 0 && waiting.rows > 0 &&
-                         waiting.waited >= CRowsWaitingNotice::kStatusAfter + kNoticeBeat;
-        samples.push_back({clock.elapsed(), ShownFirstPane(frame), due});
+        samples.push_back({clock.elapsed(), ShownFirstPane(frame), releasedMs < 0 && writer.LineDue()});
     });
     sampler.start(kSampleMs);
 
@@ -224,8 +247,7 @@ int main(int argc, char** argv)
         holdMs + kAfterReleaseMs + 10000);
     sampler.stop();
     PrintShares(samples, releasedMs);
-    std::printf("the writer's rows-waiting answer took at most %lld ms on the window's thread\n",
-                static_cast<long long>(longestLook));
+    std::printf("the writer's rows-waiting answer took at most %lld ms\n", static_cast<long long>(writer.LongestLookMs()));
     frame.close();
     theApp.ExitInstance();
     return 0;

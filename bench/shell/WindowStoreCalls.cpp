@@ -1,12 +1,10 @@
 // The window's thread's calls into the history store, timed one by one: the whole program on the
 // bus that TERVANA_COM_MAP names scans it, brings every device online and monitors for SECONDS
 // (default 120), while the calls the window makes into the store are made as it makes them:
-//   - the status bar's look at the rows waiting in memory (the notice's, once a second; here every
-//     50 ms, so that more of them meet the writer at work),
-//   - 停止 and 开始 (the logging worker stopped, its rows moved in, and started again), after
+//   - 停止 and 开始 (the logging worker switched off, its rows moved in, and on again), after
 //     STOP_EVERY seconds of monitoring each (default 30),
-//   - a history dialog closed while its device list is read (its jobs cancelled and waited for),
-//     every 3 s,
+//   - a history dialog closed while its device list is read (its jobs cancelled and waited for
+//     as the dialog waits, 100 ms at most), every 3 s,
 //   - the close of the program (rows that wait spilled, the workers stopped, the database closed).
 //     bench_shell_WindowStoreCalls [SECONDS] [STOP_EVERY]
 // Prints each call's count, its longest time on the window's thread and how many took over
@@ -17,7 +15,6 @@
 #include "framework/Locale.h"
 #include "history/HistoryJobs.h"
 #include "history/HistoryQueries.h"
-#include "history/SQLTaskPool.h"
 #include "shell/App.h"
 #include "shell/ChartView.h"
 #include "shell/MainFrame.h"
@@ -37,6 +34,8 @@
 namespace {
 
 constexpr qint64 kStallMs = 100;
+// How long a history dialog's close waits for its jobs (CHistoryQueryDialog::kJobCancelWait).
+constexpr std::chrono::milliseconds kDialogCancelWait{100};
 
 struct CallTimes {
     int calls = 0;
@@ -80,7 +79,7 @@ void CloseDialogWhileItsListIsRead()
 {
     const auto job = StartHistoryJob([](const CHistoryJob&) { LoadLoggedDevices(ListHistoryDevices); });
     job->Cancel();
-    job->WaitFor(std::chrono::seconds(10));
+    job->WaitFor(kDialogCancelWait);
 }
 
 int Fail(CMainFrame& frame, const char* step)
@@ -115,11 +114,6 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     WindowCalls calls;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, [&calls] {
-        calls.Time("status bar: rows waiting", [] { GetSQLTaskPool().Writer().Waiting(); });
-    });
-    look.start(50);
     QTimer dialog;
     QObject::connect(&dialog, &QTimer::timeout, [&calls] {
         calls.Time("dialog closed, list read", CloseDialogWhileItsListIsRead);
@@ -135,7 +129,6 @@ int main(int argc, char** argv)
     stopStart.start(stopEvery * 1000);
 
     RunUntil([] { return false; }, seconds * 1000);
-    look.stop();
     dialog.stop();
     stopStart.stop();
     calls.Time("close", [&frame] { frame.close(); });

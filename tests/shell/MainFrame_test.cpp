@@ -15,7 +15,9 @@
 #include "dialogs/OverviewLayout.h"
 #include "dialogs/DlgSerialPortSet.h"
 #include "framework/MessageBox.h"
+#include "history/HistoryDb.h"
 #include "history/SQLTaskPool.h"
+#include "model/ChartSettings.h"
 #include "model/Project.h"
 #include "model/ProjectFile.h"
 #include "model/SerialSettings.h"
@@ -669,3 +671,28 @@ TEST_F(MainFrameTest, ACloseThatWouldLoseWaitingRowsOffersToWait)
 }
 
 }  // namespace
+
+// The close's stop of the workers can take a while beside a reader: the window leaves the
+// screen first, while the store is still open.
+TEST_F(MainFrameTest, TheWindowLeavesTheScreenBeforeTheStoreCloses)
+{
+    ResetDatabasePathForTests();
+    std::string error;
+    ASSERT_EQ(OpenHistoryDbAs(&error), HistoryDbOpening::Owned) << error;
+    frame->show();
+    struct HideWatch : QObject {
+        bool storeOpenAtHide = false;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Hide) {
+                storeOpenAtHide = g_bHistoryDbOpen;
+            }
+            return false;
+        }
+    } watch;
+    frame->installEventFilter(&watch);
+    frame->close();
+    EXPECT_TRUE(watch.storeOpenAtHide);
+    EXPECT_FALSE(g_bHistoryDbOpen);
+    ResetDatabasePathForTests();
+}
