@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -73,11 +74,15 @@ private:
     std::map<std::string, CallTimes> m_times;
 };
 
-// What a history dialog's close does while its device list is still read: the job is
-// cancelled and waited for.
-void CloseDialogWhileItsListIsRead()
+// A history dialog's device list, read by a job as the dialog's open starts it.
+std::shared_ptr<CHistoryJob> ReadDeviceList()
 {
-    const auto job = StartHistoryJob([](const CHistoryJob&) { LoadLoggedDevices(ListHistoryDevices); });
+    return StartHistoryJob([](const CHistoryJob&) { LoadLoggedDevices(ListHistoryDevices); });
+}
+
+// What the dialog's close does while its list is still read: the job is cancelled and waited for.
+void CloseDialog(const std::shared_ptr<CHistoryJob>& job)
+{
     job->Cancel();
     job->WaitFor(kDialogCancelWait);
 }
@@ -116,7 +121,8 @@ int main(int argc, char** argv)
     WindowCalls calls;
     QTimer dialog;
     QObject::connect(&dialog, &QTimer::timeout, [&calls] {
-        calls.Time("dialog closed, list read", CloseDialogWhileItsListIsRead);
+        const auto job = ReadDeviceList();
+        calls.Time("dialog closed, list read", [&job] { CloseDialog(job); });
     });
     dialog.start(3000);
     QTimer stopStart;
