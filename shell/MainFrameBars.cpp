@@ -171,6 +171,7 @@ void CMainFrame::BuildStatusBar()
     m_storeNoticeEnd = new QTimer(this);
     m_storeNoticeEnd->setObjectName(QStringLiteral("storeNoticeEnd"));
     m_storeNoticeEnd->setSingleShot(true);
+    m_storeNoticeEnd->setTimerType(Qt::PreciseTimer);  // "written" stays at least its time, never 5 % less
     m_storeNoticeEnd->setInterval(CRowsWaitingNotice::kWrittenShownFor);
     connect(m_storeNoticeEnd, &QTimer::timeout, this, [this] {
         m_storeNotice.clear();
