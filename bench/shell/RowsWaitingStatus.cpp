@@ -9,7 +9,8 @@
 // the samples showing the rows-waiting line while it is due (rows waited kStatusAfter and a
 // second, the notice's beat, and the lock was held), the longest run of samples without it, and
 // how long "written" stayed after the lock went. Target: at least 95 % of samples; "written"
-// at least kWrittenShownFor. Every box is printed as "box: TEXT" and answered No.
+// at least kWrittenShownFor. Each command prints when it returned (读全部 once its progress dialog
+// ends). Every box is printed as "box: TEXT" and answered No.
 #include "bench/shell/ProgramSteps.h"
 #include "dialogs/CurrentSelection.h"
 #include "framework/Locale.h"
@@ -119,7 +120,7 @@ void RunCommand(const char* name, const std::function<void()>& command)
     QElapsedTimer took;
     took.start();
     command();
-    std::printf("%s: %lld ms on the window's thread\n", name, static_cast<long long>(took.elapsed()));
+    std::printf("%s returned after %lld ms\n", name, static_cast<long long>(took.elapsed()));
     std::fflush(stdout);
 }
 
