@@ -48,7 +48,15 @@ bool CHistoryLogging::IsRunning() const
 
 void CHistoryLogging::Advance()
 {
-    if (m_switching.joinable() || m_wanted == m_running) {
+    if (m_switching.joinable()) {
+        return;  // the next step follows once this switch has ended
+    }
+    if (m_wanted == m_running) {
+        if (m_running) {
+            if (auto started = std::exchange(m_started, {})) {
+                started();
+            }
+        }
         return;
     }
     const bool on = m_wanted;
@@ -72,10 +80,5 @@ void CHistoryLogging::OnSwitched(bool running)
     }
     m_switching.join();
     m_running = running;
-    if (m_running && m_wanted) {
-        if (auto started = std::exchange(m_started, {})) {
-            started();
-        }
-    }
     Advance();
 }

@@ -17,7 +17,8 @@ public:
     CHistoryLogging(const CHistoryLogging&) = delete;
     CHistoryLogging& operator=(const CHistoryLogging&) = delete;
 
-    // Logging on; `started` runs on this object's thread once snapshots are queued for the writer.
+    // Logging on; `started` runs on this object's thread once snapshots are queued for the writer
+    // (at once when logging is on already).
     void Start(std::function<void()> started);
     // Logging off: no snapshot is queued from now on; the worker stops on a thread of its own.
     void Stop();
@@ -27,7 +28,8 @@ public:
     bool IsRunning() const;
 
 private:
-    // Starts the switch that brings the worker to what is wanted, when none runs.
+    // Starts the switch that brings the worker to what is wanted, when none runs; with logging on
+    // as wanted, runs what waits for it.
     void Advance();
     void OnSwitched(bool running);
 

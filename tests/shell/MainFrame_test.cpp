@@ -36,6 +36,7 @@
 #include "WidgetInput.h"
 
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 
 #include <QAction>
 #include <QDialog>
@@ -695,4 +696,21 @@ TEST_F(MainFrameTest, TheWindowLeavesTheScreenBeforeTheStoreCloses)
     EXPECT_TRUE(watch.storeOpenAtHide);
     EXPECT_FALSE(g_bHistoryDbOpen);
     ResetDatabasePathForTests();
+}
+
+// 开始 while logging is on already (a start whose poll failed left it on) polls the bus at once.
+TEST_F(MainFrameTest, StartWithLoggingOnPollsTheBus)
+{
+    g_Project.m_bLoaded = true;
+    g_pCurDevice = AddProjectDevice(1, 2, true);
+    for (int start = 0; start < 2; ++start) {
+        frame->OnStartMonitor();
+        QDeadlineTimer deadline(15000);
+        while (GetSerialCommandPool().QueuedCommandCount() == 0 && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        EXPECT_EQ(GetSerialCommandPool().QueuedCommandCount(), 1u) << "start " << start;
+        GetSerialCommandPool().ClearSerialCommands();
+    }
+    frame->close();
 }
