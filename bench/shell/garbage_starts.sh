@@ -40,7 +40,7 @@ for i in $(seq "$runs"); do
     echo "start $i: monitored, every second logged"
   else
     echo "start $i: exit status $status, device-seconds missing: ${missing:-?}"
-    grep -v '^monitoring' "$work/run.out" || true
+    grep -v '^monitoring [0-9]' "$work/run.out" || true
     sqlite3 "$db" "$(rows_view_sql "$db" "$from" "$to")
       WITH RECURSIVE dev(d) AS (SELECT 1 UNION ALL SELECT d + 1 FROM dev WHERE d < 15)
       SELECT 'device ' || d || ' has no row in second(s) ' || seconds_without_row_at || ' of monitoring'
