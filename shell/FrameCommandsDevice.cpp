@@ -11,12 +11,12 @@
 #include "framework/MessageBox.h"
 #include "framework/Messages.h"
 #include "framework/StringTable.h"
-#include "history/SQLTaskPool.h"
 #include "model/Project.h"
 #include "model/SerialSettings.h"
 #include "shell/ChartView.h"
 #include "shell/ChartViewSelection.h"
 #include "shell/FrameModalRunner.h"
+#include "shell/HistoryLogging.h"
 #include "shell/MainFramePages.h"
 
 namespace {
@@ -61,10 +61,10 @@ bool IsProjectWorthSaving()
 
 // Whether a worker may be reading the device records: monitoring, a queued or running
 // command, or the logging worker (which stays on after a failed monitoring cycle).
-bool AreDeviceRecordsInUse()
+bool AreDeviceRecordsInUse(const CHistoryLogging& logging)
 {
     const CSerialCommandPool& pool = GetSerialCommandPool();
-    return pool.IsWatchEnabled() || pool.QueuedCommandCount() > 0 || GetSQLTaskPool().IsRunning();
+    return pool.IsWatchEnabled() || pool.QueuedCommandCount() > 0 || logging.IsRunning();
 }
 
 }  // namespace
@@ -117,7 +117,7 @@ void CMainFrame::OnDeviceProperties()
     }
     // The dialog rewrites the record in place: not while the serial or the logging worker
     // may be reading it.
-    if (AreDeviceRecordsInUse()) {
+    if (AreDeviceRecordsInUse(*m_pLogging)) {
         ShowMonitoringRefusal();
         return;
     }

@@ -9,13 +9,13 @@
 #include "framework/MessageBox.h"
 #include "framework/StringTable.h"
 #include "framework/WaitCursor.h"
-#include "history/SQLTaskPool.h"
 #include "model/ChartSettings.h"
 #include "model/Project.h"
 #include "model/SerialSettings.h"
 #include "shell/ChartView.h"
 #include "shell/FrameFileDialog.h"
 #include "shell/FrameNotifyTarget.h"
+#include "shell/HistoryLogging.h"
 #include "shell/MainFramePages.h"
 
 #include <QLabel>
@@ -34,20 +34,6 @@ void CMainFrame::StartSerialLink()
     StartSerialCommandPool();
 }
 
-void CMainFrame::StartHistoryLogging()
-{
-    CSQLTaskPool& tasks = GetSQLTaskPool();
-    tasks.m_bLogging = true;
-    tasks.Start();
-}
-
-void CMainFrame::StopHistoryLogging()
-{
-    CSQLTaskPool& tasks = GetSQLTaskPool();
-    tasks.m_bLogging = false;
-    tasks.Stop();
-}
-
 void CMainFrame::OnStartMonitor()
 {
     // Without a current device the start polls the online devices: with none, there is
@@ -59,8 +45,8 @@ void CMainFrame::OnStartMonitor()
         return;
     }
     m_tablePaneText.clear();
-    StartHistoryLogging();
-    GetSerialCommandPool().QueueWatchStart(g_pCurDevice);
+    // The bus is polled once snapshots can be logged, so no second goes unlogged.
+    m_pLogging->Start([] { GetSerialCommandPool().QueueWatchStart(g_pCurDevice); });
 }
 
 void CMainFrame::ConnectAllDevices()
@@ -95,7 +81,7 @@ void CMainFrame::OnStopMonitor()
         return;
     }
     m_pChartView->SetWatching(false);
-    StopHistoryLogging();
+    m_pLogging->Stop();
     CDlgParamScroll* page = ChannelPageOf(m_pChartView);
     if (page != nullptr && page->LiveCurve() != nullptr) {
         page->LiveCurve()->HideAllSeries();

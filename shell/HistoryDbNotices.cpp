@@ -13,12 +13,51 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <stop_token>
+#include <thread>
 
 #include <cstdio>
 
 namespace {
 
+// Looks at the rows waiting once a second on a thread of its own, since the writer answers
+// only between its steps (a commit that waits on a reader, a fold), and hands each answer to
+// the owner's thread. Ends when destroyed (with the owner at the latest).
+class RowsWaitingWatch : public QObject {
+public:
+    RowsWaitingWatch(QObject* owner, std::function<RowsWaiting()> look, std::function<void(const RowsWaiting&)> told)
+        : QObject(owner), m_look(std::move(look)), m_told(std::move(told)),
+          m_thread([this](std::stop_token stop) { Run(stop); })
+    {
+    }
+    ~RowsWaitingWatch() override
+    {
+        m_thread.request_stop();
+        m_thread.join();  // before the QObject goes, so no look is handed to it afterwards
+    }
+
+private:
+    void Run(std::stop_token stop)
+    {
+        std::mutex pause;
+        std::condition_variable_any wake;
+        while (!stop.stop_requested()) {
+            const RowsWaiting now = m_look();
+            PostToReceiverThread(this, [this, now] { m_told(now); });
+            std::unique_lock lock(pause);
+            wake.wait_for(lock, stop, kLookEvery, [] { return false; });
+        }
+    }
+
+    static constexpr std::chrono::seconds kLookEvery{1};
+    std::function<RowsWaiting()> m_look;
+    std::function<void(const RowsWaiting&)> m_told;
+    std::jthread m_thread;  // last: it runs with the members above
+};
 
 void ShowOpenFailure(const std::string& error)
 {
@@ -128,18 +167,18 @@ bool MayCloseWithWaitingRows()
     return ShowAppMessageBox(text, MessageIcon::Warning, MessageButtons::YesNo) != IDYES;
 }
 
-void ShowRowsWaiting(QObject* owner, std::function<void(const QString& text, bool written)> showStatus)
+QObject* ShowRowsWaiting(QObject* owner, std::function<RowsWaiting()> look,
+                         std::function<void(const QString& text, bool written)> showStatus)
 {
-    auto* timer = new QTimer(owner);
     auto notice = std::make_shared<CRowsWaitingNotice>();
-    QObject::connect(timer, &QTimer::timeout, owner, [notice, showStatus = std::move(showStatus)] {
-        const CRowsWaitingNotice::Told told = notice->Update(GetSQLTaskPool().Writer().Waiting());
+    auto tell = [notice, showStatus = std::move(showStatus)](const RowsWaiting& now) {
+        const CRowsWaitingNotice::Told told = notice->Update(now);
         if (!told.status.empty()) {
             showStatus(QString::fromStdString(told.status), told.written);
         }
         if (!told.box.empty()) {
             ShowAppMessageBox(QString::fromStdString(told.box), MessageIcon::Warning);
         }
-    });
-    timer->start(1000);
+    };
+    return new RowsWaitingWatch(owner, std::move(look), std::move(tell));
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "history/RowsWaitingNotice.h"
+
 #include <QObject>
 #include <QString>
 
@@ -25,8 +27,10 @@ void TellHistoryWriteFailuresOnStandardError();
 // chose to wait (the program goes on).
 bool MayCloseWithWaitingRows();
 
-// From now on, every second: rows of the logging writer that wait only in memory are shown
-// through `showStatus` with their count and reason (CRowsWaitingNotice), and again once they
-// are written (`written` set); rows that waited a minute bring one box. Stops when `owner` is
-// destroyed.
-void ShowRowsWaiting(QObject* owner, std::function<void(const QString& text, bool written)> showStatus);
+// From now on, every second: rows of the logging writer that wait only in memory, as `look`
+// tells (the writer's Waiting), are shown through `showStatus` with their count and reason
+// (CRowsWaitingNotice), and again once they are written (`written` set); rows that waited a
+// minute bring one box. `look` runs on a thread of its own, never holding up `owner`'s; the
+// rest on `owner`'s thread. Stops when the object returned (a child of `owner`) is destroyed.
+QObject* ShowRowsWaiting(QObject* owner, std::function<RowsWaiting()> look,
+                         std::function<void(const QString& text, bool written)> showStatus);

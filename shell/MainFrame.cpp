@@ -14,6 +14,7 @@
 #include "shell/FrameCommandRules.h"
 #include "shell/FrameNotifyTarget.h"
 #include "shell/HistoryDbNotices.h"
+#include "shell/HistoryLogging.h"
 #include "shell/Looks.h"
 #include "shell/SplashWnd.h"
 
@@ -25,6 +26,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <utility>
 
 static void InitFrameResources()
 {
@@ -50,7 +52,8 @@ CMainFrame* GetMainFrame()
     return g_pMainFrame;
 }
 
-CMainFrame::CMainFrame() : m_pNotify(std::make_shared<FrameNotifyTarget>(this))
+CMainFrame::CMainFrame()
+    : m_pNotify(std::make_shared<FrameNotifyTarget>(this)), m_pLogging(new CHistoryLogging(this))
 {
     InitFrameResources();
     g_pMainFrame = this;
@@ -176,10 +179,12 @@ bool CMainFrame::event(QEvent* event)
 
 void CMainFrame::StopWorkers()
 {
-    // Each step ends what the next one relies on being quiet: no logging task after the
-    // first, no beat after the second, no bus traffic after the fourth.
+    // Each step ends what the next ones rely on being quiet: no logging task after the
+    // first, no look at the writer after the second, no beat after the third, no bus traffic
+    // after the last.
     TellHistoryWriteFailuresOnStandardError();
-    StopHistoryLogging();
+    m_pLogging->StopAndWait();
+    delete std::exchange(m_rowsWaitingWatch, nullptr);
     StopSampleTimer();
     CloseHistoryDb();
     StopSerialCommandPool();
@@ -191,6 +196,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    hide();  // the workers' stop can take a while beside a reader: no window waits on screen meanwhile
     StopWorkers();
     event->accept();
     QCoreApplication::quit();

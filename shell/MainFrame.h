@@ -20,6 +20,7 @@
 class CChartView;
 class CClassView;
 class CDevice;
+class CHistoryLogging;
 class CSerialCommandBase;
 class FrameNotifyTarget;
 class QAction;
@@ -90,8 +91,6 @@ public:
     bool OpenProject(const std::string& path);
     // Picks the COM port and starts the serial worker, which reports to this frame.
     void StartSerialLink() override;
-    void StartHistoryLogging();
-    void StopHistoryLogging();
     // The bus scan started from the project pane.
     void ScanDevices() override;
     // The online check of every device, with the wait shown until its report.
@@ -116,6 +115,8 @@ public:
 
     // The window the serial worker and its commands report to.
     std::shared_ptr<FrameNotifyTarget> NotifyTarget() const { return m_pNotify; }
+    // The logging worker as 开始 and 停止 switch it.
+    const CHistoryLogging& HistoryLogging() const { return *m_pLogging; }
 
 protected:
     // Shutdown: StopWorkers, then the loop ends.
@@ -175,6 +176,7 @@ private:
     std::multimap<int, QAction*> m_actions;
     std::vector<std::shared_ptr<const CDevice>> m_prototypes;  // of the device dialog; nothing fills it
     std::shared_ptr<FrameNotifyTarget> m_pNotify;
+    CHistoryLogging* m_pLogging = nullptr;  // a child
     int m_nAppLook = 207;
     // The monitoring cycle the title names: the last successful one (0 ms before the first),
     // none after a failed one.
@@ -186,6 +188,7 @@ private:
     QString m_tablePaneText;    // the first pane's text otherwise: devices the table lists again
     QString m_storeNotice;      // the first pane's text over both while set
     QTimer* m_storeNoticeEnd = nullptr;  // ends a notice of rows written
+    QObject* m_rowsWaitingWatch = nullptr;  // looks at the rows waiting until the workers stop
     // What the command actions were last brought up to date with; no look is -1, so the first
     // update always runs.
     FrameCommandState m_shownCommandState;

@@ -7,6 +7,7 @@
 #include "shell/HistoryDbNotices.h"
 #include "shell/StatusBarText.h"
 #include "history/RowsWaitingNotice.h"
+#include "history/SQLTaskPool.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -170,10 +171,13 @@ void CMainFrame::BuildStatusBar()
     m_storeNoticeEnd = new QTimer(this);
     m_storeNoticeEnd->setObjectName(QStringLiteral("storeNoticeEnd"));
     m_storeNoticeEnd->setSingleShot(true);
+    m_storeNoticeEnd->setTimerType(Qt::PreciseTimer);  // "written" stays at least its time, never 5 % less
     m_storeNoticeEnd->setInterval(CRowsWaitingNotice::kWrittenShownFor);
     connect(m_storeNoticeEnd, &QTimer::timeout, this, [this] {
         m_storeNotice.clear();
         UpdateStatusBar();
     });
-    ShowRowsWaiting(this, [this](const QString& text, bool written) { ShowStoreNotice(text, written); });
+    m_rowsWaitingWatch = ShowRowsWaiting(
+        this, [] { return GetSQLTaskPool().Writer().Waiting(); },
+        [this](const QString& text, bool written) { ShowStoreNotice(text, written); });
 }

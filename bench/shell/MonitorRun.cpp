@@ -1,8 +1,10 @@
 // The whole program on the bus that TERVANA_COM_MAP names, monitoring every device it finds:
 //     bench_shell_MonitorRun SECONDS [--open PROJECT] [--save PROJECT] [--read-all AFTER]
 // scans the bus (or, with --open, opens the project), runs 一键联机 and waits for its report,
-// starts monitoring, prints "monitoring" once monitoring runs, goes on for SECONDS in the
-// event loop and closes as the Exit command does; --save saves the project just before.
+// starts monitoring, prints "monitoring N devices from T" (T its wall time in seconds) once
+// monitoring runs, goes on for SECONDS in the event loop and closes as the Exit command does;
+// --save saves the project just before. A device that goes offline or comes online again
+// while monitoring is printed as "device D offline at T" or "device D online at T".
 // Every box is printed as "box: TEXT" and answered No. An opened project's devices that
 // stay offline are printed as "device D offline". A failure prints its reason, closes the program
 // as Exit does (its workers and its charts' drawing threads end) and ends with 1.
@@ -12,7 +14,6 @@
 #include "comm/SerialCommandPool.h"
 #include "dialogs/CurrentSelection.h"
 #include "framework/Locale.h"
-#include "framework/MessageBox.h"
 #include "model/Project.h"
 #include "model/ProjectFile.h"
 #include "shell/App.h"
@@ -29,6 +30,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -94,6 +97,29 @@ void ReadAllOfFirstDevice(CMainFrame& frame)
     std::fflush(stdout);
 }
 
+// Prints each change of a device's online flag, looked at every 100 ms.
+void WatchOnlineChanges()
+{
+    auto* watch = new QTimer(theApp.MainFrame());
+    auto online = std::make_shared<std::map<int, bool>>();
+    for (const auto& device : g_Project.Devices()) {
+        (*online)[device->m_nDeviceId] = device->m_bOnline;
+    }
+    QObject::connect(watch, &QTimer::timeout, [online] {
+        for (const auto& device : g_Project.Devices()) {
+            const bool now = device->m_bOnline;
+            bool& was = (*online)[device->m_nDeviceId];
+            if (now != was) {
+                std::printf("device %d %s at %.3f\n", device->m_nDeviceId, now ? "online" : "offline",
+                            QDateTime::currentMSecsSinceEpoch() / 1000.0);
+                std::fflush(stdout);
+                was = now;
+            }
+        }
+    });
+    watch->start(100);
+}
+
 int Fail(const char* step)
 {
     std::printf("failed: %s\n", step);
@@ -116,11 +142,7 @@ int main(int argc, char** argv)
     const Options options = ParseOptions(argc, argv);
     QApplication application(argc, argv);
     RestoreCNumericAndTime();
-    SetMessageBoxHandler([](const MessageBoxRequest& request) {
-        std::printf("box: %s\n", request.text.toUtf8().constData());
-        std::fflush(stdout);  // a run killed later still shows its boxes
-        return IDNO;
-    });
+    PrintBoxesAnsweringNo();
     if (!theApp.InitInstance({QStringLiteral("TervanaQM6")})) {
         return Fail("start");
     }
@@ -135,7 +157,8 @@ int main(int argc, char** argv)
     if (const char* failed = StartMonitoring(*frame)) {
         return FailAndClose(*frame, failed);
     }
-    std::printf("monitoring %zu devices\n", g_Project.DeviceCount());
+    std::printf("monitoring %zu devices from %.3f\n", g_Project.DeviceCount(),
+                QDateTime::currentMSecsSinceEpoch() / 1000.0);
     std::fflush(stdout);
     QTimer::singleShot(options.seconds * 1000, frame, [frame, save = options.save] {
         if (!save.empty() && !SaveProjectFile(save, &g_Project)) {
@@ -143,6 +166,7 @@ int main(int argc, char** argv)
         }
         frame->close();
     });
+    WatchOnlineChanges();
     if (options.readAllAfter >= 0) {
         QTimer::singleShot(options.readAllAfter * 1000, frame, [frame] { ReadAllOfFirstDevice(*frame); });
     }

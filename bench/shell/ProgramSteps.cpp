@@ -1,6 +1,7 @@
 #include "bench/shell/ProgramSteps.h"
 
 #include "comm/SerialCommandPool.h"
+#include "framework/MessageBox.h"
 #include "model/Project.h"
 #include "shell/ChartView.h"
 #include "shell/ClassView.h"
@@ -11,6 +12,15 @@
 #include <QTimer>
 
 #include <cstdio>
+
+void PrintBoxesAnsweringNo()
+{
+    SetMessageBoxHandler([](const MessageBoxRequest& request) {
+        std::printf("box: %s\n", request.text.toUtf8().constData());
+        std::fflush(stdout);
+        return IDNO;
+    });
+}
 
 // processEvents with a time limit never waits, so the loop waits for events and a timer wakes
 // it to look again.

@@ -9,6 +9,9 @@ class CMainFrame;
 inline constexpr int kConnectAllCommand = 32784;
 inline constexpr int kStepTimeoutMs = 120000;
 
+// Every box from now on is printed as "box: TEXT" (flushed, so a run killed later still shows
+// it) and answered No.
+void PrintBoxesAnsweringNo();
 // Runs the event loop until `done` holds; false after `timeoutMs`.
 bool RunUntil(const std::function<bool()>& done, int timeoutMs);
 // Every device of the project is online (and there is one).

@@ -2,7 +2,8 @@
 # The whole program started RUNS times (default 20) on qm6sim 15 x 8 at 38400 baud, each time with
 # 40,000 new random bytes where the file of recent rows lives, monitoring for SECONDS (default 4)
 # each. Prints per start whether it monitored and the device-seconds of its run missing from the
-# history; ends with "N of RUNS starts monitor and log every second".
+# history (on a miss, which seconds, and the program's output: boxes, devices going offline); ends
+# with "N of RUNS starts monitor and log every second".
 # Usage: bench/shell/garbage_starts.sh [RUNS] [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -24,9 +25,12 @@ for i in $(seq "$runs"); do
   "$run" "$seconds" >"$work/run.out" 2>&1 &
   pid=$!
   for _ in $(seq 1500); do grep -q '^monitoring\|^failed' "$work/run.out" && break; sleep 0.1; done
-  from=$(date +%s)
+  # The second monitoring began in, as the program tells it: a look at its output can come a
+  # second later on a loaded machine.
+  from=$(sed -n 's/^monitoring .* from \([0-9]*\)\..*/\1/p' "$work/run.out")
   status=0
   wait "$pid" || status=$?
+  from=${from:-$(date +%s)}
   to=$((from + seconds))  # the run closes SECONDS after it monitors
   missing=$(sqlite3 "$db" "$(rows_view_sql "$db" "$from" "$to")
     WITH RECURSIVE dev(d) AS (SELECT 1 UNION ALL SELECT d + 1 FROM dev WHERE d < 15)
@@ -36,7 +40,11 @@ for i in $(seq "$runs"); do
     echo "start $i: monitored, every second logged"
   else
     echo "start $i: exit status $status, device-seconds missing: ${missing:-?}"
-    grep -v '^monitoring' "$work/run.out" || true
+    grep -v '^monitoring [0-9]' "$work/run.out" || true
+    sqlite3 "$db" "$(rows_view_sql "$db" "$from" "$to")
+      WITH RECURSIVE dev(d) AS (SELECT 1 UNION ALL SELECT d + 1 FROM dev WHERE d < 15)
+      SELECT 'device ' || d || ' has no row in second(s) ' || seconds_without_row_at || ' of monitoring'
+      FROM (SELECT d, $(seconds_without_row_sql "$from" "$to") FROM dev) WHERE seconds_without_row > 0;"
   fi
   grep '^scan again\|^online check again' "$work/run.out" || true
 done

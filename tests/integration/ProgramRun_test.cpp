@@ -16,6 +16,7 @@
 #include "shell/App.h"
 #include "shell/ChartView.h"
 #include "shell/ClassView.h"
+#include "shell/HistoryLogging.h"
 #include "shell/MainFrame.h"
 #include "shell/SplashWnd.h"
 
@@ -112,6 +113,8 @@ TEST(ProgramRun, ScanMonitorAndShutDown)
     frame->OnStopMonitor();
     EXPECT_FALSE(GetSerialCommandPool().IsWatchEnabled());
     EXPECT_FALSE(view->IsWatching());
+    // The logging worker stops off the window's thread.
+    EXPECT_TRUE(WaitFor([frame] { return !frame->HistoryLogging().IsRunning(); }));
     EXPECT_FALSE(GetSQLTaskPool().IsRunning());
     EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
 

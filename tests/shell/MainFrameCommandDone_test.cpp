@@ -303,6 +303,7 @@ TEST_F(CommandDoneTest, StoreNoticesKeepTheFirstPaneUntilANewerOneReplacesThem)
     QTimer* end = frame->findChild<QTimer*>(QStringLiteral("storeNoticeEnd"));
     ASSERT_NE(end, nullptr);
     EXPECT_EQ(end->interval(), 10000);
+    EXPECT_EQ(end->timerType(), Qt::PreciseTimer);  // at least 10 s: a coarse timer may end 5 % early
     EXPECT_TRUE(end->isActive());
     end->start(0);
     QDeadlineTimer deadline(5000);

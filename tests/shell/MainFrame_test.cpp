@@ -15,7 +15,9 @@
 #include "dialogs/OverviewLayout.h"
 #include "dialogs/DlgSerialPortSet.h"
 #include "framework/MessageBox.h"
+#include "history/HistoryDb.h"
 #include "history/SQLTaskPool.h"
+#include "model/ChartSettings.h"
 #include "model/Project.h"
 #include "model/ProjectFile.h"
 #include "model/SerialSettings.h"
@@ -34,6 +36,7 @@
 #include "WidgetInput.h"
 
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 
 #include <QAction>
 #include <QDialog>
@@ -669,3 +672,45 @@ TEST_F(MainFrameTest, ACloseThatWouldLoseWaitingRowsOffersToWait)
 }
 
 }  // namespace
+
+// The close's stop of the workers can take a while beside a reader: the window leaves the
+// screen first, while the store is still open.
+TEST_F(MainFrameTest, TheWindowLeavesTheScreenBeforeTheStoreCloses)
+{
+    ResetDatabasePathForTests();
+    std::string error;
+    ASSERT_EQ(OpenHistoryDbAs(&error), HistoryDbOpening::Owned) << error;
+    frame->show();
+    struct HideWatch : QObject {
+        bool storeOpenAtHide = false;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Hide) {
+                storeOpenAtHide = g_bHistoryDbOpen;
+            }
+            return false;
+        }
+    } watch;
+    frame->installEventFilter(&watch);
+    frame->close();
+    EXPECT_TRUE(watch.storeOpenAtHide);
+    EXPECT_FALSE(g_bHistoryDbOpen);
+    ResetDatabasePathForTests();
+}
+
+// 开始 while logging is on already (a start whose poll failed left it on) polls the bus at once.
+TEST_F(MainFrameTest, StartWithLoggingOnPollsTheBus)
+{
+    g_Project.m_bLoaded = true;
+    g_pCurDevice = AddProjectDevice(1, 2, true);
+    for (int start = 0; start < 2; ++start) {
+        frame->OnStartMonitor();
+        QDeadlineTimer deadline(15000);
+        while (GetSerialCommandPool().QueuedCommandCount() == 0 && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        EXPECT_EQ(GetSerialCommandPool().QueuedCommandCount(), 1u) << "start " << start;
+        GetSerialCommandPool().ClearSerialCommands();
+    }
+    frame->close();
+}
