@@ -1,0 +1,58 @@
+#include "dialogs/FreedMemory.h"
+
+#include "bench/ProcessMemory.h"
+#include "dialogs/XlsExport.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A full sheet's rows of a history-curve export of three series.
+std::vector<XlsTableRow> SheetRows()
+{
+    std::vector<XlsTableRow> rows(kXlsTableMaxRows);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        char time[32];
+        std::snprintf(time, sizeof time, "2024-03-%02zu %02zu:%02zu:%02zu", 1 + r / 86400, r / 3600 % 24, r / 60 % 60,
+                      r % 60);
+        rows[r] = {time, std::to_string(20 + r % 1000 / 10.0).substr(0, 5), "设备1 通道" + std::to_string(1 + r % 3)};
+    }
+    return rows;
+}
+
+}  // namespace
+
+// The program has freed big blocks before (its pictures, a query's points); a job's export then
+// builds its rows and cells on its own thread and frees them at once. Once the job gave its
+// memory back the process is hardly larger than before the export.
+TEST(FreedMemoryTest, AnExportOnAJobsThreadGivesItsMemoryBackInALongRunningProgram)
+{
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitizer's allocator keeps freed memory its own way";
+#endif
+    FixMallocThresholds();  // as the program does at its start
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::vector<char> picture(24 << 20, 1);
+    }
+    TempDir dir;
+    GiveFreedMemoryBack();
+    const double before = RssMb();
+    bool written = false;
+    std::thread job([&] {
+        {
+            const std::vector<XlsTableRow> rows = SheetRows();
+            written = ExportTableToXls(rows, dir.File("curve.xls"), "历史趋势") == 1;
+        }
+        GiveFreedMemoryBack();
+    });
+    job.join();
+    EXPECT_TRUE(written);
+    EXPECT_LT(RssMb() - before, 4.0);  // kept, the rows and cells come to about 20 MB
+}
