@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <deque>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,30 +31,56 @@ std::vector<XlsTableRow> SheetRows()
 
 }  // namespace
 
-// The program has freed big blocks before (its pictures, a query's points); a job's export then
-// builds its rows and cells on its own thread and frees them at once. Once the job gave its
-// memory back the process is hardly larger than before the export.
-TEST(FreedMemoryTest, AnExportOnAJobsThreadGivesItsMemoryBackInALongRunningProgram)
-{
+// The program has freed big blocks before (its pictures, a query's points), as a long-running
+// one has: glibc would have raised its thresholds by then.
+class FreedMemoryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "a sanitizer's allocator keeps freed memory its own way";
+        GTEST_SKIP() << "a sanitizer's allocator keeps freed memory its own way";
 #endif
-    FixMallocThresholds();  // as the program does at its start
-    for (int pass = 0; pass < 2; ++pass) {
-        const std::vector<char> picture(24 << 20, 1);
-    }
-    TempDir dir;
-    GiveFreedMemoryBack();
-    const double before = RssMb();
-    bool written = false;
-    std::thread job([&] {
-        {
-            const std::vector<XlsTableRow> rows = SheetRows();
-            written = ExportTableToXls(rows, dir.File("curve.xls"), "历史趋势") == 1;
+        FixMallocThresholds();  // as the program does at its start
+        for (int pass = 0; pass < 2; ++pass) {
+            const std::vector<char> picture(24 << 20, 1);
         }
         GiveFreedMemoryBack();
-    });
-    job.join();
+    }
+
+    // The resident size `work` on a job's thread left behind, once it gave its memory back.
+    static double GrowthAfterJob(const std::function<void()>& work)
+    {
+        const double before = RssMb();
+        std::thread job([&work] {
+            work();
+            GiveFreedMemoryBack();
+        });
+        job.join();
+        return RssMb() - before;
+    }
+};
+
+// A job's export builds its rows and cells on its own thread and frees them at once.
+TEST_F(FreedMemoryTest, AnExportOnAJobsThreadGivesItsMemoryBack)
+{
+    TempDir dir;
+    bool written = false;
+    EXPECT_LT(GrowthAfterJob([&] {
+                  const std::vector<XlsTableRow> rows = SheetRows();
+                  written = ExportTableToXls(rows, dir.File("curve.xls"), "历史趋势") == 1;
+              }),
+              4.0);  // kept, the rows and cells come to about 20 MB
     EXPECT_TRUE(written);
-    EXPECT_LT(RssMb() - before, 4.0);  // kept, the rows and cells come to about 20 MB
+}
+
+// Texts each in a small block, in a deque's small chunks, as rows held in memory are.
+TEST_F(FreedMemoryTest, SmallBlocksFreedOnAJobsThreadGoBack)
+{
+    EXPECT_LT(GrowthAfterJob([] {
+                  std::deque<std::string> texts;
+                  for (int i = 0; i < 300000; ++i) {
+                      texts.push_back("2024-03-01 00:00:00 设备" + std::to_string(i));
+                  }
+              }),
+              4.0);  // kept, about 20 MB
 }
