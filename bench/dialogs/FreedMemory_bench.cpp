@@ -8,11 +8,7 @@
 // Both arenas hold freed pages between live blocks first: the job's, an export's rows
 // (65,536 rows of 17 texts) with every 64th row kept; this thread's, 20 MB of small blocks
 // with every 64th kept.
-// Measured on 8 cores (2.1 GHz) beside other builds (load 7): the give-back 0.53 to 0.73 s,
-// allocations here waiting up to 5 to 17 ms meanwhile (anchor 1.3 to 2.5 ms). Fixing malloc's
-// thresholds at start instead (large blocks mapped on their own, the free top given back) left
-// 17 MB of an export's rows resident and made the history dialog's resize and zoom spend 2 to
-// 3 times the CPU time on the window's thread.
+// Runs with the program's fixed malloc thresholds (FixMallocThresholds).
 #include "dialogs/FreedMemory.h"
 
 #include <benchmark/benchmark.h>
@@ -76,6 +72,7 @@ double LongestAllocation(const std::atomic<bool>& stop)
 // Arg 1: the job gives the pages back; 0: the anchor, it does not.
 void BM_AllocationsBesideGiveBack(benchmark::State& state)
 {
+    FixMallocThresholds();
     const bool giveBack = state.range(0) != 0;
     double longestWait = 0;
     double longestTrim = 0;
