@@ -2,6 +2,7 @@
 
 #include "bench/ProcessMemory.h"
 #include "dialogs/XlsExport.h"
+#include "history/HistoryJobs.h"
 
 #include "TempDir.h"
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -83,4 +85,19 @@ TEST_F(FreedMemoryTest, SmallBlocksFreedOnAJobsThreadGoBack)
                   }
               }),
               4.0);  // kept, about 20 MB
+}
+
+// A history job whose last frees are small blocks only (texts in a list's nodes): its thread's
+// arena is trimmed as the job ends, with no give-back of its own.
+TEST_F(FreedMemoryTest, AHistoryJobOfSmallBlocksLeavesNothingResident)
+{
+    const double before = RssMb();
+    StartHistoryJob([](const CHistoryJob&) {
+        std::list<std::string> texts;
+        for (int i = 0; i < 300000; ++i) {
+            texts.push_back("2024-03-01 00:00:00 设备" + std::to_string(i));
+        }
+    });
+    WaitForHistoryJobs();
+    EXPECT_LT(RssMb() - before, 4.0);  // kept, about 30 MB
 }
