@@ -8,7 +8,10 @@
 // Both arenas hold freed pages between live blocks first: the job's, an export's rows
 // (65,536 rows of 17 texts) with every 64th row kept; this thread's, 20 MB of small blocks
 // with every 64th kept.
-// Runs with the program's fixed malloc thresholds (FixMallocThresholds).
+// Runs with the program's fixed malloc thresholds (FixMallocThresholds). Measured beside other
+// builds and 8 busy processes (load 20 to 24), three runs each: the give-back 1.2 to 2.8 s with
+// glibc's own thresholds, 1.6 to 3.3 s with the fixed ones; the longest wait here 34 to 110 ms
+// and 10 to 66 ms (the anchor's own 13 to 400 ms at that load).
 #include "dialogs/FreedMemory.h"
 
 #include <benchmark/benchmark.h>
