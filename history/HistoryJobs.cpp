@@ -4,9 +4,24 @@
 #include "history/HistoryJobConnection.h"
 
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <thread>
+
+namespace {
+
+// Gives the free top of the thread's malloc arena past the trim threshold back to the system:
+// free() of a block of at least 64 KB merges the arena's small free blocks into its top and
+// trims it, which malloc_trim does for no thread's arena. A job that freed only small blocks
+// last (rows, texts) would leave them resident.
+void TrimThreadArena()
+{
+    void* volatile block = std::malloc(128 * 1024);
+    std::free(block);
+}
+
+}  // namespace
 
 class CHistoryJobRegistry {
 public:
@@ -24,6 +39,7 @@ public:
                 work(*job);
                 work = nullptr;
             }
+            TrimThreadArena();
             Finish(job);
         }).detach();
         return job;

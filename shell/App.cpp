@@ -6,6 +6,7 @@
 #include "framework/QtTranslation.h"
 #include "framework/StringTable.h"
 #include "controls/ChartCtrl.h"
+#include "dialogs/FreedMemory.h"
 #include "model/ChartSettings.h"
 #include "shell/AppCloseSignals.h"
 #include "shell/ChartView.h"
@@ -30,6 +31,7 @@ bool CChartApp::InitInstance(const QStringList& arguments)
     // A write to a socket whose peer is gone (the X server of a lost display) fails with EPIPE
     // instead of killing the program, so the loss ends it through Qt and its orderly close.
     std::signal(SIGPIPE, SIG_IGN);
+    FixMallocThresholds();
     InstallQtChineseTranslation();
     InstallDialogPlacement();
     LoadChartSettings();

@@ -8,11 +8,10 @@
 // Both arenas hold freed pages between live blocks first: the job's, an export's rows
 // (65,536 rows of 17 texts) with every 64th row kept; this thread's, 20 MB of small blocks
 // with every 64th kept.
-// Measured on 8 cores (2.1 GHz) beside other builds (load 7): the give-back 0.53 to 0.73 s,
-// allocations here waiting up to 5 to 17 ms meanwhile (anchor 1.3 to 2.5 ms). Fixing malloc's
-// thresholds at start instead (large blocks mapped on their own, the free top given back) left
-// 17 MB of an export's rows resident and made the history dialog's resize and zoom spend 2 to
-// 3 times the CPU time on the window's thread.
+// Runs with the program's fixed malloc thresholds (FixMallocThresholds). Measured beside other
+// builds and 8 busy processes (load 20 to 24), three runs each: the give-back 1.2 to 2.8 s with
+// glibc's own thresholds, 1.6 to 3.3 s with the fixed ones; the longest wait here 34 to 110 ms
+// and 10 to 66 ms (the anchor's own 13 to 400 ms at that load).
 #include "dialogs/FreedMemory.h"
 
 #include <benchmark/benchmark.h>
@@ -76,6 +75,7 @@ double LongestAllocation(const std::atomic<bool>& stop)
 // Arg 1: the job gives the pages back; 0: the anchor, it does not.
 void BM_AllocationsBesideGiveBack(benchmark::State& state)
 {
+    FixMallocThresholds();
     const bool giveBack = state.range(0) != 0;
     double longestWait = 0;
     double longestTrim = 0;

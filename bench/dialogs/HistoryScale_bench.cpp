@@ -78,6 +78,7 @@
 #include "bench/dialogs/GeneratedLog.h"
 #include "controls/ChartCtrl.h"
 #include "dialogs/DlgHistoryChart.h"
+#include "dialogs/FreedMemory.h"
 #include "dialogs/HistoryQuery.h"
 #include "dialogs/HistoryQueryControls.h"
 #include "framework/Locale.h"
@@ -657,6 +658,7 @@ int main(int argc, char** argv)
     // On main's stack, so the application ends before the globals Qt tears down at exit.
     QApplication app(argc, argv);
     RestoreCNumericAndTime();
+    FixMallocThresholds();  // as the program does at its start
     if (argc == 2 && std::string_view(argv[1]) == kFirstDialogQueryArgument) {
         return PrintFirstDialogQuery();
     }

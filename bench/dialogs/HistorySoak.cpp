@@ -8,9 +8,9 @@
 // SECONDS opens the dialog from the frame's menu command, queries every channel (全部) over the
 // last week and over all dates in turn, zooms, pans, exports the .xls beside the program and
 // closes it, cycle after cycle. Each cycle prints, after a pause of 2 s that follows it,
-// "cycle N +S s rss MB (malloc's blocks in use, the free ones it holds and its mapped blocks)
-// query S s stall MS ms" (the longest time the window went without serving its events in any of
-// its steps, then each step's); every minute "rss +S s MB"; at the end what the resident size
+// "cycle N +S s rss MB (...) query S s stall MS ms" (the memory figures of MemoryFigures, then
+// the longest time the window went without serving its events in any of its steps, then each
+// step's); every minute "rss +S s MB (...)"; at the end what the resident size
 // grew by since the first cycle and since the first cycle after the first fold. Boxes are
 // answered OK. A failure prints its reason and ends with 1.
 #include "bench/ProcessMemory.h"
@@ -41,6 +41,7 @@
 #include <QTimer>
 
 #include <malloc.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -141,6 +142,27 @@ std::string StepStalls(const Cycle& cycle)
     return text + "close " + std::to_string(static_cast<int>(cycle.afterCloseMs));
 }
 
+// "rss 80.1 MB (malloc in use 25.0, free held 30.2, mapped 3.1 MB, sqlite 20.3 MB, 14 threads,
+// arenas 40.1/20.3 8.2/1.0 ...)": the resident size, malloc's figures, SQLite's memory in use,
+// the threads, and per arena of malloc what it holds from the system and what of it is in use.
+std::string MemoryFigures(double rss)
+{
+    const struct mallinfo2 heap = mallinfo2();
+    std::string arenas;
+    for (const ArenaMb& arena : ArenasMb()) {
+        char figure[32];
+        std::snprintf(figure, sizeof figure, "%s%.1f/%.1f", arenas.empty() ? "" : " ", arena.system, arena.inUse);
+        arenas += figure;
+    }
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "rss %.1f MB (malloc in use %.1f, free held %.1f, mapped %.1f MB, sqlite %.1f MB, %d threads, "
+                  "arenas ",
+                  rss, heap.uordblks / 1048576.0, heap.fordblks / 1048576.0, heap.hblkhd / 1048576.0,
+                  sqlite3_memory_used() / 1048576.0, static_cast<int>(StatusValue("Threads:")));
+    return text + arenas + ")";
+}
+
 Cycle RunCycle(CMainFrame& frame, bool allDates)
 {
     Cycle cycle;
@@ -177,8 +199,8 @@ int Soak(int seconds)
 
     QTimer rss;
     QObject::connect(&rss, &QTimer::timeout, [start] {
-        std::printf("rss +%lld s %.1f MB\n", static_cast<long long>(QDateTime::currentSecsSinceEpoch() - start),
-                    RssMb());
+        std::printf("rss +%lld s %s\n", static_cast<long long>(QDateTime::currentSecsSinceEpoch() - start),
+                    MemoryFigures(RssMb()).c_str());
         std::fflush(stdout);
     });
     rss.start(60'000);
@@ -195,13 +217,10 @@ int Soak(int seconds)
         firstRss = n == 1 ? lastRss : firstRss;
         const int64_t elapsed = QDateTime::currentSecsSinceEpoch() - start;
         foldedRss = foldedRss == 0 && elapsed > kFoldSeconds ? lastRss : foldedRss;
-        const struct mallinfo2 heap = mallinfo2();
-        std::printf("cycle %d +%lld s %s rss %.1f MB (malloc in use %.1f, free held %.1f, mapped %.1f MB) query %.2f s "
-                    "stall %.0f ms (%s)%s\n",
-                    n, static_cast<long long>(elapsed), cycle.allDates ? "all dates" : "a week", lastRss,
-                    heap.uordblks / 1048576.0, heap.fordblks / 1048576.0, heap.hblkhd / 1048576.0,
-                    cycle.steps.size() > 1 ? cycle.steps[1].seconds : 0.0, cycle.LongestStallMs(),
-                    StepStalls(cycle).c_str(), cycle.done ? "" : " (not finished)");
+        std::printf("cycle %d +%lld s %s %s query %.2f s stall %.0f ms (%s)%s\n", n,
+                    static_cast<long long>(elapsed), cycle.allDates ? "all dates" : "a week",
+                    MemoryFigures(lastRss).c_str(), cycle.steps.size() > 1 ? cycle.steps[1].seconds : 0.0,
+                    cycle.LongestStallMs(), StepStalls(cycle).c_str(), cycle.done ? "" : " (not finished)");
         std::fflush(stdout);
     }
     std::printf("rss at the first cycle %.1f MB, after the first fold %.1f MB, at the last %.1f MB: grown %.1f MB "
