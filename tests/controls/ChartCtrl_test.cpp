@@ -152,6 +152,7 @@ TEST_F(ChartTest, DrawsSeriesInsideTheFramedPlot)
 
 TEST_F(ChartTest, RefreshWaitsForTheLastRelease)
 {
+    FinishedPicture(chart);
     chart.EnableRefresh(false);
     chart.EnableRefresh(false);
     chart.SetBackColor(0x00FF00);
@@ -222,6 +223,7 @@ TEST_F(ChartTest, AppendedPointsAreDrawnWithThePen)
     CChartLineSerie* series = chart.CreateLineSerie();
     series->SetColor(0x00AA00);
     series->SetWidth(2);
+    FinishedPicture(chart);  // on screen before the samples come
     series->AddPoint({start + 2 * kMinute, 10});
     const Rect plot = chart.PlottingRect();
     const Rect inside{plot.left + 1, plot.top + 1, plot.right, plot.bottom};
@@ -560,12 +562,14 @@ TEST(ChartHiding, NeverWaitsForAPictureAndDrawsTheLastAgainWhenShown)
     timeAxis->SetMinMax(start, start + 10 * kMinute);
     page.show();
     chart.grab();  // the first paint asks for the first picture
+    QCoreApplication::sendPostedEvents(&chart, QEvent::MetaCall);  // which starts at the next turn
     entered.get_future().wait();
     CChartLineSerie* curve = chart.CreateLineSerie();
     curve->SetColor(0x00AA00);
     curve->AddPoint({start + kMinute, 20});
     curve->AddPoint({start + 9 * kMinute, 20});
-    chart.Refresh();  // waits behind the first
+    chart.Refresh();
+    QCoreApplication::sendPostedEvents(&chart, QEvent::MetaCall);  // waits behind the first
 
     // Holds the first picture until hide() returned, or for ten seconds when it waits.
     std::promise<void> hidden;
