@@ -28,7 +28,8 @@
 //    resize to 1920 x 1080 and back), with a window of the program on screen before, as the
 //    main frame is; quiet and beside 8 busy threads of its own. Per step the longest stall and
 //    the longest piece of the window's own CPU time between two turns of its event loop: at most
-//    50 ms, the stalls at most 100 ms quiet;
+//    50 ms, the stalls at most 100 ms quiet; beside it the page faults the window's thread took
+//    in that piece (first touches of new memory);
 //  - BM_DialogCycles: 50 cycles of the dialog opened, queried over two hours of every channel,
 //    zoomed, panned in three moves, exported to .xls (the sheet's 65,536 rows) and closed;
 //    rss_growth_mb, what the program's resident size grew by from the end of the first cycle to
@@ -582,16 +583,20 @@ void BM_DialogStepsFromOpen(benchmark::State& state)
         for (size_t i = 0; i < kDialogStepCount; ++i) {
             seconds += steps[i].seconds;
             worst[i].longestStallMs = std::max(worst[i].longestStallMs, steps[i].longestStallMs);
-            worst[i].longestCpuMs = std::max(worst[i].longestCpuMs, steps[i].longestCpuMs);
+            if (steps[i].longestCpuMs > worst[i].longestCpuMs) {
+                worst[i].longestCpuMs = steps[i].longestCpuMs;
+                worst[i].longestCpuPageFaults = steps[i].longestCpuPageFaults;
+            }
         }
         state.SetIterationTime(seconds);
     }
-    std::printf("\n%-10s %10s %14s   (beside %d busy threads)\n", "step", "stall_ms", "cpu_piece_ms",
-                static_cast<int>(state.range(0)));
+    std::printf("\n%-10s %10s %14s %12s   (beside %d busy threads)\n", "step", "stall_ms", "cpu_piece_ms",
+                "page_faults", static_cast<int>(state.range(0)));
     double longestStall = 0;
     double longestCpu = 0;
     for (size_t i = 0; i < kDialogStepCount; ++i) {
-        std::printf("%-10s %10.1f %14.1f\n", kDialogSteps[i], worst[i].longestStallMs, worst[i].longestCpuMs);
+        std::printf("%-10s %10.1f %14.1f %12ld\n", kDialogSteps[i], worst[i].longestStallMs, worst[i].longestCpuMs,
+                    worst[i].longestCpuPageFaults);
         longestStall = std::max(longestStall, worst[i].longestStallMs);
         longestCpu = std::max(longestCpu, worst[i].longestCpuMs);
     }
