@@ -506,6 +506,36 @@ TEST_F(ChartTest, PointsAppendedWhileAPictureIsDrawnAreOnIt)
     EXPECT_EQ(PixelOf(FinishedPicture(chart), middle, y), 0x00AA00u);
 }
 
+// The refreshes of one turn of the event loop (a dialog set up, a resize, the moves of a pan)
+// make one picture, of the last state; the layout follows each at once.
+TEST(ChartPictures, TheRefreshesOfOneTurnMakeOnePicture)
+{
+    std::atomic<int> drawings{0};
+    QWidget page;
+    page.resize(1000, 400);
+    CChartCtrl& chart = *new CChartCtrl(&page, [&](ChartPictureJob& job, ChartPlotCanvas& canvas) {
+        drawings.fetch_add(1);
+        ChartPictureWorker::DrawJobCurves(job, canvas);
+    });
+    chart.resize(800, 400);
+    CChartStandardAxis* valueAxis = chart.CreateStandardAxis();
+    chart.AttachCustomAxis(std::make_unique<CChartDateTimeAxis>(), CChartCtrl::AxisPosition::Bottom);
+    page.show();
+    chart.grab();
+    FinishedPicture(chart);
+    drawings.store(0);
+    for (int maximum = 60; maximum <= 100; maximum += 10) {
+        valueAxis->SetMinMax(0, maximum);
+        chart.resize(800 + maximum, 400);
+        EXPECT_EQ(valueAxis->ValueToScreen(maximum), chart.PlottingRect().top + kPlotMargin) << "laid out at once";
+    }
+    chart.SetBackColor(0x00FF00);
+    const QImage& picture = FinishedPicture(chart);
+    EXPECT_EQ(drawings.load(), 1);
+    EXPECT_EQ(picture.width(), 900);
+    EXPECT_EQ(PixelOf(picture, 450, 390), 0x00FF00u);
+}
+
 // A chart ended while its picture is drawn waits for it and ends its drawing thread; nothing of
 // it is used afterwards.
 TEST_F(ChartTest, AChartEndedWhileItsPictureIsDrawnEndsCleanly)
@@ -530,6 +560,7 @@ TEST_F(ChartTest, AChartEndedWhileItsPictureIsDrawnEndsCleanly)
         other->EnableRefresh(true);
         // The window goes on meanwhile: it shows the picture before.
         other->grab();
+        QCoreApplication::sendPostedEvents(other.get(), QEvent::MetaCall);  // the picture starts
         EXPECT_TRUE(other->IsDrawing());
         other.reset();
         EXPECT_EQ(ChartPictureWorker::RunningThreads(), threadsBefore);
