@@ -68,6 +68,18 @@
 // smooth curves 25 -> 54 to 56 ms, the window's own part 3 -> 7.5 ms), so it was left out.
 // 50 cycles with an export each: the resident size grew by 1.8 MB (36 MB at the end); with the
 // recorded frame 1.0 MB.
+// Profiled (perf, the window's thread in each piece over 15 ms): the open built the chart's
+// frame several times (refreshes of the dialog's set-up, the resize on show, the first paint)
+// and a pan three times, each on new picture pixels whose huge pages the kernel cleared there;
+// the rest was Qt's window surface. With one picture per turn of the event loop, side by side
+// with the code before, quiet, load 30 to 38, the worst piece of 3 iterations in ms (page faults
+// in it): open 105 (1,629) -> 59, 58 (1,596); pan 36 -> 11, 14; to 1920 x 1080 50 (2,007) ->
+// 72, 59 (2,003); back 35 (1,407) -> 31, 24 (1,455); the other steps 4 to 17 either way. What is
+// left in the open and the resizes is the window surface of the new size, which the offscreen
+// platform allocates afresh at each size: 1,400 to 2,000 new 4 KiB pages, 20 to 35 us each on
+// this virtual machine at that load (11 us at load 14, measured alone). With malloc's blocks in
+// huge pages (GLIBC_TUNABLES=glibc.malloc.hugetlb=1, the code before) the resizes took 19 and
+// 6 ms.
 // 20 cycles with a pan and an export each: the resident size ends at 36 to 41 MB, grown by
 // 0.1 to 5.5 MB since the first cycle (it ended at 53 to 66 MB while the export held its whole
 // stream and malloc kept the freed pages).
