@@ -175,6 +175,10 @@ void CChartAxis::RefreshTicks()
         RefreshFirstTick();
         m_tickLabels = LayOutTickLabels();
     }
+    m_grid.ClearTicks();
+    for (double tick : TickValues()) {
+        m_grid.AddTick(ValueToScreen(tick));
+    }
 }
 
 std::vector<ChartTickLabel> CChartAxis::LayOutTickLabels() const
@@ -228,7 +232,7 @@ void CChartAxis::ReserveMargin(Rect& plot, const Rect& working) const
     }
 }
 
-void CChartAxis::Draw(QPainter& painter, const Rect& plot)
+void CChartAxis::Draw(QPainter& painter, const Rect& plot) const
 {
     const QFont font = ChartFont(m_fontName, m_fontSize);
     const QPen axisPen(ToQColor(m_axisColor), 0);
@@ -245,10 +249,7 @@ void CChartAxis::Draw(QPainter& painter, const Rect& plot)
     } else {
         DrawChartLine(painter, band.right - 1, m_scale.startPos, band.right - 1, m_scale.endPos);
     }
-    m_grid.ClearTicks();
-    for (double tick : TickValues()) {
-        const int pixel = ValueToScreen(tick);
-        m_grid.AddTick(pixel);
+    for (int pixel : m_grid.TickPositions()) {
         if (pixel < low || pixel > high) {
             continue;
         }

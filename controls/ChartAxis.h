@@ -74,10 +74,11 @@ public:
     // The axis spans the plotting rectangle less kPlotMargin at either end.
     void SetExtentAndBand(const Rect& plot, const Rect& working);
     // The tick step for the range (a coarser one while labels would run into each other or
-    // repeat) and the first tick.
+    // repeat), the first tick, the labels and the grid's positions.
     void RefreshTicks();
     void ReserveMargin(Rect& plot, const Rect& working) const;
-    void Draw(QPainter& painter, const Rect& plot);
+    // The line, ticks, labels and grid as RefreshTicks laid them out.
+    void Draw(QPainter& painter, const Rect& plot) const;
     const CChartGrid& Grid() const { return m_grid; }
 
 protected:

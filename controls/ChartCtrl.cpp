@@ -67,15 +67,37 @@ void CChartCtrl::Refresh()
     if (client.IsEmpty()) {
         return;
     }
+    LayOut(client);
     // A picture on its way shows what is about to change: it is dropped when it comes.
+    ++m_generation;
+    // The refreshes of one turn of the event loop (a dialog built, a resize, the moves of a
+    // pan) make one picture.
+    if (!m_picturePosted) {
+        m_picturePosted = true;
+        QMetaObject::invokeMethod(this, &CChartCtrl::StartPicture, Qt::QueuedConnection);
+    }
+}
+
+void CChartCtrl::StartPicture()
+{
+    m_picturePosted = false;
+    const Rect client{0, 0, width(), height()};
+    if (m_refreshCounter < 1 || client.IsEmpty()) {
+        // Held back meanwhile, or nothing to draw on: the next refresh starts it.
+        m_pendingRefresh = m_refreshCounter < 1;
+        return;
+    }
+    if (client != m_layoutArea) {
+        LayOut(client);
+    }
     auto job = std::make_shared<ChartPictureJob>();
-    job->generation = ++m_generation;
+    job->generation = m_generation;
     if (!m_spareMemory.empty()) {
         job->memory = std::move(m_spareMemory.back());
         m_spareMemory.pop_back();
     }
     job->picture = job->memory.Picture(size());
-    job->series = RenderFrame(job->picture, client);
+    job->series = DrawFrame(job->picture, client);
     job->plot = m_plottingRect;
     m_worker.Draw(std::move(job), isVisible());
 }
@@ -232,7 +254,8 @@ bool CChartCtrl::SaveAsImage(const std::string& path, const Rect& captureRect)
     }
     QImage picture(area.Width(), area.Height(), QImage::Format_RGB32);
     picture.fill(ToQColor(m_backColor));
-    const std::vector<ChartSeriesPicture> series = RenderFrame(picture, area);
+    LayOut(area);
+    const std::vector<ChartSeriesPicture> series = DrawFrame(picture, area);
     ChartPlotCanvas canvas;
     DrawSeriesPictures(picture, m_plottingRect, series, canvas);
 
@@ -259,13 +282,49 @@ void CChartCtrl::DrawLastPoints(CChartSerie& series)
     update();
 }
 
-std::vector<ChartSeriesPicture> CChartCtrl::RenderFrame(QImage& image, Rect area)
+void CChartCtrl::LayOut(const Rect& area)
+{
+    m_layoutArea = area;
+    const Rect inner = Inset(area, kChartInset);
+    m_plottingRect = inner;
+    Rect working = inner;
+    working.top += m_title.GetSize().height;
+    // The first pass sizes the margins, the second lays the ticks out on the final
+    // plotting rectangle.
+    for (const auto& axis : m_axes) {
+        if (axis) {
+            axis->SetExtentAndBand(m_plottingRect, working);
+            axis->RefreshTicks();
+            axis->ReserveMargin(m_plottingRect, working);
+        }
+    }
+    for (const auto& axis : m_axes) {
+        if (axis) {
+            axis->SetExtentAndBand(m_plottingRect, working);
+            axis->RefreshTicks();
+        }
+    }
+}
+
+std::vector<ChartSeriesPicture> CChartCtrl::DrawFrame(QImage& image, const Rect& area)
 {
     {
         QPainter painter(&image);
         DrawBackground(painter, area);
+        const Rect inner = Inset(area, kChartInset);
+        const ChartTextSize titleSize = m_title.GetSize();
+        if (titleSize.height > 0) {
+            m_title.Draw(painter, {inner.left, inner.top, inner.right, inner.top + titleSize.height});
+        }
+        for (const auto& axis : m_axes) {
+            if (axis) {
+                axis->Draw(painter, m_plottingRect);
+            }
+        }
+        const Rect& plot = m_plottingRect;
+        painter.setPen(QPen(ToQColor(m_borderColor), 0));
+        painter.drawRect(plot.left, plot.top, plot.Width(), plot.Height());
     }
-    DrawFrame(image, Inset(area, kChartInset));
     std::vector<ChartSeriesPicture> pictures;
     pictures.reserve(m_series.size());
     for (const auto& [id, series] : m_series) {
@@ -288,35 +347,4 @@ void CChartCtrl::DrawBackground(QPainter& painter, const Rect& area) const
     }
     DrawEdgeRing(painter, area, kEdgeOuterLight, kEdgeOuterShadow);
     DrawEdgeRing(painter, Inset(area, 1), kEdgeInnerLight, kEdgeInnerShadow);
-}
-
-void CChartCtrl::DrawFrame(QImage& image, const Rect& area)
-{
-    m_plottingRect = area;
-    Rect working = area;
-    QPainter painter(&image);
-    const ChartTextSize titleSize = m_title.GetSize();
-    if (titleSize.height > 0) {
-        m_title.Draw(painter, {area.left, area.top, area.right, area.top + titleSize.height});
-        working.top += titleSize.height;
-    }
-    // The first pass sizes the margins, the second lays the ticks out on the final
-    // plotting rectangle and draws.
-    for (const auto& axis : m_axes) {
-        if (axis) {
-            axis->SetExtentAndBand(m_plottingRect, working);
-            axis->RefreshTicks();
-            axis->ReserveMargin(m_plottingRect, working);
-        }
-    }
-    for (const auto& axis : m_axes) {
-        if (axis) {
-            axis->SetExtentAndBand(m_plottingRect, working);
-            axis->RefreshTicks();
-            axis->Draw(painter, m_plottingRect);
-        }
-    }
-    const Rect& plot = m_plottingRect;
-    painter.setPen(QPen(ToQColor(m_borderColor), 0));
-    painter.drawRect(plot.left, plot.top, plot.Width(), plot.Height());
 }

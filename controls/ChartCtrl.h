@@ -35,7 +35,8 @@ public:
                         ChartPictureWorker::DrawCurves draw = ChartPictureWorker::DrawJobCurves);
     ~CChartCtrl() override;
 
-    // Lays the chart out and starts a new off-screen picture, or remembers the request while
+    // Lays the chart out and asks for a new off-screen picture, begun at the next turn of the
+    // event loop (the refreshes of one turn make one picture); or remembers the request while
     // refresh is held back.
     void Refresh();
     // Holds refresh back (false) or lets it go again (true); calls nest, and the last
@@ -112,10 +113,15 @@ protected:
 
 private:
     void AttachAxis(std::unique_ptr<CChartAxis> axis, AxisPosition position);
-    // Draws the background, frame, axes and grid of `area` and returns the series' pictures.
-    std::vector<ChartSeriesPicture> RenderFrame(QImage& image, Rect area);
+    // Starts the picture of the last refresh: its frame drawn here, its curves on the drawing
+    // thread.
+    void StartPicture();
+    // Places the title, the axes and their ticks, and the plotting rectangle in `area`.
+    void LayOut(const Rect& area);
+    // Draws the background, frame, axes and grid of `area` as laid out and returns the
+    // series' pictures.
+    std::vector<ChartSeriesPicture> DrawFrame(QImage& image, const Rect& area);
     void DrawBackground(QPainter& painter, const Rect& area) const;
-    void DrawFrame(QImage& image, const Rect& area);
     void ShowPicture(std::shared_ptr<ChartPictureJob> job);
     void KeepSpare(ChartPictureMemory memory);
     void ZoomTo(const Rect& dragged);
@@ -123,6 +129,8 @@ private:
 
     int m_refreshCounter = 1;
     bool m_pendingRefresh = false;
+    bool m_picturePosted = false;  // StartPicture is queued
+    Rect m_layoutArea;
     ChartPictureMemory m_surfaceMemory;  // the pixels of the picture shown
     std::vector<ChartPictureMemory> m_spareMemory;  // of pictures shown or dropped, kept for the next ones
     QImage m_surface;

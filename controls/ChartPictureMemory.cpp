@@ -2,7 +2,7 @@
 
 #include <sys/mman.h>
 
-#include <cstdlib>
+#include <cstdint>
 #include <new>
 
 namespace {
@@ -15,17 +15,28 @@ void ReleasePixels(void* pixels)
 }
 
 // Pixels in huge pages where the system gives them: a new picture's first drawing then takes a
-// few page faults instead of one per 4 KiB.
+// few page faults instead of one per 4 KiB. Mapped apart from malloc's heap, whatever its
+// thresholds, and unmapped as soon as the last picture on them goes.
 SharedPixels AllocatePixels(size_t count)
 {
     constexpr size_t kHugePage = size_t{2} << 20;
     const size_t bytes = (count * sizeof(uint32_t) + kHugePage - 1) / kHugePage * kHugePage;
-    void* pixels = std::aligned_alloc(kHugePage, bytes);
-    if (!pixels) {
+    // One huge page more, so that the pixels start on a huge page's boundary.
+    void* mapped = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
         throw std::bad_alloc();
     }
+    const auto start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+    if (aligned > start) {
+        munmap(mapped, aligned - start);
+    }
+    if (const uintptr_t tail = start + kHugePage - aligned; tail > 0) {
+        munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+    }
+    auto* pixels = reinterpret_cast<uint32_t*>(aligned);
     madvise(pixels, bytes, MADV_HUGEPAGE);
-    return SharedPixels(static_cast<uint32_t*>(pixels), [](uint32_t* p) { std::free(p); });
+    return SharedPixels(pixels, [bytes](uint32_t* p) { munmap(p, bytes); });
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <optional>
 
+#include <sys/resource.h>
 #include <time.h>
 
 namespace {
@@ -24,6 +25,14 @@ double ThreadCpuMs()
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
+// The page faults the calling thread took so far: each first touch of a page of new memory.
+long ThreadPageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 }  // namespace
 
 UiStep RunUiStep(const std::function<void()>& action, const std::function<bool()>& done)
@@ -33,10 +42,20 @@ UiStep RunUiStep(const std::function<void()>& action, const std::function<bool()
     UiStep step;
     qint64 lastTick = 0;
     double cpuAtTick = 0;
+    long faultsAtTick = 0;
+    const auto startPiece = [&] {
+        cpuAtTick = ThreadCpuMs();
+        faultsAtTick = ThreadPageFaults();
+    };
     const auto countCpu = [&] {
         const double cpu = ThreadCpuMs();
-        step.longestCpuMs = std::max(step.longestCpuMs, cpu - cpuAtTick);
+        const long faults = ThreadPageFaults();
+        if (cpu - cpuAtTick > step.longestCpuMs) {
+            step.longestCpuMs = cpu - cpuAtTick;
+            step.longestCpuPageFaults = faults - faultsAtTick;
+        }
         cpuAtTick = cpu;
+        faultsAtTick = faults;
     };
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
@@ -53,13 +72,13 @@ UiStep RunUiStep(const std::function<void()>& action, const std::function<bool()
     });
     QTimer::singleShot(0, [&] {
         clock.start();
-        cpuAtTick = ThreadCpuMs();
+        startPiece();
         tick.start();
         action();
     });
     loop.exec();
     // The chart's paint, a piece of the step's own.
-    cpuAtTick = ThreadCpuMs();
+    startPiece();
     const qint64 beforePaint = clock.nsecsElapsed();
     QCoreApplication::processEvents();
     step.longestStallMs = std::max(step.longestStallMs, (clock.nsecsElapsed() - beforePaint) / 1e6);

@@ -10,12 +10,13 @@ struct UiStep {
     double seconds = 0;
     double longestStallMs = 0;
     double longestCpuMs = 0;
+    long longestCpuPageFaults = 0;  // the page faults the UI thread took in that piece
     bool done = false;  // false: given up after three minutes
 };
 
 // Starts `action` from the event loop and serves events until `done` holds, ticking every
 // millisecond: the step's time, the longest the UI thread went between two ticks and the most
-// CPU time it spent between two of them.
+// CPU time it spent between two of them, with the page faults it took meanwhile.
 UiStep RunUiStep(const std::function<void()>& action, const std::function<bool()>& done);
 
 // Each step ends once the chart's picture of its outcome is finished.

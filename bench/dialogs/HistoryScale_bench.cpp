@@ -28,7 +28,8 @@
 //    resize to 1920 x 1080 and back), with a window of the program on screen before, as the
 //    main frame is; quiet and beside 8 busy threads of its own. Per step the longest stall and
 //    the longest piece of the window's own CPU time between two turns of its event loop: at most
-//    50 ms, the stalls at most 100 ms quiet;
+//    50 ms, the stalls at most 100 ms quiet; beside it the page faults the window's thread took
+//    in that piece (first touches of new memory);
 //  - BM_DialogCycles: 50 cycles of the dialog opened, queried over two hours of every channel,
 //    zoomed, panned in three moves, exported to .xls (the sheet's 65,536 rows) and closed;
 //    rss_growth_mb, what the program's resident size grew by from the end of the first cycle to
@@ -67,6 +68,18 @@
 // smooth curves 25 -> 54 to 56 ms, the window's own part 3 -> 7.5 ms), so it was left out.
 // 50 cycles with an export each: the resident size grew by 1.8 MB (36 MB at the end); with the
 // recorded frame 1.0 MB.
+// Profiled (perf, the window's thread in each piece over 15 ms): the open built the chart's
+// frame several times (refreshes of the dialog's set-up, the resize on show, the first paint)
+// and a pan three times, each on new picture pixels whose huge pages the kernel cleared there;
+// the rest was Qt's window surface. With one picture per turn of the event loop, side by side
+// with the code before, quiet, load 30 to 38, the worst piece of 3 iterations in ms (page faults
+// in it): open 105 (1,629) -> 59, 58 (1,596); pan 36 -> 11, 14; to 1920 x 1080 50 (2,007) ->
+// 72, 59 (2,003); back 35 (1,407) -> 31, 24 (1,455); the other steps 4 to 17 either way. What is
+// left in the open and the resizes is the window surface of the new size, which the offscreen
+// platform allocates afresh at each size: 1,400 to 2,000 new 4 KiB pages, 20 to 35 us each on
+// this virtual machine at that load (11 us at load 14, measured alone). With malloc's blocks in
+// huge pages (GLIBC_TUNABLES=glibc.malloc.hugetlb=1, the code before) the resizes took 19 and
+// 6 ms.
 // 20 cycles with a pan and an export each: the resident size ends at 36 to 41 MB, grown by
 // 0.1 to 5.5 MB since the first cycle (it ended at 53 to 66 MB while the export held its whole
 // stream and malloc kept the freed pages).
@@ -583,16 +596,20 @@ void BM_DialogStepsFromOpen(benchmark::State& state)
         for (size_t i = 0; i < kDialogStepCount; ++i) {
             seconds += steps[i].seconds;
             worst[i].longestStallMs = std::max(worst[i].longestStallMs, steps[i].longestStallMs);
-            worst[i].longestCpuMs = std::max(worst[i].longestCpuMs, steps[i].longestCpuMs);
+            if (steps[i].longestCpuMs > worst[i].longestCpuMs) {
+                worst[i].longestCpuMs = steps[i].longestCpuMs;
+                worst[i].longestCpuPageFaults = steps[i].longestCpuPageFaults;
+            }
         }
         state.SetIterationTime(seconds);
     }
-    std::printf("\n%-10s %10s %14s   (beside %d busy threads)\n", "step", "stall_ms", "cpu_piece_ms",
-                static_cast<int>(state.range(0)));
+    std::printf("\n%-10s %10s %14s %12s   (beside %d busy threads)\n", "step", "stall_ms", "cpu_piece_ms",
+                "page_faults", static_cast<int>(state.range(0)));
     double longestStall = 0;
     double longestCpu = 0;
     for (size_t i = 0; i < kDialogStepCount; ++i) {
-        std::printf("%-10s %10.1f %14.1f\n", kDialogSteps[i], worst[i].longestStallMs, worst[i].longestCpuMs);
+        std::printf("%-10s %10.1f %14.1f %12ld\n", kDialogSteps[i], worst[i].longestStallMs, worst[i].longestCpuMs,
+                    worst[i].longestCpuPageFaults);
         longestStall = std::max(longestStall, worst[i].longestStallMs);
         longestCpu = std::max(longestCpu, worst[i].longestCpuMs);
     }

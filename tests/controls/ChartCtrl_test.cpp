@@ -152,6 +152,7 @@ TEST_F(ChartTest, DrawsSeriesInsideTheFramedPlot)
 
 TEST_F(ChartTest, RefreshWaitsForTheLastRelease)
 {
+    FinishedPicture(chart);
     chart.EnableRefresh(false);
     chart.EnableRefresh(false);
     chart.SetBackColor(0x00FF00);
@@ -222,6 +223,7 @@ TEST_F(ChartTest, AppendedPointsAreDrawnWithThePen)
     CChartLineSerie* series = chart.CreateLineSerie();
     series->SetColor(0x00AA00);
     series->SetWidth(2);
+    FinishedPicture(chart);  // on screen before the samples come
     series->AddPoint({start + 2 * kMinute, 10});
     const Rect plot = chart.PlottingRect();
     const Rect inside{plot.left + 1, plot.top + 1, plot.right, plot.bottom};
@@ -504,6 +506,36 @@ TEST_F(ChartTest, PointsAppendedWhileAPictureIsDrawnAreOnIt)
     EXPECT_EQ(PixelOf(FinishedPicture(chart), middle, y), 0x00AA00u);
 }
 
+// The refreshes of one turn of the event loop (a dialog set up, a resize, the moves of a pan)
+// make one picture, of the last state; the layout follows each at once.
+TEST(ChartPictures, TheRefreshesOfOneTurnMakeOnePicture)
+{
+    std::atomic<int> drawings{0};
+    QWidget page;
+    page.resize(1000, 400);
+    CChartCtrl& chart = *new CChartCtrl(&page, [&](ChartPictureJob& job, ChartPlotCanvas& canvas) {
+        drawings.fetch_add(1);
+        ChartPictureWorker::DrawJobCurves(job, canvas);
+    });
+    chart.resize(800, 400);
+    CChartStandardAxis* valueAxis = chart.CreateStandardAxis();
+    chart.AttachCustomAxis(std::make_unique<CChartDateTimeAxis>(), CChartCtrl::AxisPosition::Bottom);
+    page.show();
+    chart.grab();
+    FinishedPicture(chart);
+    drawings.store(0);
+    for (int maximum = 60; maximum <= 100; maximum += 10) {
+        valueAxis->SetMinMax(0, maximum);
+        chart.resize(800 + maximum, 400);
+        EXPECT_EQ(valueAxis->ValueToScreen(maximum), chart.PlottingRect().top + kPlotMargin) << "laid out at once";
+    }
+    chart.SetBackColor(0x00FF00);
+    const QImage& picture = FinishedPicture(chart);
+    EXPECT_EQ(drawings.load(), 1);
+    EXPECT_EQ(picture.width(), 900);
+    EXPECT_EQ(PixelOf(picture, 450, 390), 0x00FF00u);
+}
+
 // A chart ended while its picture is drawn waits for it and ends its drawing thread; nothing of
 // it is used afterwards.
 TEST_F(ChartTest, AChartEndedWhileItsPictureIsDrawnEndsCleanly)
@@ -528,6 +560,7 @@ TEST_F(ChartTest, AChartEndedWhileItsPictureIsDrawnEndsCleanly)
         other->EnableRefresh(true);
         // The window goes on meanwhile: it shows the picture before.
         other->grab();
+        QCoreApplication::sendPostedEvents(other.get(), QEvent::MetaCall);  // the picture starts
         EXPECT_TRUE(other->IsDrawing());
         other.reset();
         EXPECT_EQ(ChartPictureWorker::RunningThreads(), threadsBefore);
@@ -560,12 +593,14 @@ TEST(ChartHiding, NeverWaitsForAPictureAndDrawsTheLastAgainWhenShown)
     timeAxis->SetMinMax(start, start + 10 * kMinute);
     page.show();
     chart.grab();  // the first paint asks for the first picture
+    QCoreApplication::sendPostedEvents(&chart, QEvent::MetaCall);  // which starts at the next turn
     entered.get_future().wait();
     CChartLineSerie* curve = chart.CreateLineSerie();
     curve->SetColor(0x00AA00);
     curve->AddPoint({start + kMinute, 20});
     curve->AddPoint({start + 9 * kMinute, 20});
-    chart.Refresh();  // waits behind the first
+    chart.Refresh();
+    QCoreApplication::sendPostedEvents(&chart, QEvent::MetaCall);  // waits behind the first
 
     // Holds the first picture until hide() returned, or for ten seconds when it waits.
     std::promise<void> hidden;
