@@ -1,11 +1,13 @@
 #pragma once
-#include <QProcess>
+#include "ProgramProcess.h"
 
+#include <memory>
 #include <string>
 
 // A second process (the sqlite3 tool) that holds a database file with a write lock, as another
 // program's transaction holds it, whatever the file's journal mode: the program's writes to it
-// wait meanwhile.
+// wait meanwhile. Started with posix_spawn and fed through a named pipe: a test process with
+// threads of its own forks no copy of itself (ThreadSanitizer stops such a child).
 class FileLockHolder {
 public:
     ~FileLockHolder();
@@ -14,5 +16,7 @@ public:
     void Release();
 
 private:
-    QProcess m_process;
+    std::string m_fifo;
+    int m_commands = -1;
+    std::unique_ptr<ProgramProcess> m_process;
 };
