@@ -23,17 +23,13 @@ void CHistoryLogging::Start(std::function<void()> started)
 
 void CHistoryLogging::Stop()
 {
-    GetSQLTaskPool().m_bLogging = false;
-    m_wanted = false;
-    m_started = {};
+    WantOff();
     Advance();
 }
 
 void CHistoryLogging::StopAndWait()
 {
-    GetSQLTaskPool().m_bLogging = false;
-    m_wanted = false;
-    m_started = {};
+    WantOff();
     if (m_switching.joinable()) {
         m_switching.join();
     }
@@ -44,6 +40,13 @@ void CHistoryLogging::StopAndWait()
 bool CHistoryLogging::IsRunning() const
 {
     return m_switching.joinable() || m_running;
+}
+
+void CHistoryLogging::WantOff()
+{
+    GetSQLTaskPool().m_bLogging = false;
+    m_wanted = false;
+    m_started = {};
 }
 
 void CHistoryLogging::Advance()

@@ -28,6 +28,8 @@ public:
     bool IsRunning() const;
 
 private:
+    // No snapshot queued from now on, nothing waiting for logging to be on.
+    void WantOff();
     // Starts the switch that brings the worker to what is wanted, when none runs; with logging on
     // as wanted, runs what waits for it.
     void Advance();
