@@ -91,8 +91,8 @@ void NoteOwnersRowCount(CSqliteDb& recent, CSqliteDb& db, const RecentTable& tab
 }
 
 // Copies the owner's rows not yet folded that `need` asks for into temporary tables of `db`, in
-// a short read of the file of recent rows on a connection of its own: the owner's commits wait
-// only for that copy, never for the reading that follows. Returns the tables copied.
+// a short read of the file of recent rows on a connection of its own (the owner's commits go on
+// beside it: the file keeps a write-ahead log). Returns the tables copied.
 std::vector<RecentTable> CopyOwnersRecentRows(CSqliteDb& db, const OwnersRowsNeed& need)
 {
     const std::string recentPath = OwnersRecentRowsPath();

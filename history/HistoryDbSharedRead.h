@@ -9,10 +9,9 @@ class CSqliteDb;
 // Every read of the history database, by its owner (HistoryDbOwner.h) or by a second program.
 // The owner commits each second's rows into its file of recent rows and folds them in later; a
 // read sees both files at one moment: a connection of its own copies the owner's rows not yet
-// folded in a short read of the other file (the owner's commits wait only for that copy), then
-// holds a read transaction over the database, which keeps a write-ahead log, so that neither a
-// fold nor the logging waits for the read, nor the read for them; a row folded in between is
-// read once. `history` and `alarm` read the rows of both.
+// folded in a short read of the other file, then holds a read transaction over the database;
+// both files keep a write-ahead log, so that neither a fold nor the logging waits for the
+// read, nor the read for them; a row folded in between is read once. `history` and `alarm` read the rows of both.
 
 // Which of the owner's rows not yet folded a read needs: the `history` rows that match
 // `historyCondition` (SQL over its columns; empty: all of them), or, with `keysOnly`, one row of
