@@ -16,8 +16,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -35,17 +37,18 @@ void Refuse(RowsWritten& result, size_t rows, const std::string& why)
     }
 }
 
-// True while the database's write-ahead log has grown past kMaxWalBytes and a reader keeps it
-// from being taken back into the file (after a wait of the busy time-out): a fold then waits
-// with its rows in their file, so a reader that never lets go costs the log no more.
-bool WalHeldPastBound(CSqliteDb& db)
+// True while the write-ahead log of `schema` (the file at `path`) has grown past kMaxWalBytes
+// and a reader keeps it from being taken back into the file (after a wait of the busy
+// time-out): a fold then waits with its rows in their file, a group with its rows in memory,
+// so a reader that never lets go costs the log no more.
+bool WalHeldPastBound(CSqliteDb& db, const std::string& schema, const std::string& path)
 {
     std::error_code ignored;
-    const uintmax_t size = std::filesystem::file_size(HistoryDbFile() + "-wal", ignored);
+    const uintmax_t size = std::filesystem::file_size(path + "-wal", ignored);
     if (ignored || size <= static_cast<uintmax_t>(kMaxWalBytes)) {
         return false;
     }
-    CSqliteStatement checkpoint = db.Prepare("PRAGMA main.wal_checkpoint(TRUNCATE);");
+    CSqliteStatement checkpoint = db.Prepare("PRAGMA " + schema + ".wal_checkpoint(TRUNCATE);");
     return !checkpoint.Step() || checkpoint.ColumnInt64(0) != 0;
 }
 
@@ -196,6 +199,9 @@ bool FolderIsWritable()
 void CHistoryWriter::AttachRecordedRecentFile(const std::string& rescued)
 {
     m_recentPath = RecentFileToOpen();
+    if (!SetAsideForeignLog(m_recentPath).empty()) {
+        m_asideWaiting = true;  // its rows go in with the next fold
+    }
     try {
         AttachRecentRows(m_db, m_recentPath, rescued);
     } catch (const RecentFileRefusesWrites& refusal) {
@@ -441,7 +447,7 @@ void CHistoryWriter::KeepWaiting(std::vector<HistorySample> history, std::vector
         m_waitingSince = std::chrono::steady_clock::now();
     }
     m_waitingReason = !m_openError.empty() ? m_openError
-                      : m_commitBlocked    ? "近期记录文件 " + m_recentPath + " 正被其他程序读取"
+                      : m_commitBlocked    ? "近期记录文件 " + m_recentPath + " 正被其他程序占用"
                                            : "近期记录文件 " + m_recentPath + " 暂时无法写入";
     m_waitingBusy = !m_openError.empty() ? m_openBusy : m_commitBlocked;
     PutBefore(m_history, std::move(history));
@@ -529,14 +535,19 @@ RowsWritten CHistoryWriter::CommitGroupLocked()
         }
         return result;
     }
-    // A backlog that a reader kept out is written once the file is free, not written and
-    // rolled back every time.
+    // A backlog that a lock kept out is written once the file is free, not written and rolled
+    // back every time.
     if (m_commitBlocked && !RecentFileIsFree()) {
         KeepWaiting(std::move(history), std::move(alarms));
         return result;
     }
     try {
         SetAsideWhenWrittenByOther();
+        if (WalHeldPastBound(m_db, "recent", m_recentPath)) {
+            m_commitBlocked = true;
+            KeepWaiting(std::move(history), std::move(alarms));
+            return result;
+        }
         WriteRows(history, alarms, result);
         m_commitBlocked = false;
         return result;
@@ -609,7 +620,7 @@ bool CHistoryWriter::FoldLocked(std::string* why)
     try {
         if (m_unfolded > 0) {
             SetAsideWhenWrittenByOther();
-            if (WalHeldPastBound(m_db)) {
+            if (WalHeldPastBound(m_db, "main", HistoryDbFile())) {
                 throw std::runtime_error(WalHeldText());
             }
             FoldRecentFile(now);
@@ -670,9 +681,32 @@ bool CHistoryWriter::ReplacedUnusableFile(const std::exception& failure)
 }
 
 // Only this connection writes the file of recent rows: a change by another (a database copied
-// over it in place) is looked at before the group goes in.
+// over it in place, another program's commit) is looked at before the group goes in.
 void CHistoryWriter::SetAsideWhenWrittenByOther()
 {
+    // A commit goes into the file's log, which the engine keeps open: the file itself deleted,
+    // replaced or write-protected refuses nothing until a checkpoint, so each is looked at here.
+    if (!m_recentFile.IsAt(m_recentPath)) {
+        ReplaceMovedFile(std::runtime_error("file deleted or replaced"));
+        if (!m_statements) {
+            throw std::runtime_error(m_openError);
+        }
+        return;
+    }
+    if (access(m_recentPath.c_str(), W_OK) != 0) {
+        throw CSqliteException("access", SQLITE_READONLY, std::error_code(errno, std::generic_category()).message());
+    }
+    if (RecentFileWrittenOver(m_recentPath)) {
+        // Its log is this connection's, not the new content's: the close leaves it unread into
+        // the file, and the open puts it aside before the file is looked at.
+        const std::string rescued = RescueHeldRows(false);
+        m_db.KeepLogsAtClose();
+        OpenConnection(nullptr, rescued);
+        if (!m_statements) {
+            throw std::runtime_error(m_openError);
+        }
+        return;
+    }
     const int64_t version = m_db.ExecScalar("PRAGMA recent.data_version;");
     if (version != m_recentVersion && RecentFileIsUnusable(m_recentPath)) {
         // Sets it aside as found; what it read now is not this program's, the rows held for it are.

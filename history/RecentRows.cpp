@@ -65,9 +65,29 @@ std::string WithoutAutoincrement(std::string definition)
 void RemoveRecentRowsFile(const std::string& path)
 {
     std::error_code ignored;
-    for (const char* suffix : {"", "-journal"}) {
+    std::filesystem::remove(path, ignored);
+    for (const char* suffix : kCompanionSuffixes) {
         std::filesystem::remove(path + suffix, ignored);
     }
+}
+
+bool IsCompanionPath(const std::string& path)
+{
+    return std::any_of(kCompanionSuffixes.begin(), kCompanionSuffixes.end(),
+                       [&](const char* suffix) { return path.ends_with(suffix); });
+}
+
+bool RenameWithCompanions(const std::string& path, const std::string& to, std::error_code& code)
+{
+    std::filesystem::rename(path, to, code);
+    if (code) {
+        return false;
+    }
+    std::error_code ignored;
+    std::filesystem::rename(path + "-journal", to + "-journal", ignored);
+    std::filesystem::rename(path + "-wal", to + "-wal", ignored);
+    std::filesystem::remove(path + "-shm", ignored);
+    return true;
 }
 
 std::string RecentRowsPath()
@@ -89,7 +109,102 @@ bool IsDatedRecentRowsPath(const std::string& path)
 {
     const std::string prefix = RecentRowsPath() + "-";
     return path.size() > prefix.size() && path.starts_with(prefix) &&
-           std::isdigit(static_cast<unsigned char>(path[prefix.size()])) && !path.ends_with("-journal");
+           std::isdigit(static_cast<unsigned char>(path[prefix.size()])) && !IsCompanionPath(path);
+}
+
+namespace {
+
+constexpr char kDatabaseMagic[] = "SQLite format 3";
+constexpr uint32_t kLogMagic = 0x377f0682;  // the lowest bit tells the checksums' byte order
+
+// The first `size` bytes of the file at `path` (fewer when it is shorter).
+std::string HeadOf(const std::string& path, size_t size)
+{
+    std::string head(size, '\0');
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        return {};
+    }
+    head.resize(std::fread(head.data(), 1, size, file));
+    std::fclose(file);
+    return head;
+}
+
+// True when a file at `path` holds at least a byte.
+bool HoldsBytes(const std::string& path)
+{
+    std::error_code missing;
+    const uintmax_t size = std::filesystem::file_size(path, missing);
+    return !missing && size > 0;
+}
+
+uint32_t BigEndianAt(const std::string& bytes, size_t at, size_t length)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < length; ++i) {
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    }
+    return value;
+}
+
+// What a database file's header says of its layout.
+struct DatabaseHeader {
+    bool database = false;  // the header starts as a database's
+    uint32_t pageSize = 0;
+    bool logMode = false;  // the file is in a write-ahead log's mode
+};
+
+DatabaseHeader HeaderOf(const std::string& path)
+{
+    const std::string head = HeadOf(path, 100);
+    DatabaseHeader header;
+    if (head.size() < 100 || head.compare(0, sizeof kDatabaseMagic, kDatabaseMagic, sizeof kDatabaseMagic) != 0) {
+        return header;
+    }
+    header.database = true;
+    const uint32_t size = BigEndianAt(head, 16, 2);
+    header.pageSize = size == 1 ? 65536 : size;
+    header.logMode = head[18] == 2 && head[19] == 2;
+    return header;
+}
+
+// The page size of the write-ahead log at `path`; 0 when there is none or it is no log.
+uint32_t LogPageSize(const std::string& path)
+{
+    const std::string head = HeadOf(path, 32);
+    if (head.size() < 32 || (BigEndianAt(head, 0, 4) & ~1u) != kLogMagic) {
+        return 0;
+    }
+    return BigEndianAt(head, 8, 4);
+}
+
+}  // namespace
+
+bool RecentFileWrittenOver(const std::string& path)
+{
+    const DatabaseHeader header = HeaderOf(path);
+    if (!header.database) {
+        return HoldsBytes(path);
+    }
+    const uint32_t logPageSize = LogPageSize(path + "-wal");
+    return !header.logMode || (logPageSize != 0 && logPageSize != header.pageSize);
+}
+
+std::string SetAsideForeignLog(const std::string& path)
+{
+    const uint32_t logPageSize = LogPageSize(path + "-wal");
+    const DatabaseHeader header = HeaderOf(path);
+    if (logPageSize == 0 || !header.database || (header.logMode && header.pageSize == logPageSize)) {
+        return {};
+    }
+    const std::string aside = NewSetAsidePath(SetAsideKind::Damaged);
+    std::error_code code;
+    std::filesystem::rename(path + "-wal", aside, code);
+    if (code) {
+        throw std::runtime_error(FolderText(code.message()));
+    }
+    std::filesystem::remove(path + "-shm", code);
+    return aside;
 }
 
 namespace {
@@ -140,12 +255,18 @@ void RefuseOtherTables(CSqliteDb& db, const std::string& schema)
 // corruption) for a damaged file or a foreign one, the engine's error otherwise.
 void AttachUsable(CSqliteDb& db, const std::string& path)
 {
+    // The engine would read the pages of the file's log over a head that is no database's.
+    if (!HeaderOf(path).database && HoldsBytes(path)) {
+        throw UnusableFile("file is not a database");
+    }
     db.ExecDml("ATTACH DATABASE " + QuotedSql(path) + " AS recent;");
     if (db.IsReadOnly("recent")) {
         throw CSqliteException("ATTACH", SQLITE_READONLY, "attempt to write a readonly database");
     }
     db.ExecDml("PRAGMA recent.page_size = " + std::to_string(g_layout.pageSize) + ";");
     db.ExecDml(std::string("PRAGMA recent.journal_mode = ") + g_layout.journalMode + ";");
+    // A committed row survives a crash of the machine: the log is synced at each commit.
+    db.ExecDml("PRAGMA recent.synchronous = FULL;");
     db.ExecDml("PRAGMA recent.journal_size_limit = 65536;");
     RefuseOtherTables(db, "recent");
     for (const RecentTable& table : kRecentTables) {
@@ -181,15 +302,13 @@ void SetAside(CSqliteDb& db, const std::string& path, const std::string& why, bo
     namespace fs = std::filesystem;
     const std::string aside = NewSetAsidePath(foreign ? SetAsideKind::Foreign : SetAsideKind::Damaged);
     std::error_code code;
-    fs::rename(path, aside, code);
-    if (code && code != std::errc::no_such_file_or_directory) {
-        throw std::runtime_error(FolderText(code.message()));
-    }
-    std::error_code ignored;
-    fs::rename(path + "-journal", aside + "-journal", ignored);
-    if (code) {
+    if (!RenameWithCompanions(path, aside, code)) {
+        if (code != std::errc::no_such_file_or_directory) {
+            throw std::runtime_error(FolderText(code.message()));
+        }
         return;  // nothing was there to set aside
     }
+    std::error_code ignored;
     const std::string file = "历史数据库旁的近期记录文件无法使用，已移至 " + aside;
     if (foreign) {
         TellHistoryNotice(FailureText(file + "；它不是本程序的记录文件，未作改动" + rescued + "，记录照常进行。", why));
@@ -335,8 +454,8 @@ void MoveRowByRow(CSqliteDb& db, const RecentTable& table, const std::string& mo
 
 FoldResult FoldRecentRows(CSqliteDb& db)
 {
-    // A reader of the file of recent rows makes the fold fail here, before it writes anything;
-    // the database's readers read on beside it.
+    // Another program's write lock on either file makes the fold fail here, before it writes
+    // anything; readers of both read on beside it.
     CSqliteTransaction transaction(db, TransactionLock::Exclusive);
     FoldResult result;
     for (const RecentTable& table : kRecentTables) {
@@ -367,7 +486,12 @@ bool RecentFileIsUnusable(const std::string& path)
         }
         RefuseOtherTables(file, "main");
         for (const RecentTable& table : kRecentTables) {
-            file.Prepare(std::string("SELECT id, ") + table.columns + " FROM " + table.name + " LIMIT 0;");
+            // A table not made yet is made by the attach (a file whose log was lost before its
+            // first checkpoint holds none).
+            if (file.ExecScalar(std::string("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = '") +
+                                table.name + "';") > 0) {
+                file.Prepare(std::string("SELECT id, ") + table.columns + " FROM " + table.name + " LIMIT 0;");
+            }
         }
         return false;
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -21,17 +22,25 @@ std::string RecentRowsPath();
 // (RecentRowsPath() + "-YYYYmmdd-HHMMSS") it moved to when the usual one refused writes, as
 // recorded in its lock file (HistoryDbOwner.h).
 std::string OwnersRecentRowsPath();
-// True when `path` is a dated file of recent rows (not one set aside).
+// True when `path` is a dated file of recent rows (not one set aside, nor a companion).
 bool IsDatedRecentRowsPath(const std::string& path);
+// The files the engine keeps beside a database: a rollback journal, a write-ahead log and its
+// index, the name of the database with the suffix after it.
+inline constexpr std::array<const char*, 3> kCompanionSuffixes{"-journal", "-wal", "-shm"};
+// True when `path` names such a companion.
+bool IsCompanionPath(const std::string& path);
+// Renames the file at `path` to `to` with its companions (an index of a log is removed: it is
+// made again); false with `code` set when the file itself could not be renamed.
+bool RenameWithCompanions(const std::string& path, const std::string& to, std::error_code& code);
 
 // How a new file of recent rows is laid out. The program's, the cheapest at the disk of those
 // measured (bench_history_WriteCost_bench): small pages (a second's commit rewrites little), a
-// journal emptied after each commit (not made and removed each second), and row numbers
-// without AUTOINCREMENT (no counter page written with every commit; the file's row numbers
-// only keep the order of its rows).
+// write-ahead log (a commit appends its pages and syncs once; readers of other connections
+// never hold a commit up, nor it them), and row numbers without AUTOINCREMENT (no counter page
+// written with every commit; the file's row numbers only keep the order of its rows).
 struct RecentFileLayout {
     int pageSize = 1024;
-    const char* journalMode = "TRUNCATE";
+    const char* journalMode = "WAL";
     bool autoincrement = false;
 };
 // Benchmarks compare layouts; the program keeps the default.
@@ -53,6 +62,16 @@ inline constexpr std::array<RecentTable, 2> kRecentTables{{
      "m.deviceid = r.deviceid AND m.stime = r.stime AND m.channelid = r.channelid AND m.type = r.type AND "
      "m.station = r.station"},
 }};
+// True when the file of recent rows at `path`, attached with the program's layout, no longer
+// has the header the attach left (another file written over it in place, or its head
+// damaged): the engine takes a file in a write-ahead log's mode from the log and its cache,
+// and would not see it.
+bool RecentFileWrittenOver(const std::string& path);
+// A write-ahead log beside the file at `path` that another database file left there (the file
+// is a database whose header does not match the log): it is put aside as a damaged file of
+// its own, for a fold to take its rows (they were this program's), before any connection opens
+// the file and reads the log into it. The path it went to, empty when none was there.
+std::string SetAsideForeignLog(const std::string& path);
 // A table's definition with its row numbers made without AUTOINCREMENT.
 std::string WithoutAutoincrement(std::string definition);
 // `text` as an SQL string literal.
@@ -91,8 +110,8 @@ struct FoldResult {
     std::string error;   // why the first of them was refused
 };
 // Moves every row of the attached file into the database and empties the file, in one
-// transaction over both files, which commit one after the other (the database keeps a
-// write-ahead log): a row whose second, device and channel (and type, for an alarm) the
+// transaction over both files, which commit one after the other (each keeps a write-ahead
+// log): a row whose second, device and channel (and type, for an alarm) the
 // database holds already is left out, so a kill between the two commits, or rows the database
 // took from a file set aside, add no row twice.
 FoldResult FoldRecentRows(CSqliteDb& db);
@@ -109,5 +128,5 @@ void ReadRecentRows(CSqliteDb& db, std::vector<HistorySample>& history, std::vec
 // Gives the attached file's free pages back (after a fold or a clear), so it holds only rows
 // not yet folded; a busy file stays as it is.
 void CompactRecentFile(CSqliteDb& db);
-// Removes the file at `path` and its journal (rows in it are lost: an empty file, or a reset).
+// Removes the file at `path` and its companions (rows in it are lost: an empty file, or a reset).
 void RemoveRecentRowsFile(const std::string& path);

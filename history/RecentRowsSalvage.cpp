@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 
 namespace {
 
@@ -12,6 +14,10 @@ constexpr unsigned char kTableLeafPage = 0x0D;
 constexpr size_t kFileHeaderSize = 100;
 // The page sizes the program's files of recent rows have had, tried where the header is lost.
 constexpr size_t kLikelyPageSizes[] = {4096, 1024};
+// A write-ahead log: a header, then frames of a header and a page each.
+constexpr uint32_t kLogMagic = 0x377f0682;  // the lowest bit tells the checksums' byte order
+constexpr size_t kLogHeaderSize = 32;
+constexpr size_t kFrameHeaderSize = 24;
 
 class Reader {
 public:
@@ -181,7 +187,9 @@ std::vector<SalvagedRow> RowsWithPageSize(const std::string& bytes, size_t pageS
 
 }  // namespace
 
-std::vector<SalvagedRow> SalvageRowsFromBytes(const std::string& bytes)
+namespace {
+
+std::vector<SalvagedRow> RowsOfFile(const std::string& bytes)
 {
     if (bytes.size() >= kFileHeaderSize && std::memcmp(bytes.data(), kHeaderMagic, sizeof kHeaderMagic) == 0) {
         const Reader header(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
@@ -200,4 +208,97 @@ std::vector<SalvagedRow> SalvageRowsFromBytes(const std::string& bytes)
         }
     }
     return best;
+}
+
+bool IsLog(const std::string& bytes)
+{
+    if (bytes.size() < kLogHeaderSize) {
+        return false;
+    }
+    const Reader header(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    return (header.BigEndian(0, 4) & ~1u) == kLogMagic;
+}
+
+// The pages of the log's committed transactions, the last version of each, with its page size.
+struct LoggedPages {
+    size_t pageSize = 0;
+    size_t pages = 0;  // the file's size in pages after the last commit
+    std::map<size_t, std::string_view> byNumber;
+};
+
+LoggedPages PagesOfLog(const std::string& log)
+{
+    LoggedPages logged;
+    if (!IsLog(log)) {
+        return logged;
+    }
+    const Reader header(reinterpret_cast<const unsigned char*>(log.data()), log.size());
+    const size_t pageSize = header.BigEndian(8, 4) == 1 ? 65536 : header.BigEndian(8, 4);
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) {
+        return logged;
+    }
+    logged.pageSize = pageSize;
+    // Frames of the log's current round carry its salts; those after the last commit frame
+    // belong to a transaction that never committed.
+    std::map<size_t, std::string_view> pending;
+    for (size_t at = kLogHeaderSize; at + kFrameHeaderSize + pageSize <= log.size(); at += kFrameHeaderSize + pageSize) {
+        if (header.BigEndian(at + 8, 8) != header.BigEndian(16, 8)) {
+            break;
+        }
+        pending[header.BigEndian(at, 4)] = std::string_view(log).substr(at + kFrameHeaderSize, pageSize);
+        if (const size_t pages = header.BigEndian(at + 4, 4); pages != 0) {
+            for (const auto& [number, page] : pending) {
+                logged.byNumber[number] = page;
+            }
+            pending.clear();
+            logged.pages = pages;
+        }
+    }
+    return logged;
+}
+
+// The file as a checkpoint of the log would leave it.
+std::string WithLoggedPages(const std::string& file, const LoggedPages& logged)
+{
+    std::string merged = file;
+    merged.resize(std::max(merged.size(), logged.pages * logged.pageSize));
+    for (const auto& [number, page] : logged.byNumber) {
+        const size_t at = (number - 1) * logged.pageSize;
+        merged.resize(std::max(merged.size(), at + logged.pageSize));
+        merged.replace(at, logged.pageSize, page);
+    }
+    merged.resize(logged.pages * logged.pageSize);
+    return merged;
+}
+
+size_t HeaderPageSize(const std::string& file)
+{
+    if (file.size() < kFileHeaderSize || std::memcmp(file.data(), kHeaderMagic, sizeof kHeaderMagic) != 0) {
+        return 0;
+    }
+    const Reader header(reinterpret_cast<const unsigned char*>(file.data()), file.size());
+    const size_t size = header.BigEndian(16, 2);
+    return size == 1 ? 65536 : size;
+}
+
+}  // namespace
+
+std::vector<SalvagedRow> SalvageRowsFromBytes(const std::string& bytes, const std::string& log)
+{
+    if (IsLog(bytes)) {
+        return SalvageRowsFromBytes({}, bytes);
+    }
+    const LoggedPages logged = PagesOfLog(log);
+    if (logged.pages == 0) {
+        return RowsOfFile(bytes);
+    }
+    const size_t filePageSize = HeaderPageSize(bytes);
+    if (filePageSize != 0 && filePageSize != logged.pageSize) {
+        // A log of another file: each gives its own rows.
+        std::vector<SalvagedRow> rows = RowsOfFile(bytes);
+        std::vector<SalvagedRow> ofLog = RowsOfFile(WithLoggedPages({}, logged));
+        rows.insert(rows.end(), std::make_move_iterator(ofLog.begin()), std::make_move_iterator(ofLog.end()));
+        return rows;
+    }
+    return RowsOfFile(WithLoggedPages(bytes, logged));
 }

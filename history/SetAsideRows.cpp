@@ -92,11 +92,15 @@ void StageRows(CSqliteDb& db, const std::vector<SalvagedRow>& rows)
     }
 }
 
-void RemoveWithJournal(const std::string& path)
+// The file first: a kill before its companions go leaves no file that a fold would find empty
+// of the rows its log held.
+void RemoveWithCompanions(const std::string& path)
 {
     std::error_code ignored;
-    fs::remove(path + "-journal", ignored);
     fs::remove(path, ignored);
+    for (const char* suffix : kCompanionSuffixes) {
+        fs::remove(path + suffix, ignored);
+    }
 }
 
 }  // namespace
@@ -121,7 +125,7 @@ std::string NewDatedPath(const std::string& prefix)
 
 bool IsWholeFile(const std::string& name)
 {
-    return !name.ends_with("-journal") && !name.ends_with(kPartSuffix);
+    return !IsCompanionPath(name) && !name.ends_with(kPartSuffix);
 }
 
 // The files in the folder of `prefix` whose names start as its name does; with `parts`, the
@@ -182,7 +186,7 @@ std::string SpillRowsAt(const std::string& prefix, std::span<const HistorySample
         fs::rename(part, path);
         ReachStep();
     } catch (const std::exception&) {
-        RemoveWithJournal(part);
+        RemoveWithCompanions(part);
         throw;
     }
     return path;
@@ -234,12 +238,19 @@ size_t FoldSetAsideFile(CSqliteDb& db, const std::string& path)
         throw std::runtime_error(
             FailureText("无法读取 " + path, std::error_code(errno, std::generic_category()).message()));
     }
-    const std::vector<SalvagedRow> rows = SalvageRowsFromBytes(bytes);
+    // Committed rows not yet copied back into the file wait in its write-ahead log.
+    std::string log;
+    std::error_code ignored;
+    if (fs::exists(path + "-wal", ignored) && !ReadWholeFile(path + "-wal", log)) {
+        throw std::runtime_error(
+            FailureText("无法读取 " + path + "-wal", std::error_code(errno, std::generic_category()).message()));
+    }
+    const std::vector<SalvagedRow> rows = SalvageRowsFromBytes(bytes, log);
     if (rows.empty()) {
         // A sound file of recent rows that holds none has nothing to keep; of any other
         // nothing could be read: it stays for the user to look at.
         if ((path == RecentRowsPath() || IsDatedRecentRowsPath(path)) && !RecentFileIsUnusable(path)) {
-            RemoveWithJournal(path);
+            RemoveWithCompanions(path);
         }
         return 0;
     }
@@ -252,7 +263,7 @@ size_t FoldSetAsideFile(CSqliteDb& db, const std::string& path)
         EmptyStagingTables(db);
         transaction.Commit();
     }
-    RemoveWithJournal(path);
+    RemoveWithCompanions(path);
     return moved;
 }
 

@@ -41,6 +41,13 @@ void CSqliteDb::Close()
     }
 }
 
+void CSqliteDb::KeepLogsAtClose()
+{
+    if (m_db) {
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
+}
+
 bool CSqliteDb::InTransaction() const
 {
     return m_db && sqlite3_get_autocommit(m_db) == 0;

@@ -25,6 +25,9 @@ public:
     void Open(const std::string& path, int flags);
     void Close();
     bool IsOpen() const { return m_db != nullptr; }
+    // Leaves the write-ahead logs of the connection's files as they are at Close, not copied
+    // into their files: for a file whose log no longer belongs to it (overwritten in place).
+    void KeepLogsAtClose();
 
     // How long a statement waits for a file that another connection has locked.
     void SetBusyTimeout(int milliseconds);

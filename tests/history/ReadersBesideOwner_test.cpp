@@ -66,7 +66,7 @@ class OwnersReadBesideAReader : public ReadersBesideOwner, public ::testing::Wit
 
 // Another program's read holds the database, the file of recent rows or both: the owner's
 // reads and its backup find every row not yet folded without a failure, a fold goes on beside
-// a reader of the database, and the rows end up in the database once.
+// either reader, and the rows end up in the database once.
 TEST_P(OwnersReadBesideAReader, NeedsNoFoldAndSeesEveryRow)
 {
     const HeldFile& held = GetParam();
@@ -87,12 +87,10 @@ TEST_P(OwnersReadBesideAReader, NeedsNoFoldAndSeesEveryRow)
     ExpectOwnersReadsSeeEveryRow();
     const DatabaseStep backup = BackupHistoryDb(m_dir.File("backup.db3"));
     EXPECT_TRUE(backup.done) << backup.reason;
-    if (!held.recentRows) {
-        std::string why;
-        EXPECT_TRUE(writer.Fold(&why)) << why;
-        EXPECT_EQ(writer.UnfoldedRows(), 0u);
-        ExpectOwnersReadsSeeEveryRow();
-    }
+    std::string why;
+    EXPECT_TRUE(writer.Fold(&why)) << why;
+    EXPECT_EQ(writer.UnfoldedRows(), 0u);
+    ExpectOwnersReadsSeeEveryRow();
     for (CSqliteDb* db : {&onDatabase, &onRecentRows}) {
         if (db->IsOpen()) {
             db->ExecDml("COMMIT;");

@@ -7,6 +7,7 @@
 #include "history/HistoryDbSharedRead.h"
 #include "history/HistoryWriter.h"
 #include "history/RecentRows.h"
+#include "history/SetAsideRows.h"
 #include "history/SqliteDb.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,18 @@ void OverwriteInPlace(const std::string& recent, const std::string& other)
     out << in.rdbuf();
 }
 
+// The file of `folder` whose name holds `kind` (not a companion); empty when there is none.
+std::string FileKeptAsideAs(const std::string& folder, const char* kind)
+{
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().string();
+        if (name.find(kind) != std::string::npos && !IsCompanionPath(name)) {
+            return name;
+        }
+    }
+    return {};
+}
+
 // A fault ten seconds into a run, or right after a fold there.
 class RecentFileFault : public LoggingStoreFixture, public ::testing::WithParamInterface<std::tuple<Fault, bool>> {
 protected:
@@ -91,13 +104,7 @@ TEST_P(RecentFileFault, LoggingGoesOnAndKeepsWhatItHolds)
     const std::vector<std::string> told = Notices();
     ASSERT_EQ(told.size(), 1u);
     if (fault.keptAsideAs) {
-        std::string aside;
-        for (const auto& entry : fs::directory_iterator(m_dir.File("db"))) {
-            const std::string name = entry.path().string();
-            if (name.find(fault.keptAsideAs) != std::string::npos && !name.ends_with("-journal")) {
-                aside = name;
-            }
-        }
+        const std::string aside = FileKeptAsideAs(m_dir.File("db"), fault.keptAsideAs);
         ASSERT_FALSE(aside.empty());
         EXPECT_NE(told[0].find(aside), std::string::npos) << told[0];
         EXPECT_EQ(RunSqlite3(aside, "SELECT x FROM notes;"), "keep me\n");
@@ -264,5 +271,118 @@ INSTANTIATE_TEST_SUITE_P(Orders, FaultOnFault,
                                            FaultOrder{"DeleteFullDamage", {kDelete, kFull, kDamage}},
                                            FaultOrder{"DeleteDamageFull", {kDelete, kDamage, kFull}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- What a killed run leaves beside the file of recent rows ---------------------------------
+
+struct LeftBehind {
+    const char* name;
+    // Changes the file and the log a killed run left (its 60 rows committed into the log).
+    void (*change)(const std::string& recent, const std::string& other);
+    size_t notices;
+    const char* keptAsideAs;  // a file kept aside under this name, unfolded
+};
+
+void AsLeft(const std::string&, const std::string&) {}
+
+void GarbageIn(const std::string& path)
+{
+    std::string garbage(40000, '\0');
+    for (size_t i = 0; i < garbage.size(); ++i) {
+        garbage[i] = static_cast<char>((i * 7919 + 13) % 251);
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << garbage;
+}
+
+void GarbageInTheLogsIndex(const std::string& recent, const std::string&)
+{
+    GarbageIn(recent + "-shm");
+}
+
+void GarbageInTheFile(const std::string& recent, const std::string&)
+{
+    GarbageIn(recent);
+}
+
+// Another program's database copied where the file was, the killed run's log still beside it.
+void AnotherDatabaseBesideTheLog(const std::string& recent, const std::string& other)
+{
+    MakeOtherDatabase(other);
+    fs::rename(other, recent);
+}
+
+class LeftByAKill : public LoggingStoreFixture, public ::testing::WithParamInterface<LeftBehind> {};
+
+// The rows a killed run committed wait in the log of the file of recent rows: the next run
+// folds every one of them once, whatever happened to the file, the log or its index, keeps a
+// database of another program found in the file's place untouched (never reading the log into
+// it) and logs on.
+TEST_P(LeftByAKill, EveryRowOfTheLogIsFoldedOnce)
+{
+    const LeftBehind& left = GetParam();
+    const std::string killed = m_dir.File("killed");
+    {
+        CHistoryWriter writer;
+        ASSERT_TRUE(writer.Open());
+        CommitSeconds(writer, kT0, 10);
+        ASSERT_GT(fs::file_size(RecentRowsPath() + "-wal"), 0u);
+        for (const std::string suffix : {"", "-wal", "-shm"}) {
+            fs::copy_file(RecentRowsPath() + suffix, killed + suffix);
+        }
+        writer.Close();
+    }
+    RunSqlite3(DbPath(), "DELETE FROM history;");  // as if the killed run never folded them
+    for (const std::string suffix : {"", "-wal", "-shm"}) {
+        fs::rename(killed + suffix, RecentRowsPath() + suffix);
+    }
+    left.change(RecentRowsPath(), m_dir.File("other.db"));
+
+    CHistoryWriter writer;
+    std::string why;
+    ASSERT_TRUE(writer.Open(&why)) << why;
+    CommitSeconds(writer, kT0 + 10, 2);
+    ASSERT_TRUE(writer.Fold(&why)) << why;
+    writer.Close();
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*), COUNT(DISTINCT stime) FROM history;"), "72|12\n");
+    EXPECT_EQ(RowsTwice(), "0\n");
+    EXPECT_EQ(Notices().size(), left.notices);
+    if (left.keptAsideAs) {
+        const std::string aside = FileKeptAsideAs(m_dir.File("db"), left.keptAsideAs);
+        ASSERT_FALSE(aside.empty());
+        EXPECT_EQ(RunSqlite3(aside, "SELECT x FROM notes;"), "keep me\n");
+    }
+    EXPECT_TRUE(SetAsideFilesToFold().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LeftByAKill,
+                         ::testing::Values(LeftBehind{"AsLeft", AsLeft, 0, nullptr},
+                                           LeftBehind{"GarbageInTheLogsIndex", GarbageInTheLogsIndex, 0, nullptr},
+                                           LeftBehind{"GarbageInTheFile", GarbageInTheFile, 1, nullptr},
+                                           LeftBehind{"AnotherDatabaseBesideTheLog", AnotherDatabaseBesideTheLog, 1,
+                                                      "-recent-foreign-"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Garbage where the log of the file of recent rows lives: it is no log, the file's rows are
+// kept and logging goes on.
+TEST_F(DamageBeforeAFold, GarbageInTheLogOfAClosedFileCostsNoRow)
+{
+    {
+        CHistoryWriter writer;
+        ASSERT_TRUE(writer.Open());
+        CommitSeconds(writer, kT0, 10);
+        RunSqlite3(RecentRowsPath(), "PRAGMA wal_checkpoint(TRUNCATE);");
+        fs::copy_file(RecentRowsPath(), m_dir.File("kept"));
+        writer.Close();
+    }
+    RunSqlite3(DbPath(), "DELETE FROM history;");
+    fs::rename(m_dir.File("kept"), RecentRowsPath());
+    GarbageIn(RecentRowsPath() + "-wal");
+    CHistoryWriter writer;
+    ASSERT_TRUE(writer.Open());
+    CommitSeconds(writer, kT0 + 10, 2);
+    ASSERT_TRUE(writer.Fold());
+    writer.Close();
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*), COUNT(DISTINCT stime) FROM history;"), "72|12\n");
+    EXPECT_EQ(RowsTwice(), "0\n");
+}
 
 }  // namespace

@@ -56,13 +56,20 @@ int64_t ProcessWchar()
     return 0;
 }
 
-// `reader` reads the file at `path` inside a transaction it keeps open: no commit into the
-// file (nor a fold, for the database) goes through until it commits.
+// `reader` reads the file at `path` inside a transaction it keeps open.
 void HoldForReading(CSqliteDb& reader, const std::string& path)
 {
     reader.Open(path, SQLITE_OPEN_READONLY);
     reader.ExecDml("BEGIN;");
     reader.ExecScalar("SELECT COUNT(*) FROM history;");
+}
+
+// `other` holds the file at `path` with a write lock, as another program's transaction does: no
+// commit into the file goes through until it commits.
+void HoldLocked(CSqliteDb& other, const std::string& path)
+{
+    other.Open(path, SQLITE_OPEN_READWRITE);
+    other.ExecDml("BEGIN IMMEDIATE;");
 }
 
 // A task of the logging queue that runs `run`.
@@ -86,7 +93,7 @@ protected:
             const std::string name = entry.path().filename().string();
             const bool aside = name.find("-recent-damaged-") != std::string::npos ||
                                name.find("-recent-foreign-") != std::string::npos;
-            if (aside && !name.ends_with("-journal")) {
+            if (aside && !IsCompanionPath(name)) {
                 names.push_back(entry.path().string());
             }
         }
@@ -295,14 +302,14 @@ TEST_F(RecentRowsTest, ACutFileGivesBackTheRowsOfItsIntactPages)
 
 // ---- Readers that hold the files ------------------------------------------------------------
 
-// A reader of the file of recent rows keeps each second's rows out: they wait in memory and go
-// in with the first group after it lets go, none lost, none twice.
-TEST_F(RecentRowsTest, AReaderOfTheRecentFileDelaysRowsAndLosesNone)
+// Another program's write lock on the file of recent rows keeps each second's rows out: they
+// wait in memory and go in with the first group after it lets go, none lost, none twice.
+TEST_F(RecentRowsTest, ALockOnTheRecentFileDelaysRowsAndLosesNone)
 {
     CHistoryWriter writer;
     ASSERT_TRUE(writer.Open());
-    CSqliteDb reader;
-    HoldForReading(reader, RecentRowsPath());
+    CSqliteDb holder;
+    HoldLocked(holder, RecentRowsPath());
     for (int s = 0; s < 8; ++s) {
         writer.AddHistory(Second(kT0 + s));
         const RowsWritten rows = writer.CommitGroup();
@@ -310,7 +317,7 @@ TEST_F(RecentRowsTest, AReaderOfTheRecentFileDelaysRowsAndLosesNone)
         EXPECT_EQ(rows.refused, 0u) << rows.error;
     }
     EXPECT_EQ(writer.WaitingRows(), 48u);
-    reader.ExecDml("COMMIT;");
+    holder.ExecDml("COMMIT;");
     writer.AddHistory(Second(kT0 + 8));
     EXPECT_EQ(writer.CommitGroup().written, 54u);
     ASSERT_TRUE(writer.Fold());
@@ -322,7 +329,30 @@ TEST_F(RecentRowsTest, AReaderOfTheRecentFileDelaysRowsAndLosesNone)
     EXPECT_EQ(RowsTwice(), "0\n");
 }
 
-// A reader holding the file of recent rows makes the fold fail before it writes anything, and the
+// A second program in the midst of a read of the file of recent rows holds up neither a commit
+// nor a fold: each group goes in at once and the fold empties the file while the read goes on.
+TEST_F(RecentRowsTest, AReaderOfTheRecentFileHoldsUpNoCommitNorFold)
+{
+    CHistoryWriter writer;
+    ASSERT_TRUE(writer.Open());
+    CommitSeconds(writer, kT0, 1);
+    CSqliteDb reader;
+    HoldForReading(reader, RecentRowsPath());
+    for (int s = 1; s < 8; ++s) {
+        writer.AddHistory(Second(kT0 + s));
+        const RowsWritten rows = writer.CommitGroup();
+        EXPECT_EQ(rows.written, 6u) << s << ": " << rows.held << rows.error;
+    }
+    EXPECT_EQ(writer.WaitingRows(), 0u);
+    std::string why;
+    EXPECT_TRUE(writer.Fold(&why)) << why;
+    EXPECT_EQ(reader.ExecScalar("SELECT COUNT(*) FROM history;"), 6) << "the read kept its moment";
+    reader.ExecDml("COMMIT;");
+    EXPECT_EQ(HistoryCount(), 48);
+    EXPECT_EQ(RowsTwice(), "0\n");
+}
+
+// A write lock on the file of recent rows makes the fold fail before it writes anything, and the
 // next try comes after a pause that doubles from 5 s up to a minute, not on every group.
 TEST_F(RecentRowsTest, AFailedFoldWritesNothingAndWaitsLongerEachTime)
 {
@@ -332,8 +362,8 @@ TEST_F(RecentRowsTest, AFailedFoldWritesNothingAndWaitsLongerEachTime)
         writer.AddHistory(Second(kT0 + s));
     }
     ASSERT_EQ(writer.CommitGroup().written, 1800u);
-    CSqliteDb reader;
-    HoldForReading(reader, RecentRowsPath());
+    CSqliteDb holder;
+    HoldLocked(holder, RecentRowsPath());
 
     const int64_t before = ProcessWchar();
     std::vector<int64_t> pauses;
@@ -350,22 +380,22 @@ TEST_F(RecentRowsTest, AFailedFoldWritesNothingAndWaitsLongerEachTime)
     EXPECT_LT(ProcessWchar() - before, 4096) << "a failed fold rewrote the rows";
     EXPECT_EQ(pauses, (std::vector<int64_t>{5, 10, 20, 40, 60, 60}));
 
-    reader.ExecDml("COMMIT;");
+    holder.ExecDml("COMMIT;");
     ASSERT_TRUE(writer.Fold());
     EXPECT_EQ(writer.FoldPause().count(), 0);
     EXPECT_EQ(HistoryCount(), 1800);
     EXPECT_EQ(RowsTwice(), "0\n");
 }
 
-// A minute of 15 devices x 8 channels waits while a reader holds the file of recent rows (each
+// A minute of 15 devices x 8 channels waits while a lock holds the file of recent rows (each
 // group looks whether the file is free, waiting the writer's busy time): the rows cost no
 // writes meanwhile, and go in whole, once, when it lets go.
 TEST_F(RecentRowsTest, ABacklogWaitsInMemoryAndIsWrittenOnceTheFileIsFree)
 {
     CHistoryWriter writer;
     ASSERT_TRUE(writer.Open());
-    CSqliteDb reader;
-    HoldForReading(reader, RecentRowsPath());
+    CSqliteDb holder;
+    HoldLocked(holder, RecentRowsPath());
     constexpr int kSeconds = 60;
     std::vector<HistorySample> second;
     const int64_t before = ProcessWchar();
@@ -381,12 +411,12 @@ TEST_F(RecentRowsTest, ABacklogWaitsInMemoryAndIsWrittenOnceTheFileIsFree)
         ASSERT_EQ(rows.written + rows.refused, 0u) << rows.error;
         if (s == 0) {
             // The first group tries the file; from then on it is only looked at.
-            reader.ExecScalar("SELECT COUNT(*) FROM history;");
+            holder.ExecScalar("SELECT COUNT(*) FROM history;");
         }
     }
     EXPECT_LT(ProcessWchar() - before, 64 * 1024) << "the backlog was written and rolled back";
     EXPECT_EQ(writer.WaitingRows(), kSeconds * 120u);
-    reader.ExecDml("COMMIT;");
+    holder.ExecDml("COMMIT;");
     writer.AddHistory(Second(kT0 + kSeconds));
     EXPECT_EQ(writer.CommitGroup().written, kSeconds * 120u + 6);
     ASSERT_TRUE(writer.Fold());
@@ -426,16 +456,16 @@ TEST_F(RecentRowsTest, ALockAtTheWritersOpenDelaysRowsAndLosesNone)
     EXPECT_EQ(HistoryCount(), 6 * s);
 }
 
-// Rows a reader kept out until logging stopped get their last try from the stop.
+// Rows a lock kept out until logging stopped get their last try from the stop.
 TEST_F(RecentRowsTest, RowsWaitingAtStopAreWrittenByIt)
 {
     CHistoryWriter& writer = LogSeconds(2);
     {
-        CSqliteDb reader;
-        HoldForReading(reader, RecentRowsPath());
+        CSqliteDb holder;
+        HoldLocked(holder, RecentRowsPath());
         writer.AddHistory(Second(kT0 + 2));
         EXPECT_EQ(writer.CommitGroup().written, 0u);
-        reader.ExecDml("COMMIT;");
+        holder.ExecDml("COMMIT;");
     }
     GetSQLTaskPool().Stop();
     EXPECT_EQ(HistoryCount(), 18);

@@ -56,17 +56,17 @@ TEST(RowsWaitingNotice, RowsAFailureKeepsOutAreShownAtOnceAndWhenWritten)
 
 using RowsWaitingTest = LoggingStoreFixture;
 
-// Rows a reader keeps out are counted from the first group kept out, with the file that is
-// read, until a group writes them.
+// Rows another program's write lock keeps out are counted from the first group kept out, with
+// the file that is locked, until a group writes them.
 TEST_F(RowsWaitingTest, TheWriterTellsHowManyRowsWaitAndWhy)
 {
     CHistoryWriter writer;
-    ASSERT_TRUE(writer.Open());
+    std::string why;
+    ASSERT_TRUE(writer.Open(&why)) << why;
     EXPECT_EQ(writer.Waiting().rows, 0u);
     CSqliteDb reader;
-    reader.Open(RecentRowsPath(), SQLITE_OPEN_READONLY);
-    reader.ExecDml("BEGIN;");
-    reader.ExecScalar("SELECT COUNT(*) FROM history;");
+    reader.Open(RecentRowsPath(), SQLITE_OPEN_READWRITE);
+    reader.ExecDml("BEGIN IMMEDIATE;");
     for (int s = 0; s < 3; ++s) {
         writer.AddHistory(SecondOfTwoDevices(1700000000 + s));
         writer.CommitGroup();
@@ -74,7 +74,7 @@ TEST_F(RowsWaitingTest, TheWriterTellsHowManyRowsWaitAndWhy)
     const RowsWaiting waiting = writer.Waiting();
     EXPECT_EQ(waiting.rows, 18u);
     EXPECT_GT(waiting.waited, 0s);
-    EXPECT_NE(waiting.reason.find(RecentRowsPath() + " 正被其他程序读取"), std::string::npos) << waiting.reason;
+    EXPECT_NE(waiting.reason.find(RecentRowsPath() + " 正被其他程序占用"), std::string::npos) << waiting.reason;
     EXPECT_TRUE(waiting.busy);
     reader.ExecDml("COMMIT;");
     writer.AddHistory(SecondOfTwoDevices(1700000003));

@@ -61,12 +61,11 @@ protected:
         return pool.Writer();
     }
 
-    // A reader in the midst of a read of the file of recent rows: no commit gets in.
-    static void HoldRecentFile(CSqliteDb& reader)
+    // Another program's write lock on the file of recent rows: no commit gets in.
+    static void HoldRecentFile(CSqliteDb& other)
     {
-        reader.Open(RecentRowsPath(), SQLITE_OPEN_READONLY);
-        reader.ExecDml("BEGIN;");
-        reader.ExecScalar("SELECT COUNT(*) FROM history;");
+        other.Open(RecentRowsPath(), SQLITE_OPEN_READWRITE);
+        other.ExecDml("BEGIN IMMEDIATE;");
     }
 
     // A file of `seconds` seconds of recent rows, set aside as a damaged one is; its path.
@@ -75,6 +74,8 @@ protected:
         CHistoryWriter writer;
         EXPECT_TRUE(writer.Open());
         CommitSeconds(writer, from, seconds);
+        // The committed rows go from the file's log into the file, which is copied alone.
+        RunSqlite3(RecentRowsPath(), "PRAGMA wal_checkpoint(TRUNCATE);");
         const std::string copy = m_dir.File("recent-copy");
         fs::copy_file(RecentRowsPath(), copy);
         writer.Close();
@@ -85,15 +86,15 @@ protected:
     }
 };
 
-// Rows a reader of the file of recent rows keeps out when logging stops go into a file of
+// Rows a lock on the file of recent rows keeps out when logging stops go into a file of
 // their own, told with their number and the file; the next open folds them in and removes it.
 TEST_F(SetAsideRowsTest, RowsKeptOutAtAStopAreSpilledAndFoldedAtTheNextOpen)
 {
     CHistoryWriter& writer = StartLogging();
     writer.AddHistory(SecondOfTwoDevices(kT0));
     ASSERT_EQ(writer.CommitGroup().written, 6u);
-    CSqliteDb reader;
-    HoldRecentFile(reader);
+    CSqliteDb holder;
+    HoldRecentFile(holder);
     for (int s = 1; s <= 4; ++s) {
         writer.AddHistory(SecondOfTwoDevices(kT0 + s));
         ASSERT_EQ(writer.CommitGroup().written, 0u);
@@ -105,8 +106,8 @@ TEST_F(SetAsideRowsTest, RowsKeptOutAtAStopAreSpilledAndFoldedAtTheNextOpen)
     const std::vector<std::string> told = Notices();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("有 24 条记录未能写入历史数据库，已保存到 " + spilled[0]), std::string::npos) << told[0];
-    reader.ExecDml("COMMIT;");
-    reader.Close();
+    holder.ExecDml("COMMIT;");
+    holder.Close();
 
     std::string error;
     ASSERT_TRUE(OpenHistoryDb(&error)) << error;
@@ -281,7 +282,9 @@ TEST_F(SetAsideRowsTest, AKillDuringTheSalvageAtStartLeavesEveryRowOnce)
             writer.AddHistory(SecondOfTwoDevices(kT0 + s));
         }
         ASSERT_EQ(writer.CommitGroup().written, kSeconds * 6u);
+        // As a kill leaves it: the rows in the file's log.
         fs::copy_file(RecentRowsPath(), master);
+        fs::copy_file(RecentRowsPath() + "-wal", master + "-wal");
         writer.Close();
     }
     {
@@ -297,6 +300,7 @@ TEST_F(SetAsideRowsTest, AKillDuringTheSalvageAtStartLeavesEveryRowOnce)
     for (int moment = -1; moment < kMoments; ++moment) {
         RunSqlite3(DbPath(), "DELETE FROM history;");
         fs::copy_file(master, RecentRowsPath(), fs::copy_options::overwrite_existing);
+        fs::copy_file(master + "-wal", RecentRowsPath() + "-wal", fs::copy_options::overwrite_existing);
         const pid_t child = ProcessOpeningAWriter();  // sets the damaged file aside and folds it
         ASSERT_GT(child, 0);
         const auto started = std::chrono::steady_clock::now();
@@ -376,8 +380,8 @@ TEST_F(SetAsideRowsTest, RowsPastTheWaitingBoundAreSpilledAtOnce)
 {
     CHistoryWriter writer;
     ASSERT_TRUE(writer.Open());
-    CSqliteDb reader;
-    HoldRecentFile(reader);
+    CSqliteDb holder;
+    HoldRecentFile(holder);
     writer.AddHistory(SecondOfTwoDevices(kT0));
     ASSERT_EQ(writer.CommitGroup().written, 0u);
     std::vector<HistorySample> many;
@@ -395,7 +399,7 @@ TEST_F(SetAsideRowsTest, RowsPastTheWaitingBoundAreSpilledAtOnce)
     EXPECT_NE(told[0].find("有 " + std::to_string(many.size() + 6) + " 条记录未能写入历史数据库，已保存到 " + spilled[0]),
               std::string::npos)
         << told[0];
-    reader.ExecDml("COMMIT;");
+    holder.ExecDml("COMMIT;");
     writer.Close();
     ASSERT_TRUE(OpenHistoryDb());
     EXPECT_EQ(Rows(), std::to_string(many.size() + 6) + "\n");
@@ -435,8 +439,8 @@ TEST_P(SpillFolders, ASpillGoesWhereThereIsRoomAndTheNextOpenFoldsIt)
 {
     CHistoryWriter writer;
     ASSERT_TRUE(writer.Open());
-    CSqliteDb reader;
-    HoldRecentFile(reader);
+    CSqliteDb holder;
+    HoldRecentFile(holder);
     for (int s = 0; s < 4; ++s) {
         writer.AddHistory(SecondOfTwoDevices(kT0 + s));
         ASSERT_EQ(writer.CommitGroup().written, 0u);
@@ -450,8 +454,8 @@ TEST_P(SpillFolders, ASpillGoesWhereThereIsRoomAndTheNextOpenFoldsIt)
     for (const char* folder : GetParam().blocked) {
         SetImmutable(m_dir.File(folder), false);
     }
-    reader.ExecDml("COMMIT;");
-    reader.Close();
+    holder.ExecDml("COMMIT;");
+    holder.Close();
     const std::vector<std::string> spilled = SetAsideFilesToFold();
     ASSERT_EQ(spilled.size(), 1u);
     EXPECT_EQ(fs::path(spilled[0]).parent_path(), fs::path(m_dir.File(GetParam().expected))) << spilled[0];
@@ -551,8 +555,8 @@ TEST_F(SetAsideRowsTest, DamageOfAnyKindIsReadSafely)
     }
 }
 
-// A kill at each step of a stop that spills the rows a reader kept out (the fold that meets the
-// reader, the spill's file made, filled, committed, renamed): after the next start each row is
+// A kill at each step of a stop that spills the rows a lock kept out (the fold that meets the
+// lock, the spill's file made, filled, committed, renamed): after the next start each row is
 // there once (the spilled rows once the spill's file got its name: before that they died with
 // the process), the database is sound and no file is left beside it.
 TEST_F(SetAsideRowsTest, AKillAtAnyStepOfTheSpillAtAStopLeavesEveryRowOnce)
@@ -562,18 +566,16 @@ TEST_F(SetAsideRowsTest, AKillAtAnyStepOfTheSpillAtAStopLeavesEveryRowOnce)
     constexpr int kSteps = 10;
     constexpr int kRenamedAt = 9;  // the spill's file has its name from this step on
     std::unique_ptr<CHistoryWriter> writer;
-    std::unique_ptr<CSqliteDb> reader;
+    std::unique_ptr<CSqliteDb> holder;
     auto keptOut = [&] {
         writer = std::make_unique<CHistoryWriter>();
-        reader = std::make_unique<CSqliteDb>();
+        holder = std::make_unique<CSqliteDb>();
         if (!writer->Open()) {
             _exit(3);
         }
         writer->AddHistory(SecondOfTwoDevices(kT0));
         const bool first = writer->CommitGroup().written == 6;
-        reader->Open(RecentRowsPath(), SQLITE_OPEN_READONLY);
-        reader->ExecDml("BEGIN;");
-        reader->ExecScalar("SELECT COUNT(*) FROM history;");
+        HoldRecentFile(*holder);
         for (int s = 1; s <= 4; ++s) {
             writer->AddHistory(SecondOfTwoDevices(kT0 + s));
         }

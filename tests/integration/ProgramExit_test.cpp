@@ -3,6 +3,7 @@
 #include "ProgramProcess.h"
 #include "SimBus.h"
 
+#include "history/RecentRows.h"
 #include "history/SqliteDb.h"
 #include "platform/PrivateProfile.h"
 
@@ -129,7 +130,9 @@ TEST_P(ProgramSignalAtStartupBox, EndsTheBoxAndTheStart)
     program->Signal(SIGTERM);
     ExpectClosedAsByExit(program->WaitForExit(kExitTimeoutMs), folder);
     EXPECT_FALSE(fs::exists(folder.File("db/db_qm6.db3-recent")));
-    EXPECT_FALSE(fs::exists(folder.File("db/db_qm6.db3-recent-journal")));
+    for (const char* companion : kCompanionSuffixes) {
+        EXPECT_FALSE(fs::exists(folder.File("db/db_qm6.db3-recent") + companion)) << companion;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -164,8 +167,8 @@ TEST(ProgramDisplay, TheLossOfTheXDisplayWhileLoggingEndsWithQtsExitCode)
         ASSERT_EQ(line.rfind("failed", 0), std::string::npos) << line;
     }
     WritePrivateProfileString("Chart", "ShowSecond", "7", folder.SettingsPath());
-    // History is being written: each second's rows are a transaction with a journal.
-    ASSERT_TRUE(WaitForFileCreated(folder.File("db"), "db_qm6.db3-recent-journal", kStartTimeoutMs));
+    // History is being written: each second's rows go into the log of the file of recent rows.
+    ASSERT_TRUE(WaitForFileCreated(folder.File("db"), "db_qm6.db3-recent-wal", kStartTimeoutMs));
     server.Signal(SIGTERM);
     ASSERT_NE(server.WaitForExit(kExitTimeoutMs), -1);
 

@@ -8,6 +8,7 @@
 #include "SimBus.h"
 
 #include "history/HistoryDb.h"
+#include "history/RecentRows.h"
 #include "history/SqliteDb.h"
 #include "platform/PrivateProfile.h"
 
@@ -182,7 +183,7 @@ TEST_P(OutsideTheProgram, LeavesEverySecondLoggedOnce)
         ASSERT_EQ(lines.back().rfind("failed", 0), std::string::npos) << lines.back();
     }
     outside.monitoringStarted(folder);
-    ASSERT_TRUE(WaitForFileCreated(folder.File("db"), "db_qm6.db3-recent-journal", kStartTimeoutMs));
+    ASSERT_TRUE(WaitForFileCreated(folder.File("db"), "db_qm6.db3-recent-wal", kStartTimeoutMs));
     outside.whileLogging(folder);
     try {
         for (;;) {
@@ -202,7 +203,7 @@ TEST_P(OutsideTheProgram, LeavesEverySecondLoggedOnce)
     // Every file set aside is told, with where it went.
     for (const auto& entry : fs::directory_iterator(folder.File("db"))) {
         const std::string name = entry.path().string();
-        if (name.find("-recent-damaged-") != std::string::npos && !name.ends_with("-journal")) {
+        if (name.find("-recent-damaged-") != std::string::npos && !IsCompanionPath(name)) {
             EXPECT_TRUE(told("近期记录文件无法使用，已移至 " + name)) << name;
         }
     }
