@@ -7,8 +7,8 @@
 // with the writer's fold interval (CHistoryWriter::kFoldInterval, 600 s) and, to show what the
 // interval costs, with folds every 60 and 300 s and with one fold at the end only. The layouts
 // of the file of recent rows are compared over a fold period: the program's, each with one
-// choice changed (4 KB pages, a journal removed or kept between commits, AUTOINCREMENT, a
-// write-ahead log), and the earlier layout.
+// choice changed (4 KB or 512-byte pages, a rollback journal emptied or kept between commits
+// instead of the write-ahead log, AUTOINCREMENT), and the earliest layout.
 // Anchor, side by side: each second's snapshot committed straight into `history` with its
 // index, as the program once wrote it (about 1.3 MB a second). The folds' share is given per
 // row folded; rss_growth_mb_over_folds is what the folds after the first leave resident (target:
@@ -151,13 +151,13 @@ void ReportBytes(benchmark::State& state, const IoCounts& before, const IoCounts
 
 // The layouts of the file of recent rows that BM_WriteCostGroupedWithFold compares.
 const RecentFileLayout kLayouts[] = {
-    {},                           // 0: the program's (1 KB pages, journal emptied, no AUTOINCREMENT)
-    {4096, "TRUNCATE", false},    // 1: 4 KB pages
-    {1024, "DELETE", false},      // 2: a journal made and removed per commit
-    {1024, "PERSIST", false},     // 3: a journal kept, its header cleared per commit
-    {1024, "TRUNCATE", true},     // 4: AUTOINCREMENT
-    {1024, "DELETE", true},       // 5: the earlier layout
-    {1024, "WAL", false},         // 6: a write-ahead log (one sync a commit)
+    {},                           // 0: the program's (1 KB pages, a write-ahead log, no AUTOINCREMENT)
+    {4096, "WAL", false},         // 1: 4 KB pages
+    {512, "WAL", false},          // 2: 512-byte pages
+    {1024, "TRUNCATE", false},    // 3: a rollback journal emptied per commit (the layout before)
+    {1024, "PERSIST", false},     // 4: a journal kept, its header cleared per commit
+    {1024, "WAL", true},          // 5: AUTOINCREMENT
+    {1024, "DELETE", true},       // 6: the earliest layout
 };
 
 // The writer as logging runs it: one group a second into the file of recent rows (laid out as
