@@ -29,6 +29,7 @@ struct Fault {
     void (*apply)(const std::string& recent, const std::string& other);
     int64_t rowsKept;        // of the 60 rows committed before the fault
     const char* keptAsideAs; // a file kept aside under this name, unfolded
+    const char* told;        // what the notice says happened
 };
 
 // A database of another program, with a table of its own and one of our names.
@@ -103,6 +104,7 @@ TEST_P(RecentFileFault, LoggingGoesOnAndKeepsWhatItHolds)
     EXPECT_EQ(RowsTwice(), "0\n");
     const std::vector<std::string> told = Notices();
     ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(fault.told), std::string::npos) << told[0];
     if (fault.keptAsideAs) {
         const std::string aside = FileKeptAsideAs(m_dir.File("db"), fault.keptAsideAs);
         ASSERT_FALSE(aside.empty());
@@ -113,11 +115,11 @@ TEST_P(RecentFileFault, LoggingGoesOnAndKeepsWhatItHolds)
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, RecentFileFault,
-    ::testing::Combine(::testing::Values(Fault{"Deleted", Delete, 60, nullptr},
-                      Fault{"AnotherRenamedOverIt", RenameAnotherOverIt, 60, "-recent-foreign-"},
+    ::testing::Combine(::testing::Values(Fault{"Deleted", Delete, 60, nullptr, "在记录时被删除或替换"},
+                      Fault{"AnotherRenamedOverIt", RenameAnotherOverIt, 60, "-recent-foreign-", "在记录时被删除或替换"},
                       // What the other file overwrote is written again from memory; the file
                       // is kept as found.
-                      Fault{"OverwrittenInPlace", OverwriteInPlace, 60, "-recent-foreign-"}),
+                      Fault{"OverwrittenInPlace", OverwriteInPlace, 60, "-recent-foreign-", "不是本程序的记录文件"}),
                        ::testing::Bool()),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "RightAfterAFold" : "TenSecondsIn");
