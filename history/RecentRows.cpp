@@ -20,6 +20,7 @@
 #include <ctime>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 std::string QuotedSql(const std::string& text)
@@ -114,6 +115,8 @@ bool IsDatedRecentRowsPath(const std::string& path)
 
 namespace {
 
+RecentFileLayout g_layout;
+
 constexpr char kDatabaseMagic[] = "SQLite format 3";
 constexpr uint32_t kLogMagic = 0x377f0682;  // the lowest bit tells the checksums' byte order
 
@@ -187,7 +190,8 @@ bool RecentFileWrittenOver(const std::string& path)
         return HoldsBytes(path);
     }
     const uint32_t logPageSize = LogPageSize(path + "-wal");
-    return !header.logMode || (logPageSize != 0 && logPageSize != header.pageSize);
+    const bool logLayout = std::string_view(g_layout.journalMode) == "WAL";
+    return header.logMode != logLayout || (logPageSize != 0 && logPageSize != header.pageSize);
 }
 
 std::string SetAsideForeignLog(const std::string& path)
@@ -230,8 +234,6 @@ bool IsUnusable(const std::exception& e)
     const auto* engine = dynamic_cast<const CSqliteException*>(&e);
     return engine && (engine->Code() == SQLITE_CORRUPT || engine->Code() == SQLITE_NOTADB);
 }
-
-RecentFileLayout g_layout;
 
 // The database's definition of `table` for the attached file (without AUTOINCREMENT in the
 // program's layout).
