@@ -12,6 +12,7 @@
 #include "history/HistoryMaintenance.h"
 #include "history/HistoryNotices.h"
 #include "history/HistoryQueries.h"
+#include "history/HistorySchema.h"
 #include "history/HistoryTasks.h"
 #include "history/HistoryWriter.h"
 #include "history/RecentRows.h"
@@ -349,6 +350,45 @@ TEST_F(RecentRowsTest, AReaderOfTheRecentFileHoldsUpNoCommitNorFold)
     EXPECT_EQ(reader.ExecScalar("SELECT COUNT(*) FROM history;"), 6) << "the read kept its moment";
     reader.ExecDml("COMMIT;");
     EXPECT_EQ(HistoryCount(), 48);
+    EXPECT_EQ(RowsTwice(), "0\n");
+}
+
+// A reader of the file of recent rows that never lets go while the file's log has grown past
+// its bound: the groups wait in memory, so the log grows no more, and go in once it lets go,
+// the log cut back.
+TEST_F(RecentRowsTest, AReaderOfTheRecentFileThatNeverLetsGoStopsItsLogAtTheBound)
+{
+    CHistoryWriter writer;
+    ASSERT_TRUE(writer.Open());
+    CommitSeconds(writer, kT0, 1);
+    CSqliteDb reader;
+    HoldForReading(reader, RecentRowsPath());
+    {
+        // Another program's rows written and taken back: the log holds both.
+        CSqliteDb other;
+        other.Open(RecentRowsPath(), SQLITE_OPEN_READWRITE);
+        other.ExecDml("BEGIN;");
+        other.ExecDml("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                      std::to_string(kMaxWalBytes / 1000 + 256) +
+                      ") INSERT INTO history (stime, station, deviceid, channelid, pv) "
+                      "SELECT 1600000000 + i, 1, 99, 1, zeroblob(1000) FROM n;");
+        other.ExecDml("DELETE FROM history WHERE deviceid = 99;");
+        other.ExecDml("COMMIT;");
+    }
+    ASSERT_GT(fs::file_size(RecentRowsPath() + "-wal"), static_cast<uintmax_t>(kMaxWalBytes));
+    const uintmax_t held = fs::file_size(RecentRowsPath() + "-wal");
+    writer.AddHistory(Second(kT0 + 1));
+    EXPECT_EQ(writer.CommitGroup().written, 0u);
+    EXPECT_EQ(writer.WaitingRows(), 6u);
+    EXPECT_EQ(fs::file_size(RecentRowsPath() + "-wal"), held);
+
+    reader.ExecDml("COMMIT;");
+    reader.Close();
+    writer.AddHistory(Second(kT0 + 2));
+    EXPECT_EQ(writer.CommitGroup().written, 12u);
+    EXPECT_LT(fs::file_size(RecentRowsPath() + "-wal"), static_cast<uintmax_t>(kWalKeptBytes));
+    ASSERT_TRUE(writer.Fold());
+    EXPECT_EQ(HistoryCount(), 18);
     EXPECT_EQ(RowsTwice(), "0\n");
 }
 
