@@ -7,7 +7,6 @@
 #include <span>
 #include <vector>
 
-class CBeatStamp;
 class CDevice;
 class CMainUnitTable;
 
@@ -21,12 +20,13 @@ inline constexpr std::chrono::milliseconds kLoggedValuesMaxAge{2000};
 // One sample for every used channel (at most 8) of every online device that the main unit's
 // `table` serves whose value was read at or after `readSince`, in list order, all with the
 // time `stime`. A channel not read since (its cycles stalled, its scale or the table changed
-// after its last read) has none: values carried over are not taken for new measurements.
-// With a `stamp`, a reading it logged already is left out, and the ones taken are noted.
+// after its last read) has none: values carried over are not taken for new measurements. A
+// reading an earlier beat logged is taken again when no newer one came in time for this beat
+// (a cycle that ends just after it on a busy machine): the device answers, and its second
+// gets its row.
 std::vector<HistorySample> SnapshotOnlineChannels(
     const std::vector<std::shared_ptr<CDevice>>& devices, const CMainUnitTable& table, int64_t stime,
-    std::chrono::steady_clock::time_point readSince = std::chrono::steady_clock::now() - kLoggedValuesMaxAge,
-    CBeatStamp* stamp = nullptr);
+    std::chrono::steady_clock::time_point readSince = std::chrono::steady_clock::now() - kLoggedValuesMaxAge);
 
 // One alarm row for every set alarm bit (0..6 -> type 1..7) of every sample, in order.
 std::vector<AlarmEntry> AlarmEntriesOf(std::span<const HistorySample> samples);

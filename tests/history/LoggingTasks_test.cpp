@@ -279,6 +279,30 @@ TEST_F(LoggingTasksTest, EachBeatWritesOneSnapshotOfTheOnlineDevices)
     EXPECT_EQ(RunSqlite3(DbPath(), "SELECT channelid, type, val FROM alarm ORDER BY id;"), "2|1|-12.9\n2|7|-12.9\n");
 }
 
+// A cycle that ends just after its beat (a busy machine): that beat finds only the reading the
+// last beat logged, and logs it again, so the second has its rows; a reading older than the
+// values' age limit is not logged any more.
+TEST_F(LoggingTasksTest, ABeatBeforeItsCycleEndsLogsTheLastReadingAgain)
+{
+    auto device = MakeDevice(2, 2, true);
+    device->m_channels[0].m_nPV = 215;
+    device->m_decimals[0] = 1;
+    g_Project.AddDevice(device);
+    CSQLTaskPool& pool = GetSQLTaskPool();
+    pool.m_bLogging = true;
+    pool.Start();
+    const auto now = std::chrono::system_clock::from_time_t(1600000000);  // a second no other test stamps
+    ASSERT_TRUE(QueueBeatAfterRead(pool, now));
+    ASSERT_TRUE(pool.QueueAddHisChannelTask(now + std::chrono::seconds(1)));
+    device->NoteValuesRead(2, std::chrono::steady_clock::now() - kLoggedValuesMaxAge - std::chrono::milliseconds(1));
+    pool.QueueAddHisChannelTask(now + std::chrono::seconds(2));
+    QueueMarker(pool).get();
+
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT MAX(stime) - MIN(stime), COUNT(DISTINCT stime), group_concat(pv) FROM "
+                                   "history WHERE channelid = 1;"),
+              "1|2|21.5,21.5\n");
+}
+
 // The clock fires five history beats while the writer is busy: each beat's rows carry its
 // own time and its own values, one second apart, none doubled.
 TEST_F(LoggingTasksTest, BeatsFiredWhileTheWriterIsBusyKeepTheirTimeAndValues)
