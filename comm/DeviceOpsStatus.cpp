@@ -154,6 +154,20 @@ COMM_RESULT RefreshTableAndScales(TableReport* report)
     return served.empty() ? COMM_READ_ERROR : COMM_OK;
 }
 
+// The table read whole by a cycle; one that follows no reading (the first after a connect or
+// 开始, or after a failed cycle) has no reading's span to keep, so its requests are tried as
+// 开始's own are: a reply that a busy machine held past the main unit's pace does not fail the
+// cycle and take every device offline.
+COMM_RESULT RefreshTable(TableReport* report)
+{
+    if (g_lastReadAt) {
+        return RefreshTableAndScales(report);
+    }
+    CommFailure ignored;
+    const UserActionRequests retried(ignored);
+    return RefreshTableAndScales(report);
+}
+
 // The table checked in one read; one that changed (or whose check the main unit refused) is
 // read whole at once, one whose check got no answer is read whole by the next cycle.
 COMM_RESULT ConfirmTable(TableReport* report)
@@ -366,7 +380,7 @@ COMM_RESULT ReadAllStatusBlock(TableReport* report)
     // While the last bulk reply may still come, the main unit may still be answering: no
     // confirmation goes before it, and it is listened for until the request must go out.
     const bool replyPending = ModbusBulkReplyPending();
-    const COMM_RESULT confirmed = !g_Project.m_table.IsCurrent() ? RefreshTableAndScales(report)
+    const COMM_RESULT confirmed = !g_Project.m_table.IsCurrent() ? RefreshTable(report)
                                   : replyPending                ? COMM_OK
                                                                 : ConfirmDue(report);
     if (confirmed != COMM_OK) {

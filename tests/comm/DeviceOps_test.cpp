@@ -62,6 +62,18 @@ protected:
         return bus.OpenPort(9600) == COMM_OK && CheckAllDevicesOnline() == COMM_OK && ReadAllStatusCycle() == COMM_OK;
     }
 
+    // 开始 for `device` ran (its poll), and the port is open again for the first cycle; false
+    // when the start failed.
+    bool StartedFor(SimBus& bus, const std::shared_ptr<CDevice>& device)
+    {
+        bus.SelectPort();
+        CSerialCommandWatchStart_MultiChannel start;
+        start.m_pDevice = device;
+        const bool started = start.Execute() == COMM_OK;
+        pool.SetWatchEnabled(false);
+        return started && bus.OpenPort() == COMM_OK;
+    }
+
     // Both channels of device 1 get `decimals` at the instrument's front panel.
     static void SetDecimalPointsAtTheInstrument(SimBus& bus, int decimals)
     {
@@ -331,18 +343,27 @@ TEST_F(DeviceOpsTest, WatchStartForgetsTheLastRunsBlocks)
     auto device = DeviceAfterOneCycle(bus);
     ASSERT_TRUE(device);
     SetDecimalPointsAtTheInstrument(bus, 2);
-    bus.SelectPort();
-    CSerialCommandWatchStart_MultiChannel start;
-    start.m_pDevice = device;
-    ASSERT_EQ(start.Execute(), COMM_OK);
-    pool.SetWatchEnabled(false);
-
-    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+    ASSERT_TRUE(StartedFor(bus, device));
     const int requests = bus.RequestCount();
     ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
     EXPECT_EQ(bus.RequestCount(), requests + 3);  // the table's count and entries, the bulk request: the start read the decimal points
     EXPECT_TRUE(device->m_bOnline);
     EXPECT_EQ(device->m_decimals[0], 2);
+}
+
+// The first cycle after 开始 reads the table whole with no reading to follow: a reply lost (or
+// held up by a busy machine past the main unit's pace) is asked again, and the cycle reads its
+// devices instead of failing and taking them all offline.
+TEST_F(DeviceOpsTest, TheFirstCycleAfterTheStartAsksALostTableReplyAgain)
+{
+    SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
+    auto device = DeviceAfterOneCycle(bus);
+    ASSERT_TRUE(StartedFor(bus, device));
+    bus.Expect("fault silence");
+    const int requests = bus.RequestCount();
+    EXPECT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_EQ(bus.RequestCount(), requests + 4);  // the table's count twice, its entries, the bulk request
+    EXPECT_TRUE(device->m_bOnline);
 }
 
 // A front-panel decimal point shows in the bulk reply as raw values ten times the last: the
