@@ -42,6 +42,8 @@ struct LateRead {
     std::vector<uint8_t> reply;
 };
 std::optional<LateRead> g_lateRead;
+// How many late reads were kept so far: an exchange that times out drops only one kept before it.
+uint64_t g_lateReadsKept = 0;
 // The adapter handed the last request back ahead of its reply.
 std::atomic<bool> g_adapterEchoes{false};
 // What the running user action's request that failed for good was; none outside one.
@@ -127,6 +129,7 @@ void KeepIfLateRead(const uint8_t* frame, size_t length)
         length == g_lateWindow->shape.length) {
         NoteLateReply();
         g_lateRead = LateRead{g_lateWindow->request, std::vector<uint8_t>(frame, frame + length)};
+        ++g_lateReadsKept;
         g_lateWindow.reset();
     }
 }
@@ -275,6 +278,7 @@ COMM_RESULT Exchange(const std::vector<uint8_t>& request, const AwaitedReply& aw
     std::vector<uint8_t> held;
     size_t head = 0;  // bytes of other requests' frames skipped
     uint8_t refusal = 0;
+    const uint64_t lateReadsKeptBefore = g_lateReadsKept;
     switch (Receive(request, awaited, deadline, deadline + timeout, held, head, refusal)) {
     case Received::Exception:
         if (exceptionCode != nullptr) {
@@ -282,7 +286,11 @@ COMM_RESULT Exchange(const std::vector<uint8_t>& request, const AwaitedReply& aw
         }
         return COMM_READ_ERROR;
     case Received::Nothing:
-        g_lateRead.reset();
+        // A late read that came during this wait (a main unit held up, answering it before
+        // this request) is still the answer to its request.
+        if (g_lateReadsKept == lateReadsKeptBefore) {
+            g_lateRead.reset();
+        }
         g_lateWindow = LateWindow{request, awaited, sentAt, sentAt + LateWindowOf(timeout)};
         return COMM_TIMEOUT;
     case Received::Partial:

@@ -285,6 +285,36 @@ TEST(ModbusMaster, LateReplyIsNeverTheNextRequestsAnswer)
     CloseSharedComPort();
 }
 
+// A read answered late, whose reply comes while the bulk request waits for its own, and the
+// bulk reply then not in time either (a main unit held up): the late answer is kept for the
+// cycle, which confirms its device with it, not dropped with the bulk's time-out.
+TEST(ModbusMaster, ALateReadThatCameDuringAWaitThatTimedOutIsKept)
+{
+    PtyPair pty;
+    ASSERT_EQ(OpenPtyAsTheSharedPort(pty), COMM_OK);
+    ModbusForgetLateReply();
+    uint16_t values[2] = {};
+    EXPECT_EQ(ModbusReadRegisters(1, 0x0010, 2, values), COMM_TIMEOUT);
+    ReadRequestOfEightBytes(pty);
+    auto bulk = std::async(std::launch::async, [] {
+        uint8_t blocks[48] = {};
+        return ModbusReadAllDevices(1, blocks);
+    });
+    pollfd in = {pty.MasterFd(), POLLIN, 0};
+    ASSERT_EQ(poll(&in, 1, 2000), 1);
+    uint8_t bulkRequest[5];
+    ASSERT_EQ(read(pty.MasterFd(), bulkRequest, sizeof bulkRequest), 5);
+    std::vector<uint8_t> lateReply{1, kFunctionReadRegisters, 4, 0x00, 0x02, 0x00, 0x03};
+    AppendModbusCrc(lateReply);
+    ASSERT_EQ(write(pty.MasterFd(), lateReply.data(), lateReply.size()), static_cast<ssize_t>(lateReply.size()));
+    EXPECT_EQ(bulk.get(), COMM_TIMEOUT);
+
+    ASSERT_TRUE(ModbusTakeLateRead(1, 0x0010, 2, values));
+    EXPECT_EQ(values[0], 2);
+    EXPECT_EQ(values[1], 3);
+    CloseSharedComPort();
+}
+
 // A bulk reply that comes late is a reading still: the next bulk request is not sent over it
 // but listens for it first, and a reply begun by its time-out is taken when it ends.
 TEST(ModbusMaster, LateBulkReplyIsTakenAsTheReading)
