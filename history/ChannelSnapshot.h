@@ -13,9 +13,10 @@ class CMainUnitTable;
 // How recent a device's values must be to be logged. A reading's time is when its bulk reply
 // began, and readings follow each other within 0.95 s: at a beat the newest may have begun
 // that long plus its reply's time on the wire before (1.7 s for 15 devices at 9600 baud, the
-// slowest line that gives a reading every second). A stalled cycle's older values are not
-// taken for new measurements.
-inline constexpr std::chrono::milliseconds kLoggedValuesMaxAge{2000};
+// slowest line that gives a reading every second), and when the next one comes just after the
+// beat, the one after that finds it a second older still (2.7 s). A stalled cycle's older
+// values are not taken for new measurements.
+inline constexpr std::chrono::milliseconds kLoggedValuesMaxAge{3000};
 
 // One sample for every used channel (at most 8) of every online device that the main unit's
 // `table` serves whose value was read at or after `readSince`, in list order, all with the
