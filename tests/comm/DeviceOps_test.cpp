@@ -366,6 +366,21 @@ TEST_F(DeviceOpsTest, TheFirstCycleAfterTheStartAsksALostTableReplyAgain)
     EXPECT_TRUE(device->m_bOnline);
 }
 
+// Only the table's requests are asked again so: a silent device that the first cycle confirms
+// costs it one time-out, not three.
+TEST_F(DeviceOpsTest, TheFirstCycleConfirmsASilentDeviceOnce)
+{
+    SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
+    auto device = DeviceAfterOneCycle(bus);
+    ASSERT_TRUE(StartedFor(bus, device));
+    DoubtDeviceScale(*device);
+    bus.Expect("silent 1");
+    const int requests = bus.RequestCount();
+    ReadAllStatusCycle();
+    EXPECT_EQ(bus.RequestCount(), requests + 4);  // the table's count and entries, one confirmation, the bulk request
+    EXPECT_FALSE(device->m_bOnline);
+}
+
 // A front-panel decimal point shows in the bulk reply as raw values ten times the last: the
 // device is confirmed at once, the values read on the old scale are forgotten and nothing of
 // that block is stored; the next cycle shows the temperature on the new scale.
@@ -667,12 +682,13 @@ TEST_F(DeviceOpsTest, ReadingIsDatedFromTheStartOfItsReply)
 
 TEST_F(DeviceOpsTest, FailedBulkCycleClearsStatusValid)
 {
-    SimBus bus({"--devices", "1", "--fault", "none", "--fault", "badfunc"});  // the cycle's check of the table, its bulk request
+    SimBus bus({"--devices", "1", "--channels", "2"});
     project.AddDevice(1, 2);
     g_Project.m_table.Set({{0x0608, 2, 0}});
     ResetDeviceConfirmations();
     ASSERT_EQ(bus.OpenPort(), COMM_OK);
     pool.SetStatusValid(true);
+    bus.Expect("fault badfunc 1 bulk");
 
     EXPECT_EQ(ReadAllStatusCycle(), COMM_READ_ERROR);
     EXPECT_FALSE(pool.IsStatusValid());
