@@ -154,7 +154,8 @@ constexpr milliseconds kReplyPieceGap{50};
 
 // Waits until `deadline` for exactly the awaited reply, skipping the request handed back by an
 // adapter that echoes (its exact bytes first, which wait for their end) and whole frames of other
-// requests ahead of it (their bytes count in `head` of `held`, which mirrors the buffer); a reply
+// requests ahead of it and whole replies of its shape followed by more (their bytes count in
+// `head` of `held`, which mirrors the buffer); a reply
 // begun by then is waited for while it keeps coming (pieces within kReplyPieceGap), until `grace`
 // at most. One that grew past its length can never complete. An exception from the asked
 // station ends the wait with its code in `exceptionCode`.
@@ -185,8 +186,16 @@ Received Receive(const std::vector<uint8_t>& request, const AwaitedReply& awaite
                     exceptionCode = found.exceptionCode;
                     return Received::Exception;
                 }
-                if (found.kind != ReplyHeadKind::Foreign) {
-                    break;
+                if (found.kind == ReplyHeadKind::Awaited) {
+                    // A whole frame of the awaited shape with more after it: the late answer
+                    // to this request's earlier try (or to one of its shape before), come
+                    // together with its own; the last one answers this request.
+                    if (held.size() - head <= awaited.length ||
+                        !ModbusCrcMatches(held.data() + head, awaited.length)) {
+                        break;
+                    }
+                    head += awaited.length;
+                    continue;
                 }
                 KeepIfLateRead(held.data() + head, found.length);
                 head += found.length;

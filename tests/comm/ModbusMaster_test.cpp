@@ -315,6 +315,31 @@ TEST(ModbusMaster, ALateReadThatCameDuringAWaitThatTimedOutIsKept)
     CloseSharedComPort();
 }
 
+// A main unit held up answers a request's two tries together, the late answer to the first
+// try and the second's own in one burst: the last is taken, not the whole burst refused as a
+// reply too long (which failed 开始 on a busy machine).
+TEST(ModbusMaster, AnswersToTwoTriesThatComeTogetherGiveTheLast)
+{
+    PtyPair pty;
+    ASSERT_EQ(OpenPtyAsTheSharedPort(pty), COMM_OK);
+    ModbusForgetLateReply();
+    auto read = std::async(std::launch::async, [] {
+        uint16_t values[2] = {};
+        const COMM_RESULT result = ModbusReadRegisters(1, 0x0510, 2, values);
+        return std::make_pair(result, values[1]);
+    });
+    ReadRequestOfEightBytes(pty);
+    std::vector<uint8_t> burst;
+    for (uint8_t value : {7, 8}) {
+        std::vector<uint8_t> reply{1, kFunctionReadRegisters, 4, 0x00, 0x01, 0x00, value};
+        AppendModbusCrc(reply);
+        burst.insert(burst.end(), reply.begin(), reply.end());
+    }
+    ASSERT_EQ(write(pty.MasterFd(), burst.data(), burst.size()), static_cast<ssize_t>(burst.size()));
+    EXPECT_EQ(read.get(), std::make_pair(COMM_OK, uint16_t{8}));
+    CloseSharedComPort();
+}
+
 // A bulk reply that comes late is a reading still: the next bulk request is not sent over it
 // but listens for it first, and a reply begun by its time-out is taken when it ends.
 TEST(ModbusMaster, LateBulkReplyIsTakenAsTheReading)
