@@ -145,6 +145,15 @@ Echo EchoAt(const std::vector<uint8_t>& request, const std::vector<uint8_t>& hel
     return length == request.size() ? Echo::Whole : Echo::Partly;
 }
 
+// Whether the bytes held from `head` on are a whole reply of the awaited shape, CRC and all,
+// and then the station and function of another.
+bool AnotherReplyFollows(const std::vector<uint8_t>& held, size_t head, const AwaitedReply& awaited)
+{
+    const size_t next = head + awaited.length;
+    return held.size() >= next + 2 && held[next] == awaited.station && held[next + 1] == awaited.function &&
+           ModbusCrcMatches(held.data() + head, awaited.length);
+}
+
 // What the receive buffer gave while a request waited for its reply.
 enum class Received { Reply, Exception, Nothing, Partial };
 
@@ -154,7 +163,7 @@ constexpr milliseconds kReplyPieceGap{50};
 
 // Waits until `deadline` for exactly the awaited reply, skipping the request handed back by an
 // adapter that echoes (its exact bytes first, which wait for their end) and whole frames of other
-// requests ahead of it and whole replies of its shape followed by more (their bytes count in
+// requests ahead of it and whole replies of its shape followed by another (their bytes count in
 // `head` of `held`, which mirrors the buffer); a reply
 // begun by then is waited for while it keeps coming (pieces within kReplyPieceGap), until `grace`
 // at most. One that grew past its length can never complete. An exception from the asked
@@ -187,11 +196,10 @@ Received Receive(const std::vector<uint8_t>& request, const AwaitedReply& awaite
                     return Received::Exception;
                 }
                 if (found.kind == ReplyHeadKind::Awaited) {
-                    // A whole frame of the awaited shape with more after it: the late answer
-                    // to this request's earlier try (or to one of its shape before), come
-                    // together with its own; the last one answers this request.
-                    if (held.size() - head <= awaited.length ||
-                        !ModbusCrcMatches(held.data() + head, awaited.length)) {
+                    // A whole frame of the awaited shape followed by the head of another: the
+                    // late answer to this request's earlier try (or to one of its shape
+                    // before), come together with its own; the last one answers this request.
+                    if (!AnotherReplyFollows(held, head, awaited)) {
                         break;
                     }
                     head += awaited.length;
