@@ -124,6 +124,20 @@ bool SameEntry(const std::vector<MainUnitEntry>& before, const std::vector<MainU
            before[place].channels == now[place].channels && before[place].word == now[place].word;
 }
 
+// The table read whole by a cycle; one that follows no reading (the first after a connect or
+// 开始, or after a failed cycle) has no reading's span to keep, so its requests are tried as
+// 开始's own are: a reply that a busy machine held past the main unit's pace does not fail the
+// cycle and take every device offline. (A silent device's confirmation is not retried so.)
+COMM_RESULT ReadTableWhole(TableReport* report)
+{
+    if (g_lastReadAt) {
+        return ConnectMainUnitTable(report);
+    }
+    CommFailure ignored;
+    const UserActionRequests retried(ignored);
+    return ConnectMainUnitTable(report);
+}
+
 // The table, then the decimal points of every device it serves that is not confirmed or is
 // served anew or with another entry; a confirmed device whose entry stands keeps its scale
 // and is confirmed in its turn. Devices it lists again are put into the report. A table that
@@ -133,7 +147,7 @@ COMM_RESULT RefreshTableAndScales(TableReport* report)
     const auto devices = g_Project.Devices();
     const std::vector<int> servedBefore = ServedDeviceNumbers(devices);
     const std::vector<MainUnitEntry> entriesBefore = g_Project.m_table.Entries();
-    const COMM_RESULT result = ConnectMainUnitTable(report);
+    const COMM_RESULT result = ReadTableWhole(report);
     if (result != COMM_OK) {
         return result;
     }

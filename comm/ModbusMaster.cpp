@@ -42,6 +42,8 @@ struct LateRead {
     std::vector<uint8_t> reply;
 };
 std::optional<LateRead> g_lateRead;
+// How many late reads were kept so far: an exchange that times out drops only one kept before it.
+uint64_t g_lateReadsKept = 0;
 // The adapter handed the last request back ahead of its reply.
 std::atomic<bool> g_adapterEchoes{false};
 // What the running user action's request that failed for good was; none outside one.
@@ -127,6 +129,7 @@ void KeepIfLateRead(const uint8_t* frame, size_t length)
         length == g_lateWindow->shape.length) {
         NoteLateReply();
         g_lateRead = LateRead{g_lateWindow->request, std::vector<uint8_t>(frame, frame + length)};
+        ++g_lateReadsKept;
         g_lateWindow.reset();
     }
 }
@@ -142,6 +145,15 @@ Echo EchoAt(const std::vector<uint8_t>& request, const std::vector<uint8_t>& hel
     return length == request.size() ? Echo::Whole : Echo::Partly;
 }
 
+// Whether the bytes held from `head` on are a whole reply of the awaited shape, CRC and all,
+// and then the station and function of another.
+bool AnotherReplyFollows(const std::vector<uint8_t>& held, size_t head, const AwaitedReply& awaited)
+{
+    const size_t next = head + awaited.length;
+    return held.size() >= next + 2 && held[next] == awaited.station && held[next + 1] == awaited.function &&
+           ModbusCrcMatches(held.data() + head, awaited.length);
+}
+
 // What the receive buffer gave while a request waited for its reply.
 enum class Received { Reply, Exception, Nothing, Partial };
 
@@ -151,7 +163,8 @@ constexpr milliseconds kReplyPieceGap{50};
 
 // Waits until `deadline` for exactly the awaited reply, skipping the request handed back by an
 // adapter that echoes (its exact bytes first, which wait for their end) and whole frames of other
-// requests ahead of it (their bytes count in `head` of `held`, which mirrors the buffer); a reply
+// requests ahead of it and whole replies of its shape followed by another (their bytes count in
+// `head` of `held`, which mirrors the buffer); a reply
 // begun by then is waited for while it keeps coming (pieces within kReplyPieceGap), until `grace`
 // at most. One that grew past its length can never complete. An exception from the asked
 // station ends the wait with its code in `exceptionCode`.
@@ -182,8 +195,15 @@ Received Receive(const std::vector<uint8_t>& request, const AwaitedReply& awaite
                     exceptionCode = found.exceptionCode;
                     return Received::Exception;
                 }
-                if (found.kind != ReplyHeadKind::Foreign) {
-                    break;
+                if (found.kind == ReplyHeadKind::Awaited) {
+                    // A whole frame of the awaited shape followed by the head of another: the
+                    // late answer to this request's earlier try (or to one of its shape
+                    // before), come together with its own; the last one answers this request.
+                    if (!AnotherReplyFollows(held, head, awaited)) {
+                        break;
+                    }
+                    head += awaited.length;
+                    continue;
                 }
                 KeepIfLateRead(held.data() + head, found.length);
                 head += found.length;
@@ -275,6 +295,7 @@ COMM_RESULT Exchange(const std::vector<uint8_t>& request, const AwaitedReply& aw
     std::vector<uint8_t> held;
     size_t head = 0;  // bytes of other requests' frames skipped
     uint8_t refusal = 0;
+    const uint64_t lateReadsKeptBefore = g_lateReadsKept;
     switch (Receive(request, awaited, deadline, deadline + timeout, held, head, refusal)) {
     case Received::Exception:
         if (exceptionCode != nullptr) {
@@ -282,7 +303,11 @@ COMM_RESULT Exchange(const std::vector<uint8_t>& request, const AwaitedReply& aw
         }
         return COMM_READ_ERROR;
     case Received::Nothing:
-        g_lateRead.reset();
+        // A late read that came during this wait (a main unit held up, answering it before
+        // this request) is still the answer to its request.
+        if (g_lateReadsKept == lateReadsKeptBefore) {
+            g_lateRead.reset();
+        }
         g_lateWindow = LateWindow{request, awaited, sentAt, sentAt + LateWindowOf(timeout)};
         return COMM_TIMEOUT;
     case Received::Partial:

@@ -94,29 +94,36 @@ bool ModbusReceiveBuffer::Wait(Goal goal, uint32_t count, std::chrono::steady_cl
     while (!DoneOrSleep(goal, count, reached)) {
         const auto left = deadline - std::chrono::steady_clock::now();
         if (left <= std::chrono::steady_clock::duration::zero()) {
+            // Bytes the line holds came by now: a waiter that a busy machine let look only
+            // after its deadline still takes them, as it would have in time.
+            TakeLine(receive, std::chrono::milliseconds(0));
             std::lock_guard lock(m_mutex);
             m_waiting = false;
             return Reached(goal, m_count, count) && !m_interrupted;
         }
         // Rounded up: the wait ends only once the deadline has passed.
-        const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(left);
-        epoll_event ready[2];
-        const int count = epoll_wait(m_waitSet, ready, 2, static_cast<int>(timeout.count()));
-        for (int i = 0; i < count; ++i) {
-            if (ready[i].data.fd == m_wakeFd) {
-                uint64_t signals = 0;
-                (void)!read(m_wakeFd, &signals, sizeof signals);
-                continue;
-            }
-            const bool lineFailed = (ready[i].events & (EPOLLHUP | EPOLLERR)) != 0 ||
-                                    ((ready[i].events & EPOLLIN) != 0 && (!receive || !receive()));
-            if (lineFailed) {
-                // Left to the reader, which retries it.
-                UnwatchLine(ready[i].data.fd);
-            }
-        }
+        TakeLine(receive, std::chrono::ceil<std::chrono::milliseconds>(left));
     }
     return reached;
+}
+
+void ModbusReceiveBuffer::TakeLine(const std::function<bool()>& receive, std::chrono::milliseconds timeout)
+{
+    epoll_event ready[2];
+    const int count = epoll_wait(m_waitSet, ready, 2, static_cast<int>(timeout.count()));
+    for (int i = 0; i < count; ++i) {
+        if (ready[i].data.fd == m_wakeFd) {
+            uint64_t signals = 0;
+            (void)!read(m_wakeFd, &signals, sizeof signals);
+            continue;
+        }
+        const bool lineFailed = (ready[i].events & (EPOLLHUP | EPOLLERR)) != 0 ||
+                                ((ready[i].events & EPOLLIN) != 0 && (!receive || !receive()));
+        if (lineFailed) {
+            // Left to the reader, which retries it.
+            UnwatchLine(ready[i].data.fd);
+        }
+    }
 }
 
 void ModbusReceiveBuffer::CopyOut(size_t offset, uint8_t* destination, size_t length) const

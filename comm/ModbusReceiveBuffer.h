@@ -34,8 +34,9 @@ public:
     void Append(const uint8_t* bytes, size_t length);
     uint32_t Count() const;
     // Waits until exactly `expected` bytes are held or the deadline passes; true on the
-    // former. A reply that overshoots the length never completes. Returns false at once
-    // while waits are interrupted.
+    // former. What the watched line holds when the deadline has passed is taken first. A
+    // reply that overshoots the length never completes. Returns false at once while waits
+    // are interrupted.
     bool WaitForCount(uint32_t expected, std::chrono::steady_clock::time_point deadline);
     // Waits until more than `count` bytes are held or the deadline passes; true on the
     // former. Returns false at once while waits are interrupted.
@@ -62,6 +63,8 @@ private:
     // Under the lock: the wait is over (goal reached, or interrupted); otherwise marks the
     // waiter so that Append wakes it.
     bool DoneOrSleep(Goal goal, uint32_t count, bool& reached);
+    // Waits up to `timeout` for the line or a wake-up, and reads what the line holds with `receive`.
+    void TakeLine(const std::function<bool()>& receive, std::chrono::milliseconds timeout);
     void Wake();
 
     mutable std::mutex m_mutex;

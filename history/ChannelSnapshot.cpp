@@ -1,12 +1,10 @@
 #include "history/ChannelSnapshot.h"
 
-#include "history/BeatStamp.h"
 #include "model/ChannelReading.h"
 #include "model/Device.h"
 #include "model/MainUnitTable.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -31,28 +29,20 @@ HistorySample SampleOf(const CDevice& device, uint32_t index, const ChannelReadi
 
 std::vector<HistorySample> SnapshotOnlineChannels(const std::vector<std::shared_ptr<CDevice>>& devices,
                                                   const CMainUnitTable& table, int64_t stime,
-                                                  std::chrono::steady_clock::time_point readSince,
-                                                  CBeatStamp* stamp)
+                                                  std::chrono::steady_clock::time_point readSince)
 {
     std::vector<HistorySample> samples;
     for (const auto& device : devices) {
         if (!device || !device->m_bOnline) {
             continue;
         }
-        const int number = device->m_nDeviceId;
-        const uint32_t channels = table.ServedChannels(number, std::min(device->m_nChannelCount, kMaxChannels));
-        auto lastTaken = std::numeric_limits<std::chrono::steady_clock::rep>::min();
+        const uint32_t channels =
+            table.ServedChannels(device->m_nDeviceId, std::min(device->m_nChannelCount, kMaxChannels));
         for (uint32_t index = 0; index < channels; ++index) {
             const std::optional<ChannelReading> reading = TakeChannelReading(*device, index);
-            if (!reading || reading->readAt < readSince.time_since_epoch().count() ||
-                (stamp && !stamp->IsNewReading(number, reading->readAt))) {
-                continue;
+            if (reading && reading->readAt >= readSince.time_since_epoch().count()) {
+                samples.push_back(SampleOf(*device, index, *reading, stime));
             }
-            samples.push_back(SampleOf(*device, index, *reading, stime));
-            lastTaken = std::max(lastTaken, reading->readAt);
-        }
-        if (stamp) {
-            stamp->NoteLogged(number, lastTaken);
         }
     }
     return samples;

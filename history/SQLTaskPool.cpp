@@ -19,12 +19,10 @@ namespace {
 // An interrupted statement ends at the engine's next look at the interrupt.
 constexpr auto kInterruptWait = std::chrono::milliseconds(1000);
 
-// Every served channel of every online device of the project read in the second before,
-// at `stime`, leaving out the readings the stream of `stamp` logged already.
-std::vector<HistorySample> ProjectSnapshot(int64_t stime, CBeatStamp& stamp)
+// Every served channel of every online device of the project with a recent reading, at `stime`.
+std::vector<HistorySample> ProjectSnapshot(int64_t stime)
 {
-    return SnapshotOnlineChannels(g_Project.Devices(), g_Project.m_table, stime,
-                                  std::chrono::steady_clock::now() - kLoggedValuesMaxAge, &stamp);
+    return SnapshotOnlineChannels(g_Project.Devices(), g_Project.m_table, stime);
 }
 
 }  // namespace
@@ -225,7 +223,7 @@ std::optional<std::vector<HistorySample>> CSQLTaskPool::StampedSnapshot(CBeatSta
     if (!stime) {
         return std::nullopt;
     }
-    return ProjectSnapshot(*stime, stamp);
+    return ProjectSnapshot(*stime);
 }
 
 bool CSQLTaskPool::QueueAddHisChannelTask(std::chrono::system_clock::time_point beatTime)

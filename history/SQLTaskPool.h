@@ -66,8 +66,8 @@ public:
     // the index build and with the rows before it in the database's tables.
     bool Enqueue(std::unique_ptr<CHistoryTask> task);
     // The answers to the history and alarm beats: the snapshot of every online device, under
-    // the beat's second, is taken now and queued. Nothing while logging is off, for a second
-    // that has a beat already, or for readings an earlier beat logged.
+    // the beat's second, is taken now and queued. Nothing while logging is off or for a second
+    // that has a beat already.
     bool QueueAddHisChannelTask(std::chrono::system_clock::time_point beatTime = std::chrono::system_clock::now());
     bool QueueAddHisAlarmTask(std::chrono::system_clock::time_point beatTime = std::chrono::system_clock::now());
 

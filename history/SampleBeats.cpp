@@ -41,6 +41,19 @@ DueBeats SampleBeatCounters::Advance(uint32_t elapsedMs, uint32_t historyPeriodM
     return due;
 }
 
+uint32_t SampleBeatCounters::TicksSinceDue(SampleBeat beat) const
+{
+    switch (beat) {
+    case SampleBeat::History:
+        return m_history;
+    case SampleBeat::Alarm:
+        return m_alarm;
+    case SampleBeat::Refresh:
+        break;
+    }
+    return m_refresh;
+}
+
 uint32_t SampleBeatCounters::TicksToNextBeat(uint32_t historyPeriodMs, uint32_t alarmPeriodMs) const
 {
     return std::min({TicksToBeat(m_refresh, kRefreshPeriodMs), TicksToBeat(m_history, LogPeriod(historyPeriodMs)),

@@ -26,6 +26,9 @@ public:
     void StartAt(uint32_t ticks);
     // Ticks until the next beat falls due with these periods: at least 1.
     uint32_t TicksToNextBeat(uint32_t historyPeriodMs, uint32_t alarmPeriodMs) const;
+    // Ticks counted since the beat last fell due (after the Advance that made it due: how
+    // late that advance came).
+    uint32_t TicksSinceDue(SampleBeat beat) const;
 
 private:
     static uint32_t TicksToBeat(uint32_t counter, uint32_t periodMs);

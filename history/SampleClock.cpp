@@ -76,21 +76,23 @@ void CSampleClock::Run(std::stop_token stop)
             continue;
         }
         counted += elapsed;
-        t_tickTime = m_timeSource.WallNow();
+        const auto wokeAt = m_timeSource.WallNow();
         // A late wake-up (a beat handler that took long) delivers each beat at most once.
         const auto elapsedMs = static_cast<uint32_t>(
             std::min<int64_t>(elapsed.count(), std::numeric_limits<uint32_t>::max()));
         const DueBeats due = m_counters.Advance(elapsedMs, PeriodMs(g_ChartSettings.channelRecordPeriodMs),
                                                 PeriodMs(g_ChartSettings.alarmRecordPeriodMs));
-        Deliver(due.refresh, SampleBeat::Refresh, stop);
-        Deliver(due.history, SampleBeat::History, stop);
-        Deliver(due.alarm, SampleBeat::Alarm, stop);
+        Deliver(due.refresh, SampleBeat::Refresh, wokeAt, stop);
+        Deliver(due.history, SampleBeat::History, wokeAt, stop);
+        Deliver(due.alarm, SampleBeat::Alarm, wokeAt, stop);
     }
 }
 
-void CSampleClock::Deliver(bool due, SampleBeat beat, const std::stop_token& stop)
+void CSampleClock::Deliver(bool due, SampleBeat beat, std::chrono::system_clock::time_point wokeAt,
+                           const std::stop_token& stop)
 {
     if (due && !stop.stop_requested() && m_watching && m_watching() && m_onBeat) {
+        t_tickTime = wokeAt - std::chrono::milliseconds(m_counters.TicksSinceDue(beat));
         m_onBeat(beat, stop);
     }
 }
@@ -100,7 +102,9 @@ namespace {
 CSampleClock& ProgramClock()
 {
     static CSteadyTimeSource steady;
-    // Half a second from the edges: a beat late or early by less than that keeps its second.
+    // Half a second from the edges of the wall-clock second: a beat stamped with the time it fell
+    // due keeps its second however late the clock wakes, and a clock that drifts by less than
+    // half a second too.
     static CSampleClock clock(steady, std::chrono::milliseconds(500));
     return clock;
 }

@@ -44,7 +44,8 @@ private:
     void Run(std::stop_token stop);
     // Sleeps until the next beat is due, the periods change or `stop` is requested.
     void SleepUntilNextBeat(ISampleTimeSource::TimePoint counted, const std::stop_token& stop);
-    void Deliver(bool due, SampleBeat beat, const std::stop_token& stop);
+    // `wokeAt`: the wall-clock time the clock woke for the tick, before any beat was handled.
+    void Deliver(bool due, SampleBeat beat, std::chrono::system_clock::time_point wokeAt, const std::stop_token& stop);
 
     ISampleTimeSource& m_timeSource;
     std::optional<std::chrono::milliseconds> m_wallPhase;
@@ -64,7 +65,7 @@ void StopSampleTimer();
 // To be called after the history or alarm period of g_ChartSettings was changed.
 void NotifySamplePeriodsChanged();
 
-// On a clock's thread inside a beat handler: the wall-clock time at which the clock woke for
-// the tick whose beats it delivers, taken before the first of them was handled (an earlier
-// beat's handler may have waited long). Elsewhere: the current time.
+// On a clock's thread inside a beat handler: the wall-clock time at which the beat fell due,
+// however late the clock woke for it or an earlier beat's handler returned (a late wake-up
+// keeps the beat's second). Elsewhere: the current time.
 std::chrono::system_clock::time_point SampleTickTime();

@@ -213,6 +213,29 @@ TEST(ComPort, ChunkInTheReadersHandsWhenARequestStartsIsNotTakenForItsReply)
     CloseSharedComPort();
 }
 
+// A waiter that a busy machine lets run only after its deadline takes the reply that reached
+// the line in time, and does not time out beside it.
+TEST(ComPort, AReplyOnTheLineWhenTheWaitLooksLateIsTaken)
+{
+    int line[2];
+    ASSERT_EQ(pipe(line), 0);
+    ModbusReceiveBuffer buffer;
+    ASSERT_TRUE(buffer.WatchLine(line[0], [&buffer, &line] {
+        uint8_t bytes[16];
+        const ssize_t count = read(line[0], bytes, sizeof bytes);
+        buffer.Append(bytes, static_cast<size_t>(std::max<ssize_t>(count, 0)));
+        return count > 0;
+    }));
+    const uint8_t reply[7] = {0x01, 0x03, 0x02, 0x00, 0x2A, 0x38, 0x5B};
+    ASSERT_EQ(write(line[1], reply, sizeof reply), 7);
+
+    EXPECT_TRUE(buffer.WaitForCount(7, std::chrono::steady_clock::now() - 1ms));
+    EXPECT_FALSE(buffer.WaitForMoreThan(7, std::chrono::steady_clock::now() - 1ms));
+    buffer.UnwatchLine(line[0]);
+    close(line[0]);
+    close(line[1]);
+}
+
 // A port that is missing is tried again at most once a second, however often the commands
 // ask for it, and is used again as soon as that second is over.
 TEST(ComPort, MissingPortIsTriedAtMostOnceASecond)

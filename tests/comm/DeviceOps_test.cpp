@@ -62,6 +62,18 @@ protected:
         return bus.OpenPort(9600) == COMM_OK && CheckAllDevicesOnline() == COMM_OK && ReadAllStatusCycle() == COMM_OK;
     }
 
+    // 开始 for `device` ran (its poll), and the port is open again for the first cycle; false
+    // when the start failed.
+    bool StartedFor(SimBus& bus, const std::shared_ptr<CDevice>& device)
+    {
+        bus.SelectPort();
+        CSerialCommandWatchStart_MultiChannel start;
+        start.m_pDevice = device;
+        const bool started = start.Execute() == COMM_OK;
+        pool.SetWatchEnabled(false);
+        return started && bus.OpenPort() == COMM_OK;
+    }
+
     // Both channels of device 1 get `decimals` at the instrument's front panel.
     static void SetDecimalPointsAtTheInstrument(SimBus& bus, int decimals)
     {
@@ -331,18 +343,42 @@ TEST_F(DeviceOpsTest, WatchStartForgetsTheLastRunsBlocks)
     auto device = DeviceAfterOneCycle(bus);
     ASSERT_TRUE(device);
     SetDecimalPointsAtTheInstrument(bus, 2);
-    bus.SelectPort();
-    CSerialCommandWatchStart_MultiChannel start;
-    start.m_pDevice = device;
-    ASSERT_EQ(start.Execute(), COMM_OK);
-    pool.SetWatchEnabled(false);
-
-    ASSERT_EQ(bus.OpenPort(), COMM_OK);
+    ASSERT_TRUE(StartedFor(bus, device));
     const int requests = bus.RequestCount();
     ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
     EXPECT_EQ(bus.RequestCount(), requests + 3);  // the table's count and entries, the bulk request: the start read the decimal points
     EXPECT_TRUE(device->m_bOnline);
     EXPECT_EQ(device->m_decimals[0], 2);
+}
+
+// The first cycle after 开始 reads the table whole with no reading to follow: a reply lost (or
+// held up by a busy machine past the main unit's pace) is asked again, and the cycle reads its
+// devices instead of failing and taking them all offline.
+TEST_F(DeviceOpsTest, TheFirstCycleAfterTheStartAsksALostTableReplyAgain)
+{
+    SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
+    auto device = DeviceAfterOneCycle(bus);
+    ASSERT_TRUE(StartedFor(bus, device));
+    bus.Expect("fault silence");
+    const int requests = bus.RequestCount();
+    EXPECT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_EQ(bus.RequestCount(), requests + 4);  // the table's count twice, its entries, the bulk request
+    EXPECT_TRUE(device->m_bOnline);
+}
+
+// Only the table's requests are asked again so: a silent device that the first cycle confirms
+// costs it one time-out, not three.
+TEST_F(DeviceOpsTest, TheFirstCycleConfirmsASilentDeviceOnce)
+{
+    SimBus bus({"--devices", "1", "--channels", "2", "--frozen"});
+    auto device = DeviceAfterOneCycle(bus);
+    ASSERT_TRUE(StartedFor(bus, device));
+    DoubtDeviceScale(*device);
+    bus.Expect("silent 1");
+    const int requests = bus.RequestCount();
+    ReadAllStatusCycle();
+    EXPECT_EQ(bus.RequestCount(), requests + 4);  // the table's count and entries, one confirmation, the bulk request
+    EXPECT_FALSE(device->m_bOnline);
 }
 
 // A front-panel decimal point shows in the bulk reply as raw values ten times the last: the
@@ -646,12 +682,13 @@ TEST_F(DeviceOpsTest, ReadingIsDatedFromTheStartOfItsReply)
 
 TEST_F(DeviceOpsTest, FailedBulkCycleClearsStatusValid)
 {
-    SimBus bus({"--devices", "1", "--fault", "none", "--fault", "badfunc"});  // the cycle's check of the table, its bulk request
+    SimBus bus({"--devices", "1", "--channels", "2"});
     project.AddDevice(1, 2);
     g_Project.m_table.Set({{0x0608, 2, 0}});
     ResetDeviceConfirmations();
     ASSERT_EQ(bus.OpenPort(), COMM_OK);
     pool.SetStatusValid(true);
+    bus.Expect("fault badfunc 1 bulk");
 
     EXPECT_EQ(ReadAllStatusCycle(), COMM_READ_ERROR);
     EXPECT_FALSE(pool.IsStatusValid());

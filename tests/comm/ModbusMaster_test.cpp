@@ -285,6 +285,61 @@ TEST(ModbusMaster, LateReplyIsNeverTheNextRequestsAnswer)
     CloseSharedComPort();
 }
 
+// A read answered late, whose reply comes while the bulk request waits for its own, and the
+// bulk reply then not in time either (a main unit held up): the late answer is kept for the
+// cycle, which confirms its device with it, not dropped with the bulk's time-out.
+TEST(ModbusMaster, ALateReadThatCameDuringAWaitThatTimedOutIsKept)
+{
+    PtyPair pty;
+    ASSERT_EQ(OpenPtyAsTheSharedPort(pty), COMM_OK);
+    ModbusForgetLateReply();
+    uint16_t values[2] = {};
+    EXPECT_EQ(ModbusReadRegisters(1, 0x0010, 2, values), COMM_TIMEOUT);
+    ReadRequestOfEightBytes(pty);
+    auto bulk = std::async(std::launch::async, [] {
+        uint8_t blocks[48] = {};
+        return ModbusReadAllDevices(1, blocks);
+    });
+    pollfd in = {pty.MasterFd(), POLLIN, 0};
+    ASSERT_EQ(poll(&in, 1, 2000), 1);
+    uint8_t bulkRequest[5];
+    ASSERT_EQ(read(pty.MasterFd(), bulkRequest, sizeof bulkRequest), 5);
+    std::vector<uint8_t> lateReply{1, kFunctionReadRegisters, 4, 0x00, 0x02, 0x00, 0x03};
+    AppendModbusCrc(lateReply);
+    ASSERT_EQ(write(pty.MasterFd(), lateReply.data(), lateReply.size()), static_cast<ssize_t>(lateReply.size()));
+    EXPECT_EQ(bulk.get(), COMM_TIMEOUT);
+
+    ASSERT_TRUE(ModbusTakeLateRead(1, 0x0010, 2, values));
+    EXPECT_EQ(values[0], 2);
+    EXPECT_EQ(values[1], 3);
+    CloseSharedComPort();
+}
+
+// A main unit held up answers a request's two tries together, the late answer to the first
+// try and the second's own in one burst: the last is taken, not the whole burst refused as a
+// reply too long (which failed 开始 on a busy machine).
+TEST(ModbusMaster, AnswersToTwoTriesThatComeTogetherGiveTheLast)
+{
+    PtyPair pty;
+    ASSERT_EQ(OpenPtyAsTheSharedPort(pty), COMM_OK);
+    ModbusForgetLateReply();
+    auto read = std::async(std::launch::async, [] {
+        uint16_t values[2] = {};
+        const COMM_RESULT result = ModbusReadRegisters(1, 0x0510, 2, values);
+        return std::make_pair(result, values[1]);
+    });
+    ReadRequestOfEightBytes(pty);
+    std::vector<uint8_t> burst;
+    for (uint8_t value : {7, 8}) {
+        std::vector<uint8_t> reply{1, kFunctionReadRegisters, 4, 0x00, 0x01, 0x00, value};
+        AppendModbusCrc(reply);
+        burst.insert(burst.end(), reply.begin(), reply.end());
+    }
+    ASSERT_EQ(write(pty.MasterFd(), burst.data(), burst.size()), static_cast<ssize_t>(burst.size()));
+    EXPECT_EQ(read.get(), std::make_pair(COMM_OK, uint16_t{8}));
+    CloseSharedComPort();
+}
+
 // A bulk reply that comes late is a reading still: the next bulk request is not sent over it
 // but listens for it first, and a reply begun by its time-out is taken when it ends.
 TEST(ModbusMaster, LateBulkReplyIsTakenAsTheReading)

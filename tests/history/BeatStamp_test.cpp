@@ -15,8 +15,8 @@ struct StampCase {
     std::vector<int> stamps;         // seconds from that second; -1: the beat gets no stamp
 };
 
-// A beat is written under the second in which it fired, late or not; a second never gets two
-// beats, and a clock set back starts again from its own time.
+// A beat is written under the second of the time it is given; a second never gets two beats,
+// and a clock set back starts again from its own time.
 TEST(BeatStamp, BeatsAreStampedWithTheirOwnSecondOnce)
 {
     const std::vector<StampCase> cases{
@@ -35,21 +35,6 @@ TEST(BeatStamp, BeatsAreStampedWithTheirOwnSecondOnce)
         }
         EXPECT_EQ(stamps, c.stamps) << c.name;
     }
-}
-
-// A reading is logged under one second only: the next beat of the stream takes the device's
-// newer readings alone, while another stream keeps its own account.
-TEST(BeatStamp, AReadingLoggedOnceIsNotNewAgain)
-{
-    CBeatStamp history;
-    CBeatStamp alarm;
-    EXPECT_TRUE(history.IsNewReading(1, 100));
-    history.NoteLogged(1, 100);
-    EXPECT_FALSE(history.IsNewReading(1, 100));
-    EXPECT_FALSE(history.IsNewReading(1, 90));
-    EXPECT_TRUE(history.IsNewReading(1, 101));
-    EXPECT_TRUE(history.IsNewReading(2, 100));
-    EXPECT_TRUE(alarm.IsNewReading(1, 100));
 }
 
 }  // namespace

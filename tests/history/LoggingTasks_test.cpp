@@ -72,9 +72,10 @@ TEST(ChannelSnapshot, TakesEveryUsedChannelOfEveryOnlineDevice)
     EXPECT_TRUE(SnapshotOnlineChannels({offline}, unknownTable, 1700000000).empty());
 }
 
-// Values no cycle read in the two seconds before the beat (the cycles stalled behind a command
+// Values no cycle read in the three seconds before the beat (the cycles stalled behind a command
 // that waits for its reply) are carried over, not measured: the device has no sample. A
-// reading whose reply began 1.7 s before (15 devices at 9600 baud) is the newest there is.
+// reading whose reply began 1.7 s before (15 devices at 9600 baud) is the newest there is, and
+// 2.7 s before when the next reading came just after the beat.
 TEST(ChannelSnapshot, TakesOnlyDevicesReadSinceTheLastSecond)
 {
     const CMainUnitTable unknownTable;
@@ -84,7 +85,9 @@ TEST(ChannelSnapshot, TakesOnlyDevicesReadSinceTheLastSecond)
     auto slowLine = MakeDevice(2, 1, true);
     slowLine->NoteValuesRead(1, beat - std::chrono::milliseconds(1700));
     auto stalled = MakeDevice(3, 2, true);
-    stalled->NoteValuesRead(2, beat - std::chrono::milliseconds(2100));
+    stalled->NoteValuesRead(2, beat - std::chrono::milliseconds(3100));
+    auto nextReadingLate = MakeDevice(6, 1, true);
+    nextReadingLate->NoteValuesRead(1, beat - std::chrono::milliseconds(2700));
     auto rescaled = MakeDevice(4, 2, true);
     rescaled->ForgetValuesRead();
     auto neverRead = std::make_shared<CDevice>();
@@ -92,12 +95,13 @@ TEST(ChannelSnapshot, TakesOnlyDevicesReadSinceTheLastSecond)
     neverRead->m_nChannelCount = 2;
     neverRead->m_bOnline = true;
 
-    const auto samples = SnapshotOnlineChannels({fresh, slowLine, stalled, rescaled, neverRead}, unknownTable, 1,
-                                                beat - kLoggedValuesMaxAge);
-    ASSERT_EQ(samples.size(), 3u);
+    const auto samples = SnapshotOnlineChannels({fresh, slowLine, stalled, rescaled, neverRead, nextReadingLate},
+                                                unknownTable, 1, beat - kLoggedValuesMaxAge);
+    ASSERT_EQ(samples.size(), 4u);
     EXPECT_EQ(samples[0].deviceId, 1u);
     EXPECT_EQ(samples[1].deviceId, 1u);
     EXPECT_EQ(samples[2].deviceId, 2u);
+    EXPECT_EQ(samples[3].deviceId, 6u);
 }
 
 // A cycle storing a new reading while the beat takes its snapshot: the channel is logged with
@@ -277,6 +281,30 @@ TEST_F(LoggingTasksTest, EachBeatWritesOneSnapshotOfTheOnlineDevices)
               "2|1|0.0\n2|2|-12.9\n2|3|0.0\n2|1|0.0\n2|2|-12.9\n2|3|0.0\n");
     EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(DISTINCT stime) FROM history GROUP BY id / 4;"), "1\n1\n");
     EXPECT_EQ(RunSqlite3(DbPath(), "SELECT channelid, type, val FROM alarm ORDER BY id;"), "2|1|-12.9\n2|7|-12.9\n");
+}
+
+// A cycle that ends just after its beat (a busy machine): that beat finds only the reading the
+// last beat logged, and logs it again, so the second has its rows; a reading older than the
+// values' age limit is not logged any more.
+TEST_F(LoggingTasksTest, ABeatBeforeItsCycleEndsLogsTheLastReadingAgain)
+{
+    auto device = MakeDevice(2, 2, true);
+    device->m_channels[0].m_nPV = 215;
+    device->m_decimals[0] = 1;
+    g_Project.AddDevice(device);
+    CSQLTaskPool& pool = GetSQLTaskPool();
+    pool.m_bLogging = true;
+    pool.Start();
+    const auto now = std::chrono::system_clock::from_time_t(1600000000);  // a second no other test stamps
+    ASSERT_TRUE(QueueBeatAfterRead(pool, now));
+    ASSERT_TRUE(pool.QueueAddHisChannelTask(now + std::chrono::seconds(1)));
+    device->NoteValuesRead(2, std::chrono::steady_clock::now() - kLoggedValuesMaxAge - std::chrono::milliseconds(1));
+    pool.QueueAddHisChannelTask(now + std::chrono::seconds(2));
+    QueueMarker(pool).get();
+
+    EXPECT_EQ(RunSqlite3(DbPath(), "SELECT MAX(stime) - MIN(stime), COUNT(DISTINCT stime), group_concat(pv) FROM "
+                                   "history WHERE channelid = 1;"),
+              "1|2|21.5,21.5\n");
 }
 
 // The clock fires five history beats while the writer is busy: each beat's rows carry its

@@ -183,6 +183,37 @@ TEST(SampleClock, BeatsFallAtTheWallPhase)
     EXPECT_EQ(beatsAtMs, (std::vector<int64_t>{300, 1300, 2300}));
 }
 
+// A clock woken late (a loaded machine) stamps each beat with the time it fell due, so a
+// wake-up more than half a second late keeps its beat's second: 0.5 s, not 1.1 s.
+TEST(SampleClock, ABeatWokenLateKeepsTheTimeItFellDue)
+{
+    FakeTimeSource time;
+    CSampleClock clock(time, milliseconds(500));
+    std::mutex mutex;
+    std::vector<std::pair<SampleBeat, int64_t>> beatsAtMs;
+    g_ChartSettings.channelRecordPeriodMs = 1000;
+    g_ChartSettings.alarmRecordPeriodMs = 5000;
+    ASSERT_TRUE(clock.Start([] { return true; }, [&](SampleBeat beat, std::stop_token) {
+        std::lock_guard lock(mutex);
+        beatsAtMs.emplace_back(
+            beat, std::chrono::duration_cast<milliseconds>(SampleTickTime().time_since_epoch()).count() % 100000);
+    }));
+    for (int step = 0; step < 4; ++step) {
+        time.Advance(milliseconds(100));
+    }
+    time.Advance(milliseconds(700));  // woken at 1.1 s for the beats due at 0.5 s
+    for (int step = 0; step < 14; ++step) {
+        time.Advance(milliseconds(100));
+    }
+    clock.Stop();
+    g_ChartSettings.alarmRecordPeriodMs = 3000;
+    std::lock_guard lock(mutex);
+    using B = SampleBeat;
+    EXPECT_EQ(beatsAtMs, (std::vector<std::pair<SampleBeat, int64_t>>{
+                             {B::Refresh, 500}, {B::History, 500}, {B::Refresh, 1500}, {B::History, 1500},
+                             {B::Refresh, 2500}, {B::History, 2500}}));
+}
+
 TEST(SampleClock, StopReleasesAHandlerThatWaitsForItsBeatToBeHandled)
 {
     FakeTimeSource time;

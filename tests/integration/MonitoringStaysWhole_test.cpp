@@ -487,8 +487,8 @@ void MonitoringStaysWhole::ParameterRowsFollowTheCycle()
 void MonitoringStaysWhole::SingleFaultsApartNeverEndMonitoring()
 {
     GetSerialCommandPool().SetCycleFailureLimit(3s);
-    StartMonitoring();
-    ASSERT_TRUE(view->IsWatching());
+    // The first cycle's read of the table asks a lost reply again: the faults go past it.
+    StartMonitoringPastTheTableRead();
     QElapsedTimer sinceFirst;
     sinceFirst.start();
     for (int fault = 0; fault < 2; ++fault) {
