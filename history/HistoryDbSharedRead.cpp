@@ -1,5 +1,6 @@
 #include "history/HistoryDbSharedRead.h"
 
+#include "history/HistoryDb.h"
 #include "history/HistoryJobConnection.h"
 #include "history/HistoryNotices.h"
 #include "history/HistorySchema.h"
@@ -160,7 +161,7 @@ void CountOwnersRowsAgain(CSqliteDb& db)
 // that a fold moved in between is read once, from the database.
 std::vector<RecentTable> BeginSharedRead(CSqliteDb& db, const OwnersRowsNeed& need)
 {
-    db.Open(GetDatabasePath(), SQLITE_OPEN_READONLY);
+    OpenHistoryDbForReading(db, GetDatabasePath());
     db.SetBusyTimeout(kHistoryDbBusyTimeoutMs);
     db.ExecDml("PRAGMA temp_store = MEMORY;");  // the copy needs no room on a full disk
     if (const std::atomic<bool>* cancel = JobCancelFlag()) {
