@@ -3,11 +3,12 @@
 #include "history/HistoryDbAccess.h"
 #include "history/HistoryJobConnection.h"
 
+#include <chrono>
 #include <condition_variable>
-#include <deque>
-#include <optional>
 #include <cstdlib>
+#include <deque>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
