@@ -90,6 +90,20 @@ void UseWriteAheadLog(CSqliteDb& db)
     }
 }
 
+// Copies the log's pages into the file, holding up no reader: the file alone holds every row
+// even when another program's connection keeps the log from going with the owner's close. One
+// that fails (busy, a full disk) leaves them to the log, which the next open reads.
+void GiveTheLogBack(CSqliteDb& db)
+{
+    if (db.IsReadOnly()) {
+        return;
+    }
+    try {
+        db.ExecDml("PRAGMA main.wal_checkpoint(PASSIVE);");
+    } catch (const std::exception&) {
+    }
+}
+
 // The super-journal that the rollback journal at `journal` names: the name the engine appends
 // after the last page record (name, its length, a checksum and the journal's magic), in a
 // journal whose header is live. Empty when there is none.
@@ -300,6 +314,7 @@ void CloseHistoryDb()
     // Rows a stopped writer could not fold go into this file, not into one opened later.
     if (g_HistoryDb.IsOpen() && OwnsHistoryDb(GetDatabasePath())) {
         GetSQLTaskPool().FoldRecentRows();
+        GiveTheLogBack(g_HistoryDb);
     }
     g_HistoryDb.Close();
     g_bHistoryDbOpen = false;

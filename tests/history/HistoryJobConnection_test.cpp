@@ -82,4 +82,19 @@ TEST_F(HistoryJobConnectionTest, TheCloseEndsTheJobThreadsAndTheirConnections)
     EXPECT_EQ(RunSqlite3(DbPath(), "SELECT COUNT(*) FROM history;"), "12\n");
 }
 
+// A reader's connection (here this thread's, as another program's) that outlives the owner's
+// close keeps the log from going with it; the file alone still holds every row.
+TEST_F(HistoryJobConnectionTest, TheFileAloneHoldsEveryRowWhenAReaderOutlivesTheOwnersClose)
+{
+    Write(1000, 2);
+    const std::string alone = m_dir.File("alone.db3");
+    {
+        const HistoryJobConnection kept;
+        EXPECT_EQ(ReadRowCount(), 2 * 6);
+        CloseHistoryDb();
+        std::filesystem::copy_file(DbPath(), alone);
+    }
+    EXPECT_EQ(RunSqlite3(alone, "SELECT COUNT(*) FROM history;"), "12\n");
+}
+
 }  // namespace
