@@ -7,6 +7,7 @@
 #include "history/HistoryImport.h"
 #include "history/HistoryInserts.h"
 #include "history/HistoryJobs.h"
+#include "history/HistoryWriter.h"
 
 #include <chrono>
 #include <filesystem>
@@ -50,6 +51,22 @@ TEST_F(HistoryJobConnectionTest, AKeptConnectionReadsTheFileAnImportPutInPlace)
     std::string error;
     ASSERT_TRUE(ReplaceHistoryDb(imported, &error)) << error;
     EXPECT_EQ(ReadRowCount(), 2 * 6);
+}
+
+// The owner's rows not yet folded are copied for each read and the copies dropped after it:
+// every read on the kept connection sees them, each once.
+TEST_F(HistoryJobConnectionTest, EachReadOnAKeptConnectionSeesTheRowsNotYetFolded)
+{
+    Write(1000, 2);
+    CHistoryWriter writer;
+    ASSERT_TRUE(writer.Open());
+    const HistoryJobConnection kept;
+    for (int64_t second = 2000; second < 2002; ++second) {
+        writer.AddHistory(SecondOfTwoDevices(second));
+        ASSERT_EQ(writer.CommitGroup().written, 6u);
+        EXPECT_EQ(ReadRowCount(), (3 + second - 2000) * 6);
+    }
+    writer.Close();
 }
 
 // A read that failed leaves no read transaction on the kept connection: the owner's write-ahead
