@@ -31,13 +31,10 @@ CHistoryQueryDialog::~CHistoryQueryDialog()
 
 void CHistoryQueryDialog::CancelJobs()
 {
+    // Never waited for: a job ends on its own and hands its outcome to a cut link, or to this
+    // dialog while it still lives.
     for (const auto& job : m_jobs) {
         job->Cancel();
-    }
-    const auto deadline = std::chrono::steady_clock::now() + kJobCancelWait;
-    for (const auto& job : m_jobs) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        job->WaitFor(std::max(left, std::chrono::milliseconds(0)));
     }
     m_jobs.clear();
 }

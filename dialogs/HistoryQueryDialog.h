@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,9 +67,8 @@ protected:
         m_jobs.push_back(job);
         return job;
     }
-    // Cancels the dialog's jobs and waits for them, kJobCancelWait at most.
+    // Cancels the dialog's jobs without waiting for them.
     void CancelJobs();
-    static constexpr std::chrono::milliseconds kJobCancelWait{100};
     // A request (HistoryQueryRequest or AlarmQueryRequest) with what the shared controls show.
     template <class Request>
     Request ReadSharedRequest() const

@@ -17,8 +17,12 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -75,7 +79,9 @@ void PrepareSchema(CSqliteDb& db, int64_t now)
 // nor they a read. A fold then commits the database and the file of recent rows one after
 // the other; a kill between the two leaves rows in both, which the next fold's duplicate check
 // leaves out (RecentRows.h). The log is given back to the file at every checkpoint that no
-// reader holds up, and cut back to kWalKeptBytes.
+// reader holds up, and cut back to kWalKeptBytes. The file keeps the mode when closed (its
+// last connection gives the log back and removes it, so the file alone holds every row): a
+// switch at each close and open would cost two journaled writes of its header.
 void UseWriteAheadLog(CSqliteDb& db)
 {
     if (!db.IsReadOnly()) {
@@ -84,13 +90,16 @@ void UseWriteAheadLog(CSqliteDb& db)
     }
 }
 
-// At the owner's close, the file alone again (readable where no log can be made beside it),
-// when no other connection holds it; else it stays in write-ahead-log mode.
-void UseRollbackJournalIfAlone(CSqliteDb& db)
+// Copies the log's pages into the file, holding up no reader: the file alone holds every row
+// even when another program's connection keeps the log from going with the owner's close. One
+// that fails (busy, a full disk) leaves them to the log, which the next open reads.
+void GiveTheLogBack(CSqliteDb& db)
 {
+    if (db.IsReadOnly()) {
+        return;
+    }
     try {
-        db.SetBusyTimeout(0);
-        db.ExecDml("PRAGMA main.journal_mode = DELETE;");
+        db.ExecDml("PRAGMA main.wal_checkpoint(PASSIVE);");
     } catch (const std::exception&) {
     }
 }
@@ -162,6 +171,51 @@ std::mutex& HistoryDbWriterLock()
     return lock;
 }
 
+namespace {
+
+// True when no file can be made in the folder of `path` (read-only media, a write-protected
+// folder).
+bool InFolderThatCannotBeWritten(const std::string& path)
+{
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return access(folder.empty() ? "." : folder.c_str(), W_OK) != 0;
+}
+
+// `path` as a URI that opens the file as it stands, with no lock and no log (immutable).
+std::string ImmutableUri(const std::string& path)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const unsigned char c : std::filesystem::absolute(path).string()) {
+        if (std::isalnum(c) || std::strchr("/-._~", c)) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += {'%', kHex[c >> 4], kHex[c & 15]};
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+}  // namespace
+
+void OpenHistoryDbForReading(CSqliteDb& db, const std::string& path)
+{
+    db.Open(path, SQLITE_OPEN_READONLY);
+    if (!InFolderThatCannotBeWritten(path)) {
+        return;
+    }
+    try {
+        db.ExecScalar("SELECT COUNT(*) FROM sqlite_master;");
+    } catch (const CSqliteException& e) {
+        // A file that keeps a write-ahead log is read with the log's index beside it, which
+        // cannot be made there; with no log beside it, nothing can change the file.
+        if (e.Code() != SQLITE_CANTOPEN || std::filesystem::exists(path + "-wal")) {
+            throw;
+        }
+        db.Open(ImmutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    }
+}
+
 void OpenHistoryDbFile(CSqliteDb& db, const std::string& path)
 {
     const int64_t now = std::time(nullptr);
@@ -203,7 +257,7 @@ HistoryDbOpening OpenHistoryDbAs(std::string* error)
     g_bHistoryDbOpen = false;
     g_readOnly = false;
     g_HistoryDb.Close();
-    // A folder that cannot hold the lock (write-protected) still opens for reading; the
+    // A write-protected folder (whether or not it holds the lock) still opens for reading; the
     // writer refuses to log there.
     bool heldByOther = false;
     std::string ownerError;
@@ -213,7 +267,7 @@ HistoryDbOpening OpenHistoryDbAs(std::string* error)
     try {
         if (heldByOther) {
             // Reads only; every read takes the owner's rows not yet folded with it.
-            g_HistoryDb.Open(path, SQLITE_OPEN_READONLY);
+            OpenHistoryDbForReading(g_HistoryDb, path);
             g_HistoryDb.SetBusyTimeout(kHistoryDbBusyTimeoutMs);
             g_readOnly = true;
             g_bHistoryDbOpen = true;
@@ -222,10 +276,11 @@ HistoryDbOpening OpenHistoryDbAs(std::string* error)
             }
             return HistoryDbOpening::ReadOnly;
         }
-        if (owner) {
+        if (owner && !InFolderThatCannotBeWritten(path)) {
             OpenOwned(path, !wasOwner);
         } else {
-            OpenHistoryDbFile(g_HistoryDb, path);
+            OpenHistoryDbForReading(g_HistoryDb, path);
+            g_HistoryDb.SetBusyTimeout(kHistoryDbBusyTimeoutMs);
         }
     } catch (const std::exception& e) {
         g_HistoryDb.Close();
@@ -259,9 +314,7 @@ void CloseHistoryDb()
     // Rows a stopped writer could not fold go into this file, not into one opened later.
     if (g_HistoryDb.IsOpen() && OwnsHistoryDb(GetDatabasePath())) {
         GetSQLTaskPool().FoldRecentRows();
-        if (!GetSQLTaskPool().Writer().IsOpen()) {
-            UseRollbackJournalIfAlone(g_HistoryDb);
-        }
+        GiveTheLogBack(g_HistoryDb);
     }
     g_HistoryDb.Close();
     g_bHistoryDbOpen = false;

@@ -32,6 +32,10 @@ bool HistoryDbIsReadOnly();
 // The same open on a connection of the caller's: `db` is left open with the busy time-out of
 // kHistoryDbBusyTimeoutMs, or closed when the open raises CSqliteException.
 void OpenHistoryDbFile(CSqliteDb& db, const std::string& path);
+// Opens `db` for reading the database file at `path`. A file that keeps a write-ahead log in a
+// folder that cannot be written (read-only media, a write-protected folder) is read as it
+// stands when no log is beside it. Raises the engine's error.
+void OpenHistoryDbForReading(CSqliteDb& db, const std::string& path);
 void CloseHistoryDb();
 
 // The file that the database path names: the end of its chain of symbolic links, or the path

@@ -1,5 +1,6 @@
 #include "history/HistoryDbSharedRead.h"
 
+#include "history/HistoryDb.h"
 #include "history/HistoryJobConnection.h"
 #include "history/HistoryNotices.h"
 #include "history/HistorySchema.h"
@@ -155,12 +156,11 @@ void CountOwnersRowsAgain(CSqliteDb& db)
     }
 }
 
-// Copies the owner's rows not yet folded, then opens a read transaction on the database:
-// neither waits for a fold nor holds one up (the database keeps a write-ahead log), and a row
-// that a fold moved in between is read once, from the database.
+// Copies the owner's rows not yet folded, then opens a read transaction on `db`, open on the
+// database: neither waits for a fold nor holds one up (the database keeps a write-ahead log),
+// and a row that a fold moved in between is read once, from the database.
 std::vector<RecentTable> BeginSharedRead(CSqliteDb& db, const OwnersRowsNeed& need)
 {
-    db.Open(GetDatabasePath(), SQLITE_OPEN_READONLY);
     db.SetBusyTimeout(kHistoryDbBusyTimeoutMs);
     db.ExecDml("PRAGMA temp_store = MEMORY;");  // the copy needs no room on a full disk
     if (const std::atomic<bool>* cancel = JobCancelFlag()) {
@@ -213,13 +213,25 @@ std::vector<std::string> TablesBehind(CSqliteDb& db, const std::string& table)
 
 bool ReadWithOwnersRows(const std::function<bool(CSqliteDb&)>& work, std::string* error, const OwnersRowsNeed& need)
 {
+    // A job's thread reads on its own connection, kept between its reads; any other on a new one.
+    HistoryJobConnection* kept = JobConnection();
     try {
-        CSqliteDb db;
+        CSqliteDb fresh;
+        CSqliteDb& db = kept ? kept->ForRead(GetDatabasePath()) : fresh;
+        if (!kept) {
+            OpenHistoryDbForReading(fresh, GetDatabasePath());
+        }
         ShowBothFiles(db, BeginSharedRead(db, need));
         const bool done = work(db);
         db.ExecDml("COMMIT;");
+        if (kept) {
+            kept->AfterRead();
+        }
         return done;
     } catch (const std::exception& e) {
+        if (kept) {
+            kept->Discard();
+        }
         if (error) {
             *error = FailureText("读取历史数据库失败", e);
         }
@@ -230,6 +242,7 @@ bool ReadWithOwnersRows(const std::function<bool(CSqliteDb&)>& work, std::string
 void CopyWithOwnersRows(const std::string& copyPath)
 {
     CSqliteDb source;
+    OpenHistoryDbForReading(source, GetDatabasePath());
     const std::vector<RecentTable> tables = BeginSharedRead(source, {});
     ReachStep();
     CSqliteDb copy;

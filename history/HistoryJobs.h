@@ -7,8 +7,9 @@
 // Work of the history dialogs and maintenance (queries, zooms, pans, exports, counts) run off
 // the window's thread. Each job runs on a thread of its own with a read connection of its own
 // to the database, so no job waits behind another, and every statement it runs there (through
-// WithHistoryDb) ends within moments of a cancel. Closing the database cancels every job and
-// waits for them, so no thread touches the file after it closed.
+// WithHistoryDb) ends within moments of a cancel. A job thread and its connection serve the
+// next job once one ends, and end after a while idle. Closing the database cancels every job
+// and waits for them and their threads, so no thread touches the file after it closed.
 class CHistoryJob {
 public:
     // Asks the job to end: its statements fail soon and its work should return.
@@ -29,7 +30,7 @@ using HistoryJobWork = std::function<void(const CHistoryJob& job)>;
 
 // Starts `work` as a job; the handle cancels and waits for it.
 std::shared_ptr<CHistoryJob> StartHistoryJob(HistoryJobWork work);
-// Cancels every running job and waits until all have ended.
+// Cancels every running job and waits until all have ended, and every job thread with them.
 void CancelHistoryJobs();
 // Waits until every job has ended, without cancelling (tests).
 void WaitForHistoryJobs();

@@ -7,13 +7,15 @@
 //  - in 30 days of 64 channels at one row a minute (2,764,800 history rows, and 8 alarm rows a
 //    minute), the history series of one channel for one day and the alarm query of one device
 //    for one day each take under 10 ms once the logging worker has added the indexes; anchor:
-//    the same statements as full scans (NOT INDEXED);
+//    the same statements as full scans (NOT INDEXED); also as the dialogs make them, each read
+//    a history job;
 //  - opening that database as an earlier version left it, without indexes, returns in under
 //    50 ms on the calling thread; anchor: the same open followed by building the indexes, which
 //    the open once did on the UI thread.
 #include "history/AlarmQueries.h"
 #include "history/HistoryDb.h"
 #include "history/HistoryIndexes.h"
+#include "history/HistoryJobs.h"
 #include "history/HistoryInserts.h"
 #include "history/HistoryQueries.h"
 #include "history/HistoryWriter.h"
@@ -22,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <span>
@@ -233,6 +236,42 @@ void BM_AlarmQueryOneDeviceOneDay(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AlarmQueryOneDeviceOneDay)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same reads as the history dialogs make them: each a history job, one after the other.
+template <class Read>
+void RunAsJobs(benchmark::State& state, Read read)
+{
+    LargeIndexed();
+    for (auto _ : state) {
+        bool right = false;
+        StartHistoryJob([&](const CHistoryJob&) { right = read(); })->WaitFor(std::chrono::hours(1));
+        if (!right) {
+            state.SkipWithError("wrong rows");
+        }
+    }
+}
+
+void BM_HistorySeriesOneChannelOneDay_AsJobs(benchmark::State& state)
+{
+    RunAsJobs(state, [] {
+        HistorySeries series;
+        series.deviceId = kQueryDevice;
+        series.channelId = kQueryChannel;
+        return QueryHistorySeries(series, kQueryDayStart, kQueryDayStart + kDay - 1) && series.Count() == 1440;
+    });
+}
+BENCHMARK(BM_HistorySeriesOneChannelOneDay_AsJobs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AlarmQueryOneDeviceOneDay_AsJobs(benchmark::State& state)
+{
+    RunAsJobs(state, [] {
+        std::vector<AlarmRecord> records;
+        return QueryAlarmRecords(records, {AlarmCondition::Kind::Device, 0, kQueryDevice}, kQueryDayStart,
+                                 kQueryDayStart + kDay - 1, {}) &&
+               records.size() == 1440;
+    });
+}
+BENCHMARK(BM_AlarmQueryOneDeviceOneDay_AsJobs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The anchor: the same statements, forced to scan the whole table.
 void RunScan(benchmark::State& state, const std::string& sql)

@@ -3,18 +3,16 @@
 // (default 120), while the calls the window makes into the store are made as it makes them:
 //   - 停止 and 开始 (the logging worker switched off, its rows moved in, and on again), after
 //     STOP_EVERY seconds of monitoring each (default 30),
-//   - a history dialog closed while its device list is read (its jobs cancelled and waited for
-//     as the dialog waits, 100 ms at most), every 3 s,
+//   - a history dialog (历史曲线) opened and closed at once, while its device list is read, every
+//     3 s (only its close is timed),
 //   - the close of the program (rows that wait spilled, the workers stopped, the database closed).
 //     bench_shell_WindowStoreCalls [SECONDS] [STOP_EVERY]
 // Prints each call's count, its longest time on the window's thread and how many took over
 // 100 ms (target: none). Run it quiet, beside a second program that reads (bench_shell_
 // SecondProgramReader) and beside busy processes: bench/shell/window_store_calls.sh does.
 #include "bench/shell/ProgramSteps.h"
-#include "dialogs/HistoryQuery.h"
+#include "dialogs/DlgHistoryChart.h"
 #include "framework/Locale.h"
-#include "history/HistoryJobs.h"
-#include "history/HistoryQueries.h"
 #include "shell/App.h"
 #include "shell/ChartView.h"
 #include "shell/MainFrame.h"
@@ -24,7 +22,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -35,8 +32,6 @@
 namespace {
 
 constexpr qint64 kStallMs = 100;
-// How long a history dialog's close waits for its jobs (CHistoryQueryDialog::kJobCancelWait).
-constexpr std::chrono::milliseconds kDialogCancelWait{100};
 
 struct CallTimes {
     int calls = 0;
@@ -74,19 +69,6 @@ private:
     std::map<std::string, CallTimes> m_times;
 };
 
-// A history dialog's device list, read by a job as the dialog's open starts it.
-std::shared_ptr<CHistoryJob> ReadDeviceList()
-{
-    return StartHistoryJob([](const CHistoryJob&) { LoadLoggedDevices(ListHistoryDevices); });
-}
-
-// What the dialog's close does while its list is still read: the job is cancelled and waited for.
-void CloseDialog(const std::shared_ptr<CHistoryJob>& job)
-{
-    job->Cancel();
-    job->WaitFor(kDialogCancelWait);
-}
-
 int Fail(CMainFrame& frame, const char* step)
 {
     std::printf("failed: %s\n", step);
@@ -121,8 +103,12 @@ int main(int argc, char** argv)
     WindowCalls calls;
     QTimer dialog;
     QObject::connect(&dialog, &QTimer::timeout, [&calls] {
-        const auto job = ReadDeviceList();
-        calls.Time("dialog closed, list read", [&job] { CloseDialog(job); });
+        auto opened = std::make_unique<CDlgHistoryChart>();
+        opened->show();
+        calls.Time("dialog closed, list read", [&opened] {
+            opened->close();
+            opened.reset();
+        });
     });
     dialog.start(3000);
     QTimer stopStart;

@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -642,6 +643,28 @@ TEST_F(DlgHistoryChartTest, CloseBoxKeepsTheRangeAndEscapeDoesNot)
     dialog->close();
     EXPECT_EQ(Profile("TimeStart"), std::to_string(kT0));
     EXPECT_EQ(Profile("TimeEnd"), std::to_string(kT0 + 86400));
+}
+
+// A job that cannot end (the database held, as by a long statement) never holds up the close
+// on the window's thread: the close cancels it and returns, and the job's outcome goes nowhere.
+TEST_F(DlgHistoryChartTest, ACloseWhileItsDeviceListIsReadReturnsAtOnce)
+{
+    constexpr qint64 kWindowStallMs = 100;
+    FillLog();
+    qint64 closeMs = 0;
+    {
+        std::unique_lock held(HistoryDbConnectionLock());
+        auto dialog = std::make_unique<CDlgHistoryChart>();
+        dialog->show();
+        QElapsedTimer took;
+        took.start();
+        dialog->close();
+        dialog.reset();
+        closeMs = took.elapsed();
+    }
+    FinishQueries();
+    EXPECT_LT(closeMs, kWindowStallMs);
+    EXPECT_TRUE(m_boxes.empty());
 }
 
 TEST_F(DlgHistoryChartTest, DialogDestroyedWhileItsQueryRunsIsLeftAlone)

@@ -61,13 +61,14 @@ TEST_F(HistoryBackupTest, ABackupRemovesWhatAKilledOneLeftInItsFolder)
     EXPECT_TRUE(fs::exists(running)) << "a backup still being written is left alone";
 }
 
-// The files in `folder` but the owner's files of recent rows, which its folds make and remove.
+// The files in `folder` but the owner's files of recent rows, which its folds make and remove,
+// and the open database's write-ahead log and its index.
 std::set<std::string> Listing(const std::string& folder)
 {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        if (name.find("-recent") == std::string::npos) {
+        if (name.find("-recent") == std::string::npos && name != "db_qm6.db3-wal" && name != "db_qm6.db3-shm") {
             names.insert(name);
         }
     }

@@ -5,6 +5,7 @@
 #include "platform/ModuleDir.h"
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -30,6 +31,13 @@ void HistoryDbFixture::TearDown()
 std::string HistoryDbFixture::DbPath() const
 {
     return m_dir.File("db/db_qm6.db3");
+}
+
+void LockWholeDatabase(CSqliteDb& other, const std::string& path)
+{
+    other.Open(path, SQLITE_OPEN_READWRITE);
+    other.ExecDml("PRAGMA locking_mode = EXCLUSIVE;");
+    other.ExecDml("BEGIN EXCLUSIVE;");
 }
 
 std::string RunSqlite3(const std::string& file, const std::string& sql)

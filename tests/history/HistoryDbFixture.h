@@ -1,6 +1,7 @@
 #pragma once
 #include "TempDir.h"
 #include "history/HistorySample.h"
+#include "history/SqliteDb.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,11 @@ protected:
 
     TempDir m_dir;
 };
+
+// Opens `other` on the database at `path` and locks the whole file as a program that keeps it to
+// itself does (the write-ahead log lets readers beside a mere write transaction): nothing reads
+// or writes it until `other` closes.
+void LockWholeDatabase(CSqliteDb& other, const std::string& path);
 
 // The standard output of the sqlite3 command-line tool running `sql` on `file`.
 std::string RunSqlite3(const std::string& file, const std::string& sql);

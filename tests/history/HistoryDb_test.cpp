@@ -2,6 +2,7 @@
 #include "HistoryDbFixture.h"
 #include "history/HistoryDb.h"
 #include "history/HistoryDbAccess.h"
+#include "history/HistoryDbOwner.h"
 #include "history/HistoryIndexes.h"
 #include "history/HistoryInserts.h"
 #include "history/HistoryNotices.h"
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -152,15 +154,14 @@ TEST_F(HistoryDbTest, AnOpenOfAFileHeldByAnotherProgramSaysItIsInUseAtOnce)
 {
     CloseHistoryDb();
     CSqliteDb other;
-    other.Open(DbPath(), SQLITE_OPEN_READWRITE);
-    other.ExecDml("BEGIN EXCLUSIVE;");
+    LockWholeDatabase(other, DbPath());
     const auto start = std::chrono::steady_clock::now();
     std::string error;
     bool inUse = false;
     EXPECT_FALSE(OpenHistoryDb(&error, &inUse));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_TRUE(inUse) << error;
-    other.ExecDml("COMMIT;");
+    other.Close();
     inUse = true;
     ASSERT_TRUE(OpenHistoryDb(&error, &inUse));
     std::filesystem::remove(DbPath());
@@ -254,6 +255,42 @@ TEST_F(HistoryDbTest, TheIndexTaskLeavesAWriteProtectedFileAlone)
     EXPECT_TRUE(opened) << error;
     EXPECT_EQ(indexes, "0\n");
     EXPECT_FALSE(std::filesystem::exists(DbPath() + "-journal"));
+}
+
+// The owner's close leaves the file whole, in write-ahead-log mode; a folder that cannot be
+// written (made immutable: read-only media, a write-protected folder) still reads it, as its
+// owner and beside another program that owns it.
+TEST_F(HistoryDbTest, AWriteProtectedFolderStillReadsTheClosedDatabase)
+{
+    ASSERT_TRUE(WriteRowsStraight(SecondOfTwoDevices(1000)));
+    CloseHistoryDb();
+    EXPECT_FALSE(std::filesystem::exists(DbPath() + "-wal"));
+    const std::string folder = std::filesystem::path(DbPath()).parent_path().string();
+    if (!SetImmutable(folder, true)) {
+        GTEST_SKIP() << "the file system cannot write-protect a folder for this user";
+    }
+    for (const bool otherOwns : {false, true}) {
+        int otherLock = -1;
+        if (otherOwns) {
+            ReleaseHistoryDbOwnership();
+            otherLock = open((DbPath() + "-owner").c_str(), O_RDONLY | O_CLOEXEC);
+            EXPECT_EQ(flock(otherLock, LOCK_EX), 0);
+        }
+        std::string error;
+        int64_t rows = -1;
+        EXPECT_TRUE(OpenHistoryDb(&error)) << error;
+        EXPECT_TRUE(WithHistoryDb(
+            [&rows](CSqliteDb& db) {
+                rows = db.ExecScalar("SELECT COUNT(*) FROM history;");
+                return true;
+            },
+            &error))
+            << error;
+        CloseHistoryDb();
+        close(otherLock);
+        EXPECT_EQ(rows, 6) << "another program owns it: " << otherOwns;
+    }
+    ASSERT_TRUE(SetImmutable(folder, false));
 }
 
 }  // namespace

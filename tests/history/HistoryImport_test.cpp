@@ -65,7 +65,9 @@ protected:
         for (const auto& entry : fs::directory_iterator(m_dir.File("db"))) {
             inDbFolder.insert(entry.path().filename().string());
         }
-        // Beside it only the lock of the program that owns it.
+        // Beside it only the lock of the program that owns it and the open file's log.
+        inDbFolder.erase("db_qm6.db3-wal");
+        inDbFolder.erase("db_qm6.db3-shm");
         EXPECT_EQ(inDbFolder, (std::set<std::string>{"db_qm6.db3", "db_qm6.db3-owner"})) << context;
         EXPECT_TRUE(LogRows(std::array{MakeSample(kT0 + 1, 1, 1, 21)})) << context;
         RunSqlite3(DbPath(), "DELETE FROM history WHERE stime > 1700000000;");

@@ -470,8 +470,7 @@ TEST_F(RecentRowsTest, ALockAtTheWritersOpenDelaysRowsAndLosesNone)
 {
     CloseHistoryDb();
     CSqliteDb other;
-    other.Open(DbPath(), SQLITE_OPEN_READWRITE);
-    other.ExecDml("BEGIN EXCLUSIVE;");
+    LockWholeDatabase(other, DbPath());
     CHistoryWriter writer;
     std::string error;
     EXPECT_FALSE(writer.Open(&error));
@@ -482,7 +481,7 @@ TEST_F(RecentRowsTest, ALockAtTheWritersOpenDelaysRowsAndLosesNone)
         EXPECT_EQ(rows.written + rows.refused, 0u) << rows.error;
         EXPECT_TRUE(rows.held.empty()) << rows.held;  // a lock that passes is not told
     }
-    other.ExecDml("COMMIT;");
+    other.Close();
     RowsWritten rows;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (; rows.written == 0 && std::chrono::steady_clock::now() < deadline; ++s) {

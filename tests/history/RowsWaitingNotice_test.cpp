@@ -88,8 +88,7 @@ TEST_F(RowsWaitingTest, ALongLockAtTheOpenDelaysTheRowsAtMostTwoSecondsPastItsEn
 {
     CloseHistoryDb();
     CSqliteDb other;
-    other.Open(DbPath(), SQLITE_OPEN_READWRITE);
-    other.ExecDml("BEGIN EXCLUSIVE;");
+    LockWholeDatabase(other, DbPath());
     CHistoryWriter writer;
     EXPECT_FALSE(writer.Open());
     int64_t second = 1700000000;
@@ -99,7 +98,7 @@ TEST_F(RowsWaitingTest, ALongLockAtTheOpenDelaysTheRowsAtMostTwoSecondsPastItsEn
         writer.AddHistory(SecondOfTwoDevices(second++));
         EXPECT_EQ(writer.CommitGroup().written, 0u);
     }
-    other.ExecDml("COMMIT;");
+    other.Close();
     const auto released = std::chrono::steady_clock::now();
     size_t written = 0;
     while (written == 0 && std::chrono::steady_clock::now() - released < 5s) {

@@ -256,12 +256,16 @@ TEST_F(SetAsideRowsTest, AKillDuringTheFoldOfAFileSetAsideLeavesEveryRowOnce)
     }
 }
 
-// The database's folder by name: what a clean start and stop leave there.
+// The database's folder by name: what a clean start and stop leave there, but the open
+// database's write-ahead log and its index (which its close removes).
 std::set<std::string> FolderListing(const std::string& folder)
 {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
+        const std::string name = entry.path().filename().string();
+        if (name != "db_qm6.db3-wal" && name != "db_qm6.db3-shm") {
+            names.insert(name);
+        }
     }
     return names;
 }
@@ -358,8 +362,7 @@ TEST_F(SetAsideRowsTest, AReadWhileLoggingWaitsForItsOpenLeavesTheWriterAlone)
     CloseHistoryDb();
     DamagedFileOf(1);  // rows beside the database for a read to fold
     CSqliteDb other;
-    other.Open(DbPath(), SQLITE_OPEN_READWRITE);
-    other.ExecDml("BEGIN EXCLUSIVE;");
+    LockWholeDatabase(other, DbPath());
     CSQLTaskPool& pool = GetSQLTaskPool();
     pool.Start();
     CHistoryWriter& writer = pool.Writer();
@@ -371,7 +374,7 @@ TEST_F(SetAsideRowsTest, AReadWhileLoggingWaitsForItsOpenLeavesTheWriterAlone)
     EXPECT_FALSE(why.empty());
     EXPECT_EQ(writer.WaitingRows(), 6u);
     EXPECT_EQ(SetAsideFilesToFold().size(), 1u) << "rows were spilled";
-    other.ExecDml("COMMIT;");
+    other.Close();
 }
 
 // Rows that more than kMaxWaitingRows would keep in memory go into a file of their own at once,
