@@ -102,6 +102,7 @@
 #include "history/HistoryQueries.h"
 #include "model/ChartSettings.h"
 #include "platform/ModuleDir.h"
+#include "shell/AppHugePages.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -669,6 +670,7 @@ BENCHMARK(BM_DialogCycles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 
 int main(int argc, char** argv)
 {
+    RestartWithHugePages(argv);  // as the program does at its start
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
