@@ -82,6 +82,9 @@ TEST_P(HugePagesRestart, KeepsTheProcessItsArgumentsAndEnvironment)
     ASSERT_EQ(arguments.size(), 2u);
     EXPECT_EQ(std::filesystem::path(arguments[0]).filename(), "TervanaQM6");
     EXPECT_EQ(arguments[1], project);
+    std::string name;
+    std::getline(std::ifstream("/proc/" + std::to_string(program->Pid()) + "/comm"), name);
+    EXPECT_EQ(name, "TervanaQM6");  // as ps and the desktop list the process
     const std::vector<std::string> variables = ProcItems(program->Pid(), "environ");
     EXPECT_EQ(std::count(variables.begin(), variables.end(), "TERVANA_KEPT=a b=c"), 1);
     EXPECT_EQ(TunablesGiven(variables), c.tunablesAfter);
