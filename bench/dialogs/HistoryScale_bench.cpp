@@ -84,7 +84,8 @@
 // GLIBC_TUNABLES=glibc.malloc.hugetlb=0 runs it in 4 KiB pages). One after the other, load 24 to
 // 44, 4 KiB -> huge pages, in ms (page faults): quiet, open 58 (1,595) -> 25 (408), to 1920 x 1080
 // 72 (2,003) -> 33 (8); beside 8 busy threads, open 51 (1,597) -> 37 (61), to 1920 x 1080 54
-// (2,003) -> 29 (8). Other quiet runs with huge pages: open 22 to 58, to 1920 x 1080 8 to 73;
+// (2,003) -> 29 (8); quiet at load 21 to 29, open 52 (1,596) -> 59 (61), to 1920 x 1080 53
+// (2,004) -> 21 (8). Other quiet runs with huge pages: open 22 to 58, to 1920 x 1080 8 to 73;
 // perf on the window's thread (5 kHz) put about 28 ms of such a piece in the kernel clearing the
 // new huge pages, which this virtual machine's host backs anew.
 // 20 cycles with a pan and an export each: the resident size ends at 36 to 41 MB, grown by
