@@ -80,6 +80,14 @@
 // this virtual machine at that load (11 us at load 14, measured alone). With malloc's blocks in
 // huge pages (GLIBC_TUNABLES=glibc.malloc.hugetlb=1, the code before) the resizes took 19 and
 // 6 ms.
+// The bench now starts itself anew with that tunable as the program does (RestartWithHugePages;
+// GLIBC_TUNABLES=glibc.malloc.hugetlb=0 runs it in 4 KiB pages). One after the other, load 24 to
+// 44, 4 KiB -> huge pages, in ms (page faults): quiet, open 58 (1,595) -> 25 (408), to 1920 x 1080
+// 72 (2,003) -> 33 (8); beside 8 busy threads, open 51 (1,597) -> 37 (61), to 1920 x 1080 54
+// (2,003) -> 29 (8); quiet at load 21 to 29, open 52 (1,596) -> 59 (61), to 1920 x 1080 53
+// (2,004) -> 21 (8). Other quiet runs with huge pages: open 22 to 58, to 1920 x 1080 8 to 73;
+// perf on the window's thread (5 kHz) put about 28 ms of such a piece in the kernel clearing the
+// new huge pages, which this virtual machine's host backs anew.
 // 20 cycles with a pan and an export each: the resident size ends at 36 to 41 MB, grown by
 // 0.1 to 5.5 MB since the first cycle (it ended at 53 to 66 MB while the export held its whole
 // stream and malloc kept the freed pages).
@@ -102,6 +110,7 @@
 #include "history/HistoryQueries.h"
 #include "model/ChartSettings.h"
 #include "platform/ModuleDir.h"
+#include "shell/AppHugePages.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -669,6 +678,7 @@ BENCHMARK(BM_DialogCycles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 
 int main(int argc, char** argv)
 {
+    RestartWithHugePages(argv);  // as the program does at its start
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
