@@ -1,5 +1,7 @@
 #include "dialogs/FreedMemory.h"
 
+#include <QPixmapCache>
+
 #include <malloc.h>
 
 namespace {
@@ -18,4 +20,9 @@ void FixMallocThresholds()
 void GiveFreedMemoryBack()
 {
     malloc_trim(0);
+}
+
+void BoundStylePixmapCache()
+{
+    QPixmapCache::setCacheLimit(kStylePixmapCacheKb);
 }

@@ -103,13 +103,20 @@ std::string SeriesCondition(const HistorySeries& series)
     return condition;
 }
 
-// Every statement that reads history rows over a time span: `columns` of the rows of the
-// series (of every series without one) whose time lies between ?1 and ?2, both included.
-// These are the only time bounds, so that the engine seeks exactly the rows of the span.
+// Every statement that reads history rows over a time span: `columns` of the rows of `table`
+// of the series (of every series without one) whose time lies between ?1 and ?2, both
+// included. These are the only time bounds, so that the engine seeks exactly the rows of the
+// span.
+std::string RangeSqlOn(const std::string& table, const std::string& columns, const HistorySeries* series,
+                       const std::string& tail)
+{
+    return "SELECT " + columns + " FROM " + table + " WHERE " + (series ? SeriesCondition(*series) + " AND " : "") +
+           "stime >= ?1 AND stime <= ?2" + tail;
+}
+
 std::string RangeSql(const std::string& columns, const HistorySeries* series, const std::string& tail = {})
 {
-    return "SELECT " + columns + " FROM history WHERE " + (series ? SeriesCondition(*series) + " AND " : "") +
-           "stime >= ?1 AND stime <= ?2" + tail;
+    return RangeSqlOn("history", columns, series, tail);
 }
 
 // The owner's unfolded rows (HistoryDbSharedRead.h) that a read of the series in the span needs.
@@ -385,15 +392,16 @@ bool QueryHistorySeriesList(HistorySeriesList& list, int64_t start, int64_t end,
 
 namespace {
 
-// The next row of one series of an export.
+// The next row of one table behind one series of an export.
 struct ExportHead {
     int64_t stime = 0;
-    size_t series = 0;
+    size_t source = 0;  // series * tables + table
     double pv = 0;
-    // The earliest row first; rows of one time in list order, the order they were logged in.
+    // The earliest row first; rows of one time in list order, the database's rows of a series
+    // before those of the copy of the owner's rows (numbered after them), as they were logged.
     bool operator>(const ExportHead& other) const
     {
-        return stime != other.stime ? stime > other.stime : series > other.series;
+        return stime != other.stime ? stime > other.stime : source > other.source;
     }
 };
 
@@ -404,26 +412,30 @@ bool ReadHistoryRows(const HistorySeriesList& list, int64_t start, int64_t end, 
 {
     const TimeSpan span = QueriedSpan(start, end);
     return WithHistoryDb([&](CSqliteDb& db) {
+        // Each table on its own, through its index in time order: ordered through a view over
+        // both, every series' rows of the span would be sorted in memory before its first.
+        const std::vector<std::string> tables = TablesBehind(db, "history");
         const std::string tail = " ORDER BY stime, id LIMIT " + std::to_string(limit);
-        std::vector<std::optional<CSqliteStatement>> rows(list.size());
+        std::vector<std::optional<CSqliteStatement>> rows(list.size() * tables.size());
         std::priority_queue<ExportHead, std::vector<ExportHead>, std::greater<>> heads;
-        auto advance = [&](size_t i) {
-            if (rows[i]->Step()) {
-                heads.push({rows[i]->ColumnInt64(0), i, rows[i]->ColumnDouble(1)});
+        auto advance = [&](size_t source) {
+            if (rows[source]->Step()) {
+                heads.push({rows[source]->ColumnInt64(0), source, rows[source]->ColumnDouble(1)});
             }
         };
-        for (size_t i = 0; i < list.size() && limit > 0; ++i) {
-            if (list[i]) {
-                rows[i].emplace(db.Prepare(RangeSql("stime, pv", list[i].get(), tail)));
-                BindSpan(*rows[i], span);
-                advance(i);
+        for (size_t source = 0; source < rows.size() && limit > 0; ++source) {
+            if (const auto& series = list[source / tables.size()]) {
+                const std::string& table = tables[source % tables.size()];
+                rows[source].emplace(db.Prepare(RangeSqlOn(table, "stime, pv", series.get(), tail)));
+                BindSpan(*rows[source], span);
+                advance(source);
             }
         }
         for (size_t left = limit; left > 0 && !heads.empty(); --left) {
             const ExportHead head = heads.top();
             heads.pop();
-            row(*list[head.series], head.stime, head.pv);
-            advance(head.series);
+            row(*list[head.source / tables.size()], head.stime, head.pv);
+            advance(head.source);
         }
         return true;
     }, nullptr, RowsOfSeries(list, span));

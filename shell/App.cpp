@@ -32,6 +32,7 @@ bool CChartApp::InitInstance(const QStringList& arguments)
     // instead of killing the program, so the loss ends it through Qt and its orderly close.
     std::signal(SIGPIPE, SIG_IGN);
     FixMallocThresholds();
+    BoundStylePixmapCache();
     InstallQtChineseTranslation();
     InstallDialogPlacement();
     LoadChartSettings();

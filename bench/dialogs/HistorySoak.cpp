@@ -142,9 +142,10 @@ std::string StepStalls(const Cycle& cycle)
     return text + "close " + std::to_string(static_cast<int>(cycle.afterCloseMs));
 }
 
-// "rss 80.1 MB (malloc in use 25.0, free held 30.2, mapped 3.1 MB, sqlite 20.3 MB, 14 threads,
-// arenas 40.1/20.3 8.2/1.0 ...)": the resident size, malloc's figures, SQLite's memory in use,
-// the threads, and per arena of malloc what it holds from the system and what of it is in use.
+// "rss 80.1 MB (peak 95.0 MB, malloc in use 25.0, free held 30.2, mapped 3.1 MB, sqlite 20.3 MB,
+// 14 threads, arenas 40.1/20.3 8.2/1.0 ...)": the resident size, its peak so far, malloc's
+// figures, SQLite's memory in use, the threads, and per arena of malloc what it holds from the
+// system and what of it is in use.
 std::string MemoryFigures(double rss)
 {
     const struct mallinfo2 heap = mallinfo2();
@@ -156,9 +157,9 @@ std::string MemoryFigures(double rss)
     }
     char text[256];
     std::snprintf(text, sizeof text,
-                  "rss %.1f MB (malloc in use %.1f, free held %.1f, mapped %.1f MB, sqlite %.1f MB, %d threads, "
+                  "rss %.1f MB (peak %.1f MB, malloc in use %.1f, free held %.1f, mapped %.1f MB, sqlite %.1f MB, %d threads, "
                   "arenas ",
-                  rss, heap.uordblks / 1048576.0, heap.fordblks / 1048576.0, heap.hblkhd / 1048576.0,
+                  rss, StatusMb("VmHWM:"), heap.uordblks / 1048576.0, heap.fordblks / 1048576.0, heap.hblkhd / 1048576.0,
                   sqlite3_memory_used() / 1048576.0, static_cast<int>(StatusValue("Threads:")));
     return text + arenas + ")";
 }
@@ -194,7 +195,8 @@ int Soak(int seconds)
         return Fail(failed);
     }
     const int64_t start = QDateTime::currentSecsSinceEpoch();
-    std::printf("monitoring %lld %zu devices\n", static_cast<long long>(start), g_Project.DeviceCount());
+    std::printf("monitoring %lld %zu devices, peak rss %.1f MB\n", static_cast<long long>(start),
+                g_Project.DeviceCount(), StatusMb("VmHWM:"));
     std::fflush(stdout);
 
     QTimer rss;

@@ -4,13 +4,24 @@
 // 9 MB), each written in under 0.5 s.
 // Anchor, side by side: writing the same number of bytes to a file the same safe way
 // (temporary file, flush, rename), the floor any export pays for the disk.
+// The rows of an export: the first 65,536 rows of every channel of 15 devices x 8 over all
+// dates of two days logged every 10 s (2 M rows), read by the owner while it logs (the rows not
+// yet folded beside the database's); sqlite_peak_mb, the most SQLite held meanwhile.
 #include "dialogs/XlsExport.h"
 
+#include "bench/dialogs/GeneratedLog.h"
+#include "history/HistoryDb.h"
+#include "history/HistoryIndexes.h"
+#include "history/HistoryQueries.h"
+#include "history/HistoryWriter.h"
+#include "model/ChartSettings.h"
 #include "platform/AtomicFile.h"
+#include "platform/ModuleDir.h"
 
 #include "TempDir.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 
@@ -82,7 +93,54 @@ void BM_AnchorWriteSameBytes(benchmark::State& state)
 
 }  // namespace
 
+void BM_ExportRowsOfEveryChannel(benchmark::State& state)
+{
+    constexpr int64_t kStart = 1700000000;
+    constexpr int kPeriod = 10;
+    constexpr int64_t kLogRows = 2 * 86400 / kPeriod * kLogDevices * kLogChannels;
+    TempDir dir;
+    SetModuleDirOverride(dir.Path());
+    ResetDatabasePathForTests();
+    if (!OpenHistoryDb() || !WriteGeneratedLog(kStart, kLogRows, kPeriod)) {
+        state.SkipWithError("the log could not be written");
+        return;
+    }
+    CreateHistoryIndexes();
+    CHistoryWriter writer;
+    if (!writer.Open()) {
+        state.SkipWithError("the writer could not open");
+        return;
+    }
+    HistorySeriesList list;
+    std::vector<HistorySample> second;
+    for (uint32_t device = 1; device <= kLogDevices; ++device) {
+        for (uint32_t channel = 1; channel <= kLogChannels; ++channel) {
+            list.push_back(std::make_unique<HistorySeries>());
+            list.back()->deviceId = device;
+            list.back()->channelId = channel;
+            second.push_back({.stime = kStart + 2 * 86400, .station = 1, .deviceId = device, .channelId = channel,
+                              .pv = 25});
+        }
+    }
+    writer.AddHistory(second);
+    writer.CommitGroup();
+    int64_t peak = 0;
+    size_t rows = 0;
+    for (auto _ : state) {
+        const int64_t before = sqlite3_memory_used();
+        sqlite3_memory_highwater(1);
+        rows = 0;
+        ReadHistoryRows(list, 0, 0, kRows, [&rows](const HistorySeries&, int64_t, double) { ++rows; });
+        peak = std::max<int64_t>(peak, sqlite3_memory_highwater(0) - before);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["sqlite_peak_mb"] = static_cast<double>(peak) / 1048576.0;
+    writer.Close();
+    CloseHistoryDb();
+}
+
 BENCHMARK(BM_ExportTable_65536x2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExportList_65536x7)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AnchorWriteSameBytes)->Arg(9)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportRowsOfEveryChannel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_MAIN();

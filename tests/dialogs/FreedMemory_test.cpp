@@ -5,6 +5,16 @@
 #include "history/HistoryJobs.h"
 
 #include "TempDir.h"
+#include "TestApplication.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPixmapCache>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QVBoxLayout>
+
+#include <malloc.h>
 
 #include <gtest/gtest.h>
 
@@ -100,4 +110,34 @@ TEST_F(FreedMemoryTest, AHistoryJobOfSmallBlocksLeavesNothingResident)
     });
     WaitForHistoryJobs();
     EXPECT_LT(RssMb() - before, 4.0);  // kept, about 30 MB
+}
+
+// Dialogs opened, drawn and closed again and again, as a day of use does: the style's pixmaps
+// of their buttons, each dialog's own, take no more than the bound however many came and went.
+TEST(StylePixmapCache, DialogsOpenedAgainAndAgainLeaveNoMoreThanTheBound)
+{
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitizer's allocator counts blocks its own way";
+#endif
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    BoundStylePixmapCache();
+    // A look's palette, as the frame sets it: each new widget resolves a palette of its own.
+    QApplication::setPalette(QPalette(QColor(0xC4, 0xD3, 0xE8)));
+    const auto use = [] {
+        QDialog dialog;
+        auto* layout = new QVBoxLayout(&dialog);
+        for (int b = 0; b < 8; ++b) {
+            auto* button = new QPushButton(QStringLiteral("确定"), &dialog);
+            button->setFixedSize(200 + 10 * b, 60);
+            layout->addWidget(button);
+        }
+        dialog.grab();
+    };
+    use();
+    const size_t before = mallinfo2().uordblks;
+    for (int n = 0; n < 60; ++n) {
+        use();
+    }
+    const double grownKb = (static_cast<double>(mallinfo2().uordblks) - static_cast<double>(before)) / 1024;
+    EXPECT_LT(grownKb, kStylePixmapCacheKb + 1024);
 }

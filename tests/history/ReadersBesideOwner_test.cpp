@@ -4,6 +4,7 @@
 #include "history/HistoryDb.h"
 #include "history/HistoryDbAccess.h"
 #include "history/HistoryFileSteps.h"
+#include "history/HistoryIndexes.h"
 #include "history/HistoryMaintenance.h"
 #include "history/HistoryQueries.h"
 #include "history/HistorySchema.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -232,6 +234,48 @@ TEST_F(ReadersBesideOwner, AReaderThatNeverLetsGoStopsTheLogAtItsBound)
     EXPECT_TRUE(writer.Fold(&why)) << why;
     EXPECT_LE(fs::file_size(DbPath() + "-wal"), static_cast<uintmax_t>(kWalKeptBytes));
     EXPECT_EQ(HistoryCount(), 18);
+}
+
+// ---- An export of many series ---------------------------------------------------------------
+
+// An export of every channel reads each series from the database and from the owner's rows not
+// yet folded in time order, merged by time and then list order, each through its index: SQLite
+// holds a few MB whatever the rows of the span (sorting them through the view over both files
+// held every series' rows of the span at once, about 1 MB per 10,000 rows).
+TEST_F(ReadersBesideOwner, AnExportOfManySeriesMergesBothFilesWithoutHoldingTheirRows)
+{
+    constexpr int kChannels = 12;
+    constexpr int kSeconds = 30000;
+    RunSqlite3(DbPath(), "WITH RECURSIVE s(t) AS (SELECT 0 UNION ALL SELECT t + 1 FROM s WHERE t < " +
+                             std::to_string(kSeconds - 1) + "), c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < " +
+                             std::to_string(kChannels) + ") INSERT INTO history (stime, station, deviceid, channelid, pv) "
+                             "SELECT " + std::to_string(kT0) + " + t, 1, 1, n, n FROM s, c ORDER BY t, n DESC;");
+    CreateHistoryIndexes();
+    CHistoryWriter writer;
+    ASSERT_TRUE(writer.Open());
+    const int64_t end = kT0 + kSeconds;
+    CommitSeconds(writer, end, 2);  // not yet folded: channels 1-3 of devices 1 and 2
+    HistorySeriesList list;
+    for (uint32_t channel = 1; channel <= kChannels; ++channel) {
+        list.push_back(std::make_unique<HistorySeries>());
+        list.back()->deviceId = 1;
+        list.back()->channelId = channel;
+    }
+
+    const int64_t before = sqlite3_memory_used();
+    sqlite3_memory_highwater(1);
+    std::vector<std::pair<int64_t, uint32_t>> rows;
+    ASSERT_TRUE(ReadHistoryRows(list, 0, 0, kChannels * kSeconds + 10, [&](const HistorySeries& series, int64_t stime,
+                                                                         double) {
+        rows.emplace_back(stime, series.channelId);
+    })) << LastHistoryDbFailure();
+    EXPECT_LT(sqlite3_memory_highwater(0) - before, 4 << 20);
+
+    ASSERT_EQ(rows.size(), static_cast<size_t>(kChannels * kSeconds + 6));
+    EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end()));
+    const std::vector<std::pair<int64_t, uint32_t>> last(rows.end() - 7, rows.end());
+    EXPECT_EQ(last, (std::vector<std::pair<int64_t, uint32_t>>{
+                        {end - 1, 12}, {end, 1}, {end, 2}, {end, 3}, {end + 1, 1}, {end + 1, 2}, {end + 1, 3}}));
 }
 
 }  // namespace
