@@ -40,6 +40,9 @@ COMM_RESULT ScanMainDevices(TableReport* report = nullptr);
 // The decimal-point, PV, SV or status registers of every channel of the device, in one
 // request from its station. PV and SV also go into word items k and 8 + k of channel k.
 COMM_RESULT ReadDeviceDecimals(CDevice* device);
+// ReadDeviceDecimals, leaving the device's online flag as it was (a monitoring cycle tells it
+// at its end).
+COMM_RESULT ReadDeviceDecimalsKeepingOnline(CDevice& device);
 // The device's served decimal points from the late reply to its read that timed out, when it
 // came meanwhile (ModbusTakeLateRead); false when none came.
 bool TakeLateDeviceDecimals(CDevice& device);
@@ -87,7 +90,9 @@ COMM_RESULT ReadAllDeviceParams(CDevice* device, CommNotifyTarget* notify, Param
 // d - 1, and its values count as read when the reply began. A device comes online with the
 // values of its served channels (the parameter list's PV and SV included) when the table
 // serves it, it is trusted, and a block that shows a sign of change (BlockSigns.h) passes the
-// confirmation made at once; every other goes offline and keeps nothing of the block. A failed
+// confirmation made at once; every other goes offline and keeps nothing of the block. A device's
+// online flag changes only there, at the cycle's end: a confirmation that is not answered in
+// time leaves it as it was (its answer may still come while the bulk reply is awaited). A failed
 // bulk exchange takes every device offline (nothing of it is shown or logged); a reply that may
 // still come is listened for by the next cycle, before anything is sent, until its bulk request
 // must go out (with no reading to follow, as long as a reply takes); one that came damaged has

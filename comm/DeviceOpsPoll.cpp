@@ -16,8 +16,8 @@ using StoreRegisters = void (*)(CDevice& device, std::span<const uint16_t> value
 
 // The shape every device read shares: one request for the registers of the channels the
 // main unit's table serves, from the device's first register of that kind on; `store` takes
-// them all. A device the table does not serve is not asked.
-COMM_RESULT ReadDeviceRegisters(CDevice* device, FirstRegister first, StoreRegisters store)
+// them all. A device the table does not serve is not asked. The online flag is the caller's.
+COMM_RESULT ReadRegistersOf(CDevice* device, FirstRegister first, StoreRegisters store)
 {
     if (device == nullptr) {
         return COMM_PORT_BUSY;
@@ -30,13 +30,26 @@ COMM_RESULT ReadDeviceRegisters(CDevice* device, FirstRegister first, StoreRegis
                                               static_cast<uint16_t>(channels), values.data(), COMM_PORT_BUSY);
     if (result != COMM_OK) {
         GetSerialCommandPool().SetStatusValid(false);
-        device->m_bOnline = false;
         device->m_nLastResult = result;
         return result;
     }
     store(*device, std::span<const uint16_t>(values.data(), channels));
-    device->m_bOnline = true;
     return COMM_OK;
+}
+
+// A device read whose result the device's online flag follows.
+COMM_RESULT ReadDeviceRegisters(CDevice* device, FirstRegister first, StoreRegisters store)
+{
+    const COMM_RESULT result = ReadRegistersOf(device, first, store);
+    if (device != nullptr) {
+        device->m_bOnline = result == COMM_OK;
+    }
+    return result;
+}
+
+uint16_t DecimalPointRegister(const CDevice& device)
+{
+    return static_cast<uint16_t>(device.m_nDptAddr);
 }
 
 // Values read on the old scale are forgotten before a new decimal point is stored, so that
@@ -87,8 +100,12 @@ void StoreStatus(CDevice& device, uint32_t k, uint16_t value)
 
 COMM_RESULT ReadDeviceDecimals(CDevice* device)
 {
-    return ReadDeviceRegisters(
-        device, [](const CDevice& d) { return static_cast<uint16_t>(d.m_nDptAddr); }, StoreDecimals);
+    return ReadDeviceRegisters(device, DecimalPointRegister, StoreDecimals);
+}
+
+COMM_RESULT ReadDeviceDecimalsKeepingOnline(CDevice& device)
+{
+    return ReadRegistersOf(&device, DecimalPointRegister, StoreDecimals);
 }
 
 bool TakeLateDeviceDecimals(CDevice& device)

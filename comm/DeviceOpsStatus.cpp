@@ -100,11 +100,13 @@ struct Confirmation {
 };
 
 // A device's decimal points read directly: its confirmation. Values read on another scale
-// than the one read now are forgotten by the read.
+// than the one read now are forgotten by the read. The device's online flag is left as it was:
+// whether it is online is told by the end of the cycle (an answer that comes late is taken while
+// the bulk reply is awaited, and a snapshot meanwhile keeps the device's last reading).
 Confirmation ConfirmDevice(CDevice& device)
 {
     const auto scaleBefore = DecimalsOf(device);
-    const COMM_RESULT result = ReadDeviceDecimals(&device);
+    const COMM_RESULT result = ReadDeviceDecimalsKeepingOnline(device);
     if (result != COMM_OK) {
         g_confirmations.Failed(device.m_nDeviceId, Clock::now());
         if (result == COMM_READ_ERROR) {

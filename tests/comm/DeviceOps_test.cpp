@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -604,8 +606,35 @@ TEST_F(DeviceOpsTest, UnansweredConfirmationEndsTheCyclesConfirmations)
     EXPECT_TRUE(g_Project.Devices()[1]->m_bOnline);
 }
 
+// Whether a device's online flag was ever seen clear, watched from another thread (as the
+// logging worker's snapshots read it) until Stop.
+class OnlineWatch {
+public:
+    explicit OnlineWatch(const CDevice& device)
+        : m_thread([this, &device] {
+              while (!m_stop) {
+                  m_sawOffline = m_sawOffline || !device.m_bOnline;
+                  std::this_thread::yield();
+              }
+          })
+    {
+    }
+    bool Stop()
+    {
+        m_stop = true;
+        m_thread.join();
+        return m_sawOffline;
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    bool m_sawOffline = false;
+    std::thread m_thread;
+};
+
 // At 9600 baud a confirmation answered 700 ms late delays the bulk reply behind it; the late
-// answer, come while the bulk reply was awaited, confirms the device in that same cycle. (The
+// answer, come while the bulk reply was awaited, confirms the device in that same cycle, which
+// leaves it online throughout (no snapshot meanwhile finds it offline). (The
 // first cycle after the connect follows no reading, so the time the test takes to set the
 // fault up costs it no confirmation on a busy machine.)
 TEST_F(DeviceOpsTest, LateConfirmationAnswersInItsCycle)
@@ -621,7 +650,9 @@ TEST_F(DeviceOpsTest, LateConfirmationAnswersInItsCycle)
 
     bus.Expect("fault late");
     const int requests = bus.RequestCount();
+    OnlineWatch watch(*device);
     ASSERT_EQ(ReadAllStatusCycle(), COMM_OK);
+    EXPECT_FALSE(watch.Stop()) << "offline while its answer was awaited";
     EXPECT_EQ(bus.RequestCount(), requests + 2);  // the confirmation, the bulk request
     EXPECT_TRUE(device->m_bOnline);
 }
