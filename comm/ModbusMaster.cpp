@@ -285,13 +285,14 @@ COMM_RESULT Exchange(const std::vector<uint8_t>& request, const AwaitedReply& aw
     if (!port || !port->IsOpen()) {
         return COMM_PORT_NOT_OPEN;
     }
-    // Counted from the write on: the time-out follows the station's pace.
-    const milliseconds timeout = TimeoutOf(request, awaited);
-    const auto sentAt = Clock::now();
-    const auto deadline = sentAt + timeout;
     if (!WriteComPort(request.size(), port, request.data())) {
         return COMM_WRITE_ERROR;
     }
+    // Counted from when the request left for the line (a write that a busy machine or a full
+    // line held up eats none of it): the time-out follows the station's pace.
+    const milliseconds timeout = TimeoutOf(request, awaited);
+    const auto sentAt = Clock::now();
+    const auto deadline = sentAt + timeout;
     std::vector<uint8_t> held;
     size_t head = 0;  // bytes of other requests' frames skipped
     uint8_t refusal = 0;

@@ -10,8 +10,8 @@
 // The Modbus RTU master's transactions over g_pComPort, which the caller has opened. Each
 // clears the shared receive buffer, sends its request and waits for a reply of exactly
 // the expected length, counting its time-out (fitted to the baud rate and the frames'
-// lengths, ModbusTiming.h) from before the write; a reply begun within it is taken when it
-// ends. Whole frames of another shape ahead of the reply (late answers to earlier requests)
+// lengths, ModbusTiming.h) from when the write handed the request to the line; a reply begun
+// within it is taken when it ends. Whole frames of another shape ahead of the reply (late answers to earlier requests)
 // are skipped; a Modbus exception from the asked station ends the wait at once. A reply is
 // checked for its CRC and for what it tells of its request (station, function, byte count or
 // echo); one of the right length that answers another request gives COMM_READ_ERROR and the

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <future>
 #include <optional>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 #include <cstdio>
@@ -312,6 +313,50 @@ TEST(ModbusMaster, ALateReadThatCameDuringAWaitThatTimedOutIsKept)
     ASSERT_TRUE(ModbusTakeLateRead(1, 0x0010, 2, values));
     EXPECT_EQ(values[0], 2);
     EXPECT_EQ(values[1], 3);
+    CloseSharedComPort();
+}
+
+// A request that the line takes late (a full line, or a busy machine that holds the write up)
+// has its time-out counted from when it left: a reply that follows it promptly is taken, though
+// the time-out had passed since the exchange began.
+TEST(ModbusMaster, TheTimeOutIsCountedFromWhenTheRequestLeft)
+{
+    PtyPair pty;
+    ASSERT_EQ(OpenPtyAsTheSharedPort(pty), COMM_OK);
+    ModbusForgetLateReply();
+    ForgetReplyTimes();
+    // Bytes ahead of the request fill the line to its last byte, and it takes nothing more until
+    // the far end reads.
+    const int filler = open(pty.SlavePath().c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+    ASSERT_GE(filler, 0);
+    const std::vector<uint8_t> fill(4096, 0x55);
+    for (size_t piece = fill.size(); piece > 0; piece /= 2) {
+        while (write(filler, fill.data(), piece) > 0) {
+        }
+    }
+    close(filler);
+    const auto timeout = ReplyTimeout(1, kFunctionReadRegisters, 8, 7);
+    const std::vector<uint8_t> request = BuildReadRegistersRequest(1, 0, 1);
+    auto farEnd = std::async(std::launch::async, [&] {
+        std::this_thread::sleep_for(2 * timeout);  // the line stays full past the time-out
+        std::vector<uint8_t> received;
+        uint8_t chunk[4096];
+        pollfd in = {pty.MasterFd(), POLLIN, 0};
+        while (received.size() < request.size() || !std::equal(request.begin(), request.end(), received.end() - 8)) {
+            if (poll(&in, 1, 2000) != 1) {
+                return false;
+            }
+            const ssize_t count = read(pty.MasterFd(), chunk, sizeof chunk);
+            received.insert(received.end(), chunk, chunk + std::max<ssize_t>(count, 0));
+        }
+        std::vector<uint8_t> reply{1, kFunctionReadRegisters, 2, 0x01, 0x23};
+        AppendModbusCrc(reply);
+        return write(pty.MasterFd(), reply.data(), reply.size()) == static_cast<ssize_t>(reply.size());
+    });
+    uint16_t value = 0;
+    EXPECT_EQ(ModbusReadRegisters(1, 0, 1, &value), COMM_OK);
+    ASSERT_TRUE(farEnd.get());
+    EXPECT_EQ(value, 0x0123);
     CloseSharedComPort();
 }
 
