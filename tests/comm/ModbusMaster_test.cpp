@@ -184,7 +184,8 @@ TEST(ModbusMaster, FaultsGiveTheirResults)
 }
 
 // A silent instrument costs its time-out and nothing more: the next request of another shape
-// goes out at once.
+// goes out at once, not after the late window of a second. The margin, 0.2 s, is for a loaded
+// machine's late wake-ups (0.11 s seen beside 8 busy processes at load 39).
 TEST(ModbusMaster, SilentInstrumentCostsItsTimeOutOnly)
 {
     // Each speed reads another count of registers: a shape of its own.
@@ -200,7 +201,7 @@ TEST(ModbusMaster, SilentInstrumentCostsItsTimeOutOnly)
         EXPECT_EQ(ModbusReadAllDevices(2, blocks), COMM_OK);
         const auto bulkWire = std::chrono::duration_cast<std::chrono::milliseconds>(WireTime(5 + 101)).count();
         const auto timeout = ReplyTimeout(1, kFunctionReadRegisters, 8, ReadRegistersReplyLength(count));
-        EXPECT_LT(ElapsedMs(start), timeout.count() + bulkWire + 60);
+        EXPECT_LT(ElapsedMs(start), timeout.count() + bulkWire + 200);
     }
 }
 

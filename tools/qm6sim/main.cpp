@@ -4,12 +4,27 @@
 #include "SimServer.h"
 #include "platform/AtomicFile.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+namespace {
+
+// A main unit is a device of its own, whose pace the PC's load does not touch: the simulator
+// runs before ordinary processes when the system allows it (it sleeps but for its replies), and
+// as one of them otherwise.
+void RunAheadOfOrdinaryProcesses()
+{
+    sched_param lowestRealTime{};
+    lowestRealTime.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    (void)sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &lowestRealTime);
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -24,6 +39,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::signal(SIGPIPE, SIG_IGN);
+    RunAheadOfOrdinaryProcesses();
     SimServer server(options);
     if (!server.Open(error)) {
         std::fprintf(stderr, "qm6sim: %s\n", error.c_str());
