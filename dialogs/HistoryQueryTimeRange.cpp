@@ -18,9 +18,9 @@ QueryTimeRange LoadQueryTimeRange(const std::string& section)
     return {ReadSeconds(section, "TimeStart"), ReadSeconds(section, "TimeEnd")};
 }
 
-bool SaveQueryTimeRange(const std::string& section, const QueryTimeRange& range)
+void SaveQueryTimeRange(const std::string& section, const QueryTimeRange& range)
 {
-    const std::string path = GetSettingsPath();
-    const bool startWritten = WritePrivateProfileString(section, "TimeStart", std::to_string(range.start), path);
-    return WritePrivateProfileString(section, "TimeEnd", std::to_string(range.end), path) && startWritten;
+    WritePrivateProfileStringsLater(
+        section, {{"TimeStart", std::to_string(range.start)}, {"TimeEnd", std::to_string(range.end)}},
+        GetSettingsPath());
 }

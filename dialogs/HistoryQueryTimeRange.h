@@ -10,5 +10,6 @@ struct QueryTimeRange {
 };
 
 QueryTimeRange LoadQueryTimeRange(const std::string& section);
-// false when the file cannot be written; the previous file is then kept.
-bool SaveQueryTimeRange(const std::string& section, const QueryTimeRange& range);
+// Saved in one save that the caller does not wait for (PrivateProfileSaves.h); a save that
+// fails keeps the previous file.
+void SaveQueryTimeRange(const std::string& section, const QueryTimeRange& range);

@@ -2,6 +2,7 @@
 
 #include "history/HistoryDbAccess.h"
 #include "history/HistoryDbOwner.h"
+#include "history/HistoryDbSharedReadOwnersFile.h"
 #include "history/HistorySchema.h"
 #include "history/HistoryImport.h"
 #include "history/HistoryJobs.h"
@@ -257,6 +258,7 @@ HistoryDbOpening OpenHistoryDbAs(std::string* error)
     g_bHistoryDbOpen = false;
     g_readOnly = false;
     g_HistoryDb.Close();
+    DropKeptOwnersFileReads();
     // A write-protected folder (whether or not it holds the lock) still opens for reading; the
     // writer refuses to log there.
     bool heldByOther = false;
@@ -319,6 +321,7 @@ void CloseHistoryDb()
     g_HistoryDb.Close();
     g_bHistoryDbOpen = false;
     g_readOnly = false;
+    DropKeptOwnersFileReads();
 }
 
 std::string HistoryDbFile()

@@ -1,13 +1,13 @@
 #include "history/HistoryDbSharedRead.h"
 
 #include "history/HistoryDb.h"
+#include "history/HistoryDbSharedReadOwnersFile.h"
 #include "history/HistoryJobConnection.h"
 #include "history/HistoryNotices.h"
 #include "history/HistorySchema.h"
 #include "history/OwnersRecentKeys.h"
 #include "history/RecentRows.h"
 #include "history/SqliteDb.h"
-#include "history/SqliteException.h"
 #include "history/SqliteTransaction.h"
 #include "history/StepProbe.h"
 #include "model/ChartSettings.h"
@@ -52,24 +52,6 @@ void CopyRows(CSqliteStatement& read, CSqliteDb& db, const std::string& copy)
     }
 }
 
-// Opens the owner's file of recent rows at `path` on `recent` and starts a read of it; false
-// when there is no such file.
-bool BeginOwnersFileRead(CSqliteDb& recent, const std::string& path)
-{
-    try {
-        recent.Open(path, SQLITE_OPEN_READONLY);
-        recent.SetBusyTimeout(kHistoryDbBusyTimeoutMs);
-        recent.ExecDml("BEGIN;");
-        recent.ExecScalar("SELECT COUNT(*) FROM sqlite_master;");
-        return true;
-    } catch (const CSqliteException& e) {
-        if (e.Code() != SQLITE_CANTOPEN) {
-            throw;
-        }
-        return false;
-    }
-}
-
 // The tables of logged rows that the owner's file holds.
 std::vector<RecentTable> OwnersTables(CSqliteDb& recent)
 {
@@ -97,10 +79,11 @@ void NoteOwnersRowCount(CSqliteDb& recent, CSqliteDb& db, const RecentTable& tab
 std::vector<RecentTable> CopyOwnersRecentRows(CSqliteDb& db, const OwnersRowsNeed& need)
 {
     const std::string recentPath = OwnersRecentRowsPath();
-    CSqliteDb recent;
-    if (!BeginOwnersFileRead(recent, recentPath)) {
+    OwnersFileRead read;
+    if (!read.Begin(recentPath)) {
         return {};  // no file: every row is folded
     }
+    CSqliteDb& recent = read.Db();
     std::vector<RecentTable> tables;
     for (const RecentTable& table : OwnersTables(recent)) {
         const std::string copy = OwnersRowsCopy(table.name);
@@ -116,7 +99,7 @@ std::vector<RecentTable> CopyOwnersRecentRows(CSqliteDb& db, const OwnersRowsNee
         }
         tables.push_back(table);
     }
-    recent.ExecDml("COMMIT;");
+    read.End();
     return tables;
 }
 
@@ -147,12 +130,12 @@ void DropRowsFoldedMeanwhile(CSqliteDb& db, const std::vector<RecentTable>& copi
 void CountOwnersRowsAgain(CSqliteDb& db)
 {
     db.ExecDml("DELETE FROM temp.owners_counts;");
-    CSqliteDb recent;
-    if (BeginOwnersFileRead(recent, OwnersRecentRowsPath())) {
-        for (const RecentTable& table : OwnersTables(recent)) {
-            NoteOwnersRowCount(recent, db, table);
+    OwnersFileRead read;
+    if (read.Begin(OwnersRecentRowsPath())) {
+        for (const RecentTable& table : OwnersTables(read.Db())) {
+            NoteOwnersRowCount(read.Db(), db, table);
         }
-        recent.ExecDml("COMMIT;");
+        read.End();
     }
 }
 

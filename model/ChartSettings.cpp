@@ -98,14 +98,15 @@ void SaveChartSettings()
 {
     const std::string path = GetSettingsPath();
     const ChartSettings& s = g_ChartSettings;
-    WritePrivateProfileString(kSection, "ShowSecond", std::to_string(s.spanMinutes.load()), path);
-    WritePrivateProfileString(kSection, "ShowStyle", std::to_string(FindTimeFormatIndex(s.timeLabelFormat)), path);
-    WritePrivateProfileString(kSection, "HisChannel",
-                              std::to_string(static_cast<uint32_t>(s.channelRecordPeriodMs.load()) / 1000), path);
-    WritePrivateProfileString(kSection, "HisAlarm",
-                              std::to_string(static_cast<uint32_t>(s.alarmRecordPeriodMs.load()) / 1000), path);
-    WritePrivateProfileString(kSection, "CapWidth", std::to_string(s.captureRect.right), path);
-    WritePrivateProfileString(kSection, "CapHeigh", std::to_string(s.captureRect.bottom), path);
+    WritePrivateProfileStrings(
+        kSection,
+        {{"ShowSecond", std::to_string(s.spanMinutes.load())},
+         {"ShowStyle", std::to_string(FindTimeFormatIndex(s.timeLabelFormat))},
+         {"HisChannel", std::to_string(static_cast<uint32_t>(s.channelRecordPeriodMs.load()) / 1000)},
+         {"HisAlarm", std::to_string(static_cast<uint32_t>(s.alarmRecordPeriodMs.load()) / 1000)},
+         {"CapWidth", std::to_string(s.captureRect.right)},
+         {"CapHeigh", std::to_string(s.captureRect.bottom)}},
+        path);
 }
 
 std::string GetTimeLabelFormat()

@@ -1,6 +1,6 @@
 #include "platform/PrivateProfile.h"
 
-#include "platform/AtomicFile.h"
+#include "platform/PrivateProfileSaves.h"
 
 #include <optional>
 #include <strings.h>
@@ -75,7 +75,7 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
                                     const std::string& defaultValue, const std::string& path)
 {
     std::string text;
-    if (!ReadWholeFile(path, text)) {
+    if (!ReadProfileText(path, text)) {
         return defaultValue;
     }
     bool inSection = false;
@@ -92,11 +92,12 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
     return defaultValue;
 }
 
-bool WritePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
-                               const std::string& path)
+namespace {
+
+// `text` with `key` of `section` set to `value`.
+std::string WithKey(const std::string& text, const std::string& section, const std::string& key,
+                    const std::string& value)
 {
-    std::string text;
-    ReadWholeFile(path, text);
     std::vector<std::string> lines = SplitLines(text);
     const std::string entry = key + "=" + value;
 
@@ -137,5 +138,37 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
         out += line;
         out += "\r\n";
     }
-    return WriteFileAtomically(path, out);
+    return out;
+}
+
+bool SaveKeys(const std::string& section, const ProfileKeys& keys, const std::string& path, bool later)
+{
+    return SaveProfileText(
+        path,
+        [&](const std::string& text) {
+            std::string edited = text;
+            for (const auto& [key, value] : keys) {
+                edited = WithKey(edited, section, key, value);
+            }
+            return edited;
+        },
+        later);
+}
+
+}  // namespace
+
+bool WritePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
+                               const std::string& path)
+{
+    return SaveKeys(section, {{key, value}}, path, false);
+}
+
+bool WritePrivateProfileStrings(const std::string& section, const ProfileKeys& keys, const std::string& path)
+{
+    return SaveKeys(section, keys, path, false);
+}
+
+void WritePrivateProfileStringsLater(const std::string& section, const ProfileKeys& keys, const std::string& path)
+{
+    SaveKeys(section, keys, path, true);
 }

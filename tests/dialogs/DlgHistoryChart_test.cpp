@@ -16,13 +16,14 @@
 
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QMouseEvent>
+
+#include <sys/resource.h>
 
 #include <cmath>
 #include <filesystem>
@@ -645,25 +646,38 @@ TEST_F(DlgHistoryChartTest, CloseBoxKeepsTheRangeAndEscapeDoesNot)
     EXPECT_EQ(Profile("TimeEnd"), std::to_string(kT0 + 86400));
 }
 
-// A job that cannot end (the database held, as by a long statement) never holds up the close
-// on the window's thread: the close cancels it and returns, and the job's outcome goes nowhere.
-TEST_F(DlgHistoryChartTest, ACloseWhileItsDeviceListIsReadReturnsAtOnce)
+// Voluntary context switches of the calling thread so far: each time it slept (waiting for
+// another thread, a lock held elsewhere or the disk).
+long SleepsOfThisThread()
 {
-    constexpr qint64 kWindowStallMs = 100;
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+// The close never puts the window's thread to sleep: it waits neither for a job that cannot end
+// (the database held, as by a long statement; the job's outcome then goes nowhere) nor for the
+// disk to take the time range it saves (read back at once).
+TEST_F(DlgHistoryChartTest, ACloseWhileItsDeviceListIsReadNeverWaits)
+{
     FillLog();
-    qint64 closeMs = 0;
+    long closeSleeps = 0;
+    long goneSleeps = 0;
     {
         std::unique_lock held(HistoryDbConnectionLock());
         auto dialog = std::make_unique<CDlgHistoryChart>();
         dialog->show();
-        QElapsedTimer took;
-        took.start();
+        dialog->StartPicker()->setDateTime(QDateTime::fromSecsSinceEpoch(kT0));
+        const long before = SleepsOfThisThread();
         dialog->close();
+        closeSleeps = SleepsOfThisThread() - before;
         dialog.reset();
-        closeMs = took.elapsed();
+        goneSleeps = SleepsOfThisThread() - before;
     }
     FinishQueries();
-    EXPECT_LT(closeMs, kWindowStallMs);
+    EXPECT_EQ(closeSleeps, 0);
+    EXPECT_EQ(goneSleeps, 0);
+    EXPECT_EQ(Profile("TimeStart"), std::to_string(kT0));
     EXPECT_TRUE(m_boxes.empty());
 }
 
