@@ -496,31 +496,6 @@ void BM_DialogZoomAllChannels(benchmark::State& state)
 }
 BENCHMARK(BM_DialogZoomAllChannels)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-// Threads that keep a core each busy while they live, standing for other work on the machine.
-class BusyThreads {
-public:
-    explicit BusyThreads(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            m_threads.emplace_back([this] {
-                while (!m_stop.load(std::memory_order_relaxed)) {
-                }
-            });
-        }
-    }
-    ~BusyThreads()
-    {
-        m_stop.store(true);
-        for (std::thread& thread : m_threads) {
-            thread.join();
-        }
-    }
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::vector<std::thread> m_threads;
-};
-
 // A window of the program on screen before the dialog opens, as the main frame is: the
 // platform's fonts and styles are loaded by then.
 void ShowStandInFrame()
