@@ -42,6 +42,12 @@ struct UiStep {
     bool done = false;  // false: given up after three minutes
 };
 
+// Called first in a bench's main: the process started anew as the program starts (malloc's
+// memory in huge pages), on Qt's offscreen platform unless QT_QPA_PLATFORM names another.
+void StartAsTheProgram(char** argv);
+// Once the application exists: C numbers and times, and malloc's thresholds, as the program's.
+void SetUpAsTheProgram();
+
 // Starts `action` from the event loop and serves events until `done` holds, ticking every
 // millisecond: the step's time, the longest the UI thread went between two ticks and the most
 // CPU time it spent between two of them, with the page faults it took meanwhile.

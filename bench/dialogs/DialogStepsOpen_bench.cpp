@@ -11,6 +11,7 @@
 // bounds it (second argument 1) or at Qt's own size (0).
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM names another (xvfb-run for X11).
 #include "bench/dialogs/DialogSteps.h"
+#include "bench/dialogs/DialogStepsWorst.h"
 #include "bench/dialogs/GeneratedLog.h"
 #include "controls/ChartCtrl.h"
 #include "controls/ComboListCtrl.h"
@@ -19,7 +20,6 @@
 #include "dialogs/DlgHistoryChart.h"
 #include "dialogs/DlgParam.h"
 #include "dialogs/FreedMemory.h"
-#include "framework/Locale.h"
 #include "framework/MessageBox.h"
 #include "history/HistoryDb.h"
 #include "history/HistoryInserts.h"
@@ -27,7 +27,6 @@
 #include "model/Device.h"
 #include "model/ParamItem.h"
 #include "platform/ModuleDir.h"
-#include "shell/AppHugePages.h"
 #include "shell/ChartView.h"
 #include "shell/MainFrame.h"
 #include "TempDir.h"
@@ -44,7 +43,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -241,37 +239,21 @@ void BM_WindowsFromOpen(benchmark::State& state)
     SetMessageBoxHandler([](const MessageBoxRequest&) { return IDOK; });
     const std::shared_ptr<CDevice> device = DeviceWithParameters();
     const BusyThreads busy(static_cast<int>(state.range(0)));
-    std::vector<UiStep> worst(kWindowCount);
+    WorstSteps worst({std::begin(kWindows), std::end(kWindows)});
     for (auto _ : state) {
         const std::vector<UiStep> steps = OpenEveryWindow(device);
-        double seconds = 0;
-        for (size_t i = 0; i < kWindowCount; ++i) {
-            if (!steps[i].done) {
-                state.SkipWithError((std::string("the window did not open: ") + kWindows[i]).c_str());
-                return;
-            }
-            seconds += steps[i].seconds;
-            worst[i].longestStallMs = std::max(worst[i].longestStallMs, steps[i].longestStallMs);
-            if (steps[i].longestCpuMs > worst[i].longestCpuMs) {
-                worst[i].longestCpuMs = steps[i].longestCpuMs;
-                worst[i].longestCpuPageFaults = steps[i].longestCpuPageFaults;
-            }
+        const auto failed = std::find_if(steps.begin(), steps.end(), [](const UiStep& step) { return !step.done; });
+        if (failed != steps.end()) {
+            state.SkipWithError((std::string("the window did not open: ") + kWindows[failed - steps.begin()]).c_str());
+            return;
         }
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(worst.Add(steps));
     }
     SetMessageBoxHandler({});
-    std::printf("\n%-13s %10s %14s %12s   (beside %d busy threads, pixmap cache %d KB)\n", "window", "stall_ms",
-                "cpu_piece_ms", "page_faults", static_cast<int>(state.range(0)), QPixmapCache::cacheLimit());
-    double longestStall = 0;
-    double longestCpu = 0;
-    for (size_t i = 0; i < kWindowCount; ++i) {
-        std::printf("%-13s %10.1f %14.1f %12ld\n", kWindows[i], worst[i].longestStallMs, worst[i].longestCpuMs,
-                    worst[i].longestCpuPageFaults);
-        longestStall = std::max(longestStall, worst[i].longestStallMs);
-        longestCpu = std::max(longestCpu, worst[i].longestCpuMs);
-    }
-    state.counters["ui_stall_ms"] = longestStall;
-    state.counters["ui_cpu_piece_ms"] = longestCpu;
+    worst.Print("beside " + std::to_string(state.range(0)) + " busy threads, pixmap cache " +
+                std::to_string(QPixmapCache::cacheLimit()) + " KB");
+    state.counters["ui_stall_ms"] = worst.LongestStallMs();
+    state.counters["ui_cpu_piece_ms"] = worst.LongestCpuMs();
 }
 BENCHMARK(BM_WindowsFromOpen)
     ->ArgNames({"busy_threads", "pixmap_bound"})
@@ -287,13 +269,9 @@ BENCHMARK(BM_WindowsFromOpen)
 
 int main(int argc, char** argv)
 {
-    RestartWithHugePages(argv);  // as the program does at its start
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    StartAsTheProgram(argv);
     QApplication app(argc, argv);
-    RestoreCNumericAndTime();
-    FixMallocThresholds();  // as the program does at its start
+    SetUpAsTheProgram();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
