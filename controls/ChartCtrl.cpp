@@ -76,17 +76,18 @@ void CChartCtrl::Refresh()
     // pan) make one picture.
     if (!m_picturePosted) {
         m_picturePosted = true;
-        QMetaObject::invokeMethod(this, &CChartCtrl::StartPicture, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { StartPicture({}); }, Qt::QueuedConnection);
     }
 }
 
-void CChartCtrl::StartPicture()
+void CChartCtrl::StartPicture(ChartPictureMemory memory)
 {
     m_picturePosted = false;
     const Rect client{0, 0, width(), height()};
     if (m_refreshCounter < 1 || client.IsEmpty()) {
         // Held back meanwhile, or nothing to draw on: the next refresh starts it.
         m_pendingRefresh = m_refreshCounter < 1;
+        KeepSpare(std::move(memory));
         return;
     }
     if (client != m_layoutArea) {
@@ -95,7 +96,12 @@ void CChartCtrl::StartPicture()
     auto job = std::make_shared<ChartPictureJob>();
     job->generation = m_generation;
     job->size = size();
-    job->memory = TakeSpare(job->size);
+    if (memory.Holds(job->size)) {
+        job->memory = std::move(memory);
+    } else {
+        KeepSpare(std::move(memory));
+        job->memory = TakeSpare(job->size);
+    }
     if (!job->memory.Holds(job->size)) {
         // New pixels are made ready on the drawing thread; the picture starts when they come.
         m_worker.Draw(std::move(job), isVisible());
@@ -121,8 +127,7 @@ void CChartCtrl::ShowPicture(std::shared_ptr<ChartPictureJob> job)
         return;
     }
     if (job->picture.isNull()) {
-        KeepSpare(std::move(job->memory));
-        StartPicture();
+        StartPicture(std::move(job->memory));
         return;
     }
     m_surface = std::move(job->picture);

@@ -115,8 +115,9 @@ protected:
 private:
     void AttachAxis(std::unique_ptr<CChartAxis> axis, AxisPosition position);
     // Starts the picture of the last refresh: its frame drawn here, its curves on the drawing
-    // thread.
-    void StartPicture();
+    // thread. It goes on `memory` (new pixels made ready for it) when that holds it, else on a
+    // spare that does; with neither, the drawing thread makes new pixels ready first.
+    void StartPicture(ChartPictureMemory memory);
     // Places the title, the axes and their ticks, and the plotting rectangle in `area`.
     void LayOut(const Rect& area);
     // Draws the background, frame, axes and grid of `area` as laid out and returns the

@@ -595,6 +595,25 @@ TEST_F(ChartTest, APictureOfANewSizeTakesNoNewPixelsOnTheWindowsThread)
     EXPECT_GT(CountColour(picture, chart.PlottingRect(), 0x00AA00), 0);
 }
 
+// Copies of earlier, bigger pictures kept elsewhere hold their pixels: a smaller picture then
+// gets pixels of its own and is drawn.
+TEST_F(ChartTest, PicturesKeptElsewhereLeaveTheNextItsOwnPixels)
+{
+    AddRisingSeries(0x00AA00);
+    chart.resize(1600, 900);
+    std::vector<QImage> kept;
+    for (int picture = 0; picture < 3; ++picture) {
+        chart.Refresh();
+        kept.push_back(FinishedPicture(chart));
+    }
+    chart.resize(800, 400);
+    chart.Refresh();
+    const QImage& picture = FinishedPicture(chart);
+    EXPECT_FALSE(chart.IsDrawing());
+    EXPECT_EQ(picture.size(), QSize(800, 400));
+    EXPECT_GT(CountColour(picture, chart.PlottingRect(), 0x00AA00), 0);
+}
+
 // Hiding a chart while one picture is drawn and a newer one waits returns at once; the chart
 // draws the last picture again when shown, whole.
 TEST(ChartHiding, NeverWaitsForAPictureAndDrawsTheLastAgainWhenShown)
