@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -74,17 +76,18 @@ void CChartCtrl::Refresh()
     // pan) make one picture.
     if (!m_picturePosted) {
         m_picturePosted = true;
-        QMetaObject::invokeMethod(this, &CChartCtrl::StartPicture, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { StartPicture({}); }, Qt::QueuedConnection);
     }
 }
 
-void CChartCtrl::StartPicture()
+void CChartCtrl::StartPicture(ChartPictureMemory memory)
 {
     m_picturePosted = false;
     const Rect client{0, 0, width(), height()};
     if (m_refreshCounter < 1 || client.IsEmpty()) {
         // Held back meanwhile, or nothing to draw on: the next refresh starts it.
         m_pendingRefresh = m_refreshCounter < 1;
+        KeepSpare(std::move(memory));
         return;
     }
     if (client != m_layoutArea) {
@@ -92,11 +95,19 @@ void CChartCtrl::StartPicture()
     }
     auto job = std::make_shared<ChartPictureJob>();
     job->generation = m_generation;
-    if (!m_spareMemory.empty()) {
-        job->memory = std::move(m_spareMemory.back());
-        m_spareMemory.pop_back();
+    job->size = size();
+    if (memory.Holds(job->size)) {
+        job->memory = std::move(memory);
+    } else {
+        KeepSpare(std::move(memory));
+        job->memory = TakeSpare(job->size);
     }
-    job->picture = job->memory.Picture(size());
+    if (!job->memory.Holds(job->size)) {
+        // New pixels are made ready on the drawing thread; the picture starts when they come.
+        m_worker.Draw(std::move(job), isVisible());
+        return;
+    }
+    job->picture = job->memory.Picture(job->size);
     job->series = DrawFrame(job->picture, client);
     job->plot = m_plottingRect;
     m_worker.Draw(std::move(job), isVisible());
@@ -113,6 +124,10 @@ void CChartCtrl::ShowPicture(std::shared_ptr<ChartPictureJob> job)
         } else if (abandoned) {
             m_redrawWhenShown = true;
         }
+        return;
+    }
+    if (job->picture.isNull()) {
+        StartPicture(std::move(job->memory));
         return;
     }
     m_surface = std::move(job->picture);
@@ -138,10 +153,29 @@ void CChartCtrl::ShowPicture(std::shared_ptr<ChartPictureJob> job)
 void CChartCtrl::KeepSpare(ChartPictureMemory memory)
 {
     // Pictures asked for in a row are drawn one after the other: a few spares serve them all.
+    // The largest are kept, which serve every size up to theirs.
     constexpr size_t kSpares = 2;
-    if (m_spareMemory.size() < kSpares) {
-        m_spareMemory.push_back(std::move(memory));
+    if (memory.Capacity() == 0) {
+        return;
     }
+    m_spareMemory.push_back(std::move(memory));
+    std::sort(m_spareMemory.begin(), m_spareMemory.end(),
+              [](const ChartPictureMemory& a, const ChartPictureMemory& b) { return a.Capacity() > b.Capacity(); });
+    if (m_spareMemory.size() > kSpares) {
+        m_spareMemory.resize(kSpares);
+    }
+}
+
+ChartPictureMemory CChartCtrl::TakeSpare(QSize size)
+{
+    const auto holding = std::find_if(m_spareMemory.rbegin(), m_spareMemory.rend(),
+                                      [size](const ChartPictureMemory& memory) { return memory.Holds(size); });
+    if (holding == m_spareMemory.rend()) {
+        return {};
+    }
+    ChartPictureMemory memory = std::move(*holding);
+    m_spareMemory.erase(std::next(holding).base());
+    return memory;
 }
 
 void CChartCtrl::EnableRefresh(bool enable)

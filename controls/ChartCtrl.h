@@ -22,7 +22,8 @@
 // a time axis at the bottom, dotted grid lines at the ticks and line series inside the
 // plotting rectangle. Everything is drawn into an off-screen picture that painting only
 // copies: the frame, axes and grid on the window's thread, the curves on a thread of the
-// chart's own, so the window shows the last finished picture meanwhile. A left drag zooms, a
+// chart's own, so the window shows the last finished picture meanwhile. The pixels of a picture
+// bigger than the chart holds are made ready on that thread too, before the frame is drawn. A left drag zooms, a
 // left drag up or to the left undoes, a right drag pans.
 class CChartCtrl : public QWidget {
     Q_OBJECT
@@ -114,8 +115,9 @@ protected:
 private:
     void AttachAxis(std::unique_ptr<CChartAxis> axis, AxisPosition position);
     // Starts the picture of the last refresh: its frame drawn here, its curves on the drawing
-    // thread.
-    void StartPicture();
+    // thread. It goes on `memory` (new pixels made ready for it) when that holds it, else on a
+    // spare that does; with neither, the drawing thread makes new pixels ready first.
+    void StartPicture(ChartPictureMemory memory);
     // Places the title, the axes and their ticks, and the plotting rectangle in `area`.
     void LayOut(const Rect& area);
     // Draws the background, frame, axes and grid of `area` as laid out and returns the
@@ -124,6 +126,8 @@ private:
     void DrawBackground(QPainter& painter, const Rect& area) const;
     void ShowPicture(std::shared_ptr<ChartPictureJob> job);
     void KeepSpare(ChartPictureMemory memory);
+    // The smallest spare that holds a picture of `size`; none (no pixels) when none does.
+    ChartPictureMemory TakeSpare(QSize size);
     void ZoomTo(const Rect& dragged);
     void PanTo(const QPoint& point);
 

@@ -39,15 +39,34 @@ SharedPixels AllocatePixels(size_t count)
     return SharedPixels(pixels, [bytes](uint32_t* p) { munmap(p, bytes); });
 }
 
+size_t PixelCount(QSize size)
+{
+    return static_cast<size_t>(size.width()) * static_cast<size_t>(size.height());
+}
+
 }  // namespace
+
+bool ChartPictureMemory::Holds(QSize size) const
+{
+    return m_pixels && m_capacity >= PixelCount(size) && m_pixels.use_count() == 1;
+}
+
+void ChartPictureMemory::Prepare(QSize size)
+{
+    if (Holds(size)) {
+        return;
+    }
+    m_pixels = AllocatePixels(PixelCount(size));
+    m_capacity = PixelCount(size);
+    constexpr size_t kPixelsPerPage = 4096 / sizeof(uint32_t);
+    for (size_t i = 0; i < m_capacity; i += kPixelsPerPage) {
+        m_pixels[i] = 0;
+    }
+}
 
 QImage ChartPictureMemory::Picture(QSize size)
 {
-    const size_t needed = static_cast<size_t>(size.width()) * static_cast<size_t>(size.height());
-    if (!m_pixels || m_capacity < needed || m_pixels.use_count() > 1) {
-        m_pixels = AllocatePixels(needed);
-        m_capacity = needed;
-    }
+    Prepare(size);
     return QImage(reinterpret_cast<uchar*>(m_pixels.get()), size.width(), size.height(), size.width() * 4,
                   QImage::Format_RGB32, ReleasePixels, new SharedPixels(m_pixels));
 }

@@ -100,7 +100,11 @@ void ChartPictureWorker::Run()
             job = std::move(m_waiting);
         }
         if (job->generation == m_latest.load()) {
-            m_draw(*job, m_canvas);
+            if (job->picture.isNull()) {
+                job->memory.Prepare(job->size);
+            } else {
+                m_draw(*job, m_canvas);
+            }
             job->drawn = true;
         }
         // The job goes whole to the receiver, none of it is released here.

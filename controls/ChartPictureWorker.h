@@ -18,18 +18,20 @@
 class QObject;
 
 // A chart's picture to finish: the frame, axes and grid already drawn on the window's thread,
-// the curves still to draw.
+// the curves still to draw. A job without a picture asks for the pixels of one of `size` first.
 struct ChartPictureJob {
     uint64_t generation = 0;
     ChartPictureMemory memory;  // the pixels' keeper, back to the chart with the job
+    QSize size;
     QImage picture;
     Rect plot;
     std::vector<ChartSeriesPicture> series;
-    bool drawn = false;  // false for a job dropped because a newer one came
+    bool drawn = false;  // false for a job dropped because a newer one came; true once its pixels
+                         // are ready for a job without a picture
 };
 
 // Draws the curves of a chart's pictures on a thread of its own, one picture at a time, on a
-// canvas the worker keeps. The thread starts with a picture; after its last one it waits a few
+// canvas the worker keeps, and makes new pixels ready for the jobs that ask for them. The thread starts with a picture; after its last one it waits a few
 // seconds for the next when asked to linger (a chart on screen, whose pictures come in runs),
 // else it ends at once. Handing it a picture never waits for a drawing. A job newer than the
 // one waiting replaces it, and one that was overtaken while it waited is handed back undrawn.

@@ -10,6 +10,8 @@ namespace {
 
 constexpr char kTunablesVariable[] = "GLIBC_TUNABLES";
 constexpr std::string_view kHugePagesTunable = "glibc.malloc.hugetlb";
+// Under X11 Qt's window surface is otherwise a segment shared with the X server, in 4 KiB pages.
+constexpr char kNoSharedSurfaceVariable[] = "QT_XCB_NO_MITSHM";
 constexpr char kThpModesFile[] = "/sys/kernel/mm/transparent_hugepage/enabled";
 
 // "name=value" items separated by colons.
@@ -54,11 +56,16 @@ void RestartWithHugePages(char** argv)
         return;
     }
     const std::optional<std::string> kept = before ? std::optional<std::string>(before) : std::nullopt;
+    const bool surfaceChosen = std::getenv(kNoSharedSurfaceVariable) != nullptr;
     setenv(kTunablesVariable, tunables->c_str(), 1);
+    setenv(kNoSharedSurfaceVariable, "1", 0);
     execv(program.c_str(), argv);
     if (kept) {
         setenv(kTunablesVariable, kept->c_str(), 1);
     } else {
         unsetenv(kTunablesVariable);
+    }
+    if (!surfaceChosen) {
+        unsetenv(kNoSharedSurfaceVariable);
     }
 }

@@ -19,5 +19,8 @@ std::optional<std::string> TunablesForHugePages(const char* tunables, std::strin
 // Called first thing in main: replaces the process by the program started anew, the same
 // arguments and environment with the tunable added, when TunablesForHugePages says so.
 // Returns when there is nothing to change or the new start failed; the program then goes on
-// in 4 KiB pages.
+// in 4 KiB pages. Under X11 Qt puts a window's surface in a segment of memory shared with the
+// X server, which is in 4 KiB pages whatever malloc is told: the new start also sets
+// QT_XCB_NO_MITSHM (unless set), so the surface is a block of malloc's heap and Qt sends the
+// pixels it changes over the X connection.
 void RestartWithHugePages(char** argv);

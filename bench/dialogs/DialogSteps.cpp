@@ -2,6 +2,9 @@
 
 #include "controls/ChartCtrl.h"
 #include "dialogs/DlgHistoryChart.h"
+#include "dialogs/FreedMemory.h"
+#include "framework/Locale.h"
+#include "shell/AppHugePages.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -34,6 +37,20 @@ long ThreadPageFaults()
 }
 
 }  // namespace
+
+void StartAsTheProgram(char** argv)
+{
+    RestartWithHugePages(argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+}
+
+void SetUpAsTheProgram()
+{
+    RestoreCNumericAndTime();
+    FixMallocThresholds();
+}
 
 UiStep RunUiStep(const std::function<void()>& action, const std::function<bool()>& done)
 {

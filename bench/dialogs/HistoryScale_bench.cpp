@@ -96,13 +96,12 @@
 // TERVANA_HISTORY_SCALE_DIR (default /tmp/tervana-history-scale) and kept for later runs.
 #include "bench/ProcessMemory.h"
 #include "bench/dialogs/DialogSteps.h"
+#include "bench/dialogs/DialogStepsWorst.h"
 #include "bench/dialogs/GeneratedLog.h"
 #include "controls/ChartCtrl.h"
 #include "dialogs/DlgHistoryChart.h"
-#include "dialogs/FreedMemory.h"
 #include "dialogs/HistoryQuery.h"
 #include "dialogs/HistoryQueryControls.h"
-#include "framework/Locale.h"
 #include "framework/MessageBox.h"
 #include "history/HistoryDb.h"
 #include "history/HistoryDbAccess.h"
@@ -110,7 +109,6 @@
 #include "history/HistoryQueries.h"
 #include "model/ChartSettings.h"
 #include "platform/ModuleDir.h"
-#include "shell/AppHugePages.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -496,31 +494,6 @@ void BM_DialogZoomAllChannels(benchmark::State& state)
 }
 BENCHMARK(BM_DialogZoomAllChannels)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-// Threads that keep a core each busy while they live, standing for other work on the machine.
-class BusyThreads {
-public:
-    explicit BusyThreads(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            m_threads.emplace_back([this] {
-                while (!m_stop.load(std::memory_order_relaxed)) {
-                }
-            });
-        }
-    }
-    ~BusyThreads()
-    {
-        m_stop.store(true);
-        for (std::thread& thread : m_threads) {
-            thread.join();
-        }
-    }
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::vector<std::thread> m_threads;
-};
-
 // A window of the program on screen before the dialog opens, as the main frame is: the
 // platform's fonts and styles are loaded by then.
 void ShowStandInFrame()
@@ -593,7 +566,7 @@ void BM_DialogStepsFromOpen(benchmark::State& state)
     }
     ShowStandInFrame();
     const BusyThreads busy(static_cast<int>(state.range(0)));
-    std::vector<UiStep> worst(kDialogStepCount);
+    WorstSteps worst({std::begin(kDialogSteps), std::end(kDialogSteps)});
     for (auto _ : state) {
         const std::vector<UiStep> steps = RunDialogSteps();
         if (steps.size() != kDialogStepCount || !steps.back().done) {
@@ -601,29 +574,11 @@ void BM_DialogStepsFromOpen(benchmark::State& state)
             state.SkipWithError(failed.c_str());
             return;
         }
-        double seconds = 0;
-        for (size_t i = 0; i < kDialogStepCount; ++i) {
-            seconds += steps[i].seconds;
-            worst[i].longestStallMs = std::max(worst[i].longestStallMs, steps[i].longestStallMs);
-            if (steps[i].longestCpuMs > worst[i].longestCpuMs) {
-                worst[i].longestCpuMs = steps[i].longestCpuMs;
-                worst[i].longestCpuPageFaults = steps[i].longestCpuPageFaults;
-            }
-        }
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(worst.Add(steps));
     }
-    std::printf("\n%-10s %10s %14s %12s   (beside %d busy threads)\n", "step", "stall_ms", "cpu_piece_ms",
-                "page_faults", static_cast<int>(state.range(0)));
-    double longestStall = 0;
-    double longestCpu = 0;
-    for (size_t i = 0; i < kDialogStepCount; ++i) {
-        std::printf("%-10s %10.1f %14.1f %12ld\n", kDialogSteps[i], worst[i].longestStallMs, worst[i].longestCpuMs,
-                    worst[i].longestCpuPageFaults);
-        longestStall = std::max(longestStall, worst[i].longestStallMs);
-        longestCpu = std::max(longestCpu, worst[i].longestCpuMs);
-    }
-    state.counters["ui_stall_ms"] = longestStall;
-    state.counters["ui_cpu_piece_ms"] = longestCpu;
+    worst.Print("beside " + std::to_string(state.range(0)) + " busy threads");
+    state.counters["ui_stall_ms"] = worst.LongestStallMs();
+    state.counters["ui_cpu_piece_ms"] = worst.LongestCpuMs();
 }
 BENCHMARK(BM_DialogStepsFromOpen)
     ->ArgName("busy_threads")
@@ -678,14 +633,10 @@ BENCHMARK(BM_DialogCycles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 
 int main(int argc, char** argv)
 {
-    RestartWithHugePages(argv);  // as the program does at its start
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    StartAsTheProgram(argv);
     // On main's stack, so the application ends before the globals Qt tears down at exit.
     QApplication app(argc, argv);
-    RestoreCNumericAndTime();
-    FixMallocThresholds();  // as the program does at its start
+    SetUpAsTheProgram();
     if (argc == 2 && std::string_view(argv[1]) == kFirstDialogQueryArgument) {
         return PrintFirstDialogQuery();
     }

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -568,6 +570,50 @@ TEST_F(ChartTest, AChartEndedWhileItsPictureIsDrawnEndsCleanly)
     }
 }
 
+// The page faults the calling thread took so far: each first touch of a page of new memory.
+long ThreadPageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// A picture bigger than any the chart held before is drawn on pixels made ready on the drawing
+// thread: the window's thread draws its frame without touching new pixels (2,025 pages at
+// 1920 x 1080, in 4 KiB pages here so that each counts).
+TEST_F(ChartTest, APictureOfANewSizeTakesNoNewPixelsOnTheWindowsThread)
+{
+    ASSERT_EQ(prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0), 0);
+    AddRisingSeries(0x00AA00);
+    FinishedPicture(chart);
+    const long before = ThreadPageFaults();
+    chart.resize(1920, 1080);
+    chart.Refresh();
+    const QImage& picture = FinishedPicture(chart);
+    EXPECT_LT(ThreadPageFaults() - before, 500);
+    EXPECT_EQ(picture.size(), QSize(1920, 1080));
+    EXPECT_GT(CountColour(picture, chart.PlottingRect(), 0x00AA00), 0);
+}
+
+// Copies of earlier, bigger pictures kept elsewhere hold their pixels: a smaller picture then
+// gets pixels of its own and is drawn.
+TEST_F(ChartTest, PicturesKeptElsewhereLeaveTheNextItsOwnPixels)
+{
+    AddRisingSeries(0x00AA00);
+    chart.resize(1600, 900);
+    std::vector<QImage> kept;
+    for (int picture = 0; picture < 3; ++picture) {
+        chart.Refresh();
+        kept.push_back(FinishedPicture(chart));
+    }
+    chart.resize(800, 400);
+    chart.Refresh();
+    const QImage& picture = FinishedPicture(chart);
+    EXPECT_FALSE(chart.IsDrawing());
+    EXPECT_EQ(picture.size(), QSize(800, 400));
+    EXPECT_GT(CountColour(picture, chart.PlottingRect(), 0x00AA00), 0);
+}
+
 // Hiding a chart while one picture is drawn and a newer one waits returns at once; the chart
 // draws the last picture again when shown, whole.
 TEST(ChartHiding, NeverWaitsForAPictureAndDrawsTheLastAgainWhenShown)
@@ -592,9 +638,11 @@ TEST(ChartHiding, NeverWaitsForAPictureAndDrawsTheLastAgainWhenShown)
     const double start = 45000;
     timeAxis->SetMinMax(start, start + 10 * kMinute);
     page.show();
-    chart.grab();  // the first paint asks for the first picture
-    QCoreApplication::sendPostedEvents(&chart, QEvent::MetaCall);  // which starts at the next turn
-    entered.get_future().wait();
+    chart.grab();  // the first paint asks for the first picture, which starts once its pixels are ready
+    const std::future<void> drawing = entered.get_future();
+    while (drawing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     CChartLineSerie* curve = chart.CreateLineSerie();
     curve->SetColor(0x00AA00);
     curve->AddPoint({start + kMinute, 20});

@@ -1,6 +1,12 @@
 #include "controls/ChartPictureMemory.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include <utility>
 
@@ -38,6 +44,21 @@ TEST(ChartPictureMemory, AKeptPictureKeepsItsPixels)
         next.fill(Qt::blue);
     }
     EXPECT_EQ(kept.pixelColor(99, 49), QColor(Qt::red));
+}
+
+// Prepared pixels are resident, every page of them, before anything draws on them.
+TEST(ChartPictureMemory, PreparedPixelsAreResident)
+{
+    ChartPictureMemory memory;
+    memory.Prepare({1920, 1080});
+    ASSERT_TRUE(memory.Holds({1920, 1080}));
+    QImage picture = memory.Picture({1920, 1080});
+    const long page = sysconf(_SC_PAGESIZE);
+    const auto start = reinterpret_cast<uintptr_t>(picture.constBits()) / page * page;
+    const auto end = reinterpret_cast<uintptr_t>(picture.constBits()) + picture.sizeInBytes();
+    std::vector<unsigned char> resident((end - start + page - 1) / page);
+    ASSERT_EQ(mincore(reinterpret_cast<void*>(start), end - start, resident.data()), 0);
+    EXPECT_EQ(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) == 0; }), 0);
 }
 
 }  // namespace

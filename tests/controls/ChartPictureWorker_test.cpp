@@ -21,6 +21,7 @@ std::shared_ptr<ChartPictureJob> Job(uint64_t generation)
 {
     auto job = std::make_shared<ChartPictureJob>();
     job->generation = generation;
+    job->picture = QImage(4, 4, QImage::Format_RGB32);
     return job;
 }
 

@@ -1,5 +1,6 @@
 // The real program starts itself anew once, first thing, so that malloc's memory comes in
-// transparent huge pages, keeping its process, arguments and environment.
+// transparent huge pages, with Qt's window surface in it, keeping its process, arguments and
+// environment.
 #include "ProgramFolder.h"
 #include "ProgramProcess.h"
 
@@ -57,6 +58,7 @@ struct RestartCase {
     const char* name;
     std::string tunablesBefore;  // empty: unset
     std::string tunablesAfter;
+    bool surfaceInTheHeap;  // QT_XCB_NO_MITSHM=1 given with the tunable
 };
 
 class HugePagesRestart : public ::testing::TestWithParam<RestartCase> {};
@@ -88,13 +90,15 @@ TEST_P(HugePagesRestart, KeepsTheProcessItsArgumentsAndEnvironment)
     const std::vector<std::string> variables = ProcItems(program->Pid(), "environ");
     EXPECT_EQ(std::count(variables.begin(), variables.end(), "TERVANA_KEPT=a b=c"), 1);
     EXPECT_EQ(TunablesGiven(variables), c.tunablesAfter);
+    EXPECT_EQ(std::count(variables.begin(), variables.end(), "QT_XCB_NO_MITSHM=1"), c.surfaceInTheHeap ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tunables, HugePagesRestart,
-    ::testing::Values(RestartCase{"Unset", "", "glibc.malloc.hugetlb=1"},
-                      RestartCase{"OthersKept", "glibc.malloc.check=0", "glibc.malloc.check=0:glibc.malloc.hugetlb=1"},
-                      RestartCase{"TurnedOffByTheUser", "glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0"}),
+    ::testing::Values(RestartCase{"Unset", "", "glibc.malloc.hugetlb=1", true},
+                      RestartCase{"OthersKept", "glibc.malloc.check=0", "glibc.malloc.check=0:glibc.malloc.hugetlb=1",
+                                  true},
+                      RestartCase{"TurnedOffByTheUser", "glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0", false}),
     [](const ::testing::TestParamInfo<RestartCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
