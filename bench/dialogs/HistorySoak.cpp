@@ -12,7 +12,8 @@
 // the longest time the window went without serving its events in any of its steps, then each
 // step's); every minute "rss +S s MB (...)"; at the end what the resident size
 // grew by since the first cycle and since the first cycle after the first fold. Boxes are
-// answered OK. A failure prints its reason and ends with 1.
+// answered OK. A failure prints its reason and ends with 1. Malloc takes huge pages where the
+// program's start asks for them.
 #include "bench/ProcessMemory.h"
 #include "bench/dialogs/DialogSteps.h"
 #include "bench/dialogs/GeneratedLog.h"
@@ -27,6 +28,7 @@
 #include "model/Project.h"
 #include "platform/ModuleDir.h"
 #include "shell/App.h"
+#include "shell/AppHugePages.h"
 #include "shell/ChartView.h"
 #include "shell/ClassView.h"
 #include "shell/MainFrame.h"
@@ -239,6 +241,7 @@ int Soak(int seconds)
 
 int main(int argc, char** argv)
 {
+    RestartWithHugePages(argv);  // as the program does at its start
     QApplication application(argc, argv);
     RestoreCNumericAndTime();
     if (argc == 3 && std::string_view(argv[1]) == "--generate-log") {
