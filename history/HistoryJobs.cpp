@@ -2,29 +2,15 @@
 
 #include "history/HistoryDbAccess.h"
 #include "history/HistoryJobConnection.h"
+#include "platform/MallocMemory.h"
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <thread>
-
-namespace {
-
-// Gives the free top of the thread's malloc arena past the trim threshold back to the system:
-// free() of a block of at least 64 KB merges the arena's small free blocks into its top and
-// trims it, which malloc_trim does for no thread's arena. A job that freed only small blocks
-// last (rows, texts) would leave them resident.
-void TrimThreadArena()
-{
-    void* volatile block = std::malloc(128 * 1024);
-    std::free(block);
-}
-
-}  // namespace
 
 // Runs each job on a thread of its own: an idle job thread when there is one, else a new one.
 // A job thread keeps its read connection (HistoryJobConnection) from one job to the next and
@@ -89,7 +75,7 @@ private:
                 next->work(*next->job);
                 next->work = nullptr;
                 connection.EndJob();
-                TrimThreadArena();
+                TrimThisThreadsArena();  // what the job freed would stay resident while it idles
                 Finish(next->job);
             }
         }

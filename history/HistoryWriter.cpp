@@ -10,6 +10,7 @@
 #include "history/SqliteTransaction.h"
 #include "history/StepProbe.h"
 #include "model/ChartSettings.h"
+#include "platform/MallocMemory.h"
 
 #include <sqlite3.h>
 
@@ -126,14 +127,13 @@ bool CHistoryWriter::OpenConnection(std::string* error, const std::string& rescu
         m_statements = std::make_unique<Statements>(Statements{m_db.Prepare(RecentHistoryInsert()),
                                                                m_db.Prepare(RecentAlarmInsert())});
         m_unfolded = RecentRowCount(m_db);
-        m_heldHistory.clear();
-        m_heldAlarms.clear();
+        m_held.Clear();
         // A file that folds failed to empty for longer than a fold period stays the only copy.
         if (m_unfolded > 0 && m_unfolded <= kMaxHeldRows) {
             std::vector<HistorySample> history;
             std::vector<AlarmEntry> alarms;
             ReadRecentRows(m_db, history, alarms);
-            KeepHeld(history, alarms);
+            m_held.Keep(history, alarms);
         }
     } catch (const std::exception& e) {
         CloseConnection();
@@ -222,19 +222,6 @@ std::string CHistoryWriter::RecentFilePath() const
     return m_recentPath;
 }
 
-void CHistoryWriter::KeepHeld(const std::vector<HistorySample>& history, const std::vector<AlarmEntry>& alarms)
-{
-    m_heldHistory.insert(m_heldHistory.end(), history.begin(), history.end());
-    m_heldAlarms.insert(m_heldAlarms.end(), alarms.begin(), alarms.end());
-    // Folds that failed for longer than a fold period: the oldest rows stay in the file alone.
-    while (m_heldHistory.size() + m_heldAlarms.size() > kMaxHeldRows && !m_heldHistory.empty()) {
-        m_heldHistory.pop_front();
-    }
-    while (m_heldHistory.size() + m_heldAlarms.size() > kMaxHeldRows) {
-        m_heldAlarms.pop_front();
-    }
-}
-
 std::string CHistoryWriter::RescueHeldRows(bool readConnection)
 {
     std::vector<HistorySample> history;
@@ -250,11 +237,10 @@ std::string CHistoryWriter::RescueHeldRows(bool readConnection)
         }
     }
     if (!read) {
-        history.assign(m_heldHistory.begin(), m_heldHistory.end());
-        alarms.assign(m_heldAlarms.begin(), m_heldAlarms.end());
+        history = m_held.History();
+        alarms = m_held.Alarms();
     }
-    m_heldHistory.clear();
-    m_heldAlarms.clear();
+    m_held.Clear();
     // Memory keeps a fold period's rows: folds that failed longer left older ones in the file alone.
     const size_t rescued = history.size() + alarms.size();
     const size_t lost = read ? 0 : m_unfolded - std::min(m_unfolded, rescued);
@@ -282,8 +268,8 @@ std::string CHistoryWriter::RescueHeldRows(bool readConnection)
 // the file that takes them leaves out those the database holds already.
 void CHistoryWriter::WaitWithHeldRows()
 {
-    PutBefore(m_history, std::vector<HistorySample>(m_heldHistory.begin(), m_heldHistory.end()));
-    PutBefore(m_alarms, std::vector<AlarmEntry>(m_heldAlarms.begin(), m_heldAlarms.end()));
+    PutBefore(m_history, m_held.History());
+    PutBefore(m_alarms, m_held.Alarms());
 }
 
 void CHistoryWriter::CloseConnection()
@@ -314,8 +300,7 @@ void CHistoryWriter::Close()
     if (emptied) {
         RemoveRecentRowsFile(m_recentPath);  // no read has to look for rows in it any more
     }
-    m_heldHistory.clear();  // what a failed fold left waits in the file
-    m_heldAlarms.clear();
+    m_held.Clear();  // what a failed fold left waits in the file
     m_unfolded = 0;  // what a failed fold left waits in the file for the next open
     ReachStep();
     SpillWaitingRows("停止记录时");
@@ -485,7 +470,7 @@ void CHistoryWriter::WriteRows(const std::vector<HistorySample>& history, const 
     const size_t written = writtenHistory.size() + writtenAlarms.size();
     result.written += written;
     m_unfolded += written;
-    KeepHeld(writtenHistory, writtenAlarms);
+    m_held.Keep(writtenHistory, writtenAlarms);
     m_waitingSince.reset();
 }
 
@@ -601,11 +586,14 @@ void CHistoryWriter::FoldRecentFile(std::chrono::steady_clock::time_point now)
                                       fold.error));
     }
     m_unfolded = 0;
-    m_heldHistory.clear();
-    m_heldAlarms.clear();
+    m_held.Clear();
     m_lastFold = now;
     CompactRecentFile(m_db);
     m_db.ReleaseCacheMemory();  // a fold's pages would sit in memory until the next one
+    // Freed, the pages and the held rows stay resident in this thread's arena, between blocks
+    // still in use and in its top.
+    GiveFreedMemoryBack();
+    TrimThisThreadsArena();
 }
 
 bool CHistoryWriter::FoldLocked(std::string* why)
@@ -796,8 +784,7 @@ bool CHistoryWriter::WithFilesClosed(const std::function<bool()>& work, bool dro
     if (dropRecent) {
         RemoveRecentRowsFile(m_recentPath);
         m_unfolded = 0;
-        m_heldHistory.clear();
-        m_heldAlarms.clear();
+        m_held.Clear();
     }
     const bool done = work();
     if (wasOpen) {
@@ -816,9 +803,9 @@ void CHistoryWriter::ClearTable(const std::string& table)
     transaction.Commit();
     m_unfolded -= std::min(m_unfolded, recent);
     if (table == "history") {
-        m_heldHistory.clear();
+        m_held.ClearHistory();
     } else {
-        m_heldAlarms.clear();
+        m_held.ClearAlarms();
     }
     CompactRecentFile(m_db);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "history/HistoryInserts.h"
 #include "history/HistorySample.h"
+#include "history/HistoryWriterHeldRows.h"
 #include "history/RowsWaitingNotice.h"
 #include "history/SetAsideRows.h"
 #include "history/FileIdentity.h"
@@ -8,7 +9,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -129,7 +129,6 @@ private:
     // `readConnection` and it can, else those kept in memory) into a file of their own; the
     // words that tell where they went.
     std::string RescueHeldRows(bool readConnection);
-    void KeepHeld(const std::vector<HistorySample>& history, const std::vector<AlarmEntry>& alarms);
     void WaitWithHeldRows();
     void SetAsideWhenWrittenByOther();
     bool FoldLocked(std::string* why);
@@ -171,8 +170,7 @@ private:
     bool m_asideWaiting = false;  // files set aside wait for a fold
     SetAsideFold m_foldedAtOpen;  // what the files left behind brought at the last open, for Open to tell
     std::string m_recentPath;     // the file of recent rows the writer logs into
-    std::deque<HistorySample> m_heldHistory;  // rows committed and not yet folded
-    std::deque<AlarmEntry> m_heldAlarms;
+    CHistoryWriterHeldRows m_held{kMaxHeldRows};  // rows committed and not yet folded
     FileIdentity m_recentFile;    // the file of recent rows the connection has open
     int64_t m_recentVersion = 0;  // its data version after this connection's last look
 };

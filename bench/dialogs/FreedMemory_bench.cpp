@@ -12,7 +12,7 @@
 // builds and 8 busy processes (load 20 to 24), three runs each: the give-back 1.2 to 2.8 s with
 // glibc's own thresholds, 1.6 to 3.3 s with the fixed ones; the longest wait here 34 to 110 ms
 // and 10 to 66 ms (the anchor's own 13 to 400 ms at that load).
-#include "dialogs/FreedMemory.h"
+#include "platform/MallocMemory.h"
 
 #include <benchmark/benchmark.h>
 

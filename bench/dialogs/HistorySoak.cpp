@@ -12,7 +12,8 @@
 // the longest time the window went without serving its events in any of its steps, then each
 // step's); every minute "rss +S s MB (...)"; at the end what the resident size
 // grew by since the first cycle and since the first cycle after the first fold. Boxes are
-// answered OK. A failure prints its reason and ends with 1.
+// answered OK. A failure prints its reason and ends with 1. Malloc takes huge pages where the
+// program's start asks for them.
 #include "bench/ProcessMemory.h"
 #include "bench/dialogs/DialogSteps.h"
 #include "bench/dialogs/GeneratedLog.h"
@@ -27,6 +28,7 @@
 #include "model/Project.h"
 #include "platform/ModuleDir.h"
 #include "shell/App.h"
+#include "shell/AppHugePages.h"
 #include "shell/ChartView.h"
 #include "shell/ClassView.h"
 #include "shell/MainFrame.h"
@@ -142,10 +144,11 @@ std::string StepStalls(const Cycle& cycle)
     return text + "close " + std::to_string(static_cast<int>(cycle.afterCloseMs));
 }
 
-// "rss 80.1 MB (peak 95.0 MB, malloc in use 25.0, free held 30.2, mapped 3.1 MB, sqlite 20.3 MB,
-// 14 threads, arenas 40.1/20.3 8.2/1.0 ...)": the resident size, its peak so far, malloc's
-// figures, SQLite's memory in use, the threads, and per arena of malloc what it holds from the
-// system and what of it is in use.
+// "rss 80.1 MB (anon 70.2, file 9.9, peak 95.0 MB, malloc in use 25.0, free held 30.2, mapped
+// 3.1 MB, sqlite 20.3 MB, 14 threads, arenas 40.1/20.3 8.2/1.0 ...)": the resident size, its
+// anonymous and file-backed parts, its peak so far, malloc's figures (free held counts pages
+// given back too), SQLite's memory in use, the threads, and per arena of malloc what it holds
+// from the system and what of it is in use.
 std::string MemoryFigures(double rss)
 {
     const struct mallinfo2 heap = mallinfo2();
@@ -155,11 +158,12 @@ std::string MemoryFigures(double rss)
         std::snprintf(figure, sizeof figure, "%s%.1f/%.1f", arenas.empty() ? "" : " ", arena.system, arena.inUse);
         arenas += figure;
     }
-    char text[256];
+    char text[320];
     std::snprintf(text, sizeof text,
-                  "rss %.1f MB (peak %.1f MB, malloc in use %.1f, free held %.1f, mapped %.1f MB, sqlite %.1f MB, %d threads, "
-                  "arenas ",
-                  rss, StatusMb("VmHWM:"), heap.uordblks / 1048576.0, heap.fordblks / 1048576.0, heap.hblkhd / 1048576.0,
+                  "rss %.1f MB (anon %.1f, file %.1f, peak %.1f MB, malloc in use %.1f, free held %.1f, mapped %.1f MB, "
+                  "sqlite %.1f MB, %d threads, arenas ",
+                  rss, StatusMb("RssAnon:"), StatusMb("RssFile:") + StatusMb("RssShmem:"), StatusMb("VmHWM:"),
+                  heap.uordblks / 1048576.0, heap.fordblks / 1048576.0, heap.hblkhd / 1048576.0,
                   sqlite3_memory_used() / 1048576.0, static_cast<int>(StatusValue("Threads:")));
     return text + arenas + ")";
 }
@@ -237,6 +241,7 @@ int Soak(int seconds)
 
 int main(int argc, char** argv)
 {
+    RestartWithHugePages(argv);  // as the program does at its start
     QApplication application(argc, argv);
     RestoreCNumericAndTime();
     if (argc == 3 && std::string_view(argv[1]) == "--generate-log") {

@@ -112,6 +112,23 @@ TEST_F(FreedMemoryTest, AHistoryJobOfSmallBlocksLeavesNothingResident)
     EXPECT_LT(RssMb() - before, 4.0);  // kept, about 30 MB
 }
 
+// A job that freed less than the arena's trim threshold: its thread, gone idle, keeps none of
+// it resident (the arena's free top is given back however small).
+TEST_F(FreedMemoryTest, AJobThreadGoneIdleKeepsNoFreeTopInItsArena)
+{
+    StartHistoryJob([](const CHistoryJob&) {});  // the job thread and its arena in place
+    WaitForHistoryJobs();
+    const double before = RssMb();
+    StartHistoryJob([](const CHistoryJob&) {
+        std::list<std::string> texts;
+        for (int i = 0; i < 20000; ++i) {
+            texts.push_back("2024-03-01 00:00:00 设备" + std::to_string(i));
+        }
+    });
+    WaitForHistoryJobs();
+    EXPECT_LT(RssMb() - before, 0.5);  // kept, about 2 MB
+}
+
 // Dialogs opened, drawn and closed again and again, as a day of use does: the style's pixmaps
 // of their buttons, each dialog's own, take no more than the bound however many came and went.
 TEST(StylePixmapCache, DialogsOpenedAgainAndAgainLeaveNoMoreThanTheBound)
