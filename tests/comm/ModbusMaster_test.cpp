@@ -5,6 +5,7 @@
 #include "comm/ModbusCrc.h"
 #include "comm/ModbusFrames.h"
 #include "comm/ModbusMaster.h"
+#include "comm/ModbusReceiveBuffer.h"
 #include "comm/ModbusTiming.h"
 #include "model/SerialSettings.h"
 
@@ -358,6 +359,41 @@ TEST(ModbusMaster, TheTimeOutIsCountedFromWhenTheRequestLeft)
     EXPECT_EQ(ModbusReadRegisters(1, 0, 1, &value), COMM_OK);
     ASSERT_TRUE(farEnd.get());
     EXPECT_EQ(value, 0x0123);
+    CloseSharedComPort();
+}
+
+// A late read that came whole after its wait timed out, before the next request went out, is
+// kept as one that comes during the next wait is: the line's leftovers are not simply dropped.
+TEST(ModbusMaster, ALateReadThatCameBeforeTheNextRequestIsKept)
+{
+    PtyPair pty;
+    ASSERT_EQ(OpenPtyAsTheSharedPort(pty), COMM_OK);
+    ModbusForgetLateReply();
+    uint16_t values[2] = {};
+    EXPECT_EQ(ModbusReadRegisters(1, 0x0010, 2, values), COMM_TIMEOUT);
+    ReadRequestOfEightBytes(pty);
+    std::vector<uint8_t> lateReply{1, kFunctionReadRegisters, 4, 0x00, 0x02, 0x00, 0x03};
+    AppendModbusCrc(lateReply);
+    ASSERT_EQ(write(pty.MasterFd(), lateReply.data(), lateReply.size()), static_cast<ssize_t>(lateReply.size()));
+    // It has reached the port before the bulk request goes out.
+    ASSERT_TRUE(g_RxBuffer.WaitForCount(static_cast<uint32_t>(lateReply.size()), Clock::now() + std::chrono::seconds(2)));
+    auto bulk = std::async(std::launch::async, [] {
+        uint8_t blocks[48] = {};
+        return ModbusReadAllDevices(1, blocks);
+    });
+    pollfd in = {pty.MasterFd(), POLLIN, 0};
+    ASSERT_EQ(poll(&in, 1, 2000), 1);
+    uint8_t bulkRequest[5];
+    ASSERT_EQ(read(pty.MasterFd(), bulkRequest, sizeof bulkRequest), 5);
+    std::vector<uint8_t> bulkReply{1, kFunctionReadAllDevices, 1};
+    bulkReply.resize(kBulkHeaderSize + kBulkBlockSize);
+    AppendModbusCrc(bulkReply);
+    ASSERT_EQ(write(pty.MasterFd(), bulkReply.data(), bulkReply.size()), static_cast<ssize_t>(bulkReply.size()));
+    EXPECT_EQ(bulk.get(), COMM_OK);
+
+    ASSERT_TRUE(ModbusTakeLateRead(1, 0x0010, 2, values));
+    EXPECT_EQ(values[0], 2);
+    EXPECT_EQ(values[1], 3);
     CloseSharedComPort();
 }
 
