@@ -134,6 +134,24 @@ void KeepIfLateRead(const uint8_t* frame, size_t length)
     }
 }
 
+// The late reply of the read watched for, come whole after its wait timed out and before another
+// request goes out, is kept rather than discarded with what else the line left (what the line
+// holds is taken first). The same request sent again takes its own answer.
+void KeepLateReadLeftOnTheLine(bool sameRequestAgain)
+{
+    if (sameRequestAgain || !g_lateWindow || g_lateWindow->answered ||
+        g_lateWindow->shape.function != kFunctionReadRegisters) {
+        return;
+    }
+    g_RxBuffer.WaitForMoreThan(g_RxBuffer.Count(), Clock::now());
+    const size_t length = g_lateWindow->shape.length;
+    std::vector<uint8_t> held(g_RxBuffer.Count());
+    g_RxBuffer.CopyOut(0, held.data(), held.size());
+    if (held.size() == length && ModbusCrcMatches(held.data(), length)) {
+        KeepIfLateRead(held.data(), length);
+    }
+}
+
 // Whether the bytes held from `head` on may be the request handed back by an adapter that echoes.
 enum class Echo { No, Partly, Whole };
 Echo EchoAt(const std::vector<uint8_t>& request, const std::vector<uint8_t>& held, size_t head)
@@ -281,6 +299,7 @@ COMM_RESULT Exchange(const std::vector<uint8_t>& request, const AwaitedReply& aw
     }
     const bool lateReplyAnswers = LateReplyAnswers(request);
     SComPort* port = g_pComPort;
+    KeepLateReadLeftOnTheLine(lateReplyAnswers);
     DiscardComPortInput(port);
     if (!port || !port->IsOpen()) {
         return COMM_PORT_NOT_OPEN;

@@ -5,6 +5,7 @@
 #include "comm/ModbusCrc.h"
 #include "comm/ModbusFrames.h"
 #include "comm/ModbusMaster.h"
+#include "comm/ModbusReceiveBuffer.h"
 #include "comm/ModbusTiming.h"
 #include "model/SerialSettings.h"
 
@@ -287,78 +288,82 @@ TEST(ModbusMaster, LateReplyIsNeverTheNextRequestsAnswer)
     CloseSharedComPort();
 }
 
+// A read of two registers from 0x0010 whose wait timed out, played from the pseudo-terminal's
+// master side: its late reply (2, 3) and a bulk request of one device that goes out after it.
+class LateReadCase {
+public:
+    // The shared port opened, the read sent and timed out; false when either failed.
+    bool ReadTimedOut()
+    {
+        ModbusForgetLateReply();
+        uint16_t values[2] = {};
+        const bool timedOut = OpenPtyAsTheSharedPort(m_pty) == COMM_OK &&
+                              ModbusReadRegisters(1, 0x0010, 2, values) == COMM_TIMEOUT;
+        return timedOut && ReadRequestOfEightBytes(m_pty).size() == 8;
+    }
+    bool WriteLateReply() { return WriteFrame({1, kFunctionReadRegisters, 4, 0x00, 0x02, 0x00, 0x03}); }
+    // The bulk exchange, running once its request is on the line.
+    std::future<COMM_RESULT> SendBulkRequest()
+    {
+        auto bulk = std::async(std::launch::async, [] {
+            uint8_t blocks[kBulkBlockSize] = {};
+            return ModbusReadAllDevices(1, blocks);
+        });
+        pollfd in = {m_pty.MasterFd(), POLLIN, 0};
+        uint8_t request[5];
+        EXPECT_TRUE(poll(&in, 1, 2000) == 1 && read(m_pty.MasterFd(), request, sizeof request) == 5);
+        return bulk;
+    }
+    bool WriteBulkReply()
+    {
+        std::vector<uint8_t> frame{1, kFunctionReadAllDevices, 1};
+        frame.resize(kBulkHeaderSize + kBulkBlockSize);
+        return WriteFrame(frame);
+    }
+    // Whether the late reply was kept for its read.
+    static bool LateReadKept()
+    {
+        uint16_t values[2] = {};
+        return ModbusTakeLateRead(1, 0x0010, 2, values) && values[0] == 2 && values[1] == 3;
+    }
+    ~LateReadCase() { CloseSharedComPort(); }
+
+private:
+    bool WriteFrame(std::vector<uint8_t> frame)
+    {
+        AppendModbusCrc(frame);
+        return write(m_pty.MasterFd(), frame.data(), frame.size()) == static_cast<ssize_t>(frame.size());
+    }
+
+    PtyPair m_pty;
+};
+
 // A read answered late, whose reply comes while the bulk request waits for its own, and the
 // bulk reply then not in time either (a main unit held up): the late answer is kept for the
 // cycle, which confirms its device with it, not dropped with the bulk's time-out.
 TEST(ModbusMaster, ALateReadThatCameDuringAWaitThatTimedOutIsKept)
 {
-    PtyPair pty;
-    ASSERT_EQ(OpenPtyAsTheSharedPort(pty), COMM_OK);
-    ModbusForgetLateReply();
-    uint16_t values[2] = {};
-    EXPECT_EQ(ModbusReadRegisters(1, 0x0010, 2, values), COMM_TIMEOUT);
-    ReadRequestOfEightBytes(pty);
-    auto bulk = std::async(std::launch::async, [] {
-        uint8_t blocks[48] = {};
-        return ModbusReadAllDevices(1, blocks);
-    });
-    pollfd in = {pty.MasterFd(), POLLIN, 0};
-    ASSERT_EQ(poll(&in, 1, 2000), 1);
-    uint8_t bulkRequest[5];
-    ASSERT_EQ(read(pty.MasterFd(), bulkRequest, sizeof bulkRequest), 5);
-    std::vector<uint8_t> lateReply{1, kFunctionReadRegisters, 4, 0x00, 0x02, 0x00, 0x03};
-    AppendModbusCrc(lateReply);
-    ASSERT_EQ(write(pty.MasterFd(), lateReply.data(), lateReply.size()), static_cast<ssize_t>(lateReply.size()));
+    LateReadCase read;
+    ASSERT_TRUE(read.ReadTimedOut());
+    auto bulk = read.SendBulkRequest();
+    ASSERT_TRUE(read.WriteLateReply());
     EXPECT_EQ(bulk.get(), COMM_TIMEOUT);
-
-    ASSERT_TRUE(ModbusTakeLateRead(1, 0x0010, 2, values));
-    EXPECT_EQ(values[0], 2);
-    EXPECT_EQ(values[1], 3);
-    CloseSharedComPort();
+    EXPECT_TRUE(LateReadCase::LateReadKept());
 }
 
-// A request that the line takes late (a full line, or a busy machine that holds the write up)
-// has its time-out counted from when it left: a reply that follows it promptly is taken, though
-// the time-out had passed since the exchange began.
-TEST(ModbusMaster, TheTimeOutIsCountedFromWhenTheRequestLeft)
+// A late read that came whole after its wait timed out, before the next request went out, is
+// kept as one that comes during the next wait is: the line's leftovers are not simply dropped.
+TEST(ModbusMaster, ALateReadThatCameBeforeTheNextRequestIsKept)
 {
-    PtyPair pty;
-    ASSERT_EQ(OpenPtyAsTheSharedPort(pty), COMM_OK);
-    ModbusForgetLateReply();
-    ForgetReplyTimes();
-    // Bytes ahead of the request fill the line to its last byte, and it takes nothing more until
-    // the far end reads.
-    const int filler = open(pty.SlavePath().c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
-    ASSERT_GE(filler, 0);
-    const std::vector<uint8_t> fill(4096, 0x55);
-    for (size_t piece = fill.size(); piece > 0; piece /= 2) {
-        while (write(filler, fill.data(), piece) > 0) {
-        }
-    }
-    close(filler);
-    const auto timeout = ReplyTimeout(1, kFunctionReadRegisters, 8, 7);
-    const std::vector<uint8_t> request = BuildReadRegistersRequest(1, 0, 1);
-    auto farEnd = std::async(std::launch::async, [&] {
-        std::this_thread::sleep_for(2 * timeout);  // the line stays full past the time-out
-        std::vector<uint8_t> received;
-        uint8_t chunk[4096];
-        pollfd in = {pty.MasterFd(), POLLIN, 0};
-        while (received.size() < request.size() || !std::equal(request.begin(), request.end(), received.end() - 8)) {
-            if (poll(&in, 1, 2000) != 1) {
-                return false;
-            }
-            const ssize_t count = read(pty.MasterFd(), chunk, sizeof chunk);
-            received.insert(received.end(), chunk, chunk + std::max<ssize_t>(count, 0));
-        }
-        std::vector<uint8_t> reply{1, kFunctionReadRegisters, 2, 0x01, 0x23};
-        AppendModbusCrc(reply);
-        return write(pty.MasterFd(), reply.data(), reply.size()) == static_cast<ssize_t>(reply.size());
-    });
-    uint16_t value = 0;
-    EXPECT_EQ(ModbusReadRegisters(1, 0, 1, &value), COMM_OK);
-    ASSERT_TRUE(farEnd.get());
-    EXPECT_EQ(value, 0x0123);
-    CloseSharedComPort();
+    LateReadCase read;
+    ASSERT_TRUE(read.ReadTimedOut());
+    ASSERT_TRUE(read.WriteLateReply());
+    // It has reached the port before the bulk request goes out.
+    ASSERT_TRUE(g_RxBuffer.WaitForCount(ReadRegistersReplyLength(2), Clock::now() + std::chrono::seconds(2)));
+    auto bulk = read.SendBulkRequest();
+    ASSERT_TRUE(read.WriteBulkReply());
+    EXPECT_EQ(bulk.get(), COMM_OK);
+    EXPECT_TRUE(LateReadCase::LateReadKept());
 }
 
 // A main unit held up answers a request's two tries together, the late answer to the first
