@@ -88,6 +88,11 @@
 // (2,004) -> 21 (8). Other quiet runs with huge pages: open 22 to 58, to 1920 x 1080 8 to 73;
 // perf on the window's thread (5 kHz) put about 28 ms of such a piece in the kernel clearing the
 // new huge pages, which this virtual machine's host backs anew.
+// The pictures' new pixels then made ready on the chart's drawing thread, and under X11 the
+// window surface kept in malloc's heap (QT_XCB_NO_MITSHM): side by side with the code before, at
+// load 25 to 60, open 48.9 (917) -> 22.5 (58) offscreen and 100.2 (1,431) -> 62.7 (898) under
+// Xvfb, to 1920 x 1080 25.5 (8) -> 24.7 (4) and 177.3 (2,029) -> 30.9 (4); beside 8 busy threads
+// offscreen, open 53.0 (907) -> 27.7 (387), to 1920 x 1080 33.3 (8) -> 15.3 (4).
 // 20 cycles with a pan and an export each: the resident size ends at 36 to 41 MB, grown by
 // 0.1 to 5.5 MB since the first cycle (it ended at 53 to 66 MB while the export held its whole
 // stream and malloc kept the freed pages).
