@@ -8,6 +8,7 @@
 #include "history/OwnersRecentKeys.h"
 #include "history/RecentRows.h"
 #include "history/SqliteDb.h"
+#include "history/SqliteException.h"
 #include "history/SqliteTransaction.h"
 #include "history/StepProbe.h"
 #include "model/ChartSettings.h"
@@ -74,11 +75,11 @@ void NoteOwnersRowCount(CSqliteDb& recent, CSqliteDb& db, const RecentTable& tab
 }
 
 // Copies the owner's rows not yet folded that `need` asks for into temporary tables of `db`, in
-// a short read of the file of recent rows on a connection of its own (the owner's commits go on
-// beside it: the file keeps a write-ahead log). Returns the tables copied.
-std::vector<RecentTable> CopyOwnersRecentRows(CSqliteDb& db, const OwnersRowsNeed& need)
+// a short read of the file of recent rows at `recentPath` on a connection of its own (the
+// owner's commits go on beside it: the file keeps a write-ahead log). Returns the tables copied.
+std::vector<RecentTable> CopyOwnersRecentRowsOnce(CSqliteDb& db, const OwnersRowsNeed& need,
+                                                  const std::string& recentPath)
 {
-    const std::string recentPath = OwnersRecentRowsPath();
     OwnersFileRead read;
     if (!read.Begin(recentPath)) {
         return {};  // no file: every row is folded
@@ -101,6 +102,35 @@ std::vector<RecentTable> CopyOwnersRecentRows(CSqliteDb& db, const OwnersRowsNee
     }
     read.End();
     return tables;
+}
+
+// Drops the copies a failed attempt left on `db`.
+void DropOwnersRowsCopies(CSqliteDb& db)
+{
+    for (const RecentTable& table : kRecentTables) {
+        db.ExecDml("DROP TABLE IF EXISTS temp." + OwnersRowsCopy(table.name) + ";");
+    }
+    db.ExecDml("DROP TABLE IF EXISTS temp.owners_counts;");
+}
+
+// CopyOwnersRecentRowsOnce, tried again when the owner removed or replaced the file or its log
+// while it was read (a fold that moved its rows into the database, or a new file after one): the
+// engine then fails the read with an I/O error, and the next attempt reads what is there now.
+std::vector<RecentTable> CopyOwnersRecentRows(CSqliteDb& db, const OwnersRowsNeed& need)
+{
+    constexpr int kAttempts = 3;
+    const std::string recentPath = OwnersRecentRowsPath();
+    for (int attempt = 1;; ++attempt) {
+        const OwnersFileRead::Files before = OwnersFileRead::Files::At(recentPath);
+        try {
+            return CopyOwnersRecentRowsOnce(db, need, recentPath);
+        } catch (const CSqliteException&) {
+            if (attempt == kAttempts || OwnersFileRead::Files::At(recentPath) == before) {
+                throw;
+            }
+            DropOwnersRowsCopies(db);
+        }
+    }
 }
 
 // The highest row number of each table of the database now: the rows a fold adds later get

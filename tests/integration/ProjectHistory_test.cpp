@@ -35,14 +35,18 @@ constexpr int kSimCom = 11;
 std::map<std::pair<int64_t, int64_t>, int64_t> RowsPerChannel(int64_t afterId)
 {
     std::map<std::pair<int64_t, int64_t>, int64_t> rows;
-    WithHistoryDb([&](CSqliteDb& db) {
-        CSqliteStatement query = db.Prepare("SELECT deviceid, channelid, COUNT(*) FROM history WHERE id > " +
-                                            std::to_string(afterId) + " GROUP BY deviceid, channelid;");
-        while (query.Step()) {
-            rows[{query.ColumnInt64(0), query.ColumnInt64(1)}] = query.ColumnInt64(2);
-        }
-        return true;
-    });
+    std::string error;
+    const bool read = WithHistoryDb(
+        [&](CSqliteDb& db) {
+            CSqliteStatement query = db.Prepare("SELECT deviceid, channelid, COUNT(*) FROM history WHERE id > " +
+                                                std::to_string(afterId) + " GROUP BY deviceid, channelid;");
+            while (query.Step()) {
+                rows[{query.ColumnInt64(0), query.ColumnInt64(1)}] = query.ColumnInt64(2);
+            }
+            return true;
+        },
+        &error);
+    EXPECT_TRUE(read) << error;
     return rows;
 }
 
