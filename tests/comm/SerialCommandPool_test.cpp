@@ -186,6 +186,7 @@ TEST_F(SerialCommandPoolTest, ScanThenMonitoringCyclesStoreEveryChannel)
     // Scan, online check (two: its start shows the link down), watch start (two) and
     // connection test; the cycles post none.
     EXPECT_EQ(CountMessages(notify->Messages(), WM_LINK_STATE_CHANGED), 6u);
+    pool.Stop();  // before the bus goes: a cycle may still be running
 }
 
 // 开始 of every device polls each one, reading its decimal points directly: the first cycle

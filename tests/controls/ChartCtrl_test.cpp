@@ -583,6 +583,9 @@ long ThreadPageFaults()
 // 1920 x 1080, in 4 KiB pages here so that each counts).
 TEST_F(ChartTest, APictureOfANewSizeTakesNoNewPixelsOnTheWindowsThread)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the race detector faults in shadow pages of its own for every page touched";
+#endif
     ASSERT_EQ(prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0), 0);
     AddRisingSeries(0x00AA00);
     FinishedPicture(chart);

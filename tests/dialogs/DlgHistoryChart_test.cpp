@@ -660,6 +660,9 @@ long SleepsOfThisThread()
 // disk to take the time range it saves (read back at once).
 TEST_F(DlgHistoryChartTest, ACloseWhileItsDeviceListIsReadNeverWaits)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the race detector's own locks may put the thread to sleep";
+#endif
     FillLog();
     long closeSleeps = 0;
     long goneSleeps = 0;
