@@ -267,8 +267,34 @@ size_t FoldSetAsideFile(CSqliteDb& db, const std::string& path)
     return moved;
 }
 
+namespace {
+
+// Removes the log, index or journal of a set-aside file that is gone: the file goes only after
+// its rows were folded, its companions after it, so a kill between them leaves these behind.
+void RemoveCompanionsOfRemovedFiles()
+{
+    const fs::path folder = fs::path(RecentRowsPath()).parent_path();
+    const std::string damaged = KindPrefix(SetAsideKind::Damaged);
+    const std::string spilled = KindPrefix(SetAsideKind::Spilled);
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder, ignored)) {
+        const std::string path = entry.path().string();
+        const std::string name = entry.path().filename().string();
+        if (!(name.starts_with(damaged) || name.starts_with(spilled)) || !IsCompanionPath(path)) {
+            continue;
+        }
+        const std::string file = path.substr(0, path.rfind('-'));
+        if (!fs::exists(file, ignored)) {
+            fs::remove(path, ignored);
+        }
+    }
+}
+
+}  // namespace
+
 bool FoldSetAsideFiles(CSqliteDb& db, std::string* why, SetAsideFold* folded)
 {
+    RemoveCompanionsOfRemovedFiles();
     bool all = true;
     for (const std::string& path : SetAsideFilesToFold()) {
         try {

@@ -270,6 +270,24 @@ std::set<std::string> FolderListing(const std::string& folder)
     return names;
 }
 
+// A kill between the removal of a folded file and of its companions leaves these alone; the
+// next open removes them, and only those whose file is gone.
+TEST_F(SetAsideRowsTest, CompanionsOfARemovedSetAsideFileGoAtTheNextOpen)
+{
+    CloseHistoryDb();
+    const std::string base = DbPath() + "-recent-damaged-20261214-104106";
+    const std::string kept = DbPath() + "-recent-damaged-20261214-104107";
+    for (const std::string& path : {base + "-wal", base + "-shm", base + "-journal", kept, kept + "-wal"}) {
+        std::ofstream(path) << "x";
+    }
+    ASSERT_TRUE(OpenHistoryDb());
+    for (const std::string& path : {base + "-wal", base + "-shm", base + "-journal"}) {
+        EXPECT_FALSE(fs::exists(path)) << path;
+    }
+    EXPECT_TRUE(fs::exists(kept));  // nothing could be read from it: it stays for the user, with its log
+    EXPECT_TRUE(fs::exists(kept + "-wal"));
+}
+
 // A kill at any moment of the salvage at start of a damaged file of recent rows (before its
 // rename, between the rename and the fold, inside the fold, before the removal) leaves every
 // row once after the next open, the database sound and no file beside it that a clean run
